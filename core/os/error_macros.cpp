@@ -1,0 +1,86 @@
+#include "core/os/error_macros.h"
+
+#include "core/os/global_lock.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+// The head of the handler list; the newest entry is first. Guarded by the global lock.
+static ErrorHandlerEntry *error_handler_list = nullptr;
+
+void add_error_handler(ErrorHandlerEntry *p_handler) {
+	// Removing first keeps an entry from ever being listed twice; re-adding moves it to the front.
+	remove_error_handler(p_handler);
+
+	_global_lock();
+	p_handler->next = error_handler_list;
+	error_handler_list = p_handler;
+	_global_unlock();
+}
+
+void remove_error_handler(const ErrorHandlerEntry *p_handler) {
+	_global_lock();
+	ErrorHandlerEntry *prev = nullptr;
+	for (ErrorHandlerEntry *entry = error_handler_list; entry != nullptr; entry = entry->next) {
+		if (entry == p_handler) {
+			if (prev) {
+				prev->next = entry->next;
+			} else {
+				error_handler_list = entry->next;
+			}
+			break;
+		}
+		prev = entry;
+	}
+	_global_unlock();
+}
+
+void err_print_error(const char *p_function, const char *p_file, int32_t p_line, const char *p_error,
+		const char *p_message, bool p_editor_notify, ErrorReportType p_type) {
+	// Until the OS layer exists (and after it is gone) reports go straight to standard error.
+	const bool has_message = p_message != nullptr && p_message[0] != '\0';
+	fprintf(stderr, "ERROR: %s\n   at: %s (%s:%i)\n", has_message ? p_message : p_error, p_function, p_file,
+			static_cast<int>(p_line));
+
+	// The lock is recursive and each entry's next is read only after its callback returned,
+	// so a handler may report errors or change the list on this thread.
+	_global_lock();
+	for (ErrorHandlerEntry *entry = error_handler_list; entry != nullptr; entry = entry->next) {
+		entry->errfunc(entry->userdata, p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
+	}
+	_global_unlock();
+}
+
+void err_print_error_no_message(const char *p_function, const char *p_file, int32_t p_line,
+		const char *p_error, bool p_editor_notify, ErrorReportType p_type) {
+	err_print_error(p_function, p_file, p_line, p_error, "", p_editor_notify, p_type);
+}
+
+void err_print_index_error(const char *p_function, const char *p_file, int32_t p_line, int64_t p_index,
+		int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message,
+		bool p_editor_notify, bool p_fatal) {
+	// Built only on failure. The text is usually short; long expressions get a heap buffer
+	// rather than being cut.
+	static const char *format = "%sIndex %s = %" PRId64 " is out of bounds (%s = %" PRId64 ").";
+	const char *prefix = p_fatal ? "FATAL: " : "";
+	char stack_buffer[512];
+	char *text = stack_buffer;
+	int length = snprintf(stack_buffer, sizeof(stack_buffer), format, prefix, p_index_str, p_index, p_size_str, p_size);
+	if (length >= static_cast<int>(sizeof(stack_buffer))) {
+		text = static_cast<char *>(malloc(static_cast<size_t>(length) + 1));
+		if (text == nullptr) {
+			text = stack_buffer; // Out of memory: report the cut text rather than nothing.
+		} else {
+			snprintf(text, static_cast<size_t>(length) + 1, format, prefix, p_index_str, p_index, p_size_str, p_size);
+		}
+	}
+	err_print_error(p_function, p_file, p_line, text, p_message, p_editor_notify, REPORT_ERROR);
+	if (text != stack_buffer) {
+		free(text);
+	}
+}
+
+void err_flush_stdout() {
+	fflush(stdout);
+}

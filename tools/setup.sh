@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs everything a fresh Debian 12 machine needs to build and test the engine:
+# compilers (host g++ and the mingw-w64 cross compiler), build tools, test libraries,
+# Wine for running the Windows executables, and the host -dev libraries. Then it
+# cross-builds the Windows third-party libraries into the dependency cache.
+#
+# Idempotent: when every package is present it asks apt nothing and returns in a
+# moment, and the Windows libraries are rebuilt only when their Debian version changes.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+packages=(
+	build-essential cmake ninja-build ccache git pkg-config
+	googletest libgtest-dev libgmock-dev libbenchmark-dev
+	mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+	wine wine64 xvfb dpkg-dev
+	zlib1g-dev libmbedtls-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+	if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+		missing+=("$p")
+	fi
+done
+
+as_root() {
+	if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+if [ "${#missing[@]}" -gt 0 ]; then
+	echo "setup: installing ${missing[*]}"
+	as_root apt-get update -qq
+	as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+"$here/build_windows_deps.sh"
