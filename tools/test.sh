@@ -15,6 +15,8 @@ start=$(date +%s)
 tools/setup.sh
 setup_time=$(seconds_since "$start")
 
+command -v ccache >/dev/null && ccache --zero-stats >/dev/null
+
 start=$(date +%s)
 tools/build.sh windows
 windows_time=$(seconds_since "$start")
@@ -29,4 +31,4 @@ host_time=$(seconds_since "$start")
 echo "timing: setup ${setup_time}s, windows build ${windows_time}s, host build ${host_time}s"
 command -v ccache >/dev/null && ccache --show-stats 2>/dev/null | grep -Ei "^ *(hits|misses|cache hit|cache miss)" | sed 's/^/ccache: /' || true
 
-ctest --test-dir build/host --output-on-failure -j "$(nproc)"
+ctest --test-dir "${VEXON_BUILD_ROOT:-build}/host" --output-on-failure -j "$(nproc)"
