@@ -1,3 +1,5 @@
+option(VEXON_SANITIZE "Host build: AddressSanitizer, UndefinedBehaviorSanitizer and DEV_ENABLED (off for benchmarks)" ON)
+
 # Flags shared by every engine target. Results of float arithmetic are fixed to the bit in
 # places, so fused multiply-add contraction and fast-math stay off in both builds.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
@@ -18,7 +20,7 @@ if(WIN32)
 	# Number formatting must match the host's C library, not the old msvcrt printf.
 	add_compile_definitions(__USE_MINGW_ANSI_STDIO=1 WIN32_LEAN_AND_MEAN NOMINMAX
 		_WIN32_WINNT=0x0A00 WINVER=0x0A00)
-else()
+elseif(VEXON_SANITIZE)
 	# The host build is for development: sanitizers on, and any finding fails the run.
 	set(VEXON_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
 		-fno-omit-frame-pointer)
