@@ -61,7 +61,8 @@ T *_post_initialize(T *p_object) {
 #define memrealloc(m_mem, m_size) Memory::realloc_static(m_mem, m_size)
 #define memfree(m_mem) Memory::free_static(m_mem)
 
-#define memnew(m_class) _post_initialize(new ("") m_class)
+// Variadic so that braced initialisers with commas pass through: memnew(T{ a, b }).
+#define memnew(...) _post_initialize(new ("") __VA_ARGS__)
 #define memnew_placement(m_placement, m_class) _post_initialize(new (m_placement) m_class)
 
 // Destroys an object made with memnew and frees its block, unless the object's pre-delete
