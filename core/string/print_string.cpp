@@ -1,0 +1,79 @@
+#include "core/string/print_string.h"
+
+#include "core/os/global_lock.h"
+#include "core/string/ustring.h"
+
+#include <cstdio>
+
+// The head of the handler list; the newest entry is first. Guarded by the global lock.
+static PrintHandlerList *print_handler_list = nullptr;
+
+void add_print_handler(PrintHandlerList *p_handler) {
+	remove_print_handler(p_handler); // Never listed twice.
+	_global_lock();
+	p_handler->next = print_handler_list;
+	print_handler_list = p_handler;
+	_global_unlock();
+}
+
+void remove_print_handler(const PrintHandlerList *p_handler) {
+	_global_lock();
+	PrintHandlerList *prev = nullptr;
+	for (PrintHandlerList *entry = print_handler_list; entry != nullptr; entry = entry->next) {
+		if (entry == p_handler) {
+			if (prev) {
+				prev->next = entry->next;
+			} else {
+				print_handler_list = entry->next;
+			}
+			break;
+		}
+		prev = entry;
+	}
+	_global_unlock();
+}
+
+// Writes engine text to a C stream as UTF-8. Error output must work even when memory is
+// short, so this encodes in small stack chunks instead of building a converted copy.
+// Invalid code points (which a String never holds) come out as U+FFFD.
+static void write_utf8(FILE *p_stream, const char32_t *p_text) {
+	char chunk[256];
+	size_t used = 0;
+	for (const char32_t *c = p_text; *c != 0; c++) {
+		if (used > sizeof(chunk) - 4) {
+			fwrite(chunk, 1, used, p_stream);
+			used = 0;
+		}
+		char32_t code = *c;
+		if (code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+			code = 0xfffd;
+		}
+		if (code < 0x80) {
+			chunk[used++] = char(code);
+		} else if (code < 0x800) {
+			chunk[used++] = char(0xc0 | (code >> 6));
+			chunk[used++] = char(0x80 | (code & 0x3f));
+		} else if (code < 0x10000) {
+			chunk[used++] = char(0xe0 | (code >> 12));
+			chunk[used++] = char(0x80 | ((code >> 6) & 0x3f));
+			chunk[used++] = char(0x80 | (code & 0x3f));
+		} else {
+			chunk[used++] = char(0xf0 | (code >> 18));
+			chunk[used++] = char(0x80 | ((code >> 12) & 0x3f));
+			chunk[used++] = char(0x80 | ((code >> 6) & 0x3f));
+			chunk[used++] = char(0x80 | (code & 0x3f));
+		}
+	}
+	chunk[used++] = '\n';
+	fwrite(chunk, 1, used, p_stream);
+}
+
+void print_error(const String &p_string) {
+	write_utf8(stderr, p_string.get_data());
+
+	_global_lock();
+	for (PrintHandlerList *entry = print_handler_list; entry != nullptr; entry = entry->next) {
+		entry->printfunc(entry->userdata, p_string, true, false);
+	}
+	_global_unlock();
+}
