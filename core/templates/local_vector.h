@@ -96,6 +96,17 @@ public:
 	int64_t find(const T &p_val, U p_from = 0) const;
 	bool has(const T &p_val) const { return find(p_val) != -1; }
 
+	void sort() { sort_custom<_DefaultComparator<T>>(); }
+	// Sorts with SortArray over the comparator C, built from the arguments.
+	template <typename C, bool Validate = false, typename... Args>
+	void sort_custom(Args &&...p_args) {
+		if (count < 2) {
+			return;
+		}
+		SortArray<T, C, Validate> sorter{ C(std::forward<Args>(p_args)...) };
+		sorter.sort(data, int64_t(count));
+	}
+
 	// Fatal bounds check.
 	T &operator[](U p_index) {
 		CRASH_BAD_UNSIGNED_INDEX(p_index, count);
