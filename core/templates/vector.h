@@ -117,18 +117,26 @@ public:
 
 template <typename T>
 bool Vector<T>::push_back(const T &p_elem) {
+	if (T *slot = _cowdata._append_in_place()) {
+		new (slot) T(p_elem);
+		return false;
+	}
 	// A value taken from this vector would move with the reallocation: hold a copy.
 	if (size() > 0 && &p_elem >= ptr() && &p_elem < ptr() + size()) {
 		return push_back(T(p_elem));
 	}
 	const Error err = _cowdata.resize(size() + 1);
 	ERR_FAIL_COND_V(err, true);
-	_cowdata.set(size() - 1, p_elem);
+	_cowdata._ptr[size() - 1] = p_elem; // The resize made the buffer private.
 	return false;
 }
 
 template <typename T>
 bool Vector<T>::push_back(T &&p_elem) {
+	if (T *slot = _cowdata._append_in_place()) {
+		new (slot) T(std::move(p_elem));
+		return false;
+	}
 	if (size() > 0 && &p_elem >= ptr() && &p_elem < ptr() + size()) {
 		T held(std::move(p_elem));
 		return push_back(std::move(held));
