@@ -1,7 +1,8 @@
 // Vector against std::vector: appending one element at a time (Vector reallocates only when
-// the byte size crosses a power of two, and its copy-on-write check costs a load per append),
-// and copying (Vector shares its buffer for one atomic increment and pays for the copy on
-// the first write). LocalVector is measured beside them as the engine's unshared array.
+// the byte size crosses a power of two, and checks that its buffer is private on every
+// append), and copying (Vector shares its buffer for one atomic increment and pays for the
+// copy on the first write). LocalVector is measured beside them as the engine's unshared
+// array.
 
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
@@ -10,82 +11,74 @@
 
 #include <vector>
 
-static void BM_Vector_PushBack(benchmark::State &state) {
+namespace {
+
+typedef std::vector<int32_t> StdVector;
+
+template <typename V>
+const void *data_of(const V &p_vector) {
+	return p_vector.ptr();
+}
+template <>
+const void *data_of(const StdVector &p_vector) {
+	return p_vector.data();
+}
+
+template <typename V>
+void make_sized(V &r_vector, int64_t p_size) {
+	r_vector.resize(p_size);
+}
+
+template <typename V>
+void write_first(V &r_vector) {
+	r_vector[0] = 1;
+}
+template <>
+void write_first(Vector<int32_t> &r_vector) {
+	r_vector.write[0] = 1;
+}
+
+template <typename V>
+void BM_PushBack(benchmark::State &state) {
 	const int64_t count = state.range(0);
 	for (auto _ : state) {
-		Vector<int32_t> v;
+		V v;
 		for (int64_t i = 0; i < count; i++) {
 			v.push_back(int32_t(i));
 		}
-		benchmark::DoNotOptimize(v.ptr());
+		benchmark::DoNotOptimize(data_of(v));
 	}
 	state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_Vector_PushBack)->RangeMultiplier(16)->Range(16, 1 << 20);
 
-static void BM_StdVector_PushBack(benchmark::State &state) {
-	const int64_t count = state.range(0);
+template <typename V>
+void BM_Copy(benchmark::State &state) {
+	V source;
+	make_sized(source, state.range(0));
 	for (auto _ : state) {
-		std::vector<int32_t> v;
-		for (int64_t i = 0; i < count; i++) {
-			v.push_back(int32_t(i));
-		}
-		benchmark::DoNotOptimize(v.data());
-	}
-	state.SetItemsProcessed(state.iterations() * count);
-}
-BENCHMARK(BM_StdVector_PushBack)->RangeMultiplier(16)->Range(16, 1 << 20);
-
-static void BM_LocalVector_PushBack(benchmark::State &state) {
-	const int64_t count = state.range(0);
-	for (auto _ : state) {
-		LocalVector<int32_t> v;
-		for (int64_t i = 0; i < count; i++) {
-			v.push_back(int32_t(i));
-		}
-		benchmark::DoNotOptimize(v.ptr());
-	}
-	state.SetItemsProcessed(state.iterations() * count);
-}
-BENCHMARK(BM_LocalVector_PushBack)->RangeMultiplier(16)->Range(16, 1 << 20);
-
-static void BM_Vector_Copy(benchmark::State &state) {
-	Vector<int32_t> source;
-	source.resize(state.range(0));
-	for (auto _ : state) {
-		Vector<int32_t> copy = source;
-		benchmark::DoNotOptimize(copy.ptr());
+		V copy = source;
+		benchmark::DoNotOptimize(data_of(copy));
 	}
 }
-BENCHMARK(BM_Vector_Copy)->RangeMultiplier(16)->Range(16, 1 << 20);
 
-static void BM_StdVector_Copy(benchmark::State &state) {
-	std::vector<int32_t> source(size_t(state.range(0)));
+// A copy followed by one write: Vector's deferred copy is paid here.
+template <typename V>
+void BM_CopyThenWrite(benchmark::State &state) {
+	V source;
+	make_sized(source, state.range(0));
 	for (auto _ : state) {
-		std::vector<int32_t> copy = source;
-		benchmark::DoNotOptimize(copy.data());
+		V copy = source;
+		write_first(copy);
+		benchmark::DoNotOptimize(data_of(copy));
 	}
 }
-BENCHMARK(BM_StdVector_Copy)->RangeMultiplier(16)->Range(16, 1 << 20);
 
-// A copy followed by one write: the deferred copy is paid here.
-static void BM_Vector_CopyThenWrite(benchmark::State &state) {
-	Vector<int32_t> source;
-	source.resize(state.range(0));
-	for (auto _ : state) {
-		Vector<int32_t> copy = source;
-		copy.write[0] = 1;
-		benchmark::DoNotOptimize(copy.ptr());
-	}
-}
-BENCHMARK(BM_Vector_CopyThenWrite)->RangeMultiplier(16)->Range(16, 1 << 20);
+} // namespace
 
-static void BM_StdVector_CopyThenWrite(benchmark::State &state) {
-	std::vector<int32_t> source(size_t(state.range(0)));
-	for (auto _ : state) {
-		std::vector<int32_t> copy = source;
-		copy[0] = 1;
-		benchmark::DoNotOptimize(copy.data());
-	}
-}
-BENCHMARK(BM_StdVector_CopyThenWrite)->RangeMultiplier(16)->Range(16, 1 << 20);
+BENCHMARK_TEMPLATE(BM_PushBack, Vector<int32_t>)->RangeMultiplier(16)->Range(16, 1 << 20);
+BENCHMARK_TEMPLATE(BM_PushBack, StdVector)->RangeMultiplier(16)->Range(16, 1 << 20);
+BENCHMARK_TEMPLATE(BM_PushBack, LocalVector<int32_t>)->RangeMultiplier(16)->Range(16, 1 << 20);
+BENCHMARK_TEMPLATE(BM_Copy, Vector<int32_t>)->RangeMultiplier(16)->Range(16, 1 << 20);
+BENCHMARK_TEMPLATE(BM_Copy, StdVector)->RangeMultiplier(16)->Range(16, 1 << 20);
+BENCHMARK_TEMPLATE(BM_CopyThenWrite, Vector<int32_t>)->RangeMultiplier(16)->Range(16, 1 << 20);
+BENCHMARK_TEMPLATE(BM_CopyThenWrite, StdVector)->RangeMultiplier(16)->Range(16, 1 << 20);
