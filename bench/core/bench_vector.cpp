@@ -51,24 +51,16 @@ void BM_PushBack(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * count);
 }
 
-template <typename V>
+// A copy, and with p_write one write after it: Vector's deferred copy is paid there.
+template <typename V, bool p_write>
 void BM_Copy(benchmark::State &state) {
 	V source;
 	make_sized(source, state.range(0));
 	for (auto _ : state) {
 		V copy = source;
-		benchmark::DoNotOptimize(data_of(copy));
-	}
-}
-
-// A copy followed by one write: Vector's deferred copy is paid here.
-template <typename V>
-void BM_CopyThenWrite(benchmark::State &state) {
-	V source;
-	make_sized(source, state.range(0));
-	for (auto _ : state) {
-		V copy = source;
-		write_first(copy);
+		if (p_write) {
+			write_first(copy);
+		}
 		benchmark::DoNotOptimize(data_of(copy));
 	}
 }
@@ -78,7 +70,7 @@ void BM_CopyThenWrite(benchmark::State &state) {
 BENCHMARK_TEMPLATE(BM_PushBack, Vector<int32_t>)->RangeMultiplier(16)->Range(16, 1 << 20);
 BENCHMARK_TEMPLATE(BM_PushBack, StdVector)->RangeMultiplier(16)->Range(16, 1 << 20);
 BENCHMARK_TEMPLATE(BM_PushBack, LocalVector<int32_t>)->RangeMultiplier(16)->Range(16, 1 << 20);
-BENCHMARK_TEMPLATE(BM_Copy, Vector<int32_t>)->RangeMultiplier(16)->Range(16, 1 << 20);
-BENCHMARK_TEMPLATE(BM_Copy, StdVector)->RangeMultiplier(16)->Range(16, 1 << 20);
-BENCHMARK_TEMPLATE(BM_CopyThenWrite, Vector<int32_t>)->RangeMultiplier(16)->Range(16, 1 << 20);
-BENCHMARK_TEMPLATE(BM_CopyThenWrite, StdVector)->RangeMultiplier(16)->Range(16, 1 << 20);
+BENCHMARK_TEMPLATE(BM_Copy, Vector<int32_t>, false)->RangeMultiplier(16)->Range(16, 1 << 20);
+BENCHMARK_TEMPLATE(BM_Copy, StdVector, false)->RangeMultiplier(16)->Range(16, 1 << 20);
+BENCHMARK_TEMPLATE(BM_Copy, Vector<int32_t>, true)->RangeMultiplier(16)->Range(16, 1 << 20);
+BENCHMARK_TEMPLATE(BM_Copy, StdVector, true)->RangeMultiplier(16)->Range(16, 1 << 20);
