@@ -200,6 +200,43 @@ public:
 	char32_t unicode_at(Size p_idx) const;
 
 	// === Unicode conversions (ustring_unicode.cpp) ====================================
+	// Damaged text is never refused. Every problem is reported once through
+	// report_unicode_error and repaired (U+FFFD) or kept as stated; decoders then answer OK,
+	// ERR_PARSE_ERROR (warnings only) or ERR_INVALID_DATA (characters were replaced), and a
+	// null source gives ERR_INVALID_DATA without touching the text. Each conversion
+	// validates and counts before it writes, so its result is allocated once.
+
+	// Sets from UTF-8. p_len -1 reads up to the NUL; a 0 byte ends the input in any case. A
+	// leading byte-order mark is skipped; p_skip_cr drops CR bytes between characters.
+	// Overlong forms are decoded to their value with a warning.
+	Error copy_from_utf8(const char *p_utf8, Size p_len = -1, bool p_skip_cr = false);
+	// The same, under the name the file and network readers use.
+	Error parse_utf8(const char *p_utf8, Size p_len = -1, bool p_skip_cr = false) { return copy_from_utf8(p_utf8, p_len, p_skip_cr); }
+	// A new text decoded from UTF-8, CR kept.
+	static String utf8(const char *p_utf8, Size p_len = -1);
+	// Sets from UTF-16 units. A leading FEFF or FFFE picks the byte order and is skipped,
+	// otherwise p_default_little_endian does. A 0 unit ends the input. Unpaired surrogates
+	// are kept as their own code points (with a warning), so that system names round-trip.
+	Error copy_from_utf16(const char16_t *p_utf16, Size p_len = -1, bool p_default_little_endian = true);
+	// The same, under the name the file and network readers use.
+	Error parse_utf16(const char16_t *p_utf16, Size p_len = -1, bool p_default_little_endian = true) { return copy_from_utf16(p_utf16, p_len, p_default_little_endian); }
+	// A new text decoded from UTF-16, little-endian unless a byte-order mark says otherwise.
+	static String utf16(const char16_t *p_utf16, Size p_len = -1);
+
+	// UTF-8 bytes. Surrogates and values up to 0x7FFFFFFF are encoded in the classic bit
+	// patterns (values above U+1FFFFF with a warning); larger values become U+FFFD.
+	CharString utf8() const;
+	// UTF-16 units. Surrogate values pass unchanged (with a warning); values above U+10FFFF
+	// become U+FFFD.
+	Char16String utf16() const;
+	// One byte per character: ASCII, or Latin-1 with p_allow_extended; anything else becomes
+	// a space, with a warning.
+	CharString to_ascii(bool p_allow_extended = false) const;
+	// The same, under the name the font and locale code uses.
+	CharString ascii(bool p_allow_extended = false) const { return to_ascii(p_allow_extended); }
+
+	// Appends NUL-terminated UTF-16 text (the Windows calls' encoding), decoded as copy_from_utf16.
+	String &operator+=(const char16_t *p_str);
 
 	// === Paths (ustring_path.cpp) =====================================================
 
