@@ -18,6 +18,7 @@
 // The class is laid out in sections: storage, construction, and then the text operations.
 
 #include "core/templates/cowdata.h"
+#include "core/variant/packed_arrays.h"
 
 // ---------------------------------------------------------------------------------------
 // CharStringT: 8-bit (CharString, UTF-8 or Latin-1) and UTF-16 (Char16String) text.
@@ -241,6 +242,55 @@ public:
 	// === Paths (ustring_path.cpp) =====================================================
 
 	// === Searching and matching (ustring_search.cpp) ==================================
+	// Positions count characters from 0. Searches answer -1 when nothing is found, and
+	// out-of-range starts never report. The "n" forms fold both sides through the simple
+	// lower-case mapping. C-string forms take ASCII text; a null pointer finds nothing.
+
+	// First occurrence at or after p_from. The empty text is never found.
+	Size find(const String &p_str, Size p_from = 0) const;
+	Size find(const char *p_str, Size p_from = 0) const;
+	Size find_char(char32_t p_char, Size p_from = 0) const;
+	// Earliest position at or after p_from where one of p_keys occurs (at one position the
+	// first listed key wins; an empty key matches at once). The key's index goes to r_key.
+	Size find_any_of(const PackedStringArray &p_keys, Size p_from = 0, Size *r_key = nullptr) const;
+	Size findn(const String &p_str, Size p_from = 0) const;
+	Size findn(const char *p_str, Size p_from = 0) const;
+	// Last occurrence that begins at or before p_from; a negative or too large start
+	// searches from the last possible place.
+	Size rfind(const String &p_str, Size p_from = -1) const;
+	Size rfind(const char *p_str, Size p_from = -1) const;
+	Size rfindn(const String &p_str, Size p_from = -1) const;
+	Size rfindn(const char *p_str, Size p_from = -1) const;
+	// Last p_char at or before p_from. A negative start counts back from the terminator, so
+	// -1 (and any start out of range) searches the whole text and -2 starts at its last character.
+	Size rfind_char(char32_t p_char, Size p_from = -1) const;
+	// Occurrences in [p_from, p_to), without overlap ("aaa" holds one "aa"); p_to 0 is the end.
+	Size count(const String &p_str, Size p_from = 0, Size p_to = 0) const;
+	Size countn(const String &p_str, Size p_from = 0, Size p_to = 0) const;
+	bool contains(const String &p_str) const { return find(p_str) != -1; }
+	bool contains(const char *p_str) const { return find(p_str) != -1; }
+	bool containsn(const String &p_str) const { return findn(p_str) != -1; }
+	bool contains_char(char32_t p_char) const { return find_char(p_char) != -1; }
+	bool begins_with(const String &p_str) const;
+	bool begins_with(const char *p_str) const;
+	bool ends_with(const String &p_str) const;
+	bool ends_with(const char *p_str) const;
+	// True when this text's characters occur in p_text in the same order, gaps allowed.
+	bool is_subsequence_of(const String &p_text) const;
+	bool is_subsequence_ofn(const String &p_text) const;
+	// Wildcard match of the whole text: '*' matches any run of characters, '?' any one
+	// character but '.'. The empty text and the empty pattern match nothing. matchn folds
+	// through the upper-case mapping. Time grows with text x pattern length, never worse.
+	bool match(const String &p_pattern) const;
+	bool matchn(const String &p_pattern) const;
+	// The texts of every two neighbouring characters, in order.
+	PackedStringArray bigrams() const;
+	// Dice coefficient of the two texts' bigrams: 1 for equal texts, 0 when either has
+	// fewer than two characters.
+	float similarity(const String &p_text) const;
+	// The word at p_pos, as the text editor selects it: the run of non-blank characters of
+	// the same kind (punctuation or not) around it. False, with nothing written, on a blank.
+	bool get_word_bounds(Size p_pos, Size &r_start, Size &r_end) const;
 
 	// === Slicing, splitting and joining (ustring_split.cpp) ===========================
 
