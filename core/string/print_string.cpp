@@ -68,12 +68,20 @@ static void write_utf8(FILE *p_stream, const char32_t *p_text) {
 	fwrite(chunk, 1, used, p_stream);
 }
 
-void print_error(const String &p_string) {
-	write_utf8(stderr, p_string.get_data());
-
+static void print_to_handlers(const String &p_string, bool p_error) {
 	_global_lock();
 	for (PrintHandlerList *entry = print_handler_list; entry != nullptr; entry = entry->next) {
-		entry->printfunc(entry->userdata, p_string, true, false);
+		entry->printfunc(entry->userdata, p_string, p_error, false);
 	}
 	_global_unlock();
+}
+
+void print_line(const String &p_string) {
+	write_utf8(stdout, p_string.get_data());
+	print_to_handlers(p_string, false);
+}
+
+void print_error(const String &p_string) {
+	write_utf8(stderr, p_string.get_data());
+	print_to_handlers(p_string, true);
 }
