@@ -2,6 +2,7 @@
 // runs, in the engine's own start-up order, then runs GoogleTest.
 
 #include "core/os/thread.h"
+#include "core/string/string_name.h"
 
 #include <gtest/gtest.h>
 
@@ -10,5 +11,8 @@ int main(int argc, char **argv) {
 	testing::InitGoogleTest(&argc, argv);
 	// Death tests re-run the executable, which is safe with the engine's global state.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	return RUN_ALL_TESTS();
+	StringName::setup();
+	const int result = RUN_ALL_TESTS();
+	StringName::shutdown();
+	return result;
 }

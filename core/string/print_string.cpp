@@ -51,10 +51,18 @@ static void write_utf8(FILE *p_stream, const char32_t *p_text) {
 	fwrite(chunk, 1, used, p_stream);
 }
 
+static void print_to_handlers(const String &p_string, bool p_error) {
+	handler_list_call(print_handler_list, [&](PrintHandlerList *p_entry) {
+		p_entry->printfunc(p_entry->userdata, p_string, p_error, false);
+	});
+}
+
+void print_line(const String &p_string) {
+	write_utf8(stdout, p_string.get_data());
+	print_to_handlers(p_string, false);
+}
+
 void print_error(const String &p_string) {
 	write_utf8(stderr, p_string.get_data());
-
-	handler_list_call(print_handler_list, [&](PrintHandlerList *p_entry) {
-		p_entry->printfunc(p_entry->userdata, p_string, true, false);
-	});
+	print_to_handlers(p_string, true);
 }

@@ -303,8 +303,65 @@ public:
 	// === Hex, digests and byte buffers (ustring_hex.cpp) ==============================
 
 	// === Numbers to text (ustring_number_format.cpp) ==================================
+	// Text forms are ASCII and independent of the C library's locale and build: the same on
+	// every platform the engine runs on.
+
+	// Fixed-point text with p_decimals decimals (at most 32), trailing zeros removed but one
+	// kept after the point ("2.0"). -1 chooses 14 decimals, one fewer per digit of the
+	// integer part beyond the first; from 1e15 up the C library's default of six is used
+	// before the zeros go. NaN is "nan", the infinities "inf" and "-inf".
+	static String num(double p_num, int p_decimals = -1);
+	// Digits in p_base (2 to 36; else a report and the empty text), letters in lower case
+	// unless p_capitalize_hex.
+	static String num_int64(int64_t p_num, int p_base = 10, bool p_capitalize_hex = false);
+	static String num_uint64(uint64_t p_num, int p_base = 10, bool p_capitalize_hex = false);
+	// The text form of a Variant float: integral values as integers (with ".0" when
+	// p_trailing), others with as many decimals as the type carries.
+	static String num_real(double p_num, bool p_trailing = true);
+	// The same judged in 32-bit precision (the components of vectors and other aggregates).
+	static String num_real(float p_num, bool p_trailing = true);
+	// Six significant digits, trailing zeros removed, exponent form below 1e-4 and from 1e6.
+	static String num_scientific(double p_num);
+	// Characters of the decimal text of p_num, sign included.
+	static int num_characters(int64_t p_num);
+	static String num_int64_base10(int64_t p_num) { return num_int64(p_num, 10, false); }
+	// A byte count as "<n> B" up to 1024, else with two, one or no decimals and a binary unit
+	// ("1.50 KiB", "123.5 MiB", "1024 KiB").
+	static String humanize_size(uint64_t p_size);
+	// The digits after the point cut or zero-filled to exactly p_digits; 0 or less drops the
+	// point and the decimals.
+	String pad_decimals(int p_digits) const;
+	// Zeros inserted before the integer digits until there are p_digits of them; a sign or
+	// other leading text stays in front ("-5.2" to 3 is "-005.2").
+	String pad_zeros(int p_digits) const;
 
 	// === Text to numbers (ustring_number_parse.cpp) ===================================
+	// Locale-free: the decimal separator is '.', and only ASCII '0'-'9' are digits. Integer
+	// overflow is reported and clamps to the 64-bit range.
+
+	// Reads the text before the first '.', skipping everything but digits; each '-' met before
+	// the first non-zero digit flips the sign ("1,000" is 1000, "0-5" is -5).
+	int64_t to_int() const;
+	// Reads an optional sign and the digits after it, skipping what precedes the sign or first
+	// digit and stopping at the first other character. p_len -1 reads up to the NUL. With
+	// p_clamp an overflow clamps silently.
+	static int64_t to_int(const char32_t *p_str, int p_len = -1, bool p_clamp = false);
+	// built_in_strtod over the text; 0 for the empty text.
+	double to_float() const;
+	static double to_float(const char32_t *p_str, const char32_t **r_end = nullptr);
+	// Optional '-', optional "0x"/"0X", hexadecimal digits; a bad character is reported and
+	// gives 0.
+	int64_t hex_to_int() const;
+	// Optional '-', optional "0b"/"0B", binary digits; a bad character gives 0 silently.
+	int64_t bin_to_int() const;
+	// An optional sign and at least one digit, nothing else.
+	bool is_valid_int() const;
+	// Digits with at most one point and an optional exponent; a mantissa digit is required.
+	bool is_valid_float() const;
+	// An optional sign, "0x" (lower case) when p_with_prefix, and hexadecimal digits.
+	bool is_valid_hex_number(bool p_with_prefix) const;
+	// An optional '-', digits and at most one '.' (no digit required).
+	bool is_numeric() const;
 };
 
 bool operator==(const char *p_chr, const String &p_str);
@@ -332,7 +389,19 @@ String operator+(char32_t p_chr, const String &p_str);
 
 // --- Numbers to text ---
 
+// Decimal text of an unsigned value.
+String uitos(uint64_t p_val);
+// String::num with automatic decimals.
+String rtos(double p_val);
+
 // --- Text to numbers ---
+
+// The engine's own locale-free string-to-double: skips spaces, tabs and line feeds, reads
+// a sign, up to 18 significant digits with an optional point and an optional exponent
+// (clamped to +-511 with a warning), and scales by exact powers of ten. Not correctly
+// rounded in the last bit, but the same on every platform. r_end receives the end of what
+// was read (the start of the text when no digit was found).
+double built_in_strtod(const char32_t *p_string, const char32_t **r_end = nullptr);
 
 
 // One pointer per value, so that String is passed and stored by value everywhere.
