@@ -32,17 +32,6 @@ constexpr double STEP_DECIMAL_THRESHOLDS[] = {
 };
 static_assert(sizeof(STEP_DECIMAL_THRESHOLDS) / sizeof(STEP_DECIMAL_THRESHOLDS[0]) == 10, "one threshold per decimal place");
 
-inline int64_t wrapping_add(int64_t p_a, int64_t p_b) {
-	return (int64_t)((uint64_t)p_a + (uint64_t)p_b);
-}
-inline int64_t wrapping_sub(int64_t p_a, int64_t p_b) {
-	return (int64_t)((uint64_t)p_a - (uint64_t)p_b);
-}
-// Truncating remainder that does not trap on the most negative value by -1 (remainder 0).
-inline int64_t safe_rem(int64_t p_a, int64_t p_b) {
-	return p_b == -1 ? 0 : p_a % p_b;
-}
-
 } // namespace
 
 namespace Math {

@@ -180,6 +180,41 @@ inline float atanh(float p_x) {
 	return p_x <= -1 ? (float)-Math_INF : (p_x >= 1 ? (float)Math_INF : ::atanhf(p_x));
 }
 
+// --- Integer arithmetic that never traps -----------------------------------------------------
+// Signed overflow and the quotient of the most negative value by -1 are undefined in C++
+// (and trap on x86). The integer value types compute through these instead: sums,
+// differences and products wrap around in two's complement, a zero divisor gives 0, and
+// the most negative value divided by -1 gives itself (remainder 0).
+
+inline int32_t wrapping_add(int32_t p_a, int32_t p_b) {
+	return (int32_t)((uint32_t)p_a + (uint32_t)p_b);
+}
+inline int32_t wrapping_sub(int32_t p_a, int32_t p_b) {
+	return (int32_t)((uint32_t)p_a - (uint32_t)p_b);
+}
+inline int32_t wrapping_mul(int32_t p_a, int32_t p_b) {
+	return (int32_t)((uint32_t)p_a * (uint32_t)p_b);
+}
+inline int32_t wrapping_neg(int32_t p_a) {
+	return (int32_t)(0u - (uint32_t)p_a);
+}
+inline int64_t wrapping_add(int64_t p_a, int64_t p_b) {
+	return (int64_t)((uint64_t)p_a + (uint64_t)p_b);
+}
+inline int64_t wrapping_sub(int64_t p_a, int64_t p_b) {
+	return (int64_t)((uint64_t)p_a - (uint64_t)p_b);
+}
+// Truncating quotient and remainder (the remainder takes the dividend's sign).
+inline int32_t safe_div(int32_t p_a, int32_t p_b) {
+	return p_b == 0 ? 0 : (p_b == -1 ? wrapping_neg(p_a) : p_a / p_b);
+}
+inline int32_t safe_rem(int32_t p_a, int32_t p_b) {
+	return (p_b == 0 || p_b == -1) ? 0 : p_a % p_b;
+}
+inline int64_t safe_rem(int64_t p_a, int64_t p_b) {
+	return (p_b == 0 || p_b == -1) ? 0 : p_a % p_b;
+}
+
 // --- Classification -----------------------------------------------------------------------
 
 inline bool is_nan(double p_x) {
