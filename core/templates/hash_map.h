@@ -14,7 +14,7 @@
 // than a resident takes the resident's place and carries it on. Distances stay short and a
 // lookup can stop as soon as it has walked further than the resident of the slot it reaches.
 // Deletion shifts the following entries of the cluster back by one (no tombstones). Every
-// modulo goes through fast_mod (hashfuncs.h): no division in any probe.
+// modulo goes through fast_mod: no division in any probe (hash_table_probing.h).
 //
 // Growth. A new map owns no arrays; the first insertion allocates 23 slots. The table grows
 // to the next prime when an insertion would fill more than three quarters of it. The
@@ -23,7 +23,7 @@
 // Not thread-safe: a map is used by one thread at a time, or under its owner's lock.
 
 #include "core/os/memory.h"
-#include "core/templates/hashfuncs.h"
+#include "core/templates/hash_table_probing.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -51,10 +51,8 @@ public:
 
 	// The capacity index of a new table, and the smallest one a rehash goes to.
 	static constexpr uint32_t MIN_CAPACITY_INDEX = 2;
-	// Growth happens before an insertion would exceed this share of the slots.
-	static constexpr float MAX_OCCUPANCY = 0.75f;
 	// The hash that marks an empty slot; a key hashing to it is stored with hash 1.
-	static constexpr uint32_t EMPTY_HASH = 0;
+	static constexpr uint32_t EMPTY_HASH = hash_table::EMPTY_HASH;
 
 private:
 	Allocator element_alloc;
@@ -65,85 +63,27 @@ private:
 	uint32_t capacity_index = MIN_CAPACITY_INDEX;
 	uint32_t element_count = 0;
 
-	static _FORCE_INLINE_ uint32_t _hash(const TKey &p_key) {
-		uint32_t hash = Hasher::hash(p_key);
-		if (unlikely(hash == EMPTY_HASH)) {
-			hash = EMPTY_HASH + 1;
-		}
-		return hash;
-	}
-
-	// How far the entry at p_pos sits from its home slot.
-	static _FORCE_INLINE_ uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
-		const uint32_t home = fast_mod(p_hash, p_capacity_inv, p_capacity);
-		return fast_mod(p_pos + p_capacity - home, p_capacity_inv, p_capacity);
-	}
-
 	bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
 		if (slot_elements == nullptr || element_count == 0) {
 			return false;
 		}
-		const uint32_t hash = _hash(p_key);
-		const uint32_t capacity = hash_table_primes[capacity_index];
-		const uint64_t capacity_inv = hash_table_prime_inverses[capacity_index];
-		uint32_t pos = fast_mod(hash, capacity_inv, capacity);
-		uint32_t distance = 0;
-		while (true) {
-			const uint32_t slot_hash = slot_hashes[pos];
-			if (slot_hash == EMPTY_HASH) {
-				return false;
-			}
-			if (distance > _get_probe_length(pos, slot_hash, capacity, capacity_inv)) {
-				return false;
-			}
-			if (slot_hash == hash && Comparator::compare(slot_elements[pos]->key, p_key)) {
-				r_pos = pos;
-				return true;
-			}
-			pos = fast_mod(pos + 1, capacity_inv, capacity);
-			distance++;
-		}
+		return hash_table::lookup(
+				slot_hashes, capacity_index, hash_table::stored_hash<Hasher>(p_key),
+				[&](uint32_t p_pos) { return Comparator::compare(slot_elements[p_pos]->key, p_key); }, r_pos);
 	}
 
 	// Robin-hood placement of an element whose hash is known (the table has room).
 	void _place_element(uint32_t p_hash, Element *p_element) {
-		const uint32_t capacity = hash_table_primes[capacity_index];
-		const uint64_t capacity_inv = hash_table_prime_inverses[capacity_index];
-		uint32_t hash = p_hash;
-		Element *element = p_element;
-		uint32_t pos = fast_mod(hash, capacity_inv, capacity);
-		uint32_t distance = 0;
-		while (slot_hashes[pos] != EMPTY_HASH) {
-			const uint32_t existing_distance = _get_probe_length(pos, slot_hashes[pos], capacity, capacity_inv);
-			if (existing_distance < distance) {
-				SWAP(hash, slot_hashes[pos]);
-				SWAP(element, slot_elements[pos]);
-				distance = existing_distance;
-			}
-			pos = fast_mod(pos + 1, capacity_inv, capacity);
-			distance++;
-		}
-		slot_hashes[pos] = hash;
-		slot_elements[pos] = element;
+		hash_table::place(slot_hashes, slot_elements, capacity_index, p_hash, p_element, [](Element *, uint32_t) {});
 		element_count++;
 	}
 
-	// Empties slot p_pos by shifting the rest of its cluster back one slot; returns the
-	// element that was there. The element stays linked in the iteration order.
+	// Empties slot p_pos, shifting the rest of its cluster back; returns the element that
+	// was there, still linked in the iteration order.
 	Element *_vacate_slot(uint32_t p_pos) {
-		const uint32_t capacity = hash_table_primes[capacity_index];
-		const uint64_t capacity_inv = hash_table_prime_inverses[capacity_index];
 		Element *element = slot_elements[p_pos];
-		uint32_t pos = p_pos;
-		uint32_t next_pos = fast_mod(pos + 1, capacity_inv, capacity);
-		while (slot_hashes[next_pos] != EMPTY_HASH && _get_probe_length(next_pos, slot_hashes[next_pos], capacity, capacity_inv) != 0) {
-			SWAP(slot_hashes[next_pos], slot_hashes[pos]);
-			SWAP(slot_elements[next_pos], slot_elements[pos]);
-			pos = next_pos;
-			next_pos = fast_mod(pos + 1, capacity_inv, capacity);
-		}
-		slot_hashes[pos] = EMPTY_HASH;
-		slot_elements[pos] = nullptr;
+		const uint32_t emptied = hash_table::backward_shift(slot_hashes, slot_elements, capacity_index, p_pos, [](uint32_t, uint32_t) {});
+		slot_elements[emptied] = nullptr;
 		element_count--;
 		return element;
 	}
@@ -187,7 +127,7 @@ private:
 			return slot_elements[pos];
 		}
 
-		if (float(element_count + 1) > MAX_OCCUPANCY * float(hash_table_primes[capacity_index])) {
+		if (hash_table::needs_growth(element_count, capacity_index)) {
 			ERR_FAIL_COND_V_MSG(capacity_index + 1 == HASH_TABLE_SIZE_MAX, nullptr, "Hash table maximum capacity reached, aborting insertion.");
 			_resize_and_rehash(capacity_index + 1);
 		}
@@ -205,7 +145,7 @@ private:
 			element->prev = tail;
 			tail = element;
 		}
-		_place_element(_hash(p_key), element);
+		_place_element(hash_table::stored_hash<Hasher>(p_key), element);
 		return element;
 	}
 
@@ -339,18 +279,15 @@ public:
 		ERR_FAIL_COND_V(!_lookup_pos(p_old_key, pos), false);
 		Element *element = _vacate_slot(pos);
 		element->key = p_new_key;
-		_place_element(_hash(p_new_key), element);
+		_place_element(hash_table::stored_hash<Hasher>(p_new_key), element);
 		return true;
 	}
 
 	// Makes room for at least p_new_capacity slots (not elements: growth still happens at
 	// three quarters of the slots).
 	void reserve(uint32_t p_new_capacity) {
-		uint32_t new_index = capacity_index;
-		while (hash_table_primes[new_index] < p_new_capacity) {
-			ERR_FAIL_COND(new_index + 1 == (uint32_t)HASH_TABLE_SIZE_MAX);
-			new_index++;
-		}
+		uint32_t new_index;
+		hash_table::reserve_index(capacity_index, p_new_capacity, new_index);
 		if (new_index == capacity_index) {
 			return;
 		}

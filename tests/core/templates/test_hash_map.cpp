@@ -1,5 +1,6 @@
 #include "core/templates/hash_map.h"
 
+#include "tests/core/templates/hash_test_keys.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/test_environment.h"
 
@@ -13,18 +14,7 @@
 
 namespace {
 
-// mix_int32 of this key is 1, the hash that key 0 is stored under.
-constexpr uint32_t KEY_HASHING_TO_ONE = 0x0d61f40c;
-
-// Places key k at home slot k mod capacity, so tests can build clusters on purpose.
-struct IdentityHasher {
-	static uint32_t hash(uint32_t p_key) { return p_key; }
-};
-
-// Many keys per hash: long clusters and many equal stored hashes.
-struct CollidingHasher {
-	static uint32_t hash(uint32_t p_key) { return p_key % 37; }
-};
+using namespace hash_test;
 
 template <typename TMap>
 std::vector<uint32_t> keys_in_order(const TMap &p_map) {
