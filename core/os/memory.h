@@ -136,3 +136,13 @@ void memdelete_arr(T *p_array) {
 	}
 	Memory::free_static(p_array, true);
 }
+
+// The allocation policy of node-based containers: one engine object per node, made with
+// memnew and destroyed with memdelete. Stateless, so a container pays nothing to hold one.
+template <typename T>
+class DefaultTypedAllocator {
+public:
+	template <typename... Args>
+	T *new_allocation(Args &&...p_args) { return memnew(T(static_cast<Args &&>(p_args)...)); }
+	void delete_allocation(T *p_allocation) { memdelete(p_allocation); }
+};
