@@ -68,7 +68,8 @@ struct DefaultAllocator {
 	static void free(void *p_ptr) { Memory::free_static(p_ptr, false); }
 };
 
-#define memnew(m_class) _post_initialize(new ("") m_class)
+// Variadic so that braced initialisers with commas pass through: memnew(T{ a, b }).
+#define memnew(...) _post_initialize(new ("") __VA_ARGS__)
 #define memnew_placement(m_placement, m_class) _post_initialize(new (m_placement) m_class)
 
 // Destroys an object made with memnew and frees its block, unless the object's pre-delete

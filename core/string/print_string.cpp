@@ -1,6 +1,6 @@
 #include "core/string/print_string.h"
 
-#include "core/os/global_lock.h"
+#include "core/os/handler_list.h"
 #include "core/string/ustring.h"
 
 #include <cstdio>
@@ -9,28 +9,11 @@
 static PrintHandlerList *print_handler_list = nullptr;
 
 void add_print_handler(PrintHandlerList *p_handler) {
-	remove_print_handler(p_handler); // Never listed twice.
-	_global_lock();
-	p_handler->next = print_handler_list;
-	print_handler_list = p_handler;
-	_global_unlock();
+	handler_list_add(print_handler_list, p_handler);
 }
 
 void remove_print_handler(const PrintHandlerList *p_handler) {
-	_global_lock();
-	PrintHandlerList *prev = nullptr;
-	for (PrintHandlerList *entry = print_handler_list; entry != nullptr; entry = entry->next) {
-		if (entry == p_handler) {
-			if (prev) {
-				prev->next = entry->next;
-			} else {
-				print_handler_list = entry->next;
-			}
-			break;
-		}
-		prev = entry;
-	}
-	_global_unlock();
+	handler_list_remove(print_handler_list, p_handler);
 }
 
 // Writes engine text to a C stream as UTF-8. Error output must work even when memory is
@@ -71,9 +54,7 @@ static void write_utf8(FILE *p_stream, const char32_t *p_text) {
 void print_error(const String &p_string) {
 	write_utf8(stderr, p_string.get_data());
 
-	_global_lock();
-	for (PrintHandlerList *entry = print_handler_list; entry != nullptr; entry = entry->next) {
-		entry->printfunc(entry->userdata, p_string, true, false);
-	}
-	_global_unlock();
+	handler_list_call(print_handler_list, [&](PrintHandlerList *p_entry) {
+		p_entry->printfunc(p_entry->userdata, p_string, true, false);
+	});
 }

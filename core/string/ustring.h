@@ -153,10 +153,100 @@ public:
 	String &operator=(const String &p_from) = default;
 	String &operator=(String &&p_from) = default;
 
-	// === Text operations ==============================================================
-	// Comparison, hashing, conversions, searching, editing and the rest are added below
-	// this line, each group in its own section.
+	// === Comparison, concatenation and hashing (ustring_compare.cpp) ==================
+	// Three-way comparisons answer -1 (this sorts first), 0 or 1.
+
+	// A C string is equal when its byte count equals the length and every byte, taken as a
+	// signed value, equals the character: bytes 0x80-0xFF never match (C strings compared
+	// with text are ASCII).
+	bool operator==(const char *p_str) const;
+	bool operator!=(const char *p_str) const { return !(*this == p_str); }
+	// Code point order; the empty text sorts first.
+	bool operator<(const String &p_str) const;
+	bool operator<=(const String &p_str) const { return !(p_str < *this); }
+	bool operator>(const String &p_str) const { return p_str < *this; }
+	bool operator>=(const String &p_str) const { return !(*this < p_str); }
+
+	int8_t casecmp_to(const String &p_str) const;
+	// Compares through the simple upper-case mapping.
+	int8_t nocasecmp_to(const String &p_str) const;
+	// Runs of ASCII digits compare by value ("file2" before "file10"); leading dots first.
+	int8_t naturalcasecmp_to(const String &p_str) const;
+	int8_t naturalnocasecmp_to(const String &p_str) const;
+	// Natural order after leading dots, then leading underscores: the order of file listings.
+	int8_t filecasecmp_to(const String &p_str) const;
+	int8_t filenocasecmp_to(const String &p_str) const;
+
+	String &operator+=(const String &p_str);
+	// Latin-1 bytes.
+	String &operator+=(const char *p_str);
+	// Checked code points, as copy_from_char32_array.
+	String &operator+=(const char32_t *p_str);
+	// U+0000 is refused with a report; surrogates and values above U+10FFFF append U+FFFD.
+	String &operator+=(char32_t p_char);
+	String operator+(const String &p_str) const;
+	String operator+(char32_t p_char) const;
+
+	// djb2 over the characters (h = h * 33 + c from 5381), 32-bit. ASCII and Latin-1 text hash
+	// the same as a String and as a C string.
+	uint32_t hash() const;
+	uint64_t hash_64bit() const;
+	static uint32_t hash(const char *p_cstr);
+	static uint32_t hash(const char *p_cstr, int64_t p_len);
+	static uint32_t hash(const char32_t *p_cstr);
+	static uint32_t hash(const char32_t *p_cstr, int64_t p_len);
+
+	// The character at p_idx; an index error and 0 outside the text.
+	char32_t unicode_at(Size p_idx) const;
+
+	// === Unicode conversions (ustring_unicode.cpp) ====================================
+
+	// === Paths (ustring_path.cpp) =====================================================
+
+	// === Searching and matching (ustring_search.cpp) ==================================
+
+	// === Slicing, splitting and joining (ustring_split.cpp) ===========================
+
+	// === Editing (ustring_edit.cpp) ===================================================
+
+	// === Case conversion and name validation (ustring_case.cpp) =======================
+
+	// === Escapes, quoting and URLs (ustring_escape.cpp) ===============================
+
+	// === Hex, digests and byte buffers (ustring_hex.cpp) ==============================
+
+	// === Numbers to text (ustring_number_format.cpp) ==================================
+
+	// === Text to numbers (ustring_number_parse.cpp) ===================================
 };
+
+bool operator==(const char *p_chr, const String &p_str);
+bool operator!=(const char *p_chr, const String &p_str);
+String operator+(const char *p_chr, const String &p_str);
+String operator+(char32_t p_chr, const String &p_str);
+
+// === Free functions of the text operations, grouped as the sections above ==============
+
+// --- Unicode conversions ---
+
+// --- Paths ---
+
+// --- Searching and matching ---
+
+// --- Slicing, splitting and joining ---
+
+// --- Editing ---
+
+// --- Case conversion and name validation ---
+
+// --- Escapes, quoting and URLs ---
+
+// --- Hex, digests and byte buffers ---
+
+// --- Numbers to text ---
+
+// --- Text to numbers ---
+
 
 // One pointer per value, so that String is passed and stored by value everywhere.
 static_assert(sizeof(String) == 8, "String holds exactly one pointer");
