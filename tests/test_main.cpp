@@ -1,6 +1,7 @@
 // The test executables' main function: brings up what the engine needs before any test
 // runs, in the engine's own start-up order, then runs GoogleTest.
 
+#include "core/object/object_db.h"
 #include "core/os/thread.h"
 #include "core/string/string_name.h"
 
@@ -13,6 +14,9 @@ int main(int argc, char **argv) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	StringName::setup();
 	const int result = RUN_ALL_TESTS();
+	// The engine's shut-down order: objects still registered are reported before the names
+	// they hold go.
+	ObjectDB::cleanup();
 	StringName::shutdown();
 	return result;
 }
