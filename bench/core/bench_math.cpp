@@ -19,6 +19,20 @@ namespace {
 
 constexpr int COUNT = 1024;
 
+// Runs p_op over every input per iteration, keeping the results alive.
+template <typename In, typename Out, typename Op>
+void run_over(benchmark::State &p_state, const std::vector<In> &p_inputs, Op p_op) {
+	std::vector<Out> out(COUNT);
+	for (auto _ : p_state) {
+		for (int i = 0; i < COUNT; i++) {
+			out[i] = p_op(p_inputs, i);
+		}
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
+}
+
 std::vector<Transform3D> make_transforms() {
 	RandomPCG rng(7);
 	std::vector<Transform3D> transforms;
@@ -33,44 +47,17 @@ std::vector<Transform3D> make_transforms() {
 }
 
 void BM_Transform3D_Compose(benchmark::State &state) {
-	const std::vector<Transform3D> transforms = make_transforms();
-	std::vector<Transform3D> out(COUNT);
-	for (auto _ : state) {
-		for (int i = 0; i < COUNT; i++) {
-			out[i] = transforms[i] * transforms[(i + 1) % COUNT];
-		}
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	run_over<Transform3D, Transform3D>(state, make_transforms(), [](const std::vector<Transform3D> &p_in, int p_i) { return p_in[p_i] * p_in[(p_i + 1) % COUNT]; });
 }
 BENCHMARK(BM_Transform3D_Compose);
 
 void BM_Basis_Inverse(benchmark::State &state) {
-	const std::vector<Transform3D> transforms = make_transforms();
-	std::vector<Basis> out(COUNT);
-	for (auto _ : state) {
-		for (int i = 0; i < COUNT; i++) {
-			out[i] = transforms[i].basis.inverse();
-		}
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	run_over<Transform3D, Basis>(state, make_transforms(), [](const std::vector<Transform3D> &p_in, int p_i) { return p_in[p_i].basis.inverse(); });
 }
 BENCHMARK(BM_Basis_Inverse);
 
 void BM_Transform3D_AffineInverse(benchmark::State &state) {
-	const std::vector<Transform3D> transforms = make_transforms();
-	std::vector<Transform3D> out(COUNT);
-	for (auto _ : state) {
-		for (int i = 0; i < COUNT; i++) {
-			out[i] = transforms[i].affine_inverse();
-		}
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	run_over<Transform3D, Transform3D>(state, make_transforms(), [](const std::vector<Transform3D> &p_in, int p_i) { return p_in[p_i].affine_inverse(); });
 }
 BENCHMARK(BM_Transform3D_AffineInverse);
 
@@ -93,16 +80,7 @@ std::vector<Eigen::AffineCompact3f> make_eigen_transforms() {
 }
 
 void BM_Eigen_AffineCompact3f_Compose(benchmark::State &state) {
-	const std::vector<Eigen::AffineCompact3f> transforms = make_eigen_transforms();
-	std::vector<Eigen::AffineCompact3f> out(COUNT);
-	for (auto _ : state) {
-		for (int i = 0; i < COUNT; i++) {
-			out[i] = transforms[i] * transforms[(i + 1) % COUNT];
-		}
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	run_over<Eigen::AffineCompact3f, Eigen::AffineCompact3f>(state, make_eigen_transforms(), [](const std::vector<Eigen::AffineCompact3f> &p_in, int p_i) { return Eigen::AffineCompact3f(p_in[p_i] * p_in[(p_i + 1) % COUNT]); });
 }
 BENCHMARK(BM_Eigen_AffineCompact3f_Compose);
 
@@ -111,29 +89,12 @@ void BM_Eigen_Matrix3f_Inverse(benchmark::State &state) {
 	for (const Eigen::AffineCompact3f &t : make_eigen_transforms()) {
 		matrices.push_back(t.linear());
 	}
-	std::vector<Eigen::Matrix3f> out(COUNT);
-	for (auto _ : state) {
-		for (int i = 0; i < COUNT; i++) {
-			out[i] = matrices[i].inverse();
-		}
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	run_over<Eigen::Matrix3f, Eigen::Matrix3f>(state, matrices, [](const std::vector<Eigen::Matrix3f> &p_in, int p_i) { return Eigen::Matrix3f(p_in[p_i].inverse()); });
 }
 BENCHMARK(BM_Eigen_Matrix3f_Inverse);
 
 void BM_Eigen_AffineCompact3f_Inverse(benchmark::State &state) {
-	const std::vector<Eigen::AffineCompact3f> transforms = make_eigen_transforms();
-	std::vector<Eigen::AffineCompact3f> out(COUNT);
-	for (auto _ : state) {
-		for (int i = 0; i < COUNT; i++) {
-			out[i] = transforms[i].inverse(Eigen::Affine);
-		}
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	run_over<Eigen::AffineCompact3f, Eigen::AffineCompact3f>(state, make_eigen_transforms(), [](const std::vector<Eigen::AffineCompact3f> &p_in, int p_i) { return Eigen::AffineCompact3f(p_in[p_i].inverse(Eigen::Affine)); });
 }
 BENCHMARK(BM_Eigen_AffineCompact3f_Inverse);
 

@@ -2,6 +2,8 @@
 
 #include "core/math/aabb.h"
 
+#include "core/math/vector_components.h"
+
 bool AABB::has_point(const Vector3 &p_point) const {
 	const Vector3 end = get_end();
 	if (position.x > p_point.x || position.y > p_point.y || position.z > p_point.z) {
@@ -230,53 +232,7 @@ bool AABB::intersects_ray(const Vector3 &p_from, const Vector3 &p_dir, Vector3 *
 }
 
 bool AABB::intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector3 *r_intersection_point, Vector3 *r_normal) const {
-	real_t min = 0, max = 1;
-	int axis = 0;
-	real_t sign = 0;
-	for (int i = 0; i < 3; i++) {
-		const real_t seg_from = p_from[i];
-		const real_t seg_to = p_to[i];
-		const real_t box_begin = position[i];
-		const real_t box_end = box_begin + size[i];
-		const real_t length = seg_to - seg_from;
-		real_t cmin, cmax;
-		real_t csign;
-		if (seg_from < seg_to) {
-			if (seg_from > box_end || seg_to < box_begin) {
-				return false;
-			}
-			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
-			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
-			csign = -1.0f;
-		} else {
-			if (seg_to > box_end || seg_from < box_begin) {
-				return false;
-			}
-			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
-			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
-			csign = 1.0f;
-		}
-		if (cmin > min) {
-			min = cmin;
-			axis = i;
-			sign = csign;
-		}
-		if (cmax < max) {
-			max = cmax;
-		}
-		if (max < min) {
-			return false;
-		}
-	}
-	if (r_normal) {
-		Vector3 normal;
-		normal[axis] = sign;
-		*r_normal = normal;
-	}
-	if (r_intersection_point) {
-		*r_intersection_point = p_from + (p_to - p_from) * min;
-	}
-	return true;
+	return VectorComponents::segment_enters_box(position, size, p_from, p_to, r_intersection_point, r_normal);
 }
 
 bool AABB::intersects_plane(const Plane &p_plane) const {
