@@ -1,0 +1,408 @@
+#pragma once
+// String: the engine's text, a sequence of 32-bit Unicode code points in shared
+// copy-on-write storage; and CharString / Char16String, the 8-bit and UTF-16 buffers that
+// conversions produce.
+//
+// All three keep one CowData pointer and nothing else. The empty text is the null pointer;
+// a non-empty text stores its characters followed by a 0 terminator, so size() is
+// length() + 1 and get_data() is always a terminated array (a static empty one when the
+// text is empty). Copies are one atomic increment; the first write to a shared copy pays
+// for the duplication.
+//
+// Valid String characters are 1 to U+10FFFF outside the surrogates U+D800..U+DFFF. Text is
+// never refused for bad characters: constructions repair it (U+FFFD), report each problem
+// through report_unicode_error and carry on.
+//
+// Not safe for concurrent use of one object; copies may live on different threads.
+//
+// The class is laid out in sections: storage, construction, and then the text operations.
+
+#include "core/templates/cowdata.h"
+#include "core/variant/packed_arrays.h"
+
+// ---------------------------------------------------------------------------------------
+// CharStringT: 8-bit (CharString, UTF-8 or Latin-1) and UTF-16 (Char16String) text.
+// ---------------------------------------------------------------------------------------
+
+template <typename T>
+class CharStringT {
+	CowData<T> _cowdata;
+	static constexpr T _null = 0;
+
+public:
+	typedef int64_t Size;
+
+	// --- Storage ---
+
+	T *ptrw() { return _cowdata.ptrw(); }
+	const T *ptr() const { return _cowdata.ptr(); }
+	// Element count, terminator included; 0 when empty.
+	Size size() const { return _cowdata.size(); }
+	// Characters before the terminator.
+	Size length() const { return size() ? size() - 1 : 0; }
+	bool is_empty() const { return length() == 0; }
+	// Raw resize: new elements are unset; the caller writes them and the terminator.
+	Error resize(Size p_size) { return _cowdata.resize(p_size); }
+	void clear() { _cowdata.clear(); }
+
+	// Fatal bounds check.
+	const T &operator[](Size p_index) const { return _cowdata.get(p_index); }
+	T get(Size p_index) const { return _cowdata.get(p_index); }
+	void set(Size p_index, const T &p_elem) { _cowdata.set(p_index, p_elem); }
+
+	// The terminated text; a static empty text when empty.
+	const T *get_data() const { return size() ? ptr() : &_null; }
+	// The same, under the name the text conversions use.
+	const T *data_ptr() const { return get_data(); }
+
+	// --- Construction ---
+
+	// Copies a NUL-terminated text; null or empty empties. On failure (reported) the previous
+	// contents stay.
+	void copy_from(const T *p_cstr);
+	void operator=(const T *p_cstr) { copy_from(p_cstr); }
+	CharStringT &operator+=(T p_char);
+
+	bool operator==(const CharStringT &p_right) const;
+	bool operator!=(const CharStringT &p_right) const { return !(*this == p_right); }
+
+	CharStringT() {}
+	CharStringT(const T *p_cstr) { copy_from(p_cstr); }
+	CharStringT(const CharStringT &p_from) = default;
+	CharStringT(CharStringT &&p_from) = default;
+	CharStringT &operator=(const CharStringT &p_from) = default;
+	CharStringT &operator=(CharStringT &&p_from) = default;
+};
+
+typedef CharStringT<char> CharString;
+typedef CharStringT<char16_t> Char16String;
+
+// Both instances are compiled once, in ustring.cpp.
+extern template class CharStringT<char>;
+extern template class CharStringT<char16_t>;
+
+// ---------------------------------------------------------------------------------------
+// String
+// ---------------------------------------------------------------------------------------
+
+class String {
+	CowData<char32_t> _cowdata;
+	static constexpr char32_t _null = 0;
+
+	// Sets this text to the p_length characters at p_str, each passed through p_convert
+	// (char32_t from a source unit). The copy survives p_str pointing into this very text.
+	template <typename C, typename Convert>
+	void _copy_converted(const C *p_str, int64_t p_length, Convert p_convert);
+
+public:
+	typedef int64_t Size;
+
+	// === Storage ======================================================================
+
+	char32_t *ptrw() { return _cowdata.ptrw(); }
+	const char32_t *ptr() const { return _cowdata.ptr(); }
+	// Element count, terminator included; 0 when empty.
+	Size size() const { return _cowdata.size(); }
+	// Characters before the terminator (an embedded U+0000 counts).
+	Size length() const { return size() ? size() - 1 : 0; }
+	bool is_empty() const { return length() == 0; }
+	// Raw resize: new elements are unset; the caller writes them and the terminator.
+	Error resize(Size p_size) { return _cowdata.resize(p_size); }
+	void clear() { _cowdata.clear(); }
+
+	// Element access with a fatal bounds check (index names "p_index" and "size()").
+	const char32_t &operator[](Size p_index) const { return _cowdata.get(p_index); }
+	char32_t get(Size p_index) const { return _cowdata.get(p_index); }
+	void set(Size p_index, char32_t p_char) {
+		CRASH_BAD_INDEX(p_index, size());
+		_cowdata.ptrw()[p_index] = p_char;
+	}
+
+	// The terminated text; a static empty text when empty.
+	const char32_t *get_data() const { return size() ? ptr() : &_null; }
+	// The same, under the name the text conversions use.
+	const char32_t *data_ptr() const { return get_data(); }
+
+	// Equal length and equal code points. (The full comparison family follows with the
+	// other text operations.)
+	bool operator==(const String &p_str) const;
+	bool operator!=(const String &p_str) const { return !(*this == p_str); }
+
+	// === Construction =================================================================
+
+	// From Latin-1: every byte becomes the code point of the same value. Null is empty.
+	String(const char *p_str);
+	String &operator=(const char *p_str);
+	// Sets from p_len Latin-1 bytes; an embedded 0 byte is kept as U+0000. 0 empties.
+	void copy_from_latin1_span(const char *p_str, Size p_len);
+	// Sets from p_len code points, checked: surrogates and values above U+10FFFF become
+	// U+FFFD with a report each. 0 empties.
+	void copy_from_char32_array(const char32_t *p_str, Size p_len);
+	// The same for a (pointer, count) range.
+	void copy_from_char32_range(const char32_t *p_str, Size p_len) { copy_from_char32_array(p_str, p_len); }
+	// A one-character text; chr(0) is the empty text.
+	static String chr(char32_t p_char);
+
+	// Prints a text-conversion problem: "Unicode parsing error: <message>", or for problems
+	// that replaced characters the same with the U+FFFD wording. Through print_error, so it
+	// carries no function, file or line.
+	static void report_unicode_error(const String &p_message, bool p_critical = false);
+
+	String() {}
+	String(const String &p_from) = default;
+	String(String &&p_from) = default;
+	String &operator=(const String &p_from) = default;
+	String &operator=(String &&p_from) = default;
+
+	// === Comparison, concatenation and hashing (ustring_compare.cpp) ==================
+	// Three-way comparisons answer -1 (this sorts first), 0 or 1.
+
+	// A C string is equal when its byte count equals the length and every byte, taken as a
+	// signed value, equals the character: bytes 0x80-0xFF never match (C strings compared
+	// with text are ASCII).
+	bool operator==(const char *p_str) const;
+	bool operator!=(const char *p_str) const { return !(*this == p_str); }
+	// Code point order; the empty text sorts first.
+	bool operator<(const String &p_str) const;
+	bool operator<=(const String &p_str) const { return !(p_str < *this); }
+	bool operator>(const String &p_str) const { return p_str < *this; }
+	bool operator>=(const String &p_str) const { return !(*this < p_str); }
+
+	int8_t casecmp_to(const String &p_str) const;
+	// Compares through the simple upper-case mapping.
+	int8_t nocasecmp_to(const String &p_str) const;
+	// Runs of ASCII digits compare by value ("file2" before "file10"); leading dots first.
+	int8_t naturalcasecmp_to(const String &p_str) const;
+	int8_t naturalnocasecmp_to(const String &p_str) const;
+	// Natural order after leading dots, then leading underscores: the order of file listings.
+	int8_t filecasecmp_to(const String &p_str) const;
+	int8_t filenocasecmp_to(const String &p_str) const;
+
+	String &operator+=(const String &p_str);
+	// Latin-1 bytes.
+	String &operator+=(const char *p_str);
+	// Checked code points, as copy_from_char32_array.
+	String &operator+=(const char32_t *p_str);
+	// U+0000 is refused with a report; surrogates and values above U+10FFFF append U+FFFD.
+	String &operator+=(char32_t p_char);
+	String operator+(const String &p_str) const;
+	String operator+(char32_t p_char) const;
+
+	// djb2 over the characters (h = h * 33 + c from 5381), 32-bit. ASCII and Latin-1 text hash
+	// the same as a String and as a C string.
+	uint32_t hash() const;
+	uint64_t hash_64bit() const;
+	static uint32_t hash(const char *p_cstr);
+	static uint32_t hash(const char *p_cstr, int64_t p_len);
+	static uint32_t hash(const char32_t *p_cstr);
+	static uint32_t hash(const char32_t *p_cstr, int64_t p_len);
+
+	// The character at p_idx; an index error and 0 outside the text.
+	char32_t unicode_at(Size p_idx) const;
+
+	// === Unicode conversions (ustring_unicode.cpp) ====================================
+	// Damaged text is never refused. Every problem is reported once through
+	// report_unicode_error and repaired (U+FFFD) or kept as stated; decoders then answer OK,
+	// ERR_PARSE_ERROR (warnings only) or ERR_INVALID_DATA (characters were replaced), and a
+	// null source gives ERR_INVALID_DATA without touching the text. Each conversion
+	// validates and counts before it writes, so its result is allocated once.
+
+	// Sets from UTF-8. p_len -1 reads up to the NUL; a 0 byte ends the input in any case. A
+	// leading byte-order mark is skipped; p_skip_cr drops CR bytes between characters.
+	// Overlong forms are decoded to their value with a warning.
+	Error copy_from_utf8(const char *p_utf8, Size p_len = -1, bool p_skip_cr = false);
+	// The same, under the name the file and network readers use.
+	Error parse_utf8(const char *p_utf8, Size p_len = -1, bool p_skip_cr = false) { return copy_from_utf8(p_utf8, p_len, p_skip_cr); }
+	// A new text decoded from UTF-8, CR kept.
+	static String utf8(const char *p_utf8, Size p_len = -1);
+	// Sets from UTF-16 units. A leading FEFF or FFFE picks the byte order and is skipped,
+	// otherwise p_default_little_endian does. A 0 unit ends the input. Unpaired surrogates
+	// are kept as their own code points (with a warning), so that system names round-trip.
+	Error copy_from_utf16(const char16_t *p_utf16, Size p_len = -1, bool p_default_little_endian = true);
+	// The same, under the name the file and network readers use.
+	Error parse_utf16(const char16_t *p_utf16, Size p_len = -1, bool p_default_little_endian = true) { return copy_from_utf16(p_utf16, p_len, p_default_little_endian); }
+	// A new text decoded from UTF-16, little-endian unless a byte-order mark says otherwise.
+	static String utf16(const char16_t *p_utf16, Size p_len = -1);
+
+	// UTF-8 bytes. Surrogates and values up to 0x7FFFFFFF are encoded in the classic bit
+	// patterns (values above U+1FFFFF with a warning); larger values become U+FFFD.
+	CharString utf8() const;
+	// UTF-16 units. Surrogate values pass unchanged (with a warning); values above U+10FFFF
+	// become U+FFFD.
+	Char16String utf16() const;
+	// One byte per character: ASCII, or Latin-1 with p_allow_extended; anything else becomes
+	// a space, with a warning.
+	CharString to_ascii(bool p_allow_extended = false) const;
+	// The same, under the name the font and locale code uses.
+	CharString ascii(bool p_allow_extended = false) const { return to_ascii(p_allow_extended); }
+
+	// Appends NUL-terminated UTF-16 text (the Windows calls' encoding), decoded as copy_from_utf16.
+	String &operator+=(const char16_t *p_str);
+
+	// === Paths (ustring_path.cpp) =====================================================
+
+	// === Searching and matching (ustring_search.cpp) ==================================
+	// Positions count characters from 0. Searches answer -1 when nothing is found, and
+	// out-of-range starts never report. The "n" forms fold both sides through the simple
+	// lower-case mapping. C-string forms take ASCII text; a null pointer finds nothing.
+
+	// First occurrence at or after p_from. The empty text is never found.
+	Size find(const String &p_str, Size p_from = 0) const;
+	Size find(const char *p_str, Size p_from = 0) const;
+	Size find_char(char32_t p_char, Size p_from = 0) const;
+	// Earliest position at or after p_from where one of p_keys occurs (at one position the
+	// first listed key wins; an empty key matches at once). The key's index goes to r_key.
+	Size find_any_of(const PackedStringArray &p_keys, Size p_from = 0, Size *r_key = nullptr) const;
+	Size findn(const String &p_str, Size p_from = 0) const;
+	Size findn(const char *p_str, Size p_from = 0) const;
+	// Last occurrence that begins at or before p_from; a negative or too large start
+	// searches from the last possible place.
+	Size rfind(const String &p_str, Size p_from = -1) const;
+	Size rfind(const char *p_str, Size p_from = -1) const;
+	Size rfindn(const String &p_str, Size p_from = -1) const;
+	Size rfindn(const char *p_str, Size p_from = -1) const;
+	// Last p_char at or before p_from. A negative start counts back from the terminator, so
+	// -1 (and any start out of range) searches the whole text and -2 starts at its last character.
+	Size rfind_char(char32_t p_char, Size p_from = -1) const;
+	// Occurrences in [p_from, p_to), without overlap ("aaa" holds one "aa"); p_to 0 is the end.
+	Size count(const String &p_str, Size p_from = 0, Size p_to = 0) const;
+	Size countn(const String &p_str, Size p_from = 0, Size p_to = 0) const;
+	bool contains(const String &p_str) const { return find(p_str) != -1; }
+	bool contains(const char *p_str) const { return find(p_str) != -1; }
+	bool containsn(const String &p_str) const { return findn(p_str) != -1; }
+	bool contains_char(char32_t p_char) const { return find_char(p_char) != -1; }
+	bool begins_with(const String &p_str) const;
+	bool begins_with(const char *p_str) const;
+	bool ends_with(const String &p_str) const;
+	bool ends_with(const char *p_str) const;
+	// True when this text's characters occur in p_text in the same order, gaps allowed.
+	bool is_subsequence_of(const String &p_text) const;
+	bool is_subsequence_ofn(const String &p_text) const;
+	// Wildcard match of the whole text: '*' matches any run of characters, '?' any one
+	// character but '.'. The empty text and the empty pattern match nothing. matchn folds
+	// through the upper-case mapping. Time grows with text x pattern length, never worse.
+	bool match(const String &p_pattern) const;
+	bool matchn(const String &p_pattern) const;
+	// The texts of every two neighbouring characters, in order.
+	PackedStringArray bigrams() const;
+	// Dice coefficient of the two texts' bigrams: 1 for equal texts, 0 when either has
+	// fewer than two characters.
+	float similarity(const String &p_text) const;
+	// The word at p_pos, as the text editor selects it: the run of non-blank characters of
+	// the same kind (punctuation or not) around it. False, with nothing written, on a blank.
+	bool get_word_bounds(Size p_pos, Size &r_start, Size &r_end) const;
+
+	// === Slicing, splitting and joining (ustring_split.cpp) ===========================
+
+	// === Editing (ustring_edit.cpp) ===================================================
+
+	// === Case conversion and name validation (ustring_case.cpp) =======================
+
+	// === Escapes, quoting and URLs (ustring_escape.cpp) ===============================
+
+	// === Hex, digests and byte buffers (ustring_hex.cpp) ==============================
+
+	// === Numbers to text (ustring_number_format.cpp) ==================================
+	// Text forms are ASCII and independent of the C library's locale and build: the same on
+	// every platform the engine runs on.
+
+	// Fixed-point text with p_decimals decimals (at most 32), trailing zeros removed but one
+	// kept after the point ("2.0"). -1 chooses 14 decimals, one fewer per digit of the
+	// integer part beyond the first; from 1e15 up the C library's default of six is used
+	// before the zeros go. NaN is "nan", the infinities "inf" and "-inf".
+	static String num(double p_num, int p_decimals = -1);
+	// Digits in p_base (2 to 36; else a report and the empty text), letters in lower case
+	// unless p_capitalize_hex.
+	static String num_int64(int64_t p_num, int p_base = 10, bool p_capitalize_hex = false);
+	static String num_uint64(uint64_t p_num, int p_base = 10, bool p_capitalize_hex = false);
+	// The text form of a Variant float: integral values as integers (with ".0" when
+	// p_trailing), others with as many decimals as the type carries.
+	static String num_real(double p_num, bool p_trailing = true);
+	// The same judged in 32-bit precision (the components of vectors and other aggregates).
+	static String num_real(float p_num, bool p_trailing = true);
+	// Six significant digits, trailing zeros removed, exponent form below 1e-4 and from 1e6.
+	static String num_scientific(double p_num);
+	// Characters of the decimal text of p_num, sign included.
+	static int num_characters(int64_t p_num);
+	static String num_int64_base10(int64_t p_num) { return num_int64(p_num, 10, false); }
+	// A byte count as "<n> B" up to 1024, else with two, one or no decimals and a binary unit
+	// ("1.50 KiB", "123.5 MiB", "1024 KiB").
+	static String humanize_size(uint64_t p_size);
+	// The digits after the point cut or zero-filled to exactly p_digits; 0 or less drops the
+	// point and the decimals.
+	String pad_decimals(int p_digits) const;
+	// Zeros inserted before the integer digits until there are p_digits of them; a sign or
+	// other leading text stays in front ("-5.2" to 3 is "-005.2").
+	String pad_zeros(int p_digits) const;
+
+	// === Text to numbers (ustring_number_parse.cpp) ===================================
+	// Locale-free: the decimal separator is '.', and only ASCII '0'-'9' are digits. Integer
+	// overflow is reported and clamps to the 64-bit range.
+
+	// Reads the text before the first '.', skipping everything but digits; each '-' met before
+	// the first non-zero digit flips the sign ("1,000" is 1000, "0-5" is -5).
+	int64_t to_int() const;
+	// Reads an optional sign and the digits after it, skipping what precedes the sign or first
+	// digit and stopping at the first other character. p_len -1 reads up to the NUL. With
+	// p_clamp an overflow clamps silently.
+	static int64_t to_int(const char32_t *p_str, int p_len = -1, bool p_clamp = false);
+	// built_in_strtod over the text; 0 for the empty text.
+	double to_float() const;
+	static double to_float(const char32_t *p_str, const char32_t **r_end = nullptr);
+	// Optional '-', optional "0x"/"0X", hexadecimal digits; a bad character is reported and
+	// gives 0.
+	int64_t hex_to_int() const;
+	// Optional '-', optional "0b"/"0B", binary digits; a bad character gives 0 silently.
+	int64_t bin_to_int() const;
+	// An optional sign and at least one digit, nothing else.
+	bool is_valid_int() const;
+	// Digits with at most one point and an optional exponent; a mantissa digit is required.
+	bool is_valid_float() const;
+	// An optional sign, "0x" (lower case) when p_with_prefix, and hexadecimal digits.
+	bool is_valid_hex_number(bool p_with_prefix) const;
+	// An optional '-', digits and at most one '.' (no digit required).
+	bool is_numeric() const;
+};
+
+bool operator==(const char *p_chr, const String &p_str);
+bool operator!=(const char *p_chr, const String &p_str);
+String operator+(const char *p_chr, const String &p_str);
+String operator+(char32_t p_chr, const String &p_str);
+
+// === Free functions of the text operations, grouped as the sections above ==============
+
+// --- Unicode conversions ---
+
+// --- Paths ---
+
+// --- Searching and matching ---
+
+// --- Slicing, splitting and joining ---
+
+// --- Editing ---
+
+// --- Case conversion and name validation ---
+
+// --- Escapes, quoting and URLs ---
+
+// --- Hex, digests and byte buffers ---
+
+// --- Numbers to text ---
+
+// Decimal text of an unsigned value.
+String uitos(uint64_t p_val);
+// String::num with automatic decimals.
+String rtos(double p_val);
+
+// --- Text to numbers ---
+
+// The engine's own locale-free string-to-double: skips spaces, tabs and line feeds, reads
+// a sign, up to 18 significant digits with an optional point and an optional exponent
+// (clamped to +-511 with a warning), and scales by exact powers of ten. Not correctly
+// rounded in the last bit, but the same on every platform. r_end receives the end of what
+// was read (the start of the text when no digit was found).
+double built_in_strtod(const char32_t *p_string, const char32_t **r_end = nullptr);
+
+
+// One pointer per value, so that String is passed and stored by value everywhere.
+static_assert(sizeof(String) == 8, "String holds exactly one pointer");
