@@ -210,6 +210,42 @@ public:
 	// === Editing (ustring_edit.cpp) ===================================================
 
 	// === Case conversion and name validation (ustring_case.cpp) =======================
+	// Case mappings are the simple one-to-one mappings of char_utils.h, applied per code
+	// point; unchanged text is returned sharing its buffer. The checks print nothing.
+
+	String to_upper() const;
+	String to_lower() const;
+	// Lower case with '_' at word boundaries: "HTMLParser" is "html_parser", "Vector2D"
+	// "vector_2d", "abc123def" "abc_123_def".
+	String camelcase_to_underscore() const;
+	// Words split at case changes, digits and '_', joined by single spaces, each starting in
+	// upper case: "camelCase" is "Camel Case", "__a__b__" is "A B".
+	String capitalize() const;
+	// capitalize without the spaces, then the first character in lower case ("helloWorld").
+	String to_camel_case() const;
+	// capitalize without the spaces ("HelloWorld").
+	String to_pascal_case() const;
+	// camelcase_to_underscore with spaces turned into '_' and other blanks stripped at the
+	// edges ("hello_world").
+	String to_snake_case() const;
+	// Not empty, no leading digit, only A-Z, a-z, 0-9 and '_'.
+	bool is_valid_ascii_identifier() const;
+	// An identifier-start character (XID_Start or '_') followed by identifier-continue ones.
+	bool is_valid_unicode_identifier() const;
+	// The text made a Unicode identifier: '_' in front of a bad first character, '_' in
+	// place of every bad character; "_" for the empty text.
+	String validate_unicode_identifier() const;
+	// Not empty, no blank at either edge, none of : / \ ? * " | % < >.
+	bool is_valid_filename() const;
+	// Blanks stripped at the edges, the reserved file-name characters replaced by '_'.
+	String validate_filename() const;
+	// Each of . : @ / " % replaced by '_'.
+	String validate_node_name() const;
+	// An optional '#' and exactly 3, 4, 6 or 8 hexadecimal digits.
+	bool is_valid_html_color() const;
+	// Dotted IPv4 (four numbers up to 255) or IPv6 (groups up to FFFF, an embedded IPv4
+	// address allowed); the number and placement of empty IPv6 groups is not checked.
+	bool is_valid_ip_address() const;
 
 	// === Escapes, quoting and URLs (ustring_escape.cpp) ===============================
 
