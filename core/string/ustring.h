@@ -248,6 +248,42 @@ public:
 	bool is_valid_ip_address() const;
 
 	// === Escapes, quoting and URLs (ustring_escape.cpp) ===============================
+	// Text that needs no escaping is returned sharing its buffer.
+
+	// A C-like literal body: backslash, BEL, BS, FF, LF, CR, TAB, VT, apostrophe and double
+	// quote escaped with a backslash.
+	String c_escape() const;
+	// Only the backslash and the double quote escaped; line breaks and tabs stay.
+	String c_escape_multiline() const;
+	// The inverse of c_escape, read left to right: "\\" is one backslash, so "\\n" stays
+	// a backslash and an 'n'. Other escapes are kept as they are.
+	String c_unescape() const;
+	// A JSON string body: backslash and double quote escaped, the control characters below
+	// U+0020 as \b \f \n \r \t or \u00XX.
+	String json_escape() const;
+	// & < > as entities, and with p_escape_quotes the apostrophe and the double quote too.
+	String xml_escape(bool p_escape_quotes = false) const;
+	// The five named entities and numeric references (&#65; &#x41;) back to characters;
+	// malformed references stay as text. A reference to a surrogate or a value above
+	// U+10FFFF is reported and becomes U+FFFD.
+	String xml_unescape() const;
+	// UTF-8 bytes outside A-Z a-z 0-9 - . _ ~ as %XX.
+	String uri_encode() const;
+	// %XX (either case) to bytes and '+' to a space, then read as UTF-8; a '%' without two
+	// hexadecimal digits stays.
+	String uri_decode() const;
+	// A config-file key: unchanged when it is printable ASCII without spaces, '"', ';', '=',
+	// '[' and ']'; otherwise in double quotes with backslashes and quotes escaped.
+	String property_name_encode() const;
+	// p_quote, the text, p_quote.
+	String quote(const String &p_quote = "\"") const;
+	// Begins and ends with a double quote, or with an apostrophe (one such character counts).
+	bool is_quoted() const;
+	// Splits "scheme://user@host:port/path#fragment". The scheme keeps its "://" and, like the
+	// host, is lower-cased; a bracketed host is an IPv6 literal. ERR_INVALID_PARAMETER for an
+	// empty host, an unclosed bracket, more than one ':' after the host, or a port that is not
+	// 1 to 65535; outputs already filled keep their values.
+	Error parse_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const;
 
 	// === Hex, digests and byte buffers (ustring_hex.cpp) ==============================
 
