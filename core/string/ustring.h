@@ -84,6 +84,11 @@ extern template class CharStringT<char16_t>;
 // String
 // ---------------------------------------------------------------------------------------
 
+// Byte arrays (PackedByteArray, core/variant/packed_arrays.h) are results of some text
+// operations; their users include that header.
+template <typename T>
+class Vector;
+
 class String {
 	CowData<char32_t> _cowdata;
 	static constexpr char32_t _null = 0;
@@ -286,6 +291,32 @@ public:
 	Error parse_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const;
 
 	// === Hex, digests and byte buffers (ustring_hex.cpp) ==============================
+	// Byte results are PackedByteArray (Vector<uint8_t>) values without a terminator;
+	// multi-byte units are in the machine's byte order (little-endian on every target).
+
+	// Two lower-case hexadecimal digits per byte, the high nibble first.
+	static String hex_encode_buffer(const uint8_t *p_buffer, int p_len);
+	// The bytes of pairs of hexadecimal digits (either case); an odd length or a bad
+	// character is reported and gives an empty array.
+	Vector<uint8_t> hex_decode() const;
+	// The hexadecimal text of a 16-byte MD5 digest.
+	static String md5(const uint8_t *p_md5);
+	// Digests of the text's UTF-8 bytes, as hexadecimal text or as bytes.
+	String md5_text() const;
+	String sha1_text() const;
+	String sha256_text() const;
+	Vector<uint8_t> md5_buffer() const;
+	Vector<uint8_t> sha1_buffer() const;
+	Vector<uint8_t> sha256_buffer() const;
+	// One byte per character; characters above U+007F are reported and become spaces.
+	Vector<uint8_t> to_ascii_buffer() const;
+	Vector<uint8_t> to_utf8_buffer() const;
+	// UTF-16 units, two bytes each (surrogate pairs above U+FFFF).
+	Vector<uint8_t> to_utf16_buffer() const;
+	// The same as to_utf16_buffer: the platform's wide character is UTF-16.
+	Vector<uint8_t> to_wchar_buffer() const;
+	// The characters, four bytes each.
+	Vector<uint8_t> to_utf32_buffer() const;
 
 	// === Numbers to text (ustring_number_format.cpp) ==================================
 	// Text forms are ASCII and independent of the C library's locale and build: the same on
