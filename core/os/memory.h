@@ -61,6 +61,13 @@ T *_post_initialize(T *p_object) {
 #define memrealloc(m_mem, m_size) Memory::realloc_static(m_mem, m_size)
 #define memfree(m_mem) Memory::free_static(m_mem)
 
+// The allocator that node-based containers (List and its kin) take by default: plain blocks
+// of the engine's allocator, without the size header.
+struct DefaultAllocator {
+	static void *alloc(size_t p_bytes) { return Memory::alloc_static(p_bytes, false); }
+	static void free(void *p_ptr) { Memory::free_static(p_ptr, false); }
+};
+
 // Variadic so that braced initialisers with commas pass through: memnew(T{ a, b }).
 #define memnew(...) _post_initialize(new ("") __VA_ARGS__)
 #define memnew_placement(m_placement, m_class) _post_initialize(new (m_placement) m_class)
@@ -129,3 +136,13 @@ void memdelete_arr(T *p_array) {
 	}
 	Memory::free_static(p_array, true);
 }
+
+// The allocation policy of node-based containers: one engine object per node, made with
+// memnew and destroyed with memdelete. Stateless, so a container pays nothing to hold one.
+template <typename T>
+class DefaultTypedAllocator {
+public:
+	template <typename... Args>
+	T *new_allocation(Args &&...p_args) { return memnew(T(static_cast<Args &&>(p_args)...)); }
+	void delete_allocation(T *p_allocation) { memdelete(p_allocation); }
+};

@@ -1,6 +1,6 @@
 #include "core/string/print_string.h"
 
-#include "core/os/global_lock.h"
+#include "core/os/handler_list.h"
 #include "core/string/ustring.h"
 
 #include <cstdio>
@@ -9,28 +9,11 @@
 static PrintHandlerList *print_handler_list = nullptr;
 
 void add_print_handler(PrintHandlerList *p_handler) {
-	remove_print_handler(p_handler); // Never listed twice.
-	_global_lock();
-	p_handler->next = print_handler_list;
-	print_handler_list = p_handler;
-	_global_unlock();
+	handler_list_add(print_handler_list, p_handler);
 }
 
 void remove_print_handler(const PrintHandlerList *p_handler) {
-	_global_lock();
-	PrintHandlerList *prev = nullptr;
-	for (PrintHandlerList *entry = print_handler_list; entry != nullptr; entry = entry->next) {
-		if (entry == p_handler) {
-			if (prev) {
-				prev->next = entry->next;
-			} else {
-				print_handler_list = entry->next;
-			}
-			break;
-		}
-		prev = entry;
-	}
-	_global_unlock();
+	handler_list_remove(print_handler_list, p_handler);
 }
 
 // Writes engine text to a C stream as UTF-8. Error output must work even when memory is
@@ -69,11 +52,9 @@ static void write_utf8(FILE *p_stream, const char32_t *p_text) {
 }
 
 static void print_to_handlers(const String &p_string, bool p_error) {
-	_global_lock();
-	for (PrintHandlerList *entry = print_handler_list; entry != nullptr; entry = entry->next) {
-		entry->printfunc(entry->userdata, p_string, p_error, false);
-	}
-	_global_unlock();
+	handler_list_call(print_handler_list, [&](PrintHandlerList *p_entry) {
+		p_entry->printfunc(p_entry->userdata, p_string, p_error, false);
+	});
 }
 
 void print_line(const String &p_string) {

@@ -18,6 +18,7 @@
 // The class is laid out in sections: storage, construction, and then the text operations.
 
 #include "core/templates/cowdata.h"
+#include "core/variant/packed_arrays.h"
 
 // ---------------------------------------------------------------------------------------
 // CharStringT: 8-bit (CharString, UTF-8 or Latin-1) and UTF-16 (Char16String) text.
@@ -83,11 +84,6 @@ extern template class CharStringT<char16_t>;
 // ---------------------------------------------------------------------------------------
 // String
 // ---------------------------------------------------------------------------------------
-
-// Byte arrays (PackedByteArray, core/variant/packed_arrays.h) are results of some text
-// operations; their users include that header.
-template <typename T>
-class Vector;
 
 class String {
 	CowData<char32_t> _cowdata;
@@ -205,10 +201,96 @@ public:
 	char32_t unicode_at(Size p_idx) const;
 
 	// === Unicode conversions (ustring_unicode.cpp) ====================================
+	// Damaged text is never refused. Every problem is reported once through
+	// report_unicode_error and repaired (U+FFFD) or kept as stated; decoders then answer OK,
+	// ERR_PARSE_ERROR (warnings only) or ERR_INVALID_DATA (characters were replaced), and a
+	// null source gives ERR_INVALID_DATA without touching the text. Each conversion
+	// validates and counts before it writes, so its result is allocated once.
+
+	// Sets from UTF-8. p_len -1 reads up to the NUL; a 0 byte ends the input in any case. A
+	// leading byte-order mark is skipped; p_skip_cr drops CR bytes between characters.
+	// Overlong forms are decoded to their value with a warning.
+	Error copy_from_utf8(const char *p_utf8, Size p_len = -1, bool p_skip_cr = false);
+	// The same, under the name the file and network readers use.
+	Error parse_utf8(const char *p_utf8, Size p_len = -1, bool p_skip_cr = false) { return copy_from_utf8(p_utf8, p_len, p_skip_cr); }
+	// A new text decoded from UTF-8, CR kept.
+	static String utf8(const char *p_utf8, Size p_len = -1);
+	// Sets from UTF-16 units. A leading FEFF or FFFE picks the byte order and is skipped,
+	// otherwise p_default_little_endian does. A 0 unit ends the input. Unpaired surrogates
+	// are kept as their own code points (with a warning), so that system names round-trip.
+	Error copy_from_utf16(const char16_t *p_utf16, Size p_len = -1, bool p_default_little_endian = true);
+	// The same, under the name the file and network readers use.
+	Error parse_utf16(const char16_t *p_utf16, Size p_len = -1, bool p_default_little_endian = true) { return copy_from_utf16(p_utf16, p_len, p_default_little_endian); }
+	// A new text decoded from UTF-16, little-endian unless a byte-order mark says otherwise.
+	static String utf16(const char16_t *p_utf16, Size p_len = -1);
+
+	// UTF-8 bytes. Surrogates and values up to 0x7FFFFFFF are encoded in the classic bit
+	// patterns (values above U+1FFFFF with a warning); larger values become U+FFFD.
+	CharString utf8() const;
+	// UTF-16 units. Surrogate values pass unchanged (with a warning); values above U+10FFFF
+	// become U+FFFD.
+	Char16String utf16() const;
+	// One byte per character: ASCII, or Latin-1 with p_allow_extended; anything else becomes
+	// a space, with a warning.
+	CharString to_ascii(bool p_allow_extended = false) const;
+	// The same, under the name the font and locale code uses.
+	CharString ascii(bool p_allow_extended = false) const { return to_ascii(p_allow_extended); }
+
+	// Appends NUL-terminated UTF-16 text (the Windows calls' encoding), decoded as copy_from_utf16.
+	String &operator+=(const char16_t *p_str);
 
 	// === Paths (ustring_path.cpp) =====================================================
 
 	// === Searching and matching (ustring_search.cpp) ==================================
+	// Positions count characters from 0. Searches answer -1 when nothing is found, and
+	// out-of-range starts never report. The "n" forms fold both sides through the simple
+	// lower-case mapping. C-string forms take ASCII text; a null pointer finds nothing.
+
+	// First occurrence at or after p_from. The empty text is never found.
+	Size find(const String &p_str, Size p_from = 0) const;
+	Size find(const char *p_str, Size p_from = 0) const;
+	Size find_char(char32_t p_char, Size p_from = 0) const;
+	// Earliest position at or after p_from where one of p_keys occurs (at one position the
+	// first listed key wins; an empty key matches at once). The key's index goes to r_key.
+	Size find_any_of(const PackedStringArray &p_keys, Size p_from = 0, Size *r_key = nullptr) const;
+	Size findn(const String &p_str, Size p_from = 0) const;
+	Size findn(const char *p_str, Size p_from = 0) const;
+	// Last occurrence that begins at or before p_from; a negative or too large start
+	// searches from the last possible place.
+	Size rfind(const String &p_str, Size p_from = -1) const;
+	Size rfind(const char *p_str, Size p_from = -1) const;
+	Size rfindn(const String &p_str, Size p_from = -1) const;
+	Size rfindn(const char *p_str, Size p_from = -1) const;
+	// Last p_char at or before p_from. A negative start counts back from the terminator, so
+	// -1 (and any start out of range) searches the whole text and -2 starts at its last character.
+	Size rfind_char(char32_t p_char, Size p_from = -1) const;
+	// Occurrences in [p_from, p_to), without overlap ("aaa" holds one "aa"); p_to 0 is the end.
+	Size count(const String &p_str, Size p_from = 0, Size p_to = 0) const;
+	Size countn(const String &p_str, Size p_from = 0, Size p_to = 0) const;
+	bool contains(const String &p_str) const { return find(p_str) != -1; }
+	bool contains(const char *p_str) const { return find(p_str) != -1; }
+	bool containsn(const String &p_str) const { return findn(p_str) != -1; }
+	bool contains_char(char32_t p_char) const { return find_char(p_char) != -1; }
+	bool begins_with(const String &p_str) const;
+	bool begins_with(const char *p_str) const;
+	bool ends_with(const String &p_str) const;
+	bool ends_with(const char *p_str) const;
+	// True when this text's characters occur in p_text in the same order, gaps allowed.
+	bool is_subsequence_of(const String &p_text) const;
+	bool is_subsequence_ofn(const String &p_text) const;
+	// Wildcard match of the whole text: '*' matches any run of characters, '?' any one
+	// character but '.'. The empty text and the empty pattern match nothing. matchn folds
+	// through the upper-case mapping. Time grows with text x pattern length, never worse.
+	bool match(const String &p_pattern) const;
+	bool matchn(const String &p_pattern) const;
+	// The texts of every two neighbouring characters, in order.
+	PackedStringArray bigrams() const;
+	// Dice coefficient of the two texts' bigrams: 1 for equal texts, 0 when either has
+	// fewer than two characters.
+	float similarity(const String &p_text) const;
+	// The word at p_pos, as the text editor selects it: the run of non-blank characters of
+	// the same kind (punctuation or not) around it. False, with nothing written, on a blank.
+	bool get_word_bounds(Size p_pos, Size &r_start, Size &r_end) const;
 
 	// === Slicing, splitting and joining (ustring_split.cpp) ===========================
 
@@ -291,32 +373,32 @@ public:
 	Error parse_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const;
 
 	// === Hex, digests and byte buffers (ustring_hex.cpp) ==============================
-	// Byte results are PackedByteArray (Vector<uint8_t>) values without a terminator;
+	// Byte results are PackedByteArray values without a terminator;
 	// multi-byte units are in the machine's byte order (little-endian on every target).
 
 	// Two lower-case hexadecimal digits per byte, the high nibble first.
 	static String hex_encode_buffer(const uint8_t *p_buffer, int p_len);
 	// The bytes of pairs of hexadecimal digits (either case); an odd length or a bad
 	// character is reported and gives an empty array.
-	Vector<uint8_t> hex_decode() const;
+	PackedByteArray hex_decode() const;
 	// The hexadecimal text of a 16-byte MD5 digest.
 	static String md5(const uint8_t *p_md5);
 	// Digests of the text's UTF-8 bytes, as hexadecimal text or as bytes.
 	String md5_text() const;
 	String sha1_text() const;
 	String sha256_text() const;
-	Vector<uint8_t> md5_buffer() const;
-	Vector<uint8_t> sha1_buffer() const;
-	Vector<uint8_t> sha256_buffer() const;
+	PackedByteArray md5_buffer() const;
+	PackedByteArray sha1_buffer() const;
+	PackedByteArray sha256_buffer() const;
 	// One byte per character; characters above U+007F are reported and become spaces.
-	Vector<uint8_t> to_ascii_buffer() const;
-	Vector<uint8_t> to_utf8_buffer() const;
+	PackedByteArray to_ascii_buffer() const;
+	PackedByteArray to_utf8_buffer() const;
 	// UTF-16 units, two bytes each (surrogate pairs above U+FFFF).
-	Vector<uint8_t> to_utf16_buffer() const;
+	PackedByteArray to_utf16_buffer() const;
 	// The same as to_utf16_buffer: the platform's wide character is UTF-16.
-	Vector<uint8_t> to_wchar_buffer() const;
+	PackedByteArray to_wchar_buffer() const;
 	// The characters, four bytes each.
-	Vector<uint8_t> to_utf32_buffer() const;
+	PackedByteArray to_utf32_buffer() const;
 
 	// === Numbers to text (ustring_number_format.cpp) ==================================
 	// Text forms are ASCII and independent of the C library's locale and build: the same on

@@ -156,9 +156,7 @@ uint64_t bounded_value(const String &p_text, uint32_t p_base, uint64_t p_limit) 
 	}
 	uint64_t value = 0;
 	for (; *c != 0; c++) {
-		const char32_t lowered = ::char_to_lower(*c);
-		const uint32_t digit = is_digit(lowered) ? uint32_t(lowered - '0') : uint32_t(lowered - 'a' + 10);
-		value = value * p_base + digit;
+		value = value * p_base + uint32_t(hex_digit_value(*c));
 		if (value > p_limit) {
 			return p_limit + 1;
 		}
@@ -340,7 +338,7 @@ bool String::is_valid_html_color() const {
 bool String::is_valid_ip_address() const {
 	const char32_t *chars = get_data();
 	const Size len = length();
-	const bool ipv6 = ustring_interim::find_char(*this, ':') != -1;
+	const bool ipv6 = find_char(':') != -1;
 	const char32_t separator = ipv6 ? ':' : '.';
 	int pieces = 0;
 	Size begin = 0;

@@ -131,19 +131,6 @@ char32_t c_unescape_of(char32_t p_letter) {
 	}
 }
 
-int hex_value(char32_t p_char) {
-	if (p_char >= '0' && p_char <= '9') {
-		return int(p_char - '0');
-	}
-	if (p_char >= 'a' && p_char <= 'f') {
-		return int(p_char - 'a' + 10);
-	}
-	if (p_char >= 'A' && p_char <= 'F') {
-		return int(p_char - 'A' + 10);
-	}
-	return -1;
-}
-
 bool starts_with_at(const char32_t *p_text, String::Size p_remaining, const char *p_what) {
 	String::Size i = 0;
 	for (; p_what[i] != 0; i++) {
@@ -164,7 +151,7 @@ String::Size xml_reference(const char32_t *p_text, String::Size p_remaining, boo
 		String::Size end;
 		if (p_text[2] == 'x') {
 			for (end = 3; end < p_remaining && p_text[end] != ';'; end++) {
-				const int digit = hex_value(p_text[end]);
+				const int digit = hex_digit_value(p_text[end]);
 				if (digit < 0) {
 					break;
 				}
@@ -212,47 +199,6 @@ String::Size xml_reference(const char32_t *p_text, String::Size p_remaining, boo
 
 bool is_uri_unreserved(uint8_t p_byte) {
 	return is_ascii_alphabet_char(p_byte) || is_digit(p_byte) || p_byte == '-' || p_byte == '.' || p_byte == '_' || p_byte == '~';
-}
-
-// Decodes UTF-8 up to the first zero byte. Malformed sequences, surrogates and values
-// above U+10FFFF become U+FFFD.
-String utf8_text(const char *p_bytes) {
-	String result;
-	const uint8_t *b = reinterpret_cast<const uint8_t *>(p_bytes);
-	while (*b != 0) {
-		uint32_t code = *b++;
-		int continuation = 0;
-		uint32_t minimum = 0;
-		if (code >= 0xF0 && code <= 0xF4) {
-			continuation = 3;
-			code &= 0x07;
-			minimum = 0x10000;
-		} else if (code >= 0xE0 && code <= 0xEF) {
-			continuation = 2;
-			code &= 0x0F;
-			minimum = 0x800;
-		} else if (code >= 0xC2 && code <= 0xDF) {
-			continuation = 1;
-			code &= 0x1F;
-			minimum = 0x80;
-		} else if (code >= 0x80) {
-			result += char32_t(0xFFFD);
-			continue;
-		}
-		bool valid = true;
-		for (int k = 0; k < continuation; k++) {
-			if ((*b & 0xC0) != 0x80) {
-				valid = false;
-				break;
-			}
-			code = (code << 6) | (*b++ & 0x3F);
-		}
-		if (!valid || code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-			code = 0xFFFD;
-		}
-		result += char32_t(code);
-	}
-	return result;
 }
 
 } // namespace
@@ -351,7 +297,7 @@ String String::xml_unescape() const {
 
 String String::uri_encode() const {
 	static const char hex[] = "0123456789ABCDEF";
-	const CharString bytes = ustring_interim::utf8(*this);
+	const CharString bytes = utf8();
 	const uint8_t *b = reinterpret_cast<const uint8_t *>(bytes.get_data());
 	const Size count = bytes.length();
 	Size result_len = 0;
@@ -380,7 +326,7 @@ String String::uri_encode() const {
 }
 
 String String::uri_decode() const {
-	const CharString source = ustring_interim::utf8(*this);
+	const CharString source = utf8();
 	const uint8_t *src = reinterpret_cast<const uint8_t *>(source.get_data());
 	const Size count = source.length();
 	CharString bytes;
@@ -389,8 +335,8 @@ String String::uri_decode() const {
 	}
 	char *w = bytes.ptrw();
 	for (Size i = 0; i < count; i++) {
-		if (src[i] == '%' && i + 2 < count && hex_value(src[i + 1]) >= 0 && hex_value(src[i + 2]) >= 0) {
-			*w++ = char((hex_value(src[i + 1]) << 4) | hex_value(src[i + 2]));
+		if (src[i] == '%' && i + 2 < count && hex_digit_value(src[i + 1]) >= 0 && hex_digit_value(src[i + 2]) >= 0) {
+			*w++ = char((hex_digit_value(src[i + 1]) << 4) | hex_digit_value(src[i + 2]));
 			i += 2;
 		} else if (src[i] == '+') {
 			*w++ = ' ';
@@ -399,7 +345,7 @@ String String::uri_decode() const {
 		}
 	}
 	*w = 0;
-	return utf8_text(bytes.get_data());
+	return String::utf8(bytes.get_data());
 }
 
 String String::property_name_encode() const {
@@ -431,7 +377,7 @@ bool String::is_quoted() const {
 }
 
 Error String::parse_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const {
-	using namespace ustring_interim;
+	using ustring_interim::substr;
 	r_scheme = String();
 	r_host = String();
 	r_port = 0;
@@ -439,7 +385,7 @@ Error String::parse_url(String &r_scheme, String &r_host, int &r_port, String &r
 	r_fragment = String();
 
 	String rest = *this;
-	const Size scheme_end = find(rest, "://");
+	const Size scheme_end = rest.find("://");
 	if (scheme_end != -1) {
 		bool is_scheme = true;
 		for (Size i = 0; i < scheme_end && is_scheme; i++) {
@@ -451,34 +397,31 @@ Error String::parse_url(String &r_scheme, String &r_host, int &r_port, String &r
 			rest = substr(rest, scheme_end + 3);
 		}
 	}
-	Size pos = find_char(rest, '#');
+	Size pos = rest.find_char('#');
 	if (pos != -1) {
 		r_fragment = substr(rest, pos + 1);
 		rest = substr(rest, 0, pos);
 	}
-	pos = find_char(rest, '/');
+	pos = rest.find_char('/');
 	if (pos != -1) {
 		r_path = substr(rest, pos);
 		rest = substr(rest, 0, pos);
 	}
-	pos = find_char(rest, '@');
+	pos = rest.find_char('@');
 	if (pos != -1) {
 		rest = substr(rest, pos + 1);
 	}
 
 	if (!rest.is_empty() && rest[0] == '[') {
-		Size close = rest.length() - 1;
-		while (close >= 0 && rest[close] != ']') {
-			close--;
-		}
+		const Size close = rest.rfind_char(']');
 		if (close == -1) {
 			return ERR_INVALID_PARAMETER;
 		}
 		r_host = substr(rest, 1, close - 1);
 		rest = substr(rest, close + 1);
 	} else {
-		const Size colon = find_char(rest, ':');
-		if (colon != -1 && find_char(rest, ':', colon + 1) != -1) {
+		const Size colon = rest.find_char(':');
+		if (colon != -1 && rest.find_char(':', colon + 1) != -1) {
 			return ERR_INVALID_PARAMETER;
 		}
 		if (colon != -1) {

@@ -8,36 +8,15 @@
 #include "core/string/ustring.h"
 
 #include "core/crypto/crypto_core.h"
-#include "core/string/ustring_interim.h"
+#include "core/string/char_utils.h"
 #include "core/variant/packed_arrays.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-int hex_digit_value(char32_t p_char) {
-	if (p_char >= '0' && p_char <= '9') {
-		return int(p_char - '0');
-	}
-	if (p_char >= 'a' && p_char <= 'f') {
-		return int(p_char - 'a' + 10);
-	}
-	if (p_char >= 'A' && p_char <= 'F') {
-		return int(p_char - 'A' + 10);
-	}
-	return -1;
-}
-
-CharString bad_hex_message(char32_t p_char, String::Size p_index) {
-	return ustring_interim::utf8(String("Invalid hexadecimal character \"") + String::chr(p_char) + "\" at index " +
-			String::num_int64(p_index) + ".");
-}
-
-void report_code_point(const char *p_format, char32_t p_char, bool p_critical) {
-	char message[96];
-	snprintf(message, sizeof(message), p_format, unsigned(p_char));
-	String::report_unicode_error(message, p_critical);
+String bad_hex_message(char32_t p_char, String::Size p_index) {
+	return String("Invalid hexadecimal character \"") + String::chr(p_char) + "\" at index " + String::num_int64(p_index) + ".";
 }
 
 PackedByteArray bytes_of(const void *p_data, int64_t p_size) {
@@ -48,15 +27,31 @@ PackedByteArray bytes_of(const void *p_data, int64_t p_size) {
 	return bytes;
 }
 
-// The text's UTF-8 bytes, for the digests.
-struct Utf8Bytes {
-	CharString text;
-	const uint8_t *data() const { return reinterpret_cast<const uint8_t *>(text.get_data()); }
-	int size() const { return int(text.length()); }
+// A digest of the text's UTF-8 bytes (no terminator). The digest functions' result is not
+// examined: they fail only on bad pointers, which these never are.
+typedef Error (*DigestFunction)(const uint8_t *p_src, int p_src_len, unsigned char *r_hash);
+
+template <int SIZE>
+struct Digest {
+	unsigned char bytes[SIZE];
 };
 
-Utf8Bytes utf8_bytes(const String &p_str) {
-	return Utf8Bytes{ ustring_interim::utf8(p_str) };
+template <int SIZE>
+Digest<SIZE> digest_of(const String &p_str, DigestFunction p_function) {
+	const CharString text = p_str.utf8();
+	Digest<SIZE> digest;
+	p_function(reinterpret_cast<const uint8_t *>(text.get_data()), int(text.length()), digest.bytes);
+	return digest;
+}
+
+template <int SIZE>
+String hex_of(const Digest<SIZE> &p_digest) {
+	return String::hex_encode_buffer(p_digest.bytes, SIZE);
+}
+
+template <int SIZE>
+PackedByteArray bytes_of(const Digest<SIZE> &p_digest) {
+	return bytes_of(p_digest.bytes, SIZE);
 }
 
 } // namespace
@@ -87,11 +82,11 @@ PackedByteArray String::hex_decode() const {
 	for (Size i = 0; i < length(); i += 2) {
 		const int high = hex_digit_value(chars[i]);
 		if (high < 0) {
-			ERR_FAIL_V_MSG(PackedByteArray(), bad_hex_message(chars[i], i).get_data());
+			ERR_FAIL_V_MSG(PackedByteArray(), bad_hex_message(chars[i], i));
 		}
 		const int low = hex_digit_value(chars[i + 1]);
 		if (low < 0) {
-			ERR_FAIL_V_MSG(PackedByteArray(), bad_hex_message(chars[i + 1], i + 1).get_data());
+			ERR_FAIL_V_MSG(PackedByteArray(), bad_hex_message(chars[i + 1], i + 1));
 		}
 		w[i / 2] = uint8_t(high * 16 + low);
 	}
@@ -103,102 +98,42 @@ String String::md5(const uint8_t *p_md5) {
 }
 
 String String::md5_text() const {
-	const Utf8Bytes bytes = utf8_bytes(*this);
-	unsigned char hash[CryptoCore::MD5_SIZE];
-	CryptoCore::md5(bytes.data(), bytes.size(), hash);
-	return hex_encode_buffer(hash, CryptoCore::MD5_SIZE);
+	return hex_of(digest_of<CryptoCore::MD5_SIZE>(*this, CryptoCore::md5));
 }
 
 String String::sha1_text() const {
-	const Utf8Bytes bytes = utf8_bytes(*this);
-	unsigned char hash[CryptoCore::SHA1_SIZE];
-	CryptoCore::sha1(bytes.data(), bytes.size(), hash);
-	return hex_encode_buffer(hash, CryptoCore::SHA1_SIZE);
+	return hex_of(digest_of<CryptoCore::SHA1_SIZE>(*this, CryptoCore::sha1));
 }
 
 String String::sha256_text() const {
-	const Utf8Bytes bytes = utf8_bytes(*this);
-	unsigned char hash[CryptoCore::SHA256_SIZE];
-	CryptoCore::sha256(bytes.data(), bytes.size(), hash);
-	return hex_encode_buffer(hash, CryptoCore::SHA256_SIZE);
+	return hex_of(digest_of<CryptoCore::SHA256_SIZE>(*this, CryptoCore::sha256));
 }
 
 PackedByteArray String::md5_buffer() const {
-	const Utf8Bytes bytes = utf8_bytes(*this);
-	unsigned char hash[CryptoCore::MD5_SIZE];
-	CryptoCore::md5(bytes.data(), bytes.size(), hash);
-	return bytes_of(hash, CryptoCore::MD5_SIZE);
+	return bytes_of(digest_of<CryptoCore::MD5_SIZE>(*this, CryptoCore::md5));
 }
 
 PackedByteArray String::sha1_buffer() const {
-	const Utf8Bytes bytes = utf8_bytes(*this);
-	unsigned char hash[CryptoCore::SHA1_SIZE];
-	CryptoCore::sha1(bytes.data(), bytes.size(), hash);
-	return bytes_of(hash, CryptoCore::SHA1_SIZE);
+	return bytes_of(digest_of<CryptoCore::SHA1_SIZE>(*this, CryptoCore::sha1));
 }
 
 PackedByteArray String::sha256_buffer() const {
-	const Utf8Bytes bytes = utf8_bytes(*this);
-	unsigned char hash[CryptoCore::SHA256_SIZE];
-	CryptoCore::sha256(bytes.data(), bytes.size(), hash);
-	return bytes_of(hash, CryptoCore::SHA256_SIZE);
+	return bytes_of(digest_of<CryptoCore::SHA256_SIZE>(*this, CryptoCore::sha256));
 }
 
 PackedByteArray String::to_ascii_buffer() const {
-	PackedByteArray bytes;
-	if (is_empty() || bytes.resize(length()) != OK) {
-		return bytes;
-	}
-	const char32_t *chars = get_data();
-	uint8_t *w = bytes.ptrw();
-	for (Size i = 0; i < length(); i++) {
-		if (chars[i] <= 0x7F) {
-			w[i] = uint8_t(chars[i]);
-		} else {
-			report_code_point("Invalid unicode codepoint (%x), cannot represent as ASCII/Latin-1", chars[i], false);
-			w[i] = ' ';
-		}
-	}
-	return bytes;
+	const CharString text = to_ascii();
+	return bytes_of(text.get_data(), text.length());
 }
 
 PackedByteArray String::to_utf8_buffer() const {
-	const CharString text = ustring_interim::utf8(*this);
+	const CharString text = utf8();
 	return bytes_of(text.get_data(), text.length());
 }
 
 PackedByteArray String::to_utf16_buffer() const {
-	const char32_t *chars = get_data();
-	int64_t units = 0;
-	for (Size i = 0; i < length(); i++) {
-		units += (chars[i] >= 0x10000 && chars[i] <= 0x10FFFF) ? 2 : 1;
-	}
-	PackedByteArray bytes;
-	if (units == 0 || bytes.resize(units * 2) != OK) {
-		return bytes;
-	}
-	uint8_t *w = bytes.ptrw();
-	for (Size i = 0; i < length(); i++) {
-		const char32_t c = chars[i];
-		char16_t unit[2];
-		int count = 1;
-		if (c >= 0x10000 && c <= 0x10FFFF) {
-			unit[0] = char16_t((c >> 10) + 0xD7C0);
-			unit[1] = char16_t((c & 0x3FF) | 0xDC00);
-			count = 2;
-		} else if (c > 0x10FFFF) {
-			report_code_point("Invalid unicode codepoint (%x), cannot represent as UTF-16", c, true);
-			unit[0] = 0xFFFD;
-		} else {
-			if (c >= 0xD800 && c <= 0xDFFF) {
-				report_code_point("Unpaired surrogate (%x)", c, false);
-			}
-			unit[0] = char16_t(c);
-		}
-		memcpy(w, unit, sizeof(char16_t) * size_t(count));
-		w += sizeof(char16_t) * size_t(count);
-	}
-	return bytes;
+	const Char16String units = utf16();
+	return bytes_of(units.get_data(), units.length() * int64_t(sizeof(char16_t)));
 }
 
 PackedByteArray String::to_wchar_buffer() const {

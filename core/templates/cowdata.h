@@ -76,7 +76,11 @@ private:
 
 	// Data-area bytes of p_elements elements: the next power of two of their byte size.
 	// Only for sizes that passed _get_alloc_size_checked (or are already stored).
-	static USize _get_alloc_size(USize p_elements) { return next_power_of_2(p_elements * sizeof(T)); }
+	static USize _get_alloc_size(USize p_elements) {
+		// The same as next_power_of_2, in a few instructions: this is on every resize's path.
+		const USize bytes = p_elements * sizeof(T);
+		return bytes <= 1 ? bytes : USize(1) << (64 - __builtin_clzll(bytes - 1));
+	}
 
 	// The same with the overflow check: false when the byte count wraps or its power of two
 	// does not exist in 64 bits (above 2^63).
@@ -104,6 +108,21 @@ private:
 
 	template <bool p_zero_new>
 	Error _resize(Size p_size);
+
+	// Raises the size by one and returns the new (unconstructed) slot when the block is
+	// private and already has room for it; null otherwise. The common case of an append,
+	// without the full resize.
+	T *_append_in_place() {
+		if (_ptr == nullptr || _get_refcount()->load(std::memory_order_acquire) != 1) {
+			return nullptr;
+		}
+		const Size current_size = *_get_size();
+		if ((USize(current_size) + 1) * sizeof(T) > _get_alloc_size(current_size)) {
+			return nullptr;
+		}
+		*_get_size() = current_size + 1;
+		return &_ptr[current_size];
+	}
 
 public:
 	void operator=(const CowData<T> &p_from) { _ref(p_from); }

@@ -11,6 +11,7 @@
 // Not safe for concurrent use of one object; copies may live on different threads.
 
 #include "core/templates/cowdata.h"
+#include "core/templates/sort_array.h"
 
 template <typename T>
 class Vector;
@@ -69,6 +70,23 @@ public:
 	Size count(const T &p_val) const { return _cowdata.count(p_val); }
 	bool has(const T &p_val) const { return find(p_val) != -1; }
 
+	void sort() { sort_custom<_DefaultComparator<T>>(); }
+	// Sorts with SortArray over the comparator C, built from the arguments.
+	template <typename C, bool Validate = false, typename... Args>
+	void sort_custom(Args &&...p_args) {
+		const Size len = size();
+		if (len < 2) {
+			return;
+		}
+		SortArray<T, C, Validate> sorter{ C(std::forward<Args>(p_args)...) };
+		sorter.sort(ptrw(), len);
+	}
+	// The insertion index of p_value in this vector, sorted by `<`: the first element not
+	// before it when p_before, else the first element after it.
+	Size bsearch(const T &p_value, bool p_before) const { return bsearch_custom<_DefaultComparator<T>>(p_value, p_before); }
+	template <typename C, typename Value, typename... Args>
+	Size bsearch_custom(const Value &p_value, bool p_before, Args &&...p_args) const;
+
 	// Elements begin to end; each bound is clamped to -size()..size(), then a negative bound
 	// counts from the end. Empty (with a report) when begin is past end.
 	Vector<T> slice(Size p_begin, Size p_end = CowData<T>::MAX_INT) const;
@@ -99,18 +117,26 @@ public:
 
 template <typename T>
 bool Vector<T>::push_back(const T &p_elem) {
+	if (T *slot = _cowdata._append_in_place()) {
+		new (slot) T(p_elem);
+		return false;
+	}
 	// A value taken from this vector would move with the reallocation: hold a copy.
 	if (size() > 0 && &p_elem >= ptr() && &p_elem < ptr() + size()) {
 		return push_back(T(p_elem));
 	}
 	const Error err = _cowdata.resize(size() + 1);
 	ERR_FAIL_COND_V(err, true);
-	_cowdata.set(size() - 1, p_elem);
+	_cowdata._ptr[size() - 1] = p_elem; // The resize made the buffer private.
 	return false;
 }
 
 template <typename T>
 bool Vector<T>::push_back(T &&p_elem) {
+	if (T *slot = _cowdata._append_in_place()) {
+		new (slot) T(std::move(p_elem));
+		return false;
+	}
 	if (size() > 0 && &p_elem >= ptr() && &p_elem < ptr() + size()) {
 		T held(std::move(p_elem));
 		return push_back(std::move(held));
@@ -191,6 +217,24 @@ Vector<T> Vector<T>::slice(Size p_begin, Size p_end) const {
 		w[i] = r[begin + i];
 	}
 	return result;
+}
+
+template <typename T>
+template <typename C, typename Value, typename... Args>
+typename Vector<T>::Size Vector<T>::bsearch_custom(const Value &p_value, bool p_before, Args &&...p_args) const {
+	C less(std::forward<Args>(p_args)...);
+	const T *elements = ptr();
+	Size lo = 0;
+	Size hi = size();
+	while (lo < hi) {
+		const Size mid = (lo + hi) / 2;
+		if (p_before ? less(elements[mid], p_value) : !less(p_value, elements[mid])) {
+			lo = mid + 1;
+		} else {
+			hi = mid;
+		}
+	}
+	return lo;
 }
 
 template <typename T>

@@ -1,26 +1,16 @@
 #include "core/string/ustring.h"
 
+#include "tests/core/string/string_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+using string_test::raw_string;
+using string_test::text_of;
+
 namespace {
-String text(const char32_t *p_text) {
-	String result;
-	result += p_text;
-	return result;
-}
-
-std::string ascii(const String &p_str) {
-	std::string out;
-	for (String::Size i = 0; i < p_str.length(); i++) {
-		out += char(p_str[i]);
-	}
-	return out;
-}
-
 struct ConvertCase {
 	const char *source;
 	const char *expected;
@@ -35,7 +25,7 @@ template <typename Convert, size_t N>
 void expect_conversions(const ConvertCase (&p_cases)[N], Convert p_convert) {
 	for (const ConvertCase &c : p_cases) {
 		SCOPED_TRACE(std::string("'") + c.source + "'");
-		EXPECT_EQ(ascii(p_convert(String(c.source))), c.expected);
+		EXPECT_EQ(text_of(p_convert(String(c.source))), text_of(c.expected));
 	}
 }
 
@@ -51,10 +41,10 @@ void expect_checks(const CheckCase (&p_cases)[N], Check p_check) {
 TEST(StringCase, UpperAndLowerArePerCodePoint) {
 	EXPECT_EQ(String("Hello, World 1").to_upper(), "HELLO, WORLD 1");
 	EXPECT_EQ(String("Hello, World 1").to_lower(), "hello, world 1");
-	EXPECT_EQ(text(U"stra\u00DFe").to_upper(), text(U"STRA\u00DFE")); // No one-character upper case.
-	EXPECT_EQ(text(U"\u0130").to_lower(), text(U"\u0069"));
-	EXPECT_EQ(text(U"\u1F80").to_upper(), text(U"\u1F88"));
-	EXPECT_EQ(text(U"\u01C6").to_upper(), text(U"\u01C4"));
+	EXPECT_EQ(raw_string(U"stra\u00DFe").to_upper(), raw_string(U"STRA\u00DFE")); // No one-character upper case.
+	EXPECT_EQ(raw_string(U"\u0130").to_lower(), raw_string(U"\u0069"));
+	EXPECT_EQ(raw_string(U"\u1F80").to_upper(), raw_string(U"\u1F88"));
+	EXPECT_EQ(raw_string(U"\u01C6").to_upper(), raw_string(U"\u01C4"));
 	EXPECT_TRUE(String().to_upper().is_empty());
 	// Text that does not change is the source itself.
 	const String lower("already lower 42");
@@ -96,7 +86,7 @@ TEST(StringCase, IdentifierStyleConversions) {
 		{ "", "" },
 	};
 	expect_conversions(snake, [](const String &s) { return s.to_snake_case(); });
-	EXPECT_EQ(text(U"\u00C9t\u00C9").to_snake_case(), text(U"\u00E9t_\u00E9")); // Case classes are Unicode.
+	EXPECT_EQ(raw_string(U"\u00C9t\u00C9").to_snake_case(), raw_string(U"\u00E9t_\u00E9")); // Case classes are Unicode.
 }
 
 TEST(StringCase, Identifiers) {
@@ -110,13 +100,13 @@ TEST(StringCase, Identifiers) {
 		{ "a b", false },
 	};
 	expect_checks(ascii_identifier, [](const String &s) { return s.is_valid_ascii_identifier(); });
-	EXPECT_FALSE(text(U"caf\u00E9").is_valid_ascii_identifier());
+	EXPECT_FALSE(raw_string(U"caf\u00E9").is_valid_ascii_identifier());
 
-	EXPECT_TRUE(text(U"\u03B1\u03B2\u03B3").is_valid_unicode_identifier()); // Greek.
-	EXPECT_TRUE(text(U"\u6F22\u5B57").is_valid_unicode_identifier());		// CJK.
-	EXPECT_TRUE(text(U"_x9").is_valid_unicode_identifier());
-	EXPECT_FALSE(text(U"1a").is_valid_unicode_identifier());
-	EXPECT_FALSE(text(U"a-b").is_valid_unicode_identifier());
+	EXPECT_TRUE(raw_string(U"\u03B1\u03B2\u03B3").is_valid_unicode_identifier()); // Greek.
+	EXPECT_TRUE(raw_string(U"\u6F22\u5B57").is_valid_unicode_identifier());		  // CJK.
+	EXPECT_TRUE(raw_string(U"_x9").is_valid_unicode_identifier());
+	EXPECT_FALSE(raw_string(U"1a").is_valid_unicode_identifier());
+	EXPECT_FALSE(raw_string(U"a-b").is_valid_unicode_identifier());
 	EXPECT_FALSE(String().is_valid_unicode_identifier());
 
 	const ConvertCase repair[] = { { "1a", "_1a" }, { "a b", "a_b" }, { "", "_" }, { "-x", "__x" }, { "ok_1", "ok_1" } };

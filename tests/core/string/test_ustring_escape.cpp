@@ -1,5 +1,6 @@
 #include "core/string/ustring.h"
 
+#include "tests/core/string/string_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
 
@@ -7,17 +8,10 @@
 
 #include <string>
 
+using string_test::raw_string;
+using string_test::text_of;
+
 namespace {
-String text(const char32_t *p_text) {
-	String result;
-	result += p_text;
-	return result;
-}
-
-std::u32string chars(const String &p_str) {
-	return std::u32string(p_str.get_data(), size_t(p_str.length()));
-}
-
 struct EscapeCase {
 	const char32_t *source;
 	const char32_t *expected;
@@ -36,29 +30,29 @@ TEST(StringEscape, CEscapeAndItsInverse) {
 		{ U"", U"" },
 	};
 	for (const EscapeCase &c : cases) {
-		SCOPED_TRACE(std::string(text(c.source).length(), '*'));
-		const String escaped = text(c.source).c_escape();
-		EXPECT_EQ(chars(escaped), std::u32string(c.expected));
-		EXPECT_EQ(chars(escaped.c_unescape()), std::u32string(c.source));
+		SCOPED_TRACE(std::string(raw_string(c.source).length(), '*'));
+		const String escaped = raw_string(c.source).c_escape();
+		EXPECT_EQ(text_of(escaped), std::u32string(c.expected));
+		EXPECT_EQ(text_of(escaped.c_unescape()), std::u32string(c.source));
 	}
 	// Escapes it does not know, and a lone trailing backslash, are kept.
-	EXPECT_EQ(chars(text(U"\\q\\x41\\").c_unescape()), U"\\q\\x41\\");
-	EXPECT_EQ(chars(text(U"a\\\\\\nb").c_unescape()), U"a\\\nb");
+	EXPECT_EQ(text_of(raw_string(U"\\q\\x41\\").c_unescape()), U"\\q\\x41\\");
+	EXPECT_EQ(text_of(raw_string(U"a\\\\\\nb").c_unescape()), U"a\\\nb");
 
-	EXPECT_EQ(chars(text(U"line\n\t\"q\" \\").c_escape_multiline()), U"line\n\t\\\"q\\\" \\\\");
+	EXPECT_EQ(text_of(raw_string(U"line\n\t\"q\" \\").c_escape_multiline()), U"line\n\t\\\"q\\\" \\\\");
 	const String unchanged("nothing to escape");
 	EXPECT_EQ(unchanged.c_escape().ptr(), unchanged.ptr());
 	EXPECT_EQ(unchanged.c_unescape().ptr(), unchanged.ptr());
 }
 
 TEST(StringEscape, JsonEscapeIsValidJson) {
-	EXPECT_EQ(chars(text(U"a\nb").json_escape()), U"a\\nb");
-	EXPECT_EQ(chars(text(U"\"\\/").json_escape()), U"\\\"\\\\/");
-	EXPECT_EQ(chars(text(U"\b\f\r\t").json_escape()), U"\\b\\f\\r\\t");
+	EXPECT_EQ(text_of(raw_string(U"a\nb").json_escape()), U"a\\nb");
+	EXPECT_EQ(text_of(raw_string(U"\"\\/").json_escape()), U"\\\"\\\\/");
+	EXPECT_EQ(text_of(raw_string(U"\b\f\r\t").json_escape()), U"\\b\\f\\r\\t");
 	// JSON has no \v and no raw control characters: they take the \u form.
-	EXPECT_EQ(chars(text(U"\v").json_escape()), U"\\u000b");
-	EXPECT_EQ(chars(text(U"\u0001x\u001f").json_escape()), U"\\u0001x\\u001f");
-	EXPECT_EQ(chars(text(U"\u007f\u00e9\U0001F600").json_escape()), U"\u007f\u00e9\U0001F600");
+	EXPECT_EQ(text_of(raw_string(U"\v").json_escape()), U"\\u000b");
+	EXPECT_EQ(text_of(raw_string(U"\u0001x\u001f").json_escape()), U"\\u0001x\\u001f");
+	EXPECT_EQ(text_of(raw_string(U"\u007f\u00e9\U0001F600").json_escape()), U"\u007f\u00e9\U0001F600");
 	// No character below U+0020 survives.
 	String all_controls;
 	for (char32_t c = 1; c < 32; c++) {
@@ -93,8 +87,8 @@ TEST(StringEscape, Xml) {
 	};
 	PrintCapture prints;
 	for (const EscapeCase &c : unescape) {
-		SCOPED_TRACE(std::string(text(c.source).length(), '*'));
-		EXPECT_EQ(chars(text(c.source).xml_unescape()), std::u32string(c.expected));
+		SCOPED_TRACE(std::string(raw_string(c.source).length(), '*'));
+		EXPECT_EQ(text_of(raw_string(c.source).xml_unescape()), std::u32string(c.expected));
 	}
 	EXPECT_EQ(prints.count(), 0u);
 	EXPECT_TRUE(String().xml_unescape().is_empty());
@@ -114,9 +108,9 @@ TEST(StringEscape, XmlReferencesToNoCharacterAreReported) {
 		{ U"&#4294967295;", U"Unicode parsing error: Invalid unicode codepoint (ffffffff)" },
 	};
 	for (const BadReference &c : cases) {
-		SCOPED_TRACE(std::string(text(c.source).length(), '*'));
+		SCOPED_TRACE(std::string(raw_string(c.source).length(), '*'));
 		PrintCapture prints;
-		EXPECT_EQ(chars(text(c.source).xml_unescape()), U"\uFFFD");
+		EXPECT_EQ(text_of(raw_string(c.source).xml_unescape()), U"\uFFFD");
 		ASSERT_EQ(prints.count(), 1u);
 		EXPECT_EQ(prints.last().text, c.report);
 		EXPECT_TRUE(prints.last().error);
@@ -124,12 +118,12 @@ TEST(StringEscape, XmlReferencesToNoCharacterAreReported) {
 }
 
 TEST(StringEscape, Uri) {
-	const String source = text(U"a b/\u00e9");
+	const String source = raw_string(U"a b/\u00e9");
 	EXPECT_EQ(source.uri_encode(), "a%20b%2F%C3%A9");
 	EXPECT_EQ(String("a%20b%2F%C3%A9").uri_decode(), source);
 	EXPECT_EQ(String("AZaz09-._~").uri_encode(), "AZaz09-._~");
 	EXPECT_EQ(String("+&=?").uri_encode(), "%2B%26%3D%3F");
-	EXPECT_EQ(text(U"\U0001F600").uri_encode(), "%F0%9F%98%80");
+	EXPECT_EQ(raw_string(U"\U0001F600").uri_encode(), "%F0%9F%98%80");
 	EXPECT_TRUE(String().uri_encode().is_empty());
 
 	const EscapeCase decode[] = {
@@ -146,8 +140,8 @@ TEST(StringEscape, Uri) {
 		{ U"%FF", U"\uFFFD" },
 	};
 	for (const EscapeCase &c : decode) {
-		SCOPED_TRACE(std::string(text(c.source).length(), '*'));
-		EXPECT_EQ(chars(text(c.source).uri_decode()), std::u32string(c.expected));
+		SCOPED_TRACE(std::string(raw_string(c.source).length(), '*'));
+		EXPECT_EQ(text_of(raw_string(c.source).uri_decode()), std::u32string(c.expected));
 	}
 }
 
@@ -158,7 +152,7 @@ TEST(StringEscape, PropertyNamesAndQuotes) {
 	EXPECT_EQ(String("a=b").property_name_encode(), "\"a=b\"");
 	EXPECT_EQ(String("[x];").property_name_encode(), "\"[x];\"");
 	EXPECT_EQ(String("say\"x\\").property_name_encode(), "\"say\\\"x\\\\\"");
-	EXPECT_EQ(text(U"caf\u00e9").property_name_encode(), text(U"\"caf\u00e9\""));
+	EXPECT_EQ(raw_string(U"caf\u00e9").property_name_encode(), raw_string(U"\"caf\u00e9\""));
 
 	EXPECT_EQ(String("x").quote(), "\"x\"");
 	EXPECT_EQ(String("x").quote("'"), "'x'");

@@ -2,6 +2,7 @@
 
 #include "core/crypto/crypto_core.h"
 #include "core/variant/packed_arrays.h"
+#include "tests/core/string/string_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
 
@@ -10,13 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace {
-String text(const char32_t *p_text) {
-	String result;
-	result += p_text;
-	return result;
-}
+using string_test::raw_string;
 
+namespace {
 std::vector<uint8_t> bytes(const PackedByteArray &p_array) {
 	return std::vector<uint8_t>(p_array.ptr(), p_array.ptr() + p_array.size());
 }
@@ -42,7 +39,7 @@ TEST(StringHex, DecodeErrors) {
 		{ String("abc"), "Condition \"length() % 2 != 0\" is true. Returning: PackedByteArray()", "Hexadecimal string of uneven length." },
 		{ String("0g"), "Method/function failed. Returning: PackedByteArray()", "Invalid hexadecimal character \"g\" at index 1." },
 		{ String("00 1"), "Method/function failed. Returning: PackedByteArray()", "Invalid hexadecimal character \" \" at index 2." },
-		{ text(U"\u00e90"), "Method/function failed. Returning: PackedByteArray()", "Invalid hexadecimal character \"\xC3\xA9\" at index 0." },
+		{ raw_string(U"\u00e90"), "Method/function failed. Returning: PackedByteArray()", "Invalid hexadecimal character \"\xC3\xA9\" at index 0." },
 	};
 	for (const BadHex &c : cases) {
 		SCOPED_TRACE(c.message);
@@ -63,7 +60,7 @@ TEST(StringHex, Digests) {
 	EXPECT_EQ(String("abc").sha256_text(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 	EXPECT_EQ(String().sha256_text(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 
-	const String e_acute = text(U"\u00e9");
+	const String e_acute = raw_string(U"\u00e9");
 	const PackedByteArray md5 = e_acute.md5_buffer();
 	ASSERT_EQ(md5.size(), 16);
 	const uint8_t utf8[] = { 0xC3, 0xA9 };
@@ -78,11 +75,11 @@ TEST(StringHex, Digests) {
 
 TEST(StringHex, ByteBuffers) {
 	EXPECT_EQ(bytes(String("A").to_utf16_buffer()), (std::vector<uint8_t>{ 0x41, 0x00 }));
-	EXPECT_EQ(bytes(text(U"\U0001F600").to_utf16_buffer()), (std::vector<uint8_t>{ 0x3D, 0xD8, 0x00, 0xDE }));
-	EXPECT_EQ(bytes(text(U"\U0001F600").to_wchar_buffer()), (std::vector<uint8_t>{ 0x3D, 0xD8, 0x00, 0xDE }));
+	EXPECT_EQ(bytes(raw_string(U"\U0001F600").to_utf16_buffer()), (std::vector<uint8_t>{ 0x3D, 0xD8, 0x00, 0xDE }));
+	EXPECT_EQ(bytes(raw_string(U"\U0001F600").to_wchar_buffer()), (std::vector<uint8_t>{ 0x3D, 0xD8, 0x00, 0xDE }));
 	EXPECT_EQ(bytes(String("A").to_utf32_buffer()), (std::vector<uint8_t>{ 0x41, 0x00, 0x00, 0x00 }));
-	EXPECT_EQ(bytes(text(U"\u00e9").to_utf8_buffer()), (std::vector<uint8_t>{ 0xC3, 0xA9 }));
-	EXPECT_EQ(bytes(text(U"\U0001F600").to_utf8_buffer()), (std::vector<uint8_t>{ 0xF0, 0x9F, 0x98, 0x80 }));
+	EXPECT_EQ(bytes(raw_string(U"\u00e9").to_utf8_buffer()), (std::vector<uint8_t>{ 0xC3, 0xA9 }));
+	EXPECT_EQ(bytes(raw_string(U"\U0001F600").to_utf8_buffer()), (std::vector<uint8_t>{ 0xF0, 0x9F, 0x98, 0x80 }));
 	EXPECT_EQ(bytes(String("Az").to_ascii_buffer()), (std::vector<uint8_t>{ 'A', 'z' }));
 	for (const PackedByteArray &empty : { String().to_ascii_buffer(), String().to_utf8_buffer(), String().to_utf16_buffer(),
 				 String().to_utf32_buffer() }) {
@@ -91,7 +88,7 @@ TEST(StringHex, ByteBuffers) {
 
 	// What an encoding cannot hold is reported and replaced.
 	PrintCapture prints;
-	EXPECT_EQ(bytes(text(U"a\u00e9").to_ascii_buffer()), (std::vector<uint8_t>{ 'a', ' ' }));
+	EXPECT_EQ(bytes(raw_string(U"a\u00e9").to_ascii_buffer()), (std::vector<uint8_t>{ 'a', ' ' }));
 	ASSERT_EQ(prints.count(), 1u);
 	EXPECT_EQ(prints.last().text, U"Unicode parsing error: Invalid unicode codepoint (e9), cannot represent as ASCII/Latin-1");
 }

@@ -1,0 +1,464 @@
+#pragma once
+// HashMap: the engine's general key-to-value map, iterated in insertion order.
+//
+// Layout. Each element is its own heap record (key, value and the links of a doubly linked
+// list that gives the iteration order), so element addresses never change: a pointer or
+// reference to a value stays valid until that element is erased, whatever else happens to
+// the map. The table itself is two parallel arrays of a prime capacity: the element pointer
+// of each slot and its 32-bit hash, 0 marking an empty slot. Comparing stored hashes
+// rejects almost every mismatch without touching the element, and a rehash moves only
+// pointers and reuses the stored hashes.
+//
+// Probing. Open addressing with robin-hood placement: an entry's probe distance is how far
+// it sits from its home slot (hash mod capacity), and an insertion that has walked further
+// than a resident takes the resident's place and carries it on. Distances stay short and a
+// lookup can stop as soon as it has walked further than the resident of the slot it reaches.
+// Deletion shifts the following entries of the cluster back by one (no tombstones). Every
+// modulo goes through fast_mod: no division in any probe (hash_table_probing.h).
+//
+// Growth. A new map owns no arrays; the first insertion allocates 23 slots. The table grows
+// to the next prime when an insertion would fill more than three quarters of it. The
+// largest prime is the hard limit: an insertion beyond it is refused with an error report.
+//
+// Not thread-safe: a map is used by one thread at a time, or under its owner's lock.
+
+#include "core/os/memory.h"
+#include "core/templates/hash_table_probing.h"
+
+#include <cstring>
+#include <initializer_list>
+
+// One element of a HashMap: its links in iteration order, then its key and value. The key
+// must not be changed in place (that would lose the element): use HashMap::replace_key.
+template <typename TKey, typename TValue>
+struct HashMapElement {
+	HashMapElement *next = nullptr;
+	HashMapElement *prev = nullptr;
+	TKey key;
+	TValue value;
+
+	HashMapElement(const TKey &p_key, const TValue &p_value) :
+		key(p_key), value(p_value) {}
+};
+
+template <typename TKey, typename TValue,
+		typename Hasher = HashMapHasherDefault,
+		typename Comparator = HashMapComparatorDefault<TKey>,
+		typename Allocator = DefaultTypedAllocator<HashMapElement<TKey, TValue>>>
+class HashMap {
+public:
+	typedef HashMapElement<TKey, TValue> Element;
+
+	// The capacity index of a new table, and the smallest one a rehash goes to.
+	static constexpr uint32_t MIN_CAPACITY_INDEX = 2;
+	// The hash that marks an empty slot; a key hashing to it is stored with hash 1.
+	static constexpr uint32_t EMPTY_HASH = hash_table::EMPTY_HASH;
+
+private:
+	Allocator element_alloc;
+	Element **slot_elements = nullptr;
+	uint32_t *slot_hashes = nullptr;
+	Element *head = nullptr;
+	Element *tail = nullptr;
+	uint32_t capacity_index = MIN_CAPACITY_INDEX;
+	uint32_t element_count = 0;
+
+	bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
+		if (slot_elements == nullptr || element_count == 0) {
+			return false;
+		}
+		return hash_table::lookup(
+				slot_hashes, capacity_index, hash_table::stored_hash<Hasher>(p_key),
+				[&](uint32_t p_pos) { return Comparator::compare(slot_elements[p_pos]->key, p_key); }, r_pos);
+	}
+
+	// Robin-hood placement of an element whose hash is known (the table has room).
+	void _place_element(uint32_t p_hash, Element *p_element) {
+		hash_table::place(slot_hashes, slot_elements, capacity_index, p_hash, p_element, [](Element *, uint32_t) {});
+		element_count++;
+	}
+
+	// Empties slot p_pos, shifting the rest of its cluster back; returns the element that
+	// was there, still linked in the iteration order.
+	Element *_vacate_slot(uint32_t p_pos) {
+		Element *element = slot_elements[p_pos];
+		const uint32_t emptied = hash_table::backward_shift(slot_hashes, slot_elements, capacity_index, p_pos, [](uint32_t, uint32_t) {});
+		slot_elements[emptied] = nullptr;
+		element_count--;
+		return element;
+	}
+
+	void _allocate_tables(uint32_t p_capacity) {
+		slot_hashes = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * p_capacity));
+		slot_elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * p_capacity));
+		memset(slot_hashes, 0, sizeof(uint32_t) * p_capacity);
+		memset(static_cast<void *>(slot_elements), 0, sizeof(Element *) * p_capacity);
+	}
+
+	void _resize_and_rehash(uint32_t p_new_capacity_index) {
+		const uint32_t old_capacity = hash_table_primes[capacity_index];
+		capacity_index = MAX(p_new_capacity_index, MIN_CAPACITY_INDEX);
+
+		uint32_t *old_hashes = slot_hashes;
+		Element **old_elements = slot_elements;
+		element_count = 0;
+		_allocate_tables(hash_table_primes[capacity_index]);
+		if (old_hashes == nullptr) {
+			return;
+		}
+		for (uint32_t i = 0; i < old_capacity; i++) {
+			if (old_hashes[i] != EMPTY_HASH) {
+				_place_element(old_hashes[i], old_elements[i]);
+			}
+		}
+		Memory::free_static(old_elements);
+		Memory::free_static(old_hashes);
+	}
+
+	// The shared insertion step: null when the table cannot grow.
+	Element *_insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
+		if (unlikely(slot_elements == nullptr)) {
+			_allocate_tables(hash_table_primes[capacity_index]);
+		}
+
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			slot_elements[pos]->value = p_value;
+			return slot_elements[pos];
+		}
+
+		if (hash_table::needs_growth(element_count, capacity_index)) {
+			ERR_FAIL_COND_V_MSG(capacity_index + 1 == HASH_TABLE_SIZE_MAX, nullptr, "Hash table maximum capacity reached, aborting insertion.");
+			_resize_and_rehash(capacity_index + 1);
+		}
+
+		Element *element = element_alloc.new_allocation(p_key, p_value);
+		if (tail == nullptr) {
+			head = element;
+			tail = element;
+		} else if (p_front_insert) {
+			head->prev = element;
+			element->next = head;
+			head = element;
+		} else {
+			tail->next = element;
+			element->prev = tail;
+			tail = element;
+		}
+		_place_element(hash_table::stored_hash<Hasher>(p_key), element);
+		return element;
+	}
+
+	void _unlink(Element *p_element) {
+		if (head == p_element) {
+			head = p_element->next;
+		}
+		if (tail == p_element) {
+			tail = p_element->prev;
+		}
+		if (p_element->prev) {
+			p_element->prev->next = p_element->next;
+		}
+		if (p_element->next) {
+			p_element->next->prev = p_element->prev;
+		}
+	}
+
+	void _copy_from(const HashMap &p_other) {
+		reserve(hash_table_primes[p_other.capacity_index]);
+		for (const Element *E = p_other.head; E; E = E->next) {
+			_insert(E->key, E->value);
+		}
+	}
+
+	void _free_tables() {
+		if (slot_elements != nullptr) {
+			Memory::free_static(slot_elements);
+			Memory::free_static(slot_hashes);
+			slot_elements = nullptr;
+			slot_hashes = nullptr;
+		}
+	}
+
+	void _take_from(HashMap &p_other) {
+		slot_elements = p_other.slot_elements;
+		slot_hashes = p_other.slot_hashes;
+		head = p_other.head;
+		tail = p_other.tail;
+		capacity_index = p_other.capacity_index;
+		element_count = p_other.element_count;
+		p_other.slot_elements = nullptr;
+		p_other.slot_hashes = nullptr;
+		p_other.head = nullptr;
+		p_other.tail = nullptr;
+		p_other.capacity_index = MIN_CAPACITY_INDEX;
+		p_other.element_count = 0;
+	}
+
+public:
+	_FORCE_INLINE_ uint32_t get_capacity() const { return hash_table_primes[capacity_index]; }
+	_FORCE_INLINE_ uint32_t size() const { return element_count; }
+	_FORCE_INLINE_ bool is_empty() const { return element_count == 0; }
+
+	// Removes every element; the table keeps its capacity.
+	void clear() {
+		if (slot_elements == nullptr || element_count == 0) {
+			return;
+		}
+		const uint32_t capacity = hash_table_primes[capacity_index];
+		for (uint32_t i = 0; i < capacity; i++) {
+			if (slot_hashes[i] == EMPTY_HASH) {
+				continue;
+			}
+			slot_hashes[i] = EMPTY_HASH;
+			element_alloc.delete_allocation(slot_elements[i]);
+			slot_elements[i] = nullptr;
+		}
+		head = nullptr;
+		tail = nullptr;
+		element_count = 0;
+	}
+
+	// The value of a key that must be present; a missing key stops the program.
+	TValue &get(const TKey &p_key) {
+		uint32_t pos = 0;
+		const bool exists = _lookup_pos(p_key, pos);
+		CRASH_COND_MSG(!exists, "HashMap key not found.");
+		return slot_elements[pos]->value;
+	}
+
+	const TValue &get(const TKey &p_key) const {
+		uint32_t pos = 0;
+		const bool exists = _lookup_pos(p_key, pos);
+		CRASH_COND_MSG(!exists, "HashMap key not found.");
+		return slot_elements[pos]->value;
+	}
+
+	// The value of a key, or null when it is absent.
+	const TValue *getptr(const TKey &p_key) const {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return &slot_elements[pos]->value;
+		}
+		return nullptr;
+	}
+
+	TValue *getptr(const TKey &p_key) {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return &slot_elements[pos]->value;
+		}
+		return nullptr;
+	}
+
+	_FORCE_INLINE_ bool has(const TKey &p_key) const {
+		uint32_t pos = 0;
+		return _lookup_pos(p_key, pos);
+	}
+
+	// False when the key is absent.
+	bool erase(const TKey &p_key) {
+		uint32_t pos = 0;
+		if (!_lookup_pos(p_key, pos)) {
+			return false;
+		}
+		Element *element = _vacate_slot(pos);
+		_unlink(element);
+		element_alloc.delete_allocation(element);
+		return true;
+	}
+
+	// Gives an element a new key; it keeps its value and its place in the iteration order.
+	// Fails when the old key is absent or the new one is already present.
+	bool replace_key(const TKey &p_old_key, const TKey &p_new_key) {
+		if (Comparator::compare(p_old_key, p_new_key)) {
+			return true;
+		}
+		uint32_t pos = 0;
+		ERR_FAIL_COND_V(_lookup_pos(p_new_key, pos), false);
+		ERR_FAIL_COND_V(!_lookup_pos(p_old_key, pos), false);
+		Element *element = _vacate_slot(pos);
+		element->key = p_new_key;
+		_place_element(hash_table::stored_hash<Hasher>(p_new_key), element);
+		return true;
+	}
+
+	// Makes room for at least p_new_capacity slots (not elements: growth still happens at
+	// three quarters of the slots).
+	void reserve(uint32_t p_new_capacity) {
+		uint32_t new_index;
+		hash_table::reserve_index(capacity_index, p_new_capacity, new_index);
+		if (new_index == capacity_index) {
+			return;
+		}
+		if (slot_elements == nullptr) {
+			capacity_index = new_index;
+			return;
+		}
+		_resize_and_rehash(new_index);
+	}
+
+	// Iteration, in insertion order (front insertions first).
+
+	struct ConstIterator {
+		_FORCE_INLINE_ const Element &operator*() const { return *element; }
+		_FORCE_INLINE_ const Element *operator->() const { return element; }
+		_FORCE_INLINE_ ConstIterator &operator++() {
+			if (element) {
+				element = element->next;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ ConstIterator &operator--() {
+			if (element) {
+				element = element->prev;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ bool operator==(const ConstIterator &p_other) const { return element == p_other.element; }
+		_FORCE_INLINE_ bool operator!=(const ConstIterator &p_other) const { return element != p_other.element; }
+		_FORCE_INLINE_ explicit operator bool() const { return element != nullptr; }
+
+		ConstIterator() {}
+		explicit ConstIterator(const Element *p_element) :
+			element(p_element) {}
+
+	private:
+		const Element *element = nullptr;
+	};
+
+	struct Iterator {
+		_FORCE_INLINE_ Element &operator*() const { return *element; }
+		_FORCE_INLINE_ Element *operator->() const { return element; }
+		_FORCE_INLINE_ Iterator &operator++() {
+			if (element) {
+				element = element->next;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ Iterator &operator--() {
+			if (element) {
+				element = element->prev;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ bool operator==(const Iterator &p_other) const { return element == p_other.element; }
+		_FORCE_INLINE_ bool operator!=(const Iterator &p_other) const { return element != p_other.element; }
+		_FORCE_INLINE_ explicit operator bool() const { return element != nullptr; }
+		operator ConstIterator() const { return ConstIterator(element); }
+
+		Iterator() {}
+		explicit Iterator(Element *p_element) :
+			element(p_element) {}
+
+	private:
+		Element *element = nullptr;
+	};
+
+	_FORCE_INLINE_ Iterator begin() { return Iterator(head); }
+	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
+	// The last element in iteration order (end() when empty).
+	_FORCE_INLINE_ Iterator last() { return Iterator(tail); }
+	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(head); }
+	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator(nullptr); }
+	_FORCE_INLINE_ ConstIterator last() const { return ConstIterator(tail); }
+
+	// The element of a key, or end().
+	Iterator find(const TKey &p_key) {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return Iterator(slot_elements[pos]);
+		}
+		return end();
+	}
+
+	ConstIterator find(const TKey &p_key) const {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return ConstIterator(slot_elements[pos]);
+		}
+		return end();
+	}
+
+	// Erases the element an iterator points to; other iterators stay valid.
+	void remove(const ConstIterator &p_iter) {
+		if (p_iter) {
+			erase(p_iter->key);
+		}
+	}
+
+	// The value of a key that must be present; a missing key stops the program.
+	const TValue &operator[](const TKey &p_key) const {
+		uint32_t pos = 0;
+		const bool exists = _lookup_pos(p_key, pos);
+		CRASH_COND(!exists);
+		return slot_elements[pos]->value;
+	}
+
+	// The value of a key, inserted default-constructed when absent.
+	TValue &operator[](const TKey &p_key) {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return slot_elements[pos]->value;
+		}
+		Element *element = _insert(p_key, TValue());
+		// A full table has already reported; there is no element to return a reference to.
+		CRASH_COND(element == nullptr);
+		return element->value;
+	}
+
+	// Inserts or, for a present key, replaces the value (the element keeps its place). A
+	// new key goes last in the iteration order, or first with p_front_insert. end() when
+	// the table cannot grow.
+	Iterator insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
+		return Iterator(_insert(p_key, p_value, p_front_insert));
+	}
+
+	// Constructors and assignment.
+
+	HashMap() {}
+
+	// An empty map that allocates room for at least p_initial_capacity slots on first use.
+	explicit HashMap(uint32_t p_initial_capacity) {
+		reserve(p_initial_capacity);
+	}
+
+	HashMap(std::initializer_list<Element> p_init) {
+		reserve(static_cast<uint32_t>(p_init.size() * 4 / 3 + 1));
+		for (const Element &E : p_init) {
+			_insert(E.key, E.value);
+		}
+	}
+
+	// A copy gets the source's capacity and its elements in the source's order.
+	HashMap(const HashMap &p_other) {
+		capacity_index = 0;
+		_copy_from(p_other);
+	}
+
+	HashMap(HashMap &&p_other) {
+		_take_from(p_other);
+	}
+
+	void operator=(const HashMap &p_other) {
+		if (this == &p_other) {
+			return;
+		}
+		clear();
+		_copy_from(p_other);
+	}
+
+	void operator=(HashMap &&p_other) {
+		if (this == &p_other) {
+			return;
+		}
+		clear();
+		_free_tables();
+		_take_from(p_other);
+	}
+
+	~HashMap() {
+		clear();
+		_free_tables();
+	}
+};
