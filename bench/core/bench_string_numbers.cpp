@@ -15,7 +15,6 @@ namespace {
 const double sample_values[] = { 0.1, 1.0 / 3.0, 123.456, -2.5e-7, 42.0, 0.5, 65535.25, -9.81 };
 constexpr int sample_count = int(sizeof(sample_values) / sizeof(sample_values[0]));
 const double huge_values[] = { 6.02214076e23, -1.0e300, 1.0e20, 1.7976931348623157e308 };
-constexpr int huge_count = int(sizeof(huge_values) / sizeof(huge_values[0]));
 
 // The name table is set up once for the whole run (never from a static initialiser).
 void ensure_string_names() {
@@ -26,33 +25,37 @@ void ensure_string_names() {
 	(void)ready;
 }
 
-void BM_NumToFloatRoundTrip(benchmark::State &state) {
+// Writes a value as text and reads it back, cycling through p_values.
+template <int N>
+void round_trip(benchmark::State &state, const double (&p_values)[N], String (*p_write)(double)) {
 	int i = 0;
 	for (auto _ : state) {
-		const String text = String::num(sample_values[i]);
+		const String text = p_write(p_values[i]);
 		benchmark::DoNotOptimize(text.to_float());
-		i = (i + 1) % sample_count;
+		i = (i + 1) % N;
 	}
+}
+
+String write_num(double p_value) {
+	return String::num(p_value);
+}
+
+String write_num_real(double p_value) {
+	return String::num_real(p_value);
+}
+
+void BM_NumToFloatRoundTrip(benchmark::State &state) {
+	round_trip(state, sample_values, write_num);
 }
 BENCHMARK(BM_NumToFloatRoundTrip);
 
 void BM_NumToFloatRoundTripHuge(benchmark::State &state) {
-	int i = 0;
-	for (auto _ : state) {
-		const String text = String::num(huge_values[i]);
-		benchmark::DoNotOptimize(text.to_float());
-		i = (i + 1) % huge_count;
-	}
+	round_trip(state, huge_values, write_num);
 }
 BENCHMARK(BM_NumToFloatRoundTripHuge);
 
 void BM_NumRealToFloatRoundTrip(benchmark::State &state) {
-	int i = 0;
-	for (auto _ : state) {
-		const String text = String::num_real(sample_values[i]);
-		benchmark::DoNotOptimize(text.to_float());
-		i = (i + 1) % sample_count;
-	}
+	round_trip(state, sample_values, write_num_real);
 }
 BENCHMARK(BM_NumRealToFloatRoundTrip);
 

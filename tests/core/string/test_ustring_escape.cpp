@@ -16,6 +16,18 @@ struct EscapeCase {
 	const char32_t *source;
 	const char32_t *expected;
 };
+
+std::string trace_of(const char32_t *p_source) {
+	return testing::PrintToString(std::u32string(p_source));
+}
+
+template <typename Convert, size_t N>
+void expect_each(const EscapeCase (&p_cases)[N], Convert p_convert) {
+	for (const EscapeCase &c : p_cases) {
+		SCOPED_TRACE(trace_of(c.source));
+		EXPECT_EQ(text_of(p_convert(raw_string(c.source))), std::u32string(c.expected));
+	}
+}
 } // namespace
 
 TEST(StringEscape, CEscapeAndItsInverse) {
@@ -30,7 +42,7 @@ TEST(StringEscape, CEscapeAndItsInverse) {
 		{ U"", U"" },
 	};
 	for (const EscapeCase &c : cases) {
-		SCOPED_TRACE(std::string(raw_string(c.source).length(), '*'));
+		SCOPED_TRACE(trace_of(c.source));
 		const String escaped = raw_string(c.source).c_escape();
 		EXPECT_EQ(text_of(escaped), std::u32string(c.expected));
 		EXPECT_EQ(text_of(escaped.c_unescape()), std::u32string(c.source));
@@ -86,10 +98,7 @@ TEST(StringEscape, Xml) {
 		{ U"&lt", U"&lt" },
 	};
 	PrintCapture prints;
-	for (const EscapeCase &c : unescape) {
-		SCOPED_TRACE(std::string(raw_string(c.source).length(), '*'));
-		EXPECT_EQ(text_of(raw_string(c.source).xml_unescape()), std::u32string(c.expected));
-	}
+	expect_each(unescape, [](const String &p_text) { return p_text.xml_unescape(); });
 	EXPECT_EQ(prints.count(), 0u);
 	EXPECT_TRUE(String().xml_unescape().is_empty());
 }
@@ -108,7 +117,7 @@ TEST(StringEscape, XmlReferencesToNoCharacterAreReported) {
 		{ U"&#4294967295;", U"Unicode parsing error: Invalid unicode codepoint (ffffffff)" },
 	};
 	for (const BadReference &c : cases) {
-		SCOPED_TRACE(std::string(raw_string(c.source).length(), '*'));
+		SCOPED_TRACE(trace_of(c.source));
 		PrintCapture prints;
 		EXPECT_EQ(text_of(raw_string(c.source).xml_unescape()), U"\uFFFD");
 		ASSERT_EQ(prints.count(), 1u);
@@ -139,10 +148,7 @@ TEST(StringEscape, Uri) {
 		{ U"a%00b", U"a" },		  // The bytes end at a zero byte.
 		{ U"%FF", U"\uFFFD" },
 	};
-	for (const EscapeCase &c : decode) {
-		SCOPED_TRACE(std::string(raw_string(c.source).length(), '*'));
-		EXPECT_EQ(text_of(raw_string(c.source).uri_decode()), std::u32string(c.expected));
-	}
+	expect_each(decode, [](const String &p_text) { return p_text.uri_decode(); });
 }
 
 TEST(StringEscape, PropertyNamesAndQuotes) {
