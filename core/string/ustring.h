@@ -293,6 +293,44 @@ public:
 	bool get_word_bounds(Size p_pos, Size &r_start, Size &r_end) const;
 
 	// === Slicing, splitting and joining (ustring_split.cpp) ===========================
+	// Results that cover the whole text share its buffer. Out-of-range positions, counts
+	// and slice indices give empty results, never reports. Delimiters are found left to
+	// right (right to left for rsplit) without overlap.
+
+	// p_chars characters from p_from; -1, or a count past the end, runs to the end.
+	String substr(Size p_from, Size p_chars = -1) const;
+	// The first p_count characters; a negative count drops that many from the end instead.
+	String left(Size p_count) const;
+	// The last p_count characters; a negative count drops that many from the start instead.
+	String right(Size p_count) const;
+	// Piece p_slice of the text cut at p_splitter, found without cutting the others. A text
+	// that holds no delimiter is returned whole for every index.
+	String get_slice(const String &p_splitter, Size p_slice) const;
+	String get_slice(const char *p_splitter, Size p_slice) const;
+	// Piece p_slice of the text cut at every p_splitter character; empty past the last.
+	String get_slicec(char32_t p_splitter, Size p_slice) const;
+	// 1 + the occurrences of p_splitter; 0 for an empty text or delimiter.
+	Size get_slice_count(const String &p_splitter) const;
+	Size get_slice_count(const char *p_splitter) const;
+	// The pieces between delimiters; an empty delimiter cuts single characters. With
+	// p_maxsplit > 0 at most that many cuts are made and the last piece holds the rest. The
+	// empty text gives one empty piece (none without p_allow_empty).
+	PackedStringArray split(const String &p_splitter = String(), bool p_allow_empty = true, Size p_maxsplit = 0) const;
+	PackedStringArray split(const char *p_splitter, bool p_allow_empty = true, Size p_maxsplit = 0) const;
+	// As split, cutting from the right: with a maximum, the first piece holds the rest.
+	PackedStringArray rsplit(const String &p_splitter = String(), bool p_allow_empty = true, Size p_maxsplit = 0) const;
+	PackedStringArray rsplit(const char *p_splitter, bool p_allow_empty = true, Size p_maxsplit = 0) const;
+	// The pieces read as floats (as to_float does); an empty piece reads 0 and an empty
+	// delimiter never cuts.
+	PackedFloat64Array split_floats(const String &p_splitter, bool p_allow_empty = true) const;
+	// The same, cutting at whichever delimiter comes first (at one place the first listed);
+	// empty delimiters are ignored. Stored as 32-bit floats.
+	PackedFloat32Array split_floats_any_of(const PackedStringArray &p_splitters, bool p_allow_empty = true) const;
+	// The pieces read as integers (sign, then digits up to the first other character),
+	// truncated to 32 bits.
+	PackedInt32Array split_ints(const String &p_splitter, bool p_allow_empty = true) const;
+	// The parts with this text between every two neighbours, built in one allocation.
+	String join(const PackedStringArray &p_parts) const;
 
 	// === Editing (ustring_edit.cpp) ===================================================
 
