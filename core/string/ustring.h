@@ -333,6 +333,52 @@ public:
 	String join(const PackedStringArray &p_parts) const;
 
 	// === Editing (ustring_edit.cpp) ===================================================
+	// Each returns an edited copy, or this text itself (sharing its buffer) when nothing
+	// changes. Results whose size is known in advance are allocated once. Blanks are the
+	// codes up to 32.
+
+	// Without p_chars characters from p_pos. A negative position or count is reported and
+	// gives the empty text.
+	String erase(Size p_pos, Size p_chars = 1) const;
+	// p_str inserted before p_pos (appended when p_pos is past the end); a negative
+	// position changes nothing.
+	String insert(Size p_pos, const String &p_str) const;
+	// p_count copies, filled by doubling block copies. A negative count is reported and
+	// gives the empty text.
+	String repeat(Size p_count) const;
+	// Every occurrence of p_key, found left to right without overlap, replaced by p_with.
+	String replace(const String &p_key, const String &p_with) const;
+	// C-string key; p_with is Latin-1 (null is empty).
+	String replace(const char *p_key, const char *p_with) const;
+	// The same, finding p_key case-insensitively.
+	String replacen(const String &p_key, const String &p_with) const;
+	// Only the first occurrence replaced.
+	String replace_first(const String &p_key, const String &p_with) const;
+	String replace_first(const char *p_key, const char *p_with) const;
+	String trim_prefix(const String &p_prefix) const;
+	String trim_prefix(const char *p_prefix) const;
+	String trim_suffix(const String &p_suffix) const;
+	String trim_suffix(const char *p_suffix) const;
+	// Without the blanks at the chosen ends (U+00A0 and other Unicode spaces stay).
+	String strip_edges(bool p_left = true, bool p_right = true) const;
+	// Without the leading (lstrip) or trailing (rstrip) characters that occur in p_chars.
+	String lstrip(const String &p_chars) const;
+	String rstrip(const String &p_chars) const;
+	// Without the control characters (codes below 32).
+	String strip_escapes() const;
+	// p_pad repeated (p_min_length - length) times in front (lpad) or behind (rpad). The pad
+	// is repeated whole, so a longer pad overshoots; an empty pad changes nothing.
+	String lpad(Size p_min_length, const String &p_pad = String(" ")) const;
+	String rpad(Size p_min_length, const String &p_pad = String(" ")) const;
+	// p_prefix in front of every line that is not empty.
+	String indent(const String &p_prefix) const;
+	// Without the indentation of the first line that holds text, removed from every line as
+	// far as the line agrees with it; lines of blanks come out empty.
+	String dedent() const;
+	// The code points in reverse order.
+	String reverse() const;
+	// Without the enclosing pair of double or single quotes, when there is one.
+	String unquote() const;
 
 	// === Case conversion and name validation (ustring_case.cpp) =======================
 
