@@ -240,6 +240,37 @@ public:
 	String &operator+=(const char16_t *p_str);
 
 	// === Paths (ustring_path.cpp) =====================================================
+	// Pure text operations on paths: resource ("res://"), user ("user://") and other scheme
+	// paths, drive paths, network shares and relative paths. '/' and '\' both separate
+	// unless an operation says otherwise. Nothing touches the file system or reports.
+
+	// The part after the last separator (the whole text when there is none).
+	String get_file() const;
+	// The text after the last '.' of the file part; empty when the file part has no '.'.
+	String get_extension() const;
+	// The path without its extension and the '.' before it.
+	String get_basename() const;
+	// The directory part, keeping the root ("res://", "/", "C:/", "//server/share/").
+	String get_base_dir() const;
+	// The two joined by one '/' (kept as they are when either already has one there).
+	String path_join(const String &p_file) const;
+	// True for rooted paths: a leading separator, or ":/" or ":\" anywhere (schemes,
+	// drives). Allocates nothing.
+	bool is_absolute_path() const;
+	bool is_relative_path() const { return !is_absolute_path(); }
+	// A "res://" path that names no sub-resource ("::").
+	bool is_resource_file() const;
+	// Begins with two separators of the same kind: a network share.
+	bool is_unc_path() const;
+	// '\' turned to '/', doubled separators, "." and resolvable ".." segments removed; the
+	// scheme, drive or root is kept as written.
+	String simplify_path() const;
+	// The relative path from this directory to the directory p_target, ending in '/'
+	// ("./" for the same one); p_target unchanged when the two share no root.
+	String relative_path_to(const String &p_target) const;
+	// The relative path from this directory to the file p_file; p_file unchanged when the
+	// two share no root.
+	String relative_path_to_file(const String &p_file) const;
 
 	// === Searching and matching (ustring_search.cpp) ==================================
 	// Positions count characters from 0. Searches answer -1 when nothing is found, and
