@@ -1,8 +1,8 @@
 // Slicing, splitting and joining of String: substrings by position, single slices at a
 // delimiter, full splits from either side, splits into numbers, and join.
 //
-// Delimiters are found with find and rfind, so both String and C-string delimiters share
-// one implementation (a template over the delimiter type). Substrings that cover the whole
+// Delimiters are found with find and rfind; a C-string delimiter is made a String once, so
+// that the searches do not measure it again for every piece. Substrings that cover the whole
 // source share its buffer. The number splits read each piece straight out of the source
 // within the piece's bounds, so they allocate only their result.
 
@@ -14,17 +14,8 @@
 
 namespace {
 
-String::Size delimiter_length(const String &p_splitter) {
-	return p_splitter.length();
-}
-
-String::Size delimiter_length(const char *p_splitter) {
-	return p_splitter ? String::Size(strlen(p_splitter)) : 0;
-}
-
-template <typename D>
-String get_slice_impl(const String &p_this, const D &p_splitter, String::Size p_slice) {
-	const String::Size splitter_len = delimiter_length(p_splitter);
+String get_slice_impl(const String &p_this, const String &p_splitter, String::Size p_slice) {
+	const String::Size splitter_len = p_splitter.length();
 	if (p_this.is_empty() || splitter_len == 0 || p_slice < 0) {
 		return String();
 	}
@@ -46,9 +37,8 @@ String get_slice_impl(const String &p_this, const D &p_splitter, String::Size p_
 	}
 }
 
-template <typename D>
-String::Size get_slice_count_impl(const String &p_this, const D &p_splitter) {
-	const String::Size splitter_len = delimiter_length(p_splitter);
+String::Size get_slice_count_impl(const String &p_this, const String &p_splitter) {
+	const String::Size splitter_len = p_splitter.length();
 	if (p_this.is_empty() || splitter_len == 0) {
 		return 0;
 	}
@@ -59,17 +49,23 @@ String::Size get_slice_count_impl(const String &p_this, const D &p_splitter) {
 	return slices;
 }
 
-template <typename D>
-PackedStringArray split_impl(const String &p_this, const D &p_splitter, bool p_allow_empty, String::Size p_maxsplit) {
-	PackedStringArray pieces;
+// The characters left and right take of a text of p_len: a negative count drops that many.
+String::Size side_count(String::Size p_len, String::Size p_count) {
+	return p_count < 0 ? MAX(p_len + p_count, String::Size(0)) : MIN(p_count, p_len);
+}
+
+// Walks the pieces split keeps, left to right, calling p_emit(from, end) for each.
+template <typename Emit>
+void split_walk(const String &p_this, const String &p_splitter, bool p_allow_empty, String::Size p_maxsplit, Emit p_emit) {
 	const String::Size len = p_this.length();
 	if (len == 0) {
 		if (p_allow_empty) {
-			pieces.push_back(String());
+			p_emit(0, 0);
 		}
-		return pieces;
+		return;
 	}
-	const String::Size splitter_len = delimiter_length(p_splitter);
+	const String::Size splitter_len = p_splitter.length();
+	String::Size emitted = 0;
 	String::Size from = 0;
 	while (true) {
 		String::Size end;
@@ -82,27 +78,28 @@ PackedStringArray split_impl(const String &p_this, const D &p_splitter, bool p_a
 			}
 		}
 		if (p_allow_empty || from < end) {
-			if (p_maxsplit > 0 && pieces.size() == p_maxsplit) {
-				pieces.push_back(p_this.substr(from));
-				break;
+			if (p_maxsplit > 0 && emitted == p_maxsplit) {
+				p_emit(from, len);
+				return;
 			}
-			pieces.push_back(p_this.substr(from, end - from));
+			p_emit(from, end);
+			emitted++;
 		}
 		if (end == len) {
-			break;
+			return;
 		}
 		from = end + splitter_len;
 	}
-	return pieces;
 }
 
-template <typename D>
-PackedStringArray rsplit_impl(const String &p_this, const D &p_splitter, bool p_allow_empty, String::Size p_maxsplit) {
-	PackedStringArray pieces; // Collected right to left, reversed at the end.
-	const String::Size splitter_len = delimiter_length(p_splitter);
+// The same for rsplit: pieces right to left.
+template <typename Emit>
+void rsplit_walk(const String &p_this, const String &p_splitter, bool p_allow_empty, String::Size p_maxsplit, Emit p_emit) {
+	const String::Size splitter_len = p_splitter.length();
+	String::Size emitted = 0;
 	String::Size end = p_this.length();
 	while (end >= splitter_len) {
-		if (p_maxsplit > 0 && pieces.size() == p_maxsplit) {
+		if (p_maxsplit > 0 && emitted == p_maxsplit) {
 			break;
 		}
 		String::Size at;
@@ -112,20 +109,35 @@ PackedStringArray rsplit_impl(const String &p_this, const D &p_splitter, bool p_
 			at = p_this.rfind(p_splitter, end - splitter_len);
 		}
 		if (at < 0) {
-			pieces.push_back(p_this.substr(0, end));
-			pieces.reverse();
-			return pieces;
+			p_emit(0, end);
+			return;
 		}
 		const String::Size piece_from = at + splitter_len;
 		if (p_allow_empty || piece_from < end) {
-			pieces.push_back(p_this.substr(piece_from, end - piece_from));
+			p_emit(piece_from, end);
+			emitted++;
 		}
 		end = at;
 	}
 	if (p_allow_empty || end > 0) {
-		pieces.push_back(p_this.substr(0, end));
+		p_emit(0, end);
 	}
-	pieces.reverse();
+}
+
+PackedStringArray split_impl(const String &p_this, const String &p_splitter, bool p_allow_empty, String::Size p_maxsplit) {
+	PackedStringArray pieces;
+	split_walk(p_this, p_splitter, p_allow_empty, p_maxsplit, [&](String::Size p_from, String::Size p_end) {
+		pieces.push_back(p_this.substr(p_from, p_end - p_from));
+	});
+	return pieces;
+}
+
+PackedStringArray rsplit_impl(const String &p_this, const String &p_splitter, bool p_allow_empty, String::Size p_maxsplit) {
+	PackedStringArray pieces;
+	rsplit_walk(p_this, p_splitter, p_allow_empty, p_maxsplit, [&](String::Size p_from, String::Size p_end) {
+		pieces.push_back(p_this.substr(p_from, p_end - p_from));
+	});
+	pieces.reverse(); // Collected right to left.
 	return pieces;
 }
 
@@ -319,31 +331,13 @@ String String::substr(Size p_from, Size p_chars) const {
 }
 
 String String::left(Size p_count) const {
-	const Size len = length();
-	if (p_count < 0) {
-		p_count = len + p_count;
-	}
-	if (p_count <= 0) {
-		return String();
-	}
-	if (p_count >= len) {
-		return *this;
-	}
-	return substr(0, p_count);
+	const Size chars = side_count(length(), p_count);
+	return chars == 0 ? String() : substr(0, chars);
 }
 
 String String::right(Size p_count) const {
-	const Size len = length();
-	if (p_count < 0) {
-		p_count = len + p_count;
-	}
-	if (p_count <= 0) {
-		return String();
-	}
-	if (p_count >= len) {
-		return *this;
-	}
-	return substr(len - p_count, p_count);
+	const Size chars = side_count(length(), p_count);
+	return chars == 0 ? String() : substr(length() - chars, chars);
 }
 
 String String::get_slice(const String &p_splitter, Size p_slice) const {
@@ -351,7 +345,7 @@ String String::get_slice(const String &p_splitter, Size p_slice) const {
 }
 
 String String::get_slice(const char *p_splitter, Size p_slice) const {
-	return get_slice_impl(*this, p_splitter, p_slice);
+	return get_slice_impl(*this, String(p_splitter), p_slice);
 }
 
 String String::get_slicec(char32_t p_splitter, Size p_slice) const {
@@ -379,7 +373,7 @@ String::Size String::get_slice_count(const String &p_splitter) const {
 }
 
 String::Size String::get_slice_count(const char *p_splitter) const {
-	return get_slice_count_impl(*this, p_splitter);
+	return get_slice_count_impl(*this, String(p_splitter));
 }
 
 PackedStringArray String::split(const String &p_splitter, bool p_allow_empty, Size p_maxsplit) const {
@@ -387,7 +381,7 @@ PackedStringArray String::split(const String &p_splitter, bool p_allow_empty, Si
 }
 
 PackedStringArray String::split(const char *p_splitter, bool p_allow_empty, Size p_maxsplit) const {
-	return split_impl(*this, p_splitter, p_allow_empty, p_maxsplit);
+	return split_impl(*this, String(p_splitter), p_allow_empty, p_maxsplit);
 }
 
 PackedStringArray String::rsplit(const String &p_splitter, bool p_allow_empty, Size p_maxsplit) const {
@@ -395,7 +389,7 @@ PackedStringArray String::rsplit(const String &p_splitter, bool p_allow_empty, S
 }
 
 PackedStringArray String::rsplit(const char *p_splitter, bool p_allow_empty, Size p_maxsplit) const {
-	return rsplit_impl(*this, p_splitter, p_allow_empty, p_maxsplit);
+	return rsplit_impl(*this, String(p_splitter), p_allow_empty, p_maxsplit);
 }
 
 PackedFloat64Array String::split_floats(const String &p_splitter, bool p_allow_empty) const {
