@@ -54,18 +54,16 @@ String::Size side_count(String::Size p_len, String::Size p_count) {
 	return p_count < 0 ? MAX(p_len + p_count, String::Size(0)) : MIN(p_count, p_len);
 }
 
-// Walks the pieces split keeps, left to right, calling p_emit(from, end) for each.
-template <typename Emit>
-void split_walk(const String &p_this, const String &p_splitter, bool p_allow_empty, String::Size p_maxsplit, Emit p_emit) {
+PackedStringArray split_impl(const String &p_this, const String &p_splitter, bool p_allow_empty, String::Size p_maxsplit) {
+	PackedStringArray pieces;
 	const String::Size len = p_this.length();
 	if (len == 0) {
 		if (p_allow_empty) {
-			p_emit(0, 0);
+			pieces.push_back(String());
 		}
-		return;
+		return pieces;
 	}
 	const String::Size splitter_len = p_splitter.length();
-	String::Size emitted = 0;
 	String::Size from = 0;
 	while (true) {
 		String::Size end;
@@ -78,28 +76,25 @@ void split_walk(const String &p_this, const String &p_splitter, bool p_allow_emp
 			}
 		}
 		if (p_allow_empty || from < end) {
-			if (p_maxsplit > 0 && emitted == p_maxsplit) {
-				p_emit(from, len);
-				return;
+			if (p_maxsplit > 0 && pieces.size() == p_maxsplit) {
+				pieces.push_back(p_this.substr(from));
+				return pieces;
 			}
-			p_emit(from, end);
-			emitted++;
+			pieces.push_back(p_this.substr(from, end - from));
 		}
 		if (end == len) {
-			return;
+			return pieces;
 		}
 		from = end + splitter_len;
 	}
 }
 
-// The same for rsplit: pieces right to left.
-template <typename Emit>
-void rsplit_walk(const String &p_this, const String &p_splitter, bool p_allow_empty, String::Size p_maxsplit, Emit p_emit) {
+PackedStringArray rsplit_impl(const String &p_this, const String &p_splitter, bool p_allow_empty, String::Size p_maxsplit) {
+	PackedStringArray pieces; // Collected right to left, reversed at the end.
 	const String::Size splitter_len = p_splitter.length();
-	String::Size emitted = 0;
 	String::Size end = p_this.length();
 	while (end >= splitter_len) {
-		if (p_maxsplit > 0 && emitted == p_maxsplit) {
+		if (p_maxsplit > 0 && pieces.size() == p_maxsplit) {
 			break;
 		}
 		String::Size at;
@@ -109,35 +104,20 @@ void rsplit_walk(const String &p_this, const String &p_splitter, bool p_allow_em
 			at = p_this.rfind(p_splitter, end - splitter_len);
 		}
 		if (at < 0) {
-			p_emit(0, end);
-			return;
+			pieces.push_back(p_this.substr(0, end));
+			pieces.reverse();
+			return pieces;
 		}
 		const String::Size piece_from = at + splitter_len;
 		if (p_allow_empty || piece_from < end) {
-			p_emit(piece_from, end);
-			emitted++;
+			pieces.push_back(p_this.substr(piece_from, end - piece_from));
 		}
 		end = at;
 	}
 	if (p_allow_empty || end > 0) {
-		p_emit(0, end);
+		pieces.push_back(p_this.substr(0, end));
 	}
-}
-
-PackedStringArray split_impl(const String &p_this, const String &p_splitter, bool p_allow_empty, String::Size p_maxsplit) {
-	PackedStringArray pieces;
-	split_walk(p_this, p_splitter, p_allow_empty, p_maxsplit, [&](String::Size p_from, String::Size p_end) {
-		pieces.push_back(p_this.substr(p_from, p_end - p_from));
-	});
-	return pieces;
-}
-
-PackedStringArray rsplit_impl(const String &p_this, const String &p_splitter, bool p_allow_empty, String::Size p_maxsplit) {
-	PackedStringArray pieces;
-	rsplit_walk(p_this, p_splitter, p_allow_empty, p_maxsplit, [&](String::Size p_from, String::Size p_end) {
-		pieces.push_back(p_this.substr(p_from, p_end - p_from));
-	});
-	pieces.reverse(); // Collected right to left.
+	pieces.reverse();
 	return pieces;
 }
 
