@@ -3,6 +3,7 @@
 #include "core/math/aabb.h"
 
 #include "core/math/vector_components.h"
+#include "core/string/ustring.h"
 
 bool AABB::has_point(const Vector3 &p_point) const {
 	const Vector3 end = get_end();
@@ -246,4 +247,8 @@ bool AABB::intersects_plane(const Plane &p_plane) const {
 		}
 	}
 	return over && under;
+}
+
+AABB::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

@@ -10,6 +10,8 @@
 #include "core/math/plane.h"
 #include "core/math/vector3.h"
 
+class String;
+
 struct AABB {
 	Vector3 position;
 	Vector3 size;
@@ -71,6 +73,9 @@ struct AABB {
 	bool intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector3 *r_intersection_point = nullptr, Vector3 *r_normal = nullptr) const;
 	// Corners on both sides of the plane.
 	bool intersects_plane(const Plane &p_plane) const;
+
+	// "[P: (0.0, 0.0, 0.0), S: (1.0, 1.0, 1.0)]": position and size in the Vector3 form.
+	operator String() const;
 };
 
 static_assert(sizeof(AABB) == 24, "position and size");

@@ -8,6 +8,8 @@
 
 #include "core/math/basis.h"
 
+#include "core/string/ustring.h"
+
 bool Basis::operator==(const Basis &p_b) const {
 	for (int i = 0; i < 3; i++) {
 		for (int j = 0; j < 3; j++) {
@@ -546,4 +548,8 @@ void Basis::rotate_sh(real_t *p_values) const {
 	p_values[6] = scale_zonal * sum6;
 	p_values[7] = -sum7;
 	p_values[8] = scale_sectoral * sum8;
+}
+
+Basis::operator String() const {
+	return "[X: " + String(get_column(0)) + ", Y: " + String(get_column(1)) + ", Z: " + String(get_column(2)) + "]";
 }

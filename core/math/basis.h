@@ -13,6 +13,8 @@
 #include "core/math/quaternion.h"
 #include "core/math/vector3.h"
 
+class String;
+
 struct Basis {
 	Vector3 rows[3] = {
 		Vector3(1, 0, 0),
@@ -151,6 +153,9 @@ struct Basis {
 	Basis diagonalize();
 	// Rotates the nine coefficients of a three-band real spherical-harmonics expansion.
 	void rotate_sh(real_t *p_values) const;
+
+	// "[X: (1.0, 0.0, 0.0), Y: ..., Z: ...]": the axes (columns) in the Vector3 form.
+	operator String() const;
 };
 
 inline Basis operator*(real_t p_s, const Basis &p_b) {

@@ -2,6 +2,8 @@
 
 #include "core/math/plane.h"
 
+#include "core/string/ustring.h"
+
 Plane::Plane(const Vector3 &p_point1, const Vector3 &p_point2, const Vector3 &p_point3, ClockDirection p_direction) {
 	if (p_direction == CLOCKWISE) {
 		normal = (p_point1 - p_point3).cross(p_point1 - p_point2);
@@ -77,4 +79,8 @@ bool Plane::intersects_segment(const Vector3 &p_begin, const Vector3 &p_end, Vec
 Vector3 Plane::get_any_perpendicular_normal() const {
 	const Vector3 axis = Math::abs(normal.dot(Vector3(1, 0, 0))) > 0.99f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
 	return (axis - normal * normal.dot(axis)).normalized();
+}
+
+Plane::operator String() const {
+	return "[N: " + String(normal) + ", D: " + String::num_real(d, false) + "]";
 }

@@ -8,6 +8,8 @@
 
 #include "core/math/vector3.h"
 
+class String;
+
 struct Plane {
 	Vector3 normal;
 	real_t d = 0;
@@ -49,6 +51,9 @@ struct Plane {
 	bool intersects_segment(const Vector3 &p_begin, const Vector3 &p_end, Vector3 *r_intersection = nullptr) const;
 	// A unit vector lying in the plane.
 	Vector3 get_any_perpendicular_normal() const;
+
+	// "[N: (0.0, 1.0, 0.0), D: 2]": the normal in the Vector3 form, d with no ".0" forced.
+	operator String() const;
 };
 
 static_assert(sizeof(Plane) == 16, "normal and distance");

@@ -8,6 +8,7 @@
 #include "core/math/quaternion.h"
 
 #include "core/math/basis.h"
+#include "core/math/component_text.h"
 
 Quaternion::Quaternion(const Vector3 &p_axis, real_t p_angle) {
 	const real_t d = p_axis.length();
@@ -196,4 +197,8 @@ Quaternion Quaternion::spherical_cubic_interpolate_in_time(const Quaternion &p_b
 	return spherical_cubic(*this, p_b, p_pre_a, p_post_b, p_weight, [=](real_t p_from, real_t p_to, real_t p_pre, real_t p_post) {
 		return Math::cubic_interpolate_in_time(p_from, p_to, p_pre, p_post, p_weight, p_b_t, p_pre_a_t, p_post_b_t);
 	});
+}
+
+Quaternion::operator String() const {
+	return ComponentText::of(*this, 4, false);
 }

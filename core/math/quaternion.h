@@ -9,6 +9,8 @@
 
 #include "core/math/vector3.h"
 
+class String;
+
 struct Quaternion {
 	union {
 		struct {
@@ -83,6 +85,9 @@ struct Quaternion {
 	Quaternion slerpni(const Quaternion &p_to, real_t p_weight) const;
 	Quaternion spherical_cubic_interpolate(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight) const;
 	Quaternion spherical_cubic_interpolate_in_time(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
+
+	// "(0, 0, 0, 1)": unlike the vectors, integral components get no ".0".
+	operator String() const;
 };
 
 inline Quaternion operator*(real_t p_s, const Quaternion &p_q) {

@@ -4,6 +4,7 @@
 
 #include "core/math/transform_2d.h"
 #include "core/math/vector_components.h"
+#include "core/string/ustring.h"
 
 bool Rect2::has_point(const Point2 &p_point) const {
 	return p_point.x >= position.x && p_point.y >= position.y && p_point.x < position.x + size.x && p_point.y < position.y + size.y;
@@ -132,4 +133,8 @@ bool Rect2::overlaps_transformed(const Transform2D &p_transform, const Rect2 &p_
 		}
 	}
 	return true;
+}
+
+Rect2::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

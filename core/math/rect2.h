@@ -10,6 +10,7 @@
 #include "core/math/rect2i.h"
 #include "core/math/vector2.h"
 
+class String;
 struct Transform2D;
 
 struct Rect2 {
@@ -58,6 +59,9 @@ struct Rect2 {
 	bool intersects_segment(const Point2 &p_from, const Point2 &p_to, Point2 *r_position = nullptr, Point2 *r_normal = nullptr) const;
 	// Whether this rectangle overlaps p_rect mapped through p_transform.
 	bool overlaps_transformed(const Transform2D &p_transform, const Rect2 &p_rect) const;
+
+	// "[P: (1.0, 2.0), S: (3.0, 4.0)]": position and size in the Vector2 form.
+	operator String() const;
 };
 
 static_assert(sizeof(Rect2) == 16, "position and size");

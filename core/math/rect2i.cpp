@@ -2,6 +2,8 @@
 
 #include "core/math/rect2i.h"
 
+#include "core/string/ustring.h"
+
 bool Rect2i::has_point(const Point2i &p_point) const {
 	const Point2i end = get_end();
 	return p_point.x >= position.x && p_point.y >= position.y && p_point.x < end.x && p_point.y < end.y;
@@ -61,4 +63,8 @@ Rect2i Rect2i::grow_side(int32_t p_side, int32_t p_amount) const {
 
 Rect2i Rect2i::abs() const {
 	return Rect2i(position + size.mini(0), size.abs());
+}
+
+Rect2i::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

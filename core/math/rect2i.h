@@ -8,6 +8,8 @@
 
 #include "core/math/vector2i.h"
 
+class String;
+
 struct Rect2i {
 	Point2i position;
 	Size2i size;
@@ -43,6 +45,9 @@ struct Rect2i {
 	// Any other side leaves the rectangle unchanged.
 	Rect2i grow_side(int32_t p_side, int32_t p_amount) const;
 	Rect2i abs() const;
+
+	// "[P: (1, 2), S: (3, 4)]": position and size in the Vector2i form.
+	operator String() const;
 };
 
 static_assert(sizeof(Rect2i) == 16, "position and size");

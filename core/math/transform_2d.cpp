@@ -2,6 +2,8 @@
 
 #include "core/math/transform_2d.h"
 
+#include "core/string/ustring.h"
+
 namespace {
 
 // 1, -1 or 0; a NaN determinant counts as positive.
@@ -147,4 +149,8 @@ bool Transform2D::is_conformal() const {
 	}
 	// The same with a reflection.
 	return Math::is_equal_approx(columns[0][0], -columns[1][1]) && Math::is_equal_approx(columns[0][1], columns[1][0]);
+}
+
+Transform2D::operator String() const {
+	return "[X: " + String(columns[0]) + ", Y: " + String(columns[1]) + ", O: " + String(columns[2]) + "]";
 }

@@ -11,6 +11,8 @@
 
 #include "core/math/vector2.h"
 
+class String;
+
 struct Transform2D {
 	// x axis, y axis, origin.
 	Vector2 columns[3] = {
@@ -99,6 +101,9 @@ struct Transform2D {
 	Transform2D looking_at(const Vector2 &p_target = Vector2()) const;
 	// Rotation with uniform scale, with or without a reflection.
 	bool is_conformal() const;
+
+	// "[X: (1.0, 0.0), Y: (0.0, 1.0), O: (0.0, 0.0)]": the columns in the Vector2 form.
+	operator String() const;
 };
 
 inline Transform2D operator*(real_t p_s, const Transform2D &p_t) {

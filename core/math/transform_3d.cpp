@@ -2,6 +2,8 @@
 
 #include "core/math/transform_3d.h"
 
+#include "core/string/ustring.h"
+
 void Transform3D::rotate(const Vector3 &p_axis, real_t p_angle) {
 	*this = rotated(p_axis, p_angle);
 }
@@ -49,4 +51,9 @@ Transform3D Transform3D::interpolate_with(const Transform3D &p_transform, real_t
 	result.basis.set_quaternion_scale(from_rotation.slerp(to_rotation, p_weight).normalized(), from_scale.lerp(to_scale, p_weight));
 	result.origin = origin.lerp(p_transform.origin, p_weight);
 	return result;
+}
+
+Transform3D::operator String() const {
+	return "[X: " + String(basis.get_column(0)) + ", Y: " + String(basis.get_column(1)) + ", Z: " + String(basis.get_column(2)) +
+			", O: " + String(origin) + "]";
 }

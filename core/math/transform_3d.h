@@ -9,6 +9,8 @@
 
 #include "core/math/basis.h"
 
+class String;
+
 struct Transform3D {
 	Basis basis;
 	Vector3 origin;
@@ -78,6 +80,9 @@ struct Transform3D {
 
 	// Scale, rotation and origin interpolated separately; shear is dropped.
 	Transform3D interpolate_with(const Transform3D &p_transform, real_t p_weight) const;
+
+	// "[X: ..., Y: ..., Z: ..., O: ...]": the basis columns and the origin in the Vector3 form.
+	operator String() const;
 };
 
 // Inline, like composition: both run per node and per bone every frame.

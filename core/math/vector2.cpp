@@ -2,6 +2,7 @@
 
 #include "core/math/vector2.h"
 
+#include "core/math/component_text.h"
 #include "core/math/vector_components.h"
 
 void Vector2::normalize() {
@@ -68,4 +69,8 @@ Vector2 Vector2::bezier_interpolate(const Vector2 &p_control_1, const Vector2 &p
 
 Vector2 Vector2::bezier_derivative(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const {
 	return VectorComponents::bezier_derivative(*this, p_control_1, p_control_2, p_end, p_t);
+}
+
+Vector2::operator String() const {
+	return ComponentText::of(*this, 2);
 }

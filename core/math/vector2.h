@@ -12,6 +12,8 @@
 #include "core/math/math_funcs.h"
 #include "core/math/vector2i.h"
 
+class String;
+
 struct Vector2 {
 	static constexpr int AXIS_COUNT = 2;
 	enum Axis {
@@ -140,6 +142,9 @@ struct Vector2 {
 	Vector2 cubic_interpolate_in_time(const Vector2 &p_b, const Vector2 &p_pre_a, const Vector2 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
 	Vector2 bezier_interpolate(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const;
 	Vector2 bezier_derivative(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const;
+
+	// "(1.0, 2.5)": each component through String::num_real, integral ones with ".0".
+	operator String() const;
 };
 
 inline Vector2 operator*(real_t p_s, const Vector2 &p_v) {

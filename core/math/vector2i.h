@@ -8,6 +8,8 @@
 
 #include "core/math/math_funcs.h"
 
+class String;
+
 struct Vector2i {
 	static constexpr int AXIS_COUNT = 2;
 	enum Axis {
@@ -88,6 +90,9 @@ struct Vector2i {
 	Axis min_axis_index() const { return x < y ? AXIS_X : AXIS_Y; }
 	// x / y in single precision.
 	real_t aspect() const { return (real_t)x / (real_t)y; }
+
+	// "(1, -2)": each component in decimal.
+	operator String() const;
 };
 
 inline Vector2i operator*(int32_t p_s, const Vector2i &p_v) {

@@ -4,6 +4,7 @@
 #include "core/math/vector3.h"
 
 #include "core/math/basis.h"
+#include "core/math/component_text.h"
 #include "core/math/vector_components.h"
 
 void Vector3::normalize() {
@@ -139,4 +140,8 @@ Vector3 Vector3::octahedron_decode_with_sign(const Vector2 &p_oct, real_t *r_sig
 	*r_sign = compressed.y >= 0.0f ? 1.0f : -1.0f;
 	compressed.y = Math::abs(compressed.y);
 	return octahedron_decode(compressed);
+}
+
+Vector3::operator String() const {
+	return ComponentText::of(*this, 3);
 }

@@ -12,6 +12,7 @@
 #include "core/math/vector2.h"
 #include "core/math/vector3i.h"
 
+class String;
 struct Basis;
 
 struct Vector3 {
@@ -154,6 +155,9 @@ struct Vector3 {
 	// The same carrying a tangent's sign in the y half the value lands in.
 	Vector2 octahedron_encode_with_sign(real_t p_sign) const;
 	static Vector3 octahedron_decode_with_sign(const Vector2 &p_oct, real_t *r_sign);
+
+	// "(1.0, 2.5, 3.0)": each component through String::num_real, integral ones with ".0".
+	operator String() const;
 };
 
 inline Vector3 operator*(real_t p_s, const Vector3 &p_v) {

@@ -7,6 +7,8 @@
 
 #include "core/math/math_funcs.h"
 
+class String;
+
 struct Vector3i {
 	static constexpr int AXIS_COUNT = 3;
 	enum Axis {
@@ -91,6 +93,9 @@ struct Vector3i {
 	Axis max_axis_index() const { return x < y ? (y < z ? AXIS_Z : AXIS_Y) : (x < z ? AXIS_Z : AXIS_X); }
 	// Ties go to the highest index.
 	Axis min_axis_index() const { return x < y ? (x < z ? AXIS_X : AXIS_Z) : (y < z ? AXIS_Y : AXIS_Z); }
+
+	// "(1, -2, 3)": each component in decimal.
+	operator String() const;
 
 private:
 	// Never overflows: three squares of 32-bit values stay below 2^64.

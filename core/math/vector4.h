@@ -7,6 +7,8 @@
 #include "core/math/math_funcs.h"
 #include "core/math/vector4i.h"
 
+class String;
+
 struct Vector4 {
 	static constexpr int AXIS_COUNT = 4;
 	enum Axis {
@@ -137,6 +139,9 @@ struct Vector4 {
 	Vector4 direction_to(const Vector4 &p_to) const { return (p_to - *this).normalized(); }
 	Vector4 cubic_interpolate(const Vector4 &p_b, const Vector4 &p_pre_a, const Vector4 &p_post_b, real_t p_weight) const;
 	Vector4 cubic_interpolate_in_time(const Vector4 &p_b, const Vector4 &p_pre_a, const Vector4 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
+
+	// "(1.0, 2.5, 3.0, 4.0)": each component through String::num_real, integral ones with ".0".
+	operator String() const;
 };
 
 inline Vector4 operator*(real_t p_s, const Vector4 &p_v) {

@@ -7,6 +7,8 @@
 
 #include "core/math/math_funcs.h"
 
+class String;
+
 struct Vector4i {
 	static constexpr int AXIS_COUNT = 4;
 	enum Axis {
@@ -122,6 +124,9 @@ struct Vector4i {
 		}
 		return (Axis)index;
 	}
+
+	// "(1, -2, 3, 4)": each component in decimal.
+	operator String() const;
 
 private:
 	unsigned __int128 squares_sum() const {

@@ -240,6 +240,37 @@ public:
 	String &operator+=(const char16_t *p_str);
 
 	// === Paths (ustring_path.cpp) =====================================================
+	// Pure text operations on paths: resource ("res://"), user ("user://") and other scheme
+	// paths, drive paths, network shares and relative paths. '/' and '\' both separate
+	// unless an operation says otherwise. Nothing touches the file system or reports.
+
+	// The part after the last separator (the whole text when there is none).
+	String get_file() const;
+	// The text after the last '.' of the file part; empty when the file part has no '.'.
+	String get_extension() const;
+	// The path without its extension and the '.' before it.
+	String get_basename() const;
+	// The directory part, keeping the root ("res://", "/", "C:/", "//server/share/").
+	String get_base_dir() const;
+	// The two joined by one '/' (kept as they are when either already has one there).
+	String path_join(const String &p_file) const;
+	// True for rooted paths: a leading separator, or ":/" or ":\" anywhere (schemes,
+	// drives). Allocates nothing.
+	bool is_absolute_path() const;
+	bool is_relative_path() const { return !is_absolute_path(); }
+	// A "res://" path that names no sub-resource ("::").
+	bool is_resource_file() const;
+	// Begins with two separators of the same kind: a network share.
+	bool is_unc_path() const;
+	// '\' turned to '/', doubled separators, "." and resolvable ".." segments removed; the
+	// scheme, drive or root is kept as written.
+	String simplify_path() const;
+	// The relative path from this directory to the directory p_target, ending in '/'
+	// ("./" for the same one); p_target unchanged when the two share no root.
+	String relative_path_to(const String &p_target) const;
+	// The relative path from this directory to the file p_file; p_file unchanged when the
+	// two share no root.
+	String relative_path_to_file(const String &p_file) const;
 
 	// === Searching and matching (ustring_search.cpp) ==================================
 	// Positions count characters from 0. Searches answer -1 when nothing is found, and
@@ -293,14 +324,196 @@ public:
 	bool get_word_bounds(Size p_pos, Size &r_start, Size &r_end) const;
 
 	// === Slicing, splitting and joining (ustring_split.cpp) ===========================
+	// Results that cover the whole text share its buffer. Out-of-range positions, counts
+	// and slice indices give empty results, never reports. Delimiters are found left to
+	// right (right to left for rsplit) without overlap.
+
+	// p_chars characters from p_from; -1, or a count past the end, runs to the end.
+	String substr(Size p_from, Size p_chars = -1) const;
+	// The first p_count characters; a negative count drops that many from the end instead.
+	String left(Size p_count) const;
+	// The last p_count characters; a negative count drops that many from the start instead.
+	String right(Size p_count) const;
+	// Piece p_slice of the text cut at p_splitter, found without cutting the others. A text
+	// that holds no delimiter is returned whole for every index.
+	String get_slice(const String &p_splitter, Size p_slice) const;
+	String get_slice(const char *p_splitter, Size p_slice) const;
+	// Piece p_slice of the text cut at every p_splitter character; empty past the last.
+	String get_slicec(char32_t p_splitter, Size p_slice) const;
+	// 1 + the occurrences of p_splitter; 0 for an empty text or delimiter.
+	Size get_slice_count(const String &p_splitter) const;
+	Size get_slice_count(const char *p_splitter) const;
+	// The pieces between delimiters; an empty delimiter cuts single characters. With
+	// p_maxsplit > 0 at most that many cuts are made and the last piece holds the rest. The
+	// empty text gives one empty piece (none without p_allow_empty).
+	PackedStringArray split(const String &p_splitter = String(), bool p_allow_empty = true, Size p_maxsplit = 0) const;
+	PackedStringArray split(const char *p_splitter, bool p_allow_empty = true, Size p_maxsplit = 0) const;
+	// As split, cutting from the right: with a maximum, the first piece holds the rest.
+	PackedStringArray rsplit(const String &p_splitter = String(), bool p_allow_empty = true, Size p_maxsplit = 0) const;
+	PackedStringArray rsplit(const char *p_splitter, bool p_allow_empty = true, Size p_maxsplit = 0) const;
+	// The pieces read as floats (as to_float does); an empty piece reads 0 and an empty
+	// delimiter never cuts.
+	PackedFloat64Array split_floats(const String &p_splitter, bool p_allow_empty = true) const;
+	// The same, cutting at whichever delimiter comes first (at one place the first listed);
+	// empty delimiters are ignored. Stored as 32-bit floats.
+	PackedFloat32Array split_floats_any_of(const PackedStringArray &p_splitters, bool p_allow_empty = true) const;
+	// The pieces read as integers (sign, then digits up to the first other character),
+	// truncated to 32 bits.
+	PackedInt32Array split_ints(const String &p_splitter, bool p_allow_empty = true) const;
+	// The parts with this text between every two neighbours, built in one allocation.
+	String join(const PackedStringArray &p_parts) const;
 
 	// === Editing (ustring_edit.cpp) ===================================================
+	// Each returns an edited copy, or this text itself (sharing its buffer) when nothing
+	// changes. Results whose size is known in advance are allocated once. Blanks are the
+	// codes up to 32.
+
+	// Without p_chars characters from p_pos. A negative position or count is reported and
+	// gives the empty text.
+	String erase(Size p_pos, Size p_chars = 1) const;
+	// p_str inserted before p_pos (appended when p_pos is past the end); a negative
+	// position changes nothing.
+	String insert(Size p_pos, const String &p_str) const;
+	// p_count copies, filled by doubling block copies. A negative count is reported and
+	// gives the empty text.
+	String repeat(Size p_count) const;
+	// Every occurrence of p_key, found left to right without overlap, replaced by p_with.
+	String replace(const String &p_key, const String &p_with) const;
+	// C-string key; p_with is Latin-1 (null is empty).
+	String replace(const char *p_key, const char *p_with) const;
+	// The same, finding p_key case-insensitively.
+	String replacen(const String &p_key, const String &p_with) const;
+	// Only the first occurrence replaced.
+	String replace_first(const String &p_key, const String &p_with) const;
+	String replace_first(const char *p_key, const char *p_with) const;
+	String trim_prefix(const String &p_prefix) const;
+	String trim_prefix(const char *p_prefix) const;
+	String trim_suffix(const String &p_suffix) const;
+	String trim_suffix(const char *p_suffix) const;
+	// Without the blanks at the chosen ends (U+00A0 and other Unicode spaces stay).
+	String strip_edges(bool p_left = true, bool p_right = true) const;
+	// Without the leading (lstrip) or trailing (rstrip) characters that occur in p_chars.
+	String lstrip(const String &p_chars) const;
+	String rstrip(const String &p_chars) const;
+	// Without the control characters (codes below 32).
+	String strip_escapes() const;
+	// p_pad repeated (p_min_length - length) times in front (lpad) or behind (rpad). The pad
+	// is repeated whole, so a longer pad overshoots; an empty pad changes nothing.
+	String lpad(Size p_min_length, const String &p_pad = String(" ")) const;
+	String rpad(Size p_min_length, const String &p_pad = String(" ")) const;
+	// p_prefix in front of every line that is not empty.
+	String indent(const String &p_prefix) const;
+	// Without the indentation of the first line that holds text, removed from every line as
+	// far as the line agrees with it; lines of blanks come out empty.
+	String dedent() const;
+	// The code points in reverse order.
+	String reverse() const;
+	// Without the enclosing pair of double or single quotes, when there is one.
+	String unquote() const;
 
 	// === Case conversion and name validation (ustring_case.cpp) =======================
+	// Case mappings are the simple one-to-one mappings of char_utils.h, applied per code
+	// point; unchanged text is returned sharing its buffer. The checks print nothing.
+
+	String to_upper() const;
+	String to_lower() const;
+	// Lower case with '_' at word boundaries: "HTMLParser" is "html_parser", "Vector2D"
+	// "vector_2d", "abc123def" "abc_123_def".
+	String camelcase_to_underscore() const;
+	// Words split at case changes, digits and '_', joined by single spaces, each starting in
+	// upper case: "camelCase" is "Camel Case", "__a__b__" is "A B".
+	String capitalize() const;
+	// capitalize without the spaces, then the first character in lower case ("helloWorld").
+	String to_camel_case() const;
+	// capitalize without the spaces ("HelloWorld").
+	String to_pascal_case() const;
+	// camelcase_to_underscore with spaces turned into '_' and other blanks stripped at the
+	// edges ("hello_world").
+	String to_snake_case() const;
+	// Not empty, no leading digit, only A-Z, a-z, 0-9 and '_'.
+	bool is_valid_ascii_identifier() const;
+	// An identifier-start character (XID_Start or '_') followed by identifier-continue ones.
+	bool is_valid_unicode_identifier() const;
+	// The text made a Unicode identifier: '_' in front of a bad first character, '_' in
+	// place of every bad character; "_" for the empty text.
+	String validate_unicode_identifier() const;
+	// Not empty, no blank at either edge, none of : / \ ? * " | % < >.
+	bool is_valid_filename() const;
+	// Blanks stripped at the edges, the reserved file-name characters replaced by '_'.
+	String validate_filename() const;
+	// Each of . : @ / " % replaced by '_'.
+	String validate_node_name() const;
+	// An optional '#' and exactly 3, 4, 6 or 8 hexadecimal digits.
+	bool is_valid_html_color() const;
+	// Dotted IPv4 (four numbers up to 255) or IPv6 (groups up to FFFF, an embedded IPv4
+	// address allowed); the number and placement of empty IPv6 groups is not checked.
+	bool is_valid_ip_address() const;
 
 	// === Escapes, quoting and URLs (ustring_escape.cpp) ===============================
+	// Text that needs no escaping is returned sharing its buffer.
+
+	// A C-like literal body: backslash, BEL, BS, FF, LF, CR, TAB, VT, apostrophe and double
+	// quote escaped with a backslash.
+	String c_escape() const;
+	// Only the backslash and the double quote escaped; line breaks and tabs stay.
+	String c_escape_multiline() const;
+	// The inverse of c_escape, read left to right: "\\" is one backslash, so "\\n" stays
+	// a backslash and an 'n'. Other escapes are kept as they are.
+	String c_unescape() const;
+	// A JSON string body: backslash and double quote escaped, the control characters below
+	// U+0020 as \b \f \n \r \t or \u00XX.
+	String json_escape() const;
+	// & < > as entities, and with p_escape_quotes the apostrophe and the double quote too.
+	String xml_escape(bool p_escape_quotes = false) const;
+	// The five named entities and numeric references (&#65; &#x41;) back to characters;
+	// malformed references stay as text. A reference to a surrogate or a value above
+	// U+10FFFF is reported and becomes U+FFFD.
+	String xml_unescape() const;
+	// UTF-8 bytes outside A-Z a-z 0-9 - . _ ~ as %XX.
+	String uri_encode() const;
+	// %XX (either case) to bytes and '+' to a space, then read as UTF-8; a '%' without two
+	// hexadecimal digits stays.
+	String uri_decode() const;
+	// A config-file key: unchanged when it is printable ASCII without spaces, '"', ';', '=',
+	// '[' and ']'; otherwise in double quotes with backslashes and quotes escaped.
+	String property_name_encode() const;
+	// p_quote, the text, p_quote.
+	String quote(const String &p_quote = "\"") const;
+	// Begins and ends with a double quote, or with an apostrophe (one such character counts).
+	bool is_quoted() const;
+	// Splits "scheme://user@host:port/path#fragment". The scheme keeps its "://" and, like the
+	// host, is lower-cased; a bracketed host is an IPv6 literal. ERR_INVALID_PARAMETER for an
+	// empty host, an unclosed bracket, more than one ':' after the host, or a port that is not
+	// 1 to 65535; outputs already filled keep their values.
+	Error parse_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const;
 
 	// === Hex, digests and byte buffers (ustring_hex.cpp) ==============================
+	// Byte results are PackedByteArray values without a terminator;
+	// multi-byte units are in the machine's byte order (little-endian on every target).
+
+	// Two lower-case hexadecimal digits per byte, the high nibble first.
+	static String hex_encode_buffer(const uint8_t *p_buffer, int p_len);
+	// The bytes of pairs of hexadecimal digits (either case); an odd length or a bad
+	// character is reported and gives an empty array.
+	PackedByteArray hex_decode() const;
+	// The hexadecimal text of a 16-byte MD5 digest.
+	static String md5(const uint8_t *p_md5);
+	// Digests of the text's UTF-8 bytes, as hexadecimal text or as bytes.
+	String md5_text() const;
+	String sha1_text() const;
+	String sha256_text() const;
+	PackedByteArray md5_buffer() const;
+	PackedByteArray sha1_buffer() const;
+	PackedByteArray sha256_buffer() const;
+	// One byte per character; characters above U+007F are reported and become spaces.
+	PackedByteArray to_ascii_buffer() const;
+	PackedByteArray to_utf8_buffer() const;
+	// UTF-16 units, two bytes each (surrogate pairs above U+FFFF).
+	PackedByteArray to_utf16_buffer() const;
+	// The same as to_utf16_buffer: the platform's wide character is UTF-16.
+	PackedByteArray to_wchar_buffer() const;
+	// The characters, four bytes each.
+	PackedByteArray to_utf32_buffer() const;
 
 	// === Numbers to text (ustring_number_format.cpp) ==================================
 	// Text forms are ASCII and independent of the C library's locale and build: the same on

@@ -1,13 +1,18 @@
 #pragma once
 // Comparison helpers for the math tests: bit-exact equality where the engine fixes the
 // arithmetic, and a distance in units in the last place where a C library function
-// (sin, atan2, pow, ...) decides the last bit, which may differ between platforms.
+// (sin, atan2, pow, ...) decides the last bit, which may differ between platforms; and the
+// text forms as standard strings.
+
+#include "core/string/ustring.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 namespace math_test {
 
@@ -46,6 +51,27 @@ inline bool same_bits(float p_a, float p_b) {
 }
 inline bool same_bits(double p_a, double p_b) {
 	return memcmp(&p_a, &p_b, sizeof(p_a)) == 0;
+}
+
+// The text form of a math value as a standard string, so that gtest shows both texts when
+// they differ.
+template <typename T>
+std::string text_of(const T &p_value) {
+	return String(p_value).utf8().get_data();
+}
+
+template <typename T>
+struct TextCase {
+	T value;
+	const char *text;
+};
+
+// Each value's text form against the expected text.
+template <typename T>
+void expect_text_forms(std::initializer_list<TextCase<T>> p_cases) {
+	for (const TextCase<T> &c : p_cases) {
+		EXPECT_EQ(text_of(c.value), c.text);
+	}
 }
 
 } // namespace math_test

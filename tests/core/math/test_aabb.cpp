@@ -162,4 +162,13 @@ TEST(AABB, Comparisons) {
 	EXPECT_TRUE(UNIT.is_equal_approx(AABB(Vector3(0, 0, 0.000001f), Vector3(1, 1, 1))));
 }
 
+TEST(AABB, TextForm) {
+	const float NaN = (float)Math_NAN;
+	const float INF = (float)Math_INF;
+	math_test::expect_text_forms<AABB>({
+			{ AABB(Vector3(0, 0, 0), Vector3(1, 1, 1)), "[P: (0.0, 0.0, 0.0), S: (1.0, 1.0, 1.0)]" },
+			{ AABB(Vector3(-1.5f, 0.1f, -0.0f), Vector3(INF, NaN, 1e10f)), "[P: (-1.5, 0.1, 0.0), S: (inf, nan, 10000000000.0)]" },
+	});
+}
+
 } // namespace

@@ -291,4 +291,14 @@ TEST(Basis, SphericalHarmonicsRotation) {
 	}
 }
 
+// The labelled parts are the columns (the axes), not the stored rows.
+TEST(Basis, TextForm) {
+	const float INF = (float)Math_INF;
+	math_test::expect_text_forms<Basis>({
+			{ Basis(), "[X: (1.0, 0.0, 0.0), Y: (0.0, 1.0, 0.0), Z: (0.0, 0.0, 1.0)]" },
+			{ Basis(1, 2, 3, 4, 5, 6, 7, 8, 9), "[X: (1.0, 4.0, 7.0), Y: (2.0, 5.0, 8.0), Z: (3.0, 6.0, 9.0)]" },
+			{ Basis(0.5f, -1, 0, -0.0f, 0, 1, INF, 0, 0.1f), "[X: (0.5, 0.0, inf), Y: (-1.0, 0.0, 0.0), Z: (0.0, 1.0, 0.1)]" },
+	});
+}
+
 } // namespace

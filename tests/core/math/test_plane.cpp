@@ -87,4 +87,20 @@ TEST(Plane, AnyPerpendicularNormal) {
 	EXPECT_TRUE(vector3_near(PLANE_XY.get_any_perpendicular_normal(), Vector3(1, 0, 0), 0));
 }
 
+// The normal prints as a Vector3; the distance gets no ".0" when integral.
+TEST(Plane, TextForm) {
+	const float NaN = (float)Math_NAN;
+	const float INF = (float)Math_INF;
+	math_test::expect_text_forms<Plane>({
+			{ Plane(0, 1, 0, 2), "[N: (0.0, 1.0, 0.0), D: 2]" },
+			{ Plane(0, 0, -1, -0.0f), "[N: (0.0, 0.0, -1.0), D: 0]" },
+			{ Plane(0.6f, 0.8f, 0, -2.5f), "[N: (0.6, 0.8, 0.0), D: -2.5]" },
+			{ Plane(NaN, 0, 0, NaN), "[N: (nan, 0.0, 0.0), D: nan]" },
+			{ Plane(0, 1, 0, -INF), "[N: (0.0, 1.0, 0.0), D: -inf]" },
+			{ Plane(1, 0, 0, 1234.5678f), "[N: (1.0, 0.0, 0.0), D: 1234.568]" },
+			{ Plane(1, 0, 0, 1e10f), "[N: (1.0, 0.0, 0.0), D: 10000000000]" },
+			{ Plane(1, 0, 0, -1e-7f), "[N: (1.0, 0.0, 0.0), D: -0.0]" },
+	});
+}
+
 } // namespace

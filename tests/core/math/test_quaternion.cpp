@@ -106,4 +106,18 @@ TEST(Quaternion, SphericalCubicInterpolation) {
 	EXPECT_TRUE(quaternion_near(from.spherical_cubic_interpolate(-to, pre, post, 1), to, 1e-6));
 }
 
+// Unlike the vectors, integral components print without ".0": only values that are 64-bit
+// integers take that path, so a larger integral float keeps the ".0" of the fixed-point text.
+TEST(Quaternion, TextForm) {
+	const float NaN = (float)Math_NAN;
+	const float INF = (float)Math_INF;
+	math_test::expect_text_forms<Quaternion>({
+			{ Quaternion(), "(0, 0, 0, 1)" },
+			{ Quaternion(0.5f, -0.5f, 0.5f, -0.5f), "(0.5, -0.5, 0.5, -0.5)" },
+			{ Quaternion(-0.0f, -2, NaN, -INF), "(0, -2, nan, -inf)" },
+			{ Quaternion(1e-7f, 0.1f, 1234.5678f, 1e10f), "(0.0, 0.1, 1234.568, 10000000000)" },
+			{ Quaternion(1e20f, -9223372036854775808.0f, 0, INF), "(100000002004087734272.0, -9223372036854775808, 0, inf)" },
+	});
+}
+
 } // namespace

@@ -98,4 +98,14 @@ TEST(Rect2, OverlapsTransformed) {
 	EXPECT_TRUE(r.overlaps_transformed(Transform2D((float)(Math_PI / 4), Vector2(2.5f, 1)), Rect2(-1, -1, 1, 1)));
 }
 
+TEST(Rect2, TextForm) {
+	const float NaN = (float)Math_NAN;
+	const float INF = (float)Math_INF;
+	math_test::expect_text_forms<Rect2>({
+			{ Rect2(1, 2, 3, 4), "[P: (1.0, 2.0), S: (3.0, 4.0)]" },
+			{ Rect2(-0.5f, 0, -1.5f, INF), "[P: (-0.5, 0.0), S: (-1.5, inf)]" },
+			{ Rect2(NaN, 0.1f, 12345.678f, -0.0f), "[P: (nan, 0.1), S: (12345.68, 0.0)]" },
+	});
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/math/rect2i.h"
 
+#include "tests/core/math/math_test_helpers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +45,13 @@ TEST(Rect2i, Growing) {
 	EXPECT_TRUE(r.grow_side(SIDE_LEFT, 1) == Rect2i(0, 1, 3, 2));
 	EXPECT_TRUE(r.grow_side(SIDE_BOTTOM, -1) == Rect2i(1, 1, 2, 1));
 	EXPECT_TRUE(r.grow_side(4, 1) == r);
+}
+
+TEST(Rect2i, TextForm) {
+	math_test::expect_text_forms<Rect2i>({
+			{ Rect2i(1, 2, 3, 4), "[P: (1, 2), S: (3, 4)]" },
+			{ Rect2i(INT32_MIN, INT32_MAX, -1, 0), "[P: (-2147483648, 2147483647), S: (-1, 0)]" },
+	});
 }
 
 } // namespace

@@ -136,4 +136,14 @@ TEST(Transform2D, LookingAt) {
 	EXPECT_NEAR(up.get_rotation(), HALF_PI, 1e-6);
 }
 
+TEST(Transform2D, TextForm) {
+	const float NaN = (float)Math_NAN;
+	const float INF = (float)Math_INF;
+	math_test::expect_text_forms<Transform2D>({
+			{ Transform2D(), "[X: (1.0, 0.0), Y: (0.0, 1.0), O: (0.0, 0.0)]" },
+			{ Transform2D(1, 2, 3, 4, 5, 6), "[X: (1.0, 2.0), Y: (3.0, 4.0), O: (5.0, 6.0)]" },
+			{ Transform2D(0.5f, -0.0f, NaN, 1, -INF, 1e-7f), "[X: (0.5, 0.0), Y: (nan, 1.0), O: (-inf, 0.0)]" },
+	});
+}
+
 } // namespace

@@ -114,4 +114,14 @@ TEST(Transform3D, InterpolationSeparatesScaleRotationAndOrigin) {
 	EXPECT_TRUE(sheared.interpolate_with(sheared, 0).basis.is_orthogonal());
 }
 
+// The basis prints by columns, then the origin.
+TEST(Transform3D, TextForm) {
+	const float NaN = (float)Math_NAN;
+	math_test::expect_text_forms<Transform3D>({
+			{ Transform3D(), "[X: (1.0, 0.0, 0.0), Y: (0.0, 1.0, 0.0), Z: (0.0, 0.0, 1.0), O: (0.0, 0.0, 0.0)]" },
+			{ Transform3D(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12), "[X: (1.0, 4.0, 7.0), Y: (2.0, 5.0, 8.0), Z: (3.0, 6.0, 9.0), O: (10.0, 11.0, 12.0)]" },
+			{ Transform3D(Basis(), Vector3(0.25f, NaN, -1e20f)), "[X: (1.0, 0.0, 0.0), Y: (0.0, 1.0, 0.0), Z: (0.0, 0.0, 1.0), O: (0.25, nan, -100000002004087734272.0)]" },
+	});
+}
+
 } // namespace

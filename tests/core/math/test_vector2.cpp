@@ -163,4 +163,26 @@ TEST(Vector2, Arithmetic) {
 	EXPECT_EQ(Vector2(1, 2)[1], 2.0f);
 }
 
+// Integral components keep a ".0"; others get six decimals less one per digit before the
+// point beyond the first, then lose their trailing zeros. Each component is judged as a
+// float, so 0.1f prints as 0.1.
+TEST(Vector2, TextForm) {
+	const float INF = (float)Math_INF;
+	math_test::expect_text_forms<Vector2>({
+			{ Vector2(1, 2), "(1.0, 2.0)" },
+			{ Vector2(1, 2.5f), "(1.0, 2.5)" },
+			{ Vector2(-0.0f, -3), "(0.0, -3.0)" }, // Negative zero prints as the integer 0.
+			{ Vector2(0.1f, -0.3f), "(0.1, -0.3)" },
+			{ Vector2(0.123456789f, 1234.5678f), "(0.123457, 1234.568)" },
+			{ Vector2(12345.678f, 10.5f), "(12345.68, 10.5)" },
+			{ Vector2(1e-7f, -1e-7f), "(0.0, -0.0)" }, // Rounded to six decimals; the sign stays.
+			{ Vector2(16777216.0f, 1e10f), "(16777216.0, 10000000000.0)" },
+			// -2^63 is still a 64-bit integer, 2^63 is printed as a fixed-point number.
+			{ Vector2(-9223372036854775808.0f, 9223372036854775808.0f), "(-9223372036854775808.0, 9223372036854775808.0)" },
+			{ Vector2(3.40282347e38f, 1e-45f), "(340282346638528859811704183484516925440.0, 0.0)" },
+			{ Vector2(NaN, -NaN), "(nan, nan)" },
+			{ Vector2(INF, -INF), "(inf, -inf)" },
+	});
+}
+
 } // namespace

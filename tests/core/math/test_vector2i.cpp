@@ -78,4 +78,12 @@ TEST(Vector2i, ComponentRules) {
 	EXPECT_TRUE(Vector2i(1, 5) >= Vector2i(0, 9));
 }
 
+TEST(Vector2i, TextForm) {
+	math_test::expect_text_forms<Vector2i>({
+			{ Vector2i(1, 2), "(1, 2)" },
+			{ Vector2i(0, -1), "(0, -1)" },
+			{ Vector2i(INT32_MIN, INT32_MAX), "(-2147483648, 2147483647)" },
+	});
+}
+
 } // namespace

@@ -187,4 +187,14 @@ TEST(Vector3, Arithmetic) {
 	EXPECT_BITS(Vector3(1, 2, 3).dot(Vector3(4, -5, 6)), 12.0f);
 }
 
+TEST(Vector3, TextForm) {
+	const float INF = (float)Math_INF;
+	math_test::expect_text_forms<Vector3>({
+			{ Vector3(1, 2.5f, -3), "(1.0, 2.5, -3.0)" },
+			{ Vector3(-0.0f, NaN, -INF), "(0.0, nan, -inf)" },
+			{ Vector3(0.1f, 1234.5678f, 1e-7f), "(0.1, 1234.568, 0.0)" },
+			{ Vector3(1e20f, -1e10f, 3.40282347e38f), "(100000002004087734272.0, -10000000000.0, 340282346638528859811704183484516925440.0)" },
+	});
+}
+
 } // namespace

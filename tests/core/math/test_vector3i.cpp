@@ -43,4 +43,11 @@ TEST(Vector3i, ComponentRules) {
 	EXPECT_TRUE(Vector3i(1, 2, 3) >= Vector3i(1, 2, 2));
 }
 
+TEST(Vector3i, TextForm) {
+	math_test::expect_text_forms<Vector3i>({
+			{ Vector3i(1, -2, 3), "(1, -2, 3)" },
+			{ Vector3i(INT32_MIN, 0, INT32_MAX), "(-2147483648, 0, 2147483647)" },
+	});
+}
+
 } // namespace

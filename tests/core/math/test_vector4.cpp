@@ -57,4 +57,13 @@ TEST(Vector4, Interpolation) {
 	EXPECT_V4_BITS(from.lerp(to, 0.25f), 1.25f, 12.5f, -1.25f, 5);
 }
 
+TEST(Vector4, TextForm) {
+	const float INF = (float)Math_INF;
+	math_test::expect_text_forms<Vector4>({
+			{ Vector4(0, 1, 2.5f, -4), "(0.0, 1.0, 2.5, -4.0)" },
+			{ Vector4(INF, -0.0f, NaN, 1e20f), "(inf, 0.0, nan, 100000002004087734272.0)" },
+			{ Vector4(0.1f, -1e-7f, 12345.678f, -0.123456789f), "(0.1, -0.0, 12345.68, -0.123457)" },
+	});
+}
+
 } // namespace

@@ -38,4 +38,11 @@ TEST(Vector4i, ComponentRules) {
 	EXPECT_TRUE(Vector4i(1, 2, 3, 4) >= Vector4i(1, 2, 3, 4));
 }
 
+TEST(Vector4i, TextForm) {
+	math_test::expect_text_forms<Vector4i>({
+			{ Vector4i(1, -2, 3, -4), "(1, -2, 3, -4)" },
+			{ Vector4i(INT32_MAX, INT32_MIN, -1, 0), "(2147483647, -2147483648, -1, 0)" },
+	});
+}
+
 } // namespace
