@@ -39,9 +39,18 @@ struct Capacity {
 		prime(hash_table_primes[p_capacity_index]), inverse(hash_table_prime_inverses[p_capacity_index]) {}
 
 	_FORCE_INLINE_ uint32_t mod(uint32_t p_x) const { return fast_mod(p_x, inverse, prime); }
-	_FORCE_INLINE_ uint32_t next(uint32_t p_pos) const { return mod(p_pos + 1); }
-	// How far an entry stored with p_hash at p_pos sits from its home slot.
-	_FORCE_INLINE_ uint32_t probe_length(uint32_t p_pos, uint32_t p_hash) const { return mod(p_pos + prime - mod(p_hash)); }
+	// (p_pos + 1) mod prime, for a slot index p_pos: a wrap needs no reduction.
+	_FORCE_INLINE_ uint32_t next(uint32_t p_pos) const {
+		const uint32_t next_pos = p_pos + 1;
+		return next_pos == prime ? 0 : next_pos;
+	}
+	// How far an entry stored with p_hash at p_pos sits from its home slot:
+	// (p_pos + prime - home) mod prime, where both slots are below the prime, so the
+	// outer reduction is at most one subtraction.
+	_FORCE_INLINE_ uint32_t probe_length(uint32_t p_pos, uint32_t p_hash) const {
+		const uint32_t home = mod(p_hash);
+		return p_pos >= home ? p_pos - home : p_pos + prime - home;
+	}
 };
 
 // Finds the slot of the entry with stored hash p_hash for which p_matches(slot) holds.
@@ -55,12 +64,13 @@ _FORCE_INLINE_ bool lookup(const uint32_t *p_slot_hashes, uint32_t p_capacity_in
 		if (slot_hash == EMPTY_HASH) {
 			return false;
 		}
-		if (distance > capacity.probe_length(pos, slot_hash)) {
-			return false;
-		}
 		if (slot_hash == p_hash && p_matches(pos)) {
 			r_pos = pos;
 			return true;
+		}
+		// Every probe length is at least 0: the home slot needs no check.
+		if (distance > 0 && distance > capacity.probe_length(pos, slot_hash)) {
+			return false;
 		}
 		pos = capacity.next(pos);
 		distance++;
