@@ -1,12 +1,18 @@
 // The test executables' main function: brings up what the engine needs before any test
-// runs, in the engine's own start-up order, then runs GoogleTest. Today the engine needs
-// nothing beyond the (static) error-handler list.
+// runs, in the engine's own start-up order, then runs GoogleTest.
+
+#include "core/os/thread.h"
+#include "core/string/string_name.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
+	Thread::make_main_thread();
 	testing::InitGoogleTest(&argc, argv);
 	// Death tests re-run the executable, which is safe with the engine's global state.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	return RUN_ALL_TESTS();
+	StringName::setup();
+	const int result = RUN_ALL_TESTS();
+	StringName::shutdown();
+	return result;
 }

@@ -1,6 +1,6 @@
 #include "core/os/error_macros.h"
 
-#include "core/os/global_lock.h"
+#include "core/os/handler_list.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -10,30 +10,11 @@
 static ErrorHandlerEntry *error_handler_list = nullptr;
 
 void add_error_handler(ErrorHandlerEntry *p_handler) {
-	// Removing first keeps an entry from ever being listed twice; re-adding moves it to the front.
-	remove_error_handler(p_handler);
-
-	_global_lock();
-	p_handler->next = error_handler_list;
-	error_handler_list = p_handler;
-	_global_unlock();
+	handler_list_add(error_handler_list, p_handler);
 }
 
 void remove_error_handler(const ErrorHandlerEntry *p_handler) {
-	_global_lock();
-	ErrorHandlerEntry *prev = nullptr;
-	for (ErrorHandlerEntry *entry = error_handler_list; entry != nullptr; entry = entry->next) {
-		if (entry == p_handler) {
-			if (prev) {
-				prev->next = entry->next;
-			} else {
-				error_handler_list = entry->next;
-			}
-			break;
-		}
-		prev = entry;
-	}
-	_global_unlock();
+	handler_list_remove(error_handler_list, p_handler);
 }
 
 void err_print_error(const char *p_function, const char *p_file, int32_t p_line, const char *p_error,
@@ -43,13 +24,9 @@ void err_print_error(const char *p_function, const char *p_file, int32_t p_line,
 	fprintf(stderr, "ERROR: %s\n   at: %s (%s:%i)\n", has_message ? p_message : p_error, p_function, p_file,
 			static_cast<int>(p_line));
 
-	// The lock is recursive and each entry's next is read only after its callback returned,
-	// so a handler may report errors or change the list on this thread.
-	_global_lock();
-	for (ErrorHandlerEntry *entry = error_handler_list; entry != nullptr; entry = entry->next) {
-		entry->errfunc(entry->userdata, p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
-	}
-	_global_unlock();
+	handler_list_call(error_handler_list, [&](ErrorHandlerEntry *p_entry) {
+		p_entry->errfunc(p_entry->userdata, p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
+	});
 }
 
 void err_print_error_no_message(const char *p_function, const char *p_file, int32_t p_line,

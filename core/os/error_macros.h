@@ -77,6 +77,18 @@ void err_print_index_error(const char *p_function, const char *p_file, int32_t p
 		int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message = "",
 		bool p_editor_notify = false, bool p_fatal = false);
 
+// String forms of the reports, so that every message and print macro also takes a String
+// built at run time (vformat, concatenation). The text is handed on as UTF-8. Defined with String (core/string/ustring_error.cpp), so
+// that this header and the report machinery need nothing of it.
+class String;
+void err_print_error(const char *p_function, const char *p_file, int32_t p_line, const char *p_error,
+		const String &p_message, bool p_editor_notify = false, ErrorReportType p_type = REPORT_ERROR);
+void err_print_error(const char *p_function, const char *p_file, int32_t p_line, const String &p_error,
+		bool p_editor_notify = false, ErrorReportType p_type = REPORT_ERROR);
+void err_print_index_error(const char *p_function, const char *p_file, int32_t p_line, int64_t p_index,
+		int64_t p_size, const char *p_index_str, const char *p_size_str, const String &p_message,
+		bool p_editor_notify = false, bool p_fatal = false);
+
 // Flushes standard output, so that what a program printed before a fatal stop is not lost.
 void err_flush_stdout();
 

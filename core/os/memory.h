@@ -61,7 +61,15 @@ T *_post_initialize(T *p_object) {
 #define memrealloc(m_mem, m_size) Memory::realloc_static(m_mem, m_size)
 #define memfree(m_mem) Memory::free_static(m_mem)
 
-#define memnew(m_class) _post_initialize(new ("") m_class)
+// The allocator that node-based containers (List and its kin) take by default: plain blocks
+// of the engine's allocator, without the size header.
+struct DefaultAllocator {
+	static void *alloc(size_t p_bytes) { return Memory::alloc_static(p_bytes, false); }
+	static void free(void *p_ptr) { Memory::free_static(p_ptr, false); }
+};
+
+// Variadic so that braced initialisers with commas pass through: memnew(T{ a, b }).
+#define memnew(...) _post_initialize(new ("") __VA_ARGS__)
 #define memnew_placement(m_placement, m_class) _post_initialize(new (m_placement) m_class)
 
 // Destroys an object made with memnew and frees its block, unless the object's pre-delete

@@ -1,5 +1,8 @@
 #include "core/templates/rid_owner.h"
 
+#include "core/string/print_string.h"
+#include "core/string/ustring.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -21,9 +24,8 @@ void RID_AllocBase::_report_leaks(uint32_t p_count, const char *p_description, c
 		demangled = abi::__cxa_demangle(p_type.name(), nullptr, nullptr, &status);
 		type_name = (status == 0 && demangled != nullptr) ? demangled : p_type.name();
 	}
-	// The report carries its own "ERROR: " prefix: it is a plain line on the error output,
-	// not an error-macro report with a source location.
-	fprintf(stderr, "ERROR: %d RID allocations of type '%s' were leaked at exit.\n", int(p_count), type_name);
-	fflush(stderr);
+	// The report carries its own "ERROR: " prefix: it is a plain line on the error output
+	// (and to the print handlers), not an error-macro report with a source location.
+	print_error("ERROR: " + String::num_int64(p_count) + " RID allocations of type '" + String::utf8(type_name) + "' were leaked at exit.");
 	::free(demangled);
 }

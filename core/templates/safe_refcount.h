@@ -15,7 +15,7 @@ class SafeNumeric {
 
 public:
 	explicit SafeNumeric(T p_value = T()) :
-			value(p_value) {}
+		value(p_value) {}
 
 	void set(T p_value) { value.store(p_value, std::memory_order_release); }
 	T get() const { return value.load(std::memory_order_acquire); }
@@ -54,7 +54,7 @@ class SafeFlag {
 
 public:
 	explicit SafeFlag(bool p_value = false) :
-			flag(p_value) {}
+		flag(p_value) {}
 	bool is_set() const { return flag.load(std::memory_order_acquire); }
 	void set() { flag.store(true, std::memory_order_release); }
 	void clear() { flag.store(false, std::memory_order_release); }

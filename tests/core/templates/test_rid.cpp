@@ -2,6 +2,7 @@
 
 #include "core/templates/hash_map.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/print_capture.h"
 #include "tests/test_host/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -249,7 +250,7 @@ TEST(RIDOwner, ThreadSafeOwnerStopsAtItsElementLimit) {
 
 TEST(RIDOwner, LeakReportNamesTheDescriptionOrTheType) {
 	const int live = Record::live;
-	testing::internal::CaptureStderr();
+	PrintCapture printed;
 	{
 		RID_Owner<Record> owner;
 		owner.set_description("Thing");
@@ -258,25 +259,27 @@ TEST(RIDOwner, LeakReportNamesTheDescriptionOrTheType) {
 		owner.allocate_rid(); // Reserved only: counted, but there is no record to destroy.
 		EXPECT_EQ(Record::live, live + 2);
 	}
-	std::string output = testing::internal::GetCapturedStderr();
-	EXPECT_EQ(output, "ERROR: 3 RID allocations of type 'Thing' were leaked at exit.\n");
+	ASSERT_EQ(printed.count(), 1u);
+	EXPECT_EQ(printed.last().text, U"ERROR: 3 RID allocations of type 'Thing' were leaked at exit.");
+	EXPECT_TRUE(printed.last().error);
 	EXPECT_EQ(Record::live, live) << "leaked records are destroyed";
 
-	testing::internal::CaptureStderr();
+	printed.clear();
 	{
 		RID_Owner<Record> owner;
 		owner.make_rid();
 	}
-	output = testing::internal::GetCapturedStderr();
-	EXPECT_EQ(output.rfind("ERROR: 1 RID allocations of type '", 0), 0u) << output;
-	EXPECT_NE(output.find("Record"), std::string::npos) << output;
+	ASSERT_EQ(printed.count(), 1u);
+	const std::u32string text = printed.last().text;
+	EXPECT_EQ(text.rfind(U"ERROR: 1 RID allocations of type '", 0), 0u);
+	EXPECT_NE(text.find(U"Record' were leaked at exit."), std::u32string::npos);
 
-	testing::internal::CaptureStderr();
+	printed.clear();
 	{
 		RID_Owner<Record> owner;
 		owner.free(owner.make_rid());
 	}
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing to report";
+	EXPECT_EQ(printed.count(), 0u) << "nothing to report";
 }
 
 TEST(RIDPtrOwner, HoldsPointersAndNeverDeletesThem) {
@@ -284,7 +287,7 @@ TEST(RIDPtrOwner, HoldsPointersAndNeverDeletesThem) {
 	Record second(2, "second");
 	const int live = Record::live;
 	ErrorCapture capture;
-	testing::internal::CaptureStderr();
+	PrintCapture printed;
 	{
 		RID_PtrOwner<Record, true> owner;
 		const RID rid = owner.make_rid(&first);
@@ -305,11 +308,10 @@ TEST(RIDPtrOwner, HoldsPointersAndNeverDeletesThem) {
 		EXPECT_EQ(capture.last().error, "Parameter \"ptr\" is null.");
 		EXPECT_EQ(owner.get_or_null(RID()), nullptr);
 	}
-	// The error reports above went to the error output too; the leak report comes last.
-	const std::string output = testing::internal::GetCapturedStderr();
-	const size_t report = output.rfind("ERROR: 1 RID allocations of type '");
-	ASSERT_NE(report, std::string::npos) << output;
-	EXPECT_NE(output.find("Record*' were leaked at exit.\n", report), std::string::npos) << output;
+	ASSERT_EQ(printed.count(), 1u);
+	const std::u32string text = printed.last().text;
+	EXPECT_EQ(text.rfind(U"ERROR: 1 RID allocations of type '", 0), 0u);
+	EXPECT_NE(text.find(U"Record*' were leaked at exit."), std::u32string::npos);
 	EXPECT_EQ(Record::live, live) << "the objects behind leaked pointers are not deleted";
 }
 

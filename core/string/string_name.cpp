@@ -1,0 +1,288 @@
+// The name table behind StringName. See the header for the design and the locking rules.
+//
+// Entries are compared as Latin-1 text whichever way they were made: a C-string name and a
+// String name of the same text must land on one entry, and the hash already treats C-string
+// bytes as Latin-1, so the comparison does too.
+
+#include "core/string/string_name.h"
+
+#include "core/os/memory.h"
+#include "core/os/mutex.h"
+#include "core/string/print_string.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Read without the lock by every constructor, so atomic; constant-initialised, so it is
+// valid (false) even for a name made by a static initialiser before main.
+std::atomic<bool> configured(false);
+
+// The table. Zero-initialised storage; setup clears it again.
+StringName::Entry *table[StringName::TABLE_LEN];
+
+// The table lock. Built on first use and never destroyed, so that it exists before any
+// other static initialiser and still exists for names destroyed after main returns.
+Mutex &table_mutex() {
+	alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
+	static Mutex *mutex = new (storage) Mutex;
+	return *mutex;
+}
+
+bool latin1_equal(const char *p_a, const char *p_b) {
+	return strcmp(p_a, p_b) == 0;
+}
+
+bool latin1_equal(const String &p_text, const char *p_cstr) {
+	const char32_t *chars = p_text.get_data();
+	const String::Size len = p_text.length();
+	String::Size i = 0;
+	for (; p_cstr[i] != 0; i++) {
+		if (i >= len || chars[i] != char32_t(uint8_t(p_cstr[i]))) {
+			return false;
+		}
+	}
+	return i == len;
+}
+
+bool entry_matches(const StringName::Entry *p_entry, const char *p_text) {
+	return p_entry->cname != nullptr ? latin1_equal(p_entry->cname, p_text) : latin1_equal(p_entry->name, p_text);
+}
+
+bool entry_matches(const StringName::Entry *p_entry, const String &p_text) {
+	return p_entry->cname != nullptr ? latin1_equal(p_text, p_entry->cname) : p_entry->name == p_text;
+}
+
+// Under the table lock: the live entry of the text with a new reference taken, or null.
+// An entry whose count already reached 0 is being released by another thread: skip it.
+template <typename T>
+StringName::Entry *find_entry(uint32_t p_hash, const T &p_text, bool p_static) {
+	for (StringName::Entry *entry = table[p_hash & StringName::TABLE_MASK]; entry != nullptr; entry = entry->next) {
+		if (entry->hash == p_hash && entry_matches(entry, p_text) && entry->refcount.ref()) {
+			if (p_static) {
+				entry->static_count.increment();
+			}
+			return entry;
+		}
+	}
+	return nullptr;
+}
+
+// Under the table lock: a new entry with one reference, at the head of its bucket.
+StringName::Entry *insert_entry(uint32_t p_hash, bool p_static) {
+	StringName::Entry *entry = memnew(StringName::Entry);
+	entry->refcount.init();
+	entry->static_count.set(p_static ? 1 : 0);
+	entry->hash = p_hash;
+	entry->idx = p_hash & StringName::TABLE_MASK;
+	entry->next = table[entry->idx];
+	entry->prev = nullptr;
+	if (entry->next != nullptr) {
+		entry->next->prev = entry;
+	}
+	table[entry->idx] = entry;
+	return entry;
+}
+
+} // namespace
+
+void StringName::setup() {
+	ERR_FAIL_COND(configured);
+	MutexLock lock(table_mutex());
+	for (uint32_t i = 0; i < TABLE_LEN; i++) {
+		table[i] = nullptr;
+	}
+	configured = true;
+}
+
+void StringName::shutdown(bool p_verbose) {
+	MutexLock lock(table_mutex());
+	int64_t lost = 0;
+	for (uint32_t i = 0; i < TABLE_LEN; i++) {
+		while (table[i] != nullptr) {
+			Entry *entry = table[i];
+			const uint32_t static_count = entry->static_count.get();
+			const uint32_t total = entry->refcount.get();
+			if (static_count != total) {
+				lost++;
+				if (p_verbose) {
+					print_line("Orphan StringName: " + entry->get_name() + " (static: " + String::num_int64(static_count) +
+							", total: " + String::num_int64(total) + ")");
+				}
+			}
+			table[i] = entry->next;
+			memdelete(entry);
+		}
+	}
+	if (lost > 0 && p_verbose) {
+		print_line("StringName: " + String::num_int64(lost) + " unclaimed string names at exit.");
+	}
+	configured = false;
+}
+
+bool StringName::is_configured() {
+	return configured;
+}
+
+void StringName::unref() {
+	ERR_FAIL_COND(!configured);
+	if (_data != nullptr && _data->refcount.unref()) {
+		MutexLock lock(table_mutex());
+		if (_data->static_count.get() > 0) {
+			ERR_PRINT("BUG: Unreferenced static string to 0: " + _data->get_name());
+		}
+		if (_data->prev != nullptr) {
+			_data->prev->next = _data->next;
+		} else {
+			if (table[_data->idx] != _data) {
+				ERR_PRINT("BUG!");
+			}
+			table[_data->idx] = _data->next;
+		}
+		if (_data->next != nullptr) {
+			_data->next->prev = _data->prev;
+		}
+		memdelete(_data);
+	}
+	_data = nullptr;
+}
+
+void StringName::_release_if_configured() {
+	if (configured) {
+		unref();
+	}
+}
+
+bool StringName::is_empty() const {
+	if (_data == nullptr) {
+		return true;
+	}
+	return _data->cname != nullptr ? _data->cname[0] == 0 : _data->name.is_empty();
+}
+
+uint32_t StringName::empty_hash() {
+	static const uint32_t empty = String::hash("");
+	return empty;
+}
+
+bool StringName::operator==(const String &p_name) const {
+	if (_data == nullptr) {
+		return p_name.is_empty();
+	}
+	return _data->cname != nullptr ? p_name == _data->cname : _data->name == p_name;
+}
+
+bool StringName::operator==(const char *p_name) const {
+	if (_data == nullptr) {
+		return p_name == nullptr || p_name[0] == 0;
+	}
+	if (p_name == nullptr) {
+		return false;
+	}
+	return _data->cname != nullptr ? strcmp(_data->cname, p_name) == 0 : _data->name == p_name;
+}
+
+bool operator==(const String &p_name, const StringName &p_string_name) {
+	return p_string_name == p_name;
+}
+
+bool operator!=(const String &p_name, const StringName &p_string_name) {
+	return !(p_string_name == p_name);
+}
+
+bool operator==(const char *p_name, const StringName &p_string_name) {
+	return p_string_name == p_name;
+}
+
+bool operator!=(const char *p_name, const StringName &p_string_name) {
+	return !(p_string_name == p_name);
+}
+
+StringName::operator String() const {
+	return _data != nullptr ? _data->get_name() : String();
+}
+
+StringName &StringName::operator=(const StringName &p_name) {
+	if (this == &p_name) {
+		return *this;
+	}
+	unref();
+	// After shutdown the other name's entry is gone: never touch it.
+	if (configured && p_name._data != nullptr && p_name._data->refcount.ref()) {
+		_data = p_name._data;
+	}
+	return *this;
+}
+
+StringName &StringName::operator=(StringName &&p_name) {
+	if (this == &p_name) {
+		return *this;
+	}
+	unref();
+	_data = p_name._data;
+	p_name._data = nullptr;
+	return *this;
+}
+
+StringName::StringName(const StringName &p_name) {
+	ERR_FAIL_COND(!configured);
+	if (p_name._data != nullptr && p_name._data->refcount.ref()) {
+		_data = p_name._data;
+	}
+}
+
+StringName::StringName(const char *p_name, bool p_static) {
+	ERR_FAIL_COND(!configured);
+	if (p_name == nullptr || p_name[0] == 0) {
+		return;
+	}
+	const uint32_t hash = String::hash(p_name);
+	MutexLock lock(table_mutex());
+	_data = find_entry(hash, p_name, p_static);
+	if (_data == nullptr) {
+		_data = insert_entry(hash, p_static);
+		_data->name = String(p_name);
+	}
+}
+
+StringName::StringName(const StaticCString &p_static_string, bool p_static) {
+	ERR_FAIL_COND(!configured);
+	ERR_FAIL_COND(!p_static_string.ptr || !p_static_string.ptr[0]);
+	const uint32_t hash = String::hash(p_static_string.ptr);
+	MutexLock lock(table_mutex());
+	_data = find_entry(hash, p_static_string.ptr, p_static);
+	if (_data == nullptr) {
+		_data = insert_entry(hash, p_static);
+		_data->cname = p_static_string.ptr;
+	}
+}
+
+StringName::StringName(const String &p_name, bool p_static) {
+	ERR_FAIL_COND(!configured);
+	if (p_name.is_empty()) {
+		return;
+	}
+	const uint32_t hash = p_name.hash();
+	MutexLock lock(table_mutex());
+	_data = find_entry(hash, p_name, p_static);
+	if (_data == nullptr) {
+		_data = insert_entry(hash, p_static);
+		_data->name = p_name;
+	}
+}
+
+StringName StringName::create_static(const char *p_static_string, bool p_static) {
+	if (p_static_string == nullptr || p_static_string[0] == 0) {
+		return StringName();
+	}
+	return StringName(StaticCString::create(p_static_string), p_static);
+}
+
+void StringName::set_static_once(StringName &p_target, const char *p_text) {
+	MutexLock lock(table_mutex());
+	if (p_target._data == nullptr) {
+		p_target = StringName(p_text, true);
+	}
+}

@@ -1,0 +1,393 @@
+// Text to numbers: the integer readers, the engine's own string-to-double and the checks
+// of number syntax.
+//
+// Nothing here consults the C library's locale or its number parsers, so a text reads the
+// same everywhere. The integer readers are deliberately lenient (the member to_int skips
+// any character that is not a digit) because script code and config files rely on it;
+// overflow is the one error they report, with the value clamped to the 64-bit range.
+//
+// built_in_strtod is the classic decimal reader of 18 significant digits split into two
+// 32-bit halves, scaled by a binary decomposition of the exponent over exact powers of ten.
+// Its last bit can differ from a correctly rounded conversion, but it uses only IEEE
+// multiplications and divisions of fixed constants, so it gives the same bits on every
+// platform.
+
+#include "core/string/ustring.h"
+
+#include "core/string/char_utils.h"
+
+#include <cstdio>
+
+namespace {
+
+String overflow_message(const String &p_text, bool p_negative) {
+	return String("Cannot represent ") + p_text + " as a 64-bit signed integer, since the value is " +
+			(p_negative ? "too small." : "too large.");
+}
+
+// True when one more decimal digit would leave the 64-bit signed range.
+bool decimal_overflows(uint64_t p_magnitude, uint32_t p_digit, bool p_negative) {
+	const uint64_t limit = uint64_t(INT64_MAX) / 10;
+	return p_magnitude > limit || (p_magnitude == limit && p_digit > (p_negative ? 8u : 7u));
+}
+
+// The two's-complement negation of a magnitude of at most 2^63 wraps to INT64_MIN exactly.
+int64_t apply_sign(uint64_t p_magnitude, bool p_negative) {
+	return p_negative ? int64_t(0 - p_magnitude) : int64_t(p_magnitude);
+}
+
+// Digits of the first p_count characters, every other character skipped; a '-' before the
+// first non-zero digit flips the sign.
+int64_t lenient_to_int(const String &p_text, String::Size p_count) {
+	const char32_t *chars = p_text.get_data();
+	uint64_t magnitude = 0;
+	bool negative = false;
+	for (String::Size i = 0; i < p_count; i++) {
+		const char32_t c = chars[i];
+		if (is_digit(c)) {
+			const uint32_t digit = uint32_t(c - '0');
+			const bool overflow = decimal_overflows(magnitude, digit, negative);
+			ERR_FAIL_COND_V_MSG(overflow, negative ? INT64_MIN : INT64_MAX, overflow_message(p_text, negative));
+			magnitude = magnitude * 10 + digit;
+		} else if (c == '-' && magnitude == 0) {
+			negative = !negative;
+		}
+	}
+	return apply_sign(magnitude, negative);
+}
+
+// Hexadecimal (p_base 16) or binary (p_base 2) text with an optional '-' and prefix.
+int64_t prefixed_to_int(const String &p_text, uint32_t p_base, char32_t p_prefix) {
+	const String::Size len = p_text.length();
+	if (len == 0) {
+		return 0;
+	}
+	const char32_t *c = p_text.get_data();
+	bool negative = false;
+	if (*c == '-') {
+		negative = true;
+		c++;
+	}
+	if (len > 2 && c[0] == '0' && ::char_to_lower(c[1]) == p_prefix) {
+		c += 2;
+	}
+	const uint64_t limit = uint64_t(INT64_MAX) / p_base;
+	uint64_t value = 0;
+	for (; *c != 0; c++) {
+		const int value_of_digit = hex_digit_value(*c);
+		const uint32_t digit = value_of_digit < 0 ? p_base : uint32_t(value_of_digit);
+		if (digit >= p_base) {
+			if (p_base != 16) {
+				return 0;
+			}
+			char code[16];
+			snprintf(code, sizeof(code), "%04X", unsigned(*c));
+			const String message = String("Invalid hexadecimal notation character \"") + String::chr(*c) + "\" (U+" + code +
+					") in string \"" + p_text + "\".";
+			ERR_FAIL_V_MSG(0, message);
+		}
+		// The one value past the limit that may still take a digit is the magnitude of
+		// INT64_MIN, reached only by a negative number whose next digit is 0.
+		const bool overflow = value > limit && (!negative || value != limit + 1 || *c > '0');
+		ERR_FAIL_COND_V_MSG(overflow, negative ? INT64_MIN : INT64_MAX, overflow_message(p_text, negative));
+		value = value * p_base + digit;
+	}
+	return apply_sign(value, negative);
+}
+
+} // namespace
+
+int64_t String::to_int() const {
+	if (is_empty()) {
+		return 0;
+	}
+	const char32_t *chars = get_data();
+	Size end = 0;
+	while (end < length() && chars[end] != '.') {
+		end++;
+	}
+	return lenient_to_int(*this, end);
+}
+
+int64_t String::to_int(const char32_t *p_str, int p_len, bool p_clamp) {
+	if (p_str == nullptr || p_len == 0 || p_str[0] == 0) {
+		return 0;
+	}
+	const int64_t limit = p_len < 0 ? INT64_MAX : int64_t(p_len);
+	uint64_t magnitude = 0;
+	bool negative = false;
+	bool reading_digits = false;
+	for (int64_t i = 0; i < limit && p_str[i] != 0; i++) {
+		const char32_t c = p_str[i];
+		if (!reading_digits) {
+			if (c == '-' || c == '+') {
+				negative = c == '-';
+				reading_digits = true;
+				continue;
+			}
+			if (!is_digit(c)) {
+				continue;
+			}
+			reading_digits = true;
+		}
+		if (!is_digit(c)) {
+			break;
+		}
+		const uint32_t digit = uint32_t(c - '0');
+		if (decimal_overflows(magnitude, digit, negative)) {
+			if (p_clamp) {
+				return negative ? INT64_MIN : INT64_MAX;
+			}
+			int64_t count = 0;
+			while (count < limit && p_str[count] != 0) {
+				count++;
+			}
+			String text;
+			text.copy_from_char32_array(p_str, count);
+			ERR_FAIL_V_MSG(negative ? INT64_MIN : INT64_MAX, overflow_message(text, negative));
+		}
+		magnitude = magnitude * 10 + digit;
+	}
+	return apply_sign(magnitude, negative);
+}
+
+double String::to_float() const {
+	if (is_empty()) {
+		return 0.0;
+	}
+	return built_in_strtod(get_data());
+}
+
+double String::to_float(const char32_t *p_str, const char32_t **r_end) {
+	return built_in_strtod(p_str, r_end);
+}
+
+double built_in_strtod(const char32_t *p_string, const char32_t **r_end) {
+	// The largest exponent kept; 10^511 is already far beyond the double range.
+	static const int max_exponent = 511;
+	// 10^(2^i): the factors of the binary decomposition of an exponent up to 511.
+	static const double powers_of_ten[] = { 10., 100., 1.0e4, 1.0e8, 1.0e16, 1.0e32, 1.0e64, 1.0e128, 1.0e256 };
+
+	const char32_t *p = p_string;
+	while (*p == ' ' || *p == '\t' || *p == '\n') {
+		p++;
+	}
+	bool negative = false;
+	if (*p == '-') {
+		negative = true;
+		p++;
+	} else if (*p == '+') {
+		p++;
+	}
+
+	// The mantissa: digits and at most one point.
+	int64_t mantissa_size = 0;
+	int64_t point_at = -1;
+	const char32_t *mantissa = p;
+	for (;; p++) {
+		if (is_digit(*p)) {
+			mantissa_size++;
+		} else if (*p == '.' && point_at < 0) {
+			point_at = mantissa_size;
+		} else {
+			break;
+		}
+	}
+	const char32_t *after_mantissa = p;
+	if (point_at < 0) {
+		point_at = mantissa_size;
+	}
+
+	double fraction = 0.0;
+	if (mantissa_size == 0) {
+		p = p_string;
+	} else {
+		// Digits past the 18th are read over but do not count.
+		int64_t decimal_exponent;
+		if (mantissa_size > 18) {
+			decimal_exponent = point_at - 18;
+			mantissa_size = 18;
+		} else {
+			decimal_exponent = point_at - mantissa_size;
+		}
+
+		const char32_t *digit = mantissa;
+		int32_t leading = 0;
+		for (; mantissa_size > 9; mantissa_size--, digit++) {
+			if (*digit == '.') {
+				digit++;
+			}
+			leading = 10 * leading + int32_t(*digit - '0');
+		}
+		int32_t trailing = 0;
+		for (; mantissa_size > 0; mantissa_size--, digit++) {
+			if (*digit == '.') {
+				digit++;
+			}
+			trailing = 10 * trailing + int32_t(*digit - '0');
+		}
+		fraction = (1.0e9 * leading) + trailing;
+
+		// The exponent. A marker without digits is not part of the number.
+		p = after_mantissa;
+		if (*p == 'E' || *p == 'e') {
+			const char32_t *q = p + 1;
+			bool exponent_negative = false;
+			if (*q == '-') {
+				exponent_negative = true;
+				q++;
+			} else if (*q == '+') {
+				q++;
+			}
+			if (is_digit(*q)) {
+				// Saturates instead of overflowing: anything past the clamp reads the same.
+				int32_t exponent = 0;
+				for (; is_digit(*q); q++) {
+					if (exponent < 100000000) {
+						exponent = exponent * 10 + int32_t(*q - '0');
+					}
+				}
+				decimal_exponent += exponent_negative ? -exponent : exponent;
+				p = q;
+			}
+		}
+
+		const bool exponent_negative = decimal_exponent < 0;
+		uint64_t exponent = exponent_negative ? uint64_t(-decimal_exponent) : uint64_t(decimal_exponent);
+		if (exponent > uint64_t(max_exponent)) {
+			WARN_PRINT("Exponent too high");
+			exponent = max_exponent;
+		}
+		double scale = 1.0;
+		for (const double *d = powers_of_ten; exponent != 0; exponent >>= 1, d++) {
+			if (exponent & 1) {
+				scale *= *d;
+			}
+		}
+		// Zero stays zero: scaling it by an overflowed power would give NaN ("0e600").
+		if (fraction != 0.0) {
+			fraction = exponent_negative ? fraction / scale : fraction * scale;
+		}
+	}
+
+	if (r_end != nullptr) {
+		*r_end = p;
+	}
+	return negative ? -fraction : fraction;
+}
+
+int64_t String::hex_to_int() const {
+	return prefixed_to_int(*this, 16, 'x');
+}
+
+int64_t String::bin_to_int() const {
+	return prefixed_to_int(*this, 2, 'b');
+}
+
+bool String::is_valid_int() const {
+	const Size len = length();
+	if (len == 0) {
+		return false;
+	}
+	const char32_t *chars = get_data();
+	Size from = 0;
+	if (len >= 2 && (chars[0] == '+' || chars[0] == '-')) {
+		from = 1;
+	}
+	for (Size i = from; i < len; i++) {
+		if (!is_digit(chars[i])) {
+			return false;
+		}
+	}
+	return true;
+}
+
+bool String::is_valid_float() const {
+	const Size len = length();
+	if (len == 0) {
+		return false;
+	}
+	const char32_t *chars = get_data();
+	Size from = (chars[0] == '+' || chars[0] == '-') ? 1 : 0;
+	bool mantissa_digits = false;
+	bool point = false;
+	bool exponent_marker = false;
+	bool exponent_sign = false;
+	bool exponent_digits = false;
+	for (Size i = from; i < len; i++) {
+		const char32_t c = chars[i];
+		if (is_digit(c)) {
+			if (exponent_marker) {
+				exponent_digits = true;
+			} else {
+				mantissa_digits = true;
+			}
+		} else if (c == 'e' || c == 'E') {
+			if (exponent_marker || !mantissa_digits) {
+				return false;
+			}
+			exponent_marker = true;
+		} else if (c == '.') {
+			if (point || exponent_marker) {
+				return false;
+			}
+			point = true;
+		} else if (c == '+' || c == '-') {
+			if (!exponent_marker || exponent_sign || exponent_digits) {
+				return false;
+			}
+			exponent_sign = true;
+		} else {
+			return false;
+		}
+	}
+	return mantissa_digits;
+}
+
+bool String::is_valid_hex_number(bool p_with_prefix) const {
+	const Size len = length();
+	if (len == 0) {
+		return false;
+	}
+	const char32_t *chars = get_data();
+	Size from = 0;
+	if (len >= 2 && (chars[0] == '+' || chars[0] == '-')) {
+		from = 1;
+	}
+	if (p_with_prefix) {
+		if (len < 3 || chars[from] != '0' || chars[from + 1] != 'x') {
+			return false;
+		}
+		from += 2;
+		// A prefix alone ("-0x") is no number.
+		if (from == len) {
+			return false;
+		}
+	}
+	for (Size i = from; i < len; i++) {
+		if (!is_hex_digit(chars[i])) {
+			return false;
+		}
+	}
+	return true;
+}
+
+bool String::is_numeric() const {
+	const Size len = length();
+	if (len == 0) {
+		return false;
+	}
+	const char32_t *chars = get_data();
+	bool point = false;
+	for (Size i = chars[0] == '-' ? 1 : 0; i < len; i++) {
+		if (chars[i] == '.') {
+			if (point) {
+				return false;
+			}
+			point = true;
+		} else if (!is_digit(chars[i])) {
+			return false;
+		}
+	}
+	return true;
+}
