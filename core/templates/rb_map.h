@@ -30,7 +30,7 @@ public:
 		_key_data(p_key), _value(p_value) {}
 };
 
-template <typename TKey, typename TValue, typename Comparator = RBTreeComparatorDefault<TKey>>
+template <typename TKey, typename TValue, typename Comparator = _DefaultComparator<TKey>>
 class RBMap : public RBTree<RBMapElement<TKey, TValue>, TKey, Comparator> {
 	typedef RBTree<RBMapElement<TKey, TValue>, TKey, Comparator> Tree;
 

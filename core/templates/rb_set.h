@@ -27,7 +27,7 @@ public:
 		_data(p_data) {}
 };
 
-template <typename T, typename Comparator = RBTreeComparatorDefault<T>>
+template <typename T, typename Comparator = _DefaultComparator<T>>
 class RBSet : public RBTree<RBSetElement<T>, T, Comparator> {
 	typedef RBTree<RBSetElement<T>, T, Comparator> Tree;
 

@@ -15,6 +15,7 @@
 // Not thread-safe: a tree is used by one thread at a time, or under its owner's lock.
 
 #include "core/os/memory.h"
+#include "core/templates/sort_array.h" // _DefaultComparator, the order by operator <.
 
 // Child sides, as indexes into RBTreeNode::_child: one index for both sides lets every
 // balancing step be written once for a side and its mirror.
@@ -44,12 +45,6 @@ RBTreeNode *rb_tree_rightmost(RBTreeNode *p_node);
 // child, the same number of black nodes on every path, and the key-order links matching an
 // in-order walk. For tests and debugging; O(n).
 bool rb_tree_is_valid(const RBTreeNode *p_root);
-
-// Orders keys with their operator <.
-template <typename T>
-struct RBTreeComparatorDefault {
-	bool operator()(const T &p_a, const T &p_b) const { return p_a < p_b; }
-};
 
 // Iteration in key order over an RBMap or RBSet; TAccess::get(element) gives what the
 // iterator points to (the element, or the set's value).
