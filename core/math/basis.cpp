@@ -47,25 +47,6 @@ Basis Basis::transposed() const {
 	return b;
 }
 
-void Basis::invert() {
-	const real_t co[3] = {
-		rows[1][1] * rows[2][2] - rows[1][2] * rows[2][1],
-		rows[1][2] * rows[2][0] - rows[1][0] * rows[2][2],
-		rows[1][0] * rows[2][1] - rows[1][1] * rows[2][0],
-	};
-	const real_t det = rows[0][0] * co[0] + rows[0][1] * co[1] + rows[0][2] * co[2];
-	const real_t s = 1.0f / det;
-	*this = Basis(co[0] * s, (rows[0][2] * rows[2][1] - rows[0][1] * rows[2][2]) * s, (rows[0][1] * rows[1][2] - rows[0][2] * rows[1][1]) * s,
-			co[1] * s, (rows[0][0] * rows[2][2] - rows[0][2] * rows[2][0]) * s, (rows[0][2] * rows[1][0] - rows[0][0] * rows[1][2]) * s,
-			co[2] * s, (rows[0][1] * rows[2][0] - rows[0][0] * rows[2][1]) * s, (rows[0][0] * rows[1][1] - rows[0][1] * rows[1][0]) * s);
-}
-
-Basis Basis::inverse() const {
-	Basis b = *this;
-	b.invert();
-	return b;
-}
-
 void Basis::orthonormalize() {
 	Vector3 x = get_column(0);
 	Vector3 y = get_column(1);

@@ -157,4 +157,24 @@ inline Basis operator*(real_t p_s, const Basis &p_b) {
 	return p_b * p_s;
 }
 
+// Inline: inverses sit in the per-frame paths of cameras, physics and skeletons.
+inline void Basis::invert() {
+	const real_t co[3] = {
+		rows[1][1] * rows[2][2] - rows[1][2] * rows[2][1],
+		rows[1][2] * rows[2][0] - rows[1][0] * rows[2][2],
+		rows[1][0] * rows[2][1] - rows[1][1] * rows[2][0],
+	};
+	const real_t det = rows[0][0] * co[0] + rows[0][1] * co[1] + rows[0][2] * co[2];
+	const real_t s = 1.0f / det;
+	*this = Basis(co[0] * s, (rows[0][2] * rows[2][1] - rows[0][1] * rows[2][2]) * s, (rows[0][1] * rows[1][2] - rows[0][2] * rows[1][1]) * s,
+			co[1] * s, (rows[0][0] * rows[2][2] - rows[0][2] * rows[2][0]) * s, (rows[0][2] * rows[1][0] - rows[0][0] * rows[1][2]) * s,
+			co[2] * s, (rows[0][1] * rows[2][0] - rows[0][0] * rows[2][1]) * s, (rows[0][0] * rows[1][1] - rows[0][1] * rows[1][0]) * s);
+}
+
+inline Basis Basis::inverse() const {
+	Basis b = *this;
+	b.invert();
+	return b;
+}
+
 static_assert(sizeof(Basis) == 36, "nine packed floats");

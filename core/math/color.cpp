@@ -386,18 +386,6 @@ float read_component(float p_value) {
 
 // --- HTML codes ------------------------------------------------------------------------------
 
-// 0-15 for a hexadecimal digit, -1 for anything else (non-ASCII characters included).
-int32_t hex_digit_value(char32_t p_char) {
-	if (p_char >= '0' && p_char <= '9') {
-		return int32_t(p_char - '0');
-	} else if (p_char >= 'a' && p_char <= 'f') {
-		return int32_t(p_char - 'a') + 10;
-	} else if (p_char >= 'A' && p_char <= 'F') {
-		return int32_t(p_char - 'A') + 10;
-	}
-	return -1;
-}
-
 // A one-digit channel: digit / 15, negative for a bad digit.
 float parse_channel4(const char32_t *p_digits) {
 	return float(hex_digit_value(p_digits[0])) / 15.0f;

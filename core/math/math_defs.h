@@ -45,3 +45,11 @@ enum EulerOrder : int32_t {
 	EULER_ORDER_ZXY = 4,
 	EULER_ORDER_ZYX = 5,
 };
+
+// The sides of a rectangle, for growing one side at a time.
+enum Side : int32_t {
+	SIDE_LEFT = 0,
+	SIDE_TOP = 1,
+	SIDE_RIGHT = 2,
+	SIDE_BOTTOM = 3,
+};

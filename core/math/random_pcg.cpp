@@ -4,6 +4,7 @@
 #include "core/math/random_pcg.h"
 
 #include "core/math/math_funcs.h"
+#include "core/templates/vector.h"
 
 #include <chrono>
 
@@ -100,6 +101,11 @@ float RandomPCG::random(float p_from, float p_to) {
 
 double RandomPCG::random(double p_from, double p_to) {
 	return (p_to - p_from) * randd() + p_from;
+}
+
+int64_t RandomPCG::rand_weighted(const Vector<float> &p_weights) {
+	ERR_FAIL_COND_V_MSG(p_weights.is_empty(), -1, "Weights array is empty.");
+	return rand_weighted(p_weights.ptr(), (int64_t)p_weights.size());
 }
 
 int64_t RandomPCG::rand_weighted(const float *p_weights, int64_t p_count) {

@@ -19,6 +19,9 @@
 
 #include "core/typedefs.h"
 
+template <typename T>
+class Vector;
+
 class RandomPCG {
 	uint64_t state = 0;
 	uint64_t increment = 0;			// Always odd; the stream of the generator.
@@ -78,6 +81,8 @@ public:
 	double random(double p_from, double p_to);
 	// An index picked with probability proportional to its weight; -1 (reported) for no
 	// weights, -1 (silent) when no weight is positive.
+	int64_t rand_weighted(const Vector<float> &p_weights);
+	// The same over a plain array (a null or empty array is reported like an empty vector).
 	int64_t rand_weighted(const float *p_weights, int64_t p_count);
 };
 

@@ -2,28 +2,6 @@
 
 #include "core/math/transform_3d.h"
 
-void Transform3D::invert() {
-	basis.transpose();
-	origin = basis.xform(-origin);
-}
-
-Transform3D Transform3D::inverse() const {
-	Transform3D t = *this;
-	t.invert();
-	return t;
-}
-
-void Transform3D::affine_invert() {
-	basis.invert();
-	origin = basis.xform(-origin);
-}
-
-Transform3D Transform3D::affine_inverse() const {
-	Transform3D t = *this;
-	t.affine_invert();
-	return t;
-}
-
 void Transform3D::rotate(const Vector3 &p_axis, real_t p_angle) {
 	*this = rotated(p_axis, p_angle);
 }

@@ -80,4 +80,27 @@ struct Transform3D {
 	Transform3D interpolate_with(const Transform3D &p_transform, real_t p_weight) const;
 };
 
+// Inline, like composition: both run per node and per bone every frame.
+inline void Transform3D::invert() {
+	basis.transpose();
+	origin = basis.xform(-origin);
+}
+
+inline Transform3D Transform3D::inverse() const {
+	Transform3D t = *this;
+	t.invert();
+	return t;
+}
+
+inline void Transform3D::affine_invert() {
+	basis.invert();
+	origin = basis.xform(-origin);
+}
+
+inline Transform3D Transform3D::affine_inverse() const {
+	Transform3D t = *this;
+	t.affine_invert();
+	return t;
+}
+
 static_assert(sizeof(Transform3D) == 48, "twelve packed floats");

@@ -129,7 +129,7 @@ Vector2 Vector3::octahedron_encode_with_sign(real_t p_sign) const {
 	// Keep y off zero so that the folded value below stays on its side of 0.5.
 	const real_t bias = 1.0f / 32767.0f;
 	result.y = MAX(result.y, bias) * 0.5f + 0.5f;
-	result.y = p_sign >= 0.0f ? result.y : 1.0f - result.y;
+	result.y = p_sign < 0.0f ? 1.0f - result.y : result.y;
 	return result;
 }
 

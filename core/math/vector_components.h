@@ -58,4 +58,59 @@ void normalize_or_zero(V &r_v) {
 	}
 }
 
+// The slab test of a segment against an axis-aligned box (of any dimension), axis by axis
+// in index order. On a hit, r_normal gets the normal of the face the segment enters
+// through (zero when it starts inside) and r_point the entry point. Divides only on axes
+// where the segment's ends differ.
+template <typename V>
+bool segment_enters_box(const V &p_position, const V &p_size, const V &p_from, const V &p_to, V *r_point, V *r_normal) {
+	real_t min = 0, max = 1;
+	int axis = 0;
+	real_t sign = 0;
+	for (int i = 0; i < V::AXIS_COUNT; i++) {
+		const real_t seg_from = p_from[i];
+		const real_t seg_to = p_to[i];
+		const real_t box_begin = p_position[i];
+		const real_t box_end = box_begin + p_size[i];
+		real_t cmin, cmax, csign;
+		if (seg_from < seg_to) {
+			if (seg_from > box_end || seg_to < box_begin) {
+				return false;
+			}
+			const real_t length = seg_to - seg_from;
+			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
+			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
+			csign = -1.0f;
+		} else {
+			if (seg_to > box_end || seg_from < box_begin) {
+				return false;
+			}
+			const real_t length = seg_to - seg_from;
+			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
+			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
+			csign = 1.0f;
+		}
+		if (cmin > min) {
+			min = cmin;
+			axis = i;
+			sign = csign;
+		}
+		if (cmax < max) {
+			max = cmax;
+		}
+		if (max < min) {
+			return false;
+		}
+	}
+	if (r_normal) {
+		V normal;
+		normal[axis] = sign;
+		*r_normal = normal;
+	}
+	if (r_point) {
+		*r_point = p_from + (p_to - p_from) * min;
+	}
+	return true;
+}
+
 } // namespace VectorComponents

@@ -9,7 +9,6 @@
 #include "core/os/memory.h"
 #include "core/os/mutex.h"
 #include "core/string/print_string.h"
-#include "core/string/ustring_interim.h"
 
 #include <atomic>
 #include <cstring>
@@ -132,8 +131,7 @@ void StringName::unref() {
 	if (_data != nullptr && _data->refcount.unref()) {
 		MutexLock lock(table_mutex());
 		if (_data->static_count.get() > 0) {
-			const String message = "BUG: Unreferenced static string to 0: " + _data->get_name();
-			ERR_PRINT(ustring_interim::utf8(message).get_data());
+			ERR_PRINT("BUG: Unreferenced static string to 0: " + _data->get_name());
 		}
 		if (_data->prev != nullptr) {
 			_data->prev->next = _data->next;

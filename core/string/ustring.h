@@ -297,10 +297,108 @@ public:
 	// === Editing (ustring_edit.cpp) ===================================================
 
 	// === Case conversion and name validation (ustring_case.cpp) =======================
+	// Case mappings are the simple one-to-one mappings of char_utils.h, applied per code
+	// point; unchanged text is returned sharing its buffer. The checks print nothing.
+
+	String to_upper() const;
+	String to_lower() const;
+	// Lower case with '_' at word boundaries: "HTMLParser" is "html_parser", "Vector2D"
+	// "vector_2d", "abc123def" "abc_123_def".
+	String camelcase_to_underscore() const;
+	// Words split at case changes, digits and '_', joined by single spaces, each starting in
+	// upper case: "camelCase" is "Camel Case", "__a__b__" is "A B".
+	String capitalize() const;
+	// capitalize without the spaces, then the first character in lower case ("helloWorld").
+	String to_camel_case() const;
+	// capitalize without the spaces ("HelloWorld").
+	String to_pascal_case() const;
+	// camelcase_to_underscore with spaces turned into '_' and other blanks stripped at the
+	// edges ("hello_world").
+	String to_snake_case() const;
+	// Not empty, no leading digit, only A-Z, a-z, 0-9 and '_'.
+	bool is_valid_ascii_identifier() const;
+	// An identifier-start character (XID_Start or '_') followed by identifier-continue ones.
+	bool is_valid_unicode_identifier() const;
+	// The text made a Unicode identifier: '_' in front of a bad first character, '_' in
+	// place of every bad character; "_" for the empty text.
+	String validate_unicode_identifier() const;
+	// Not empty, no blank at either edge, none of : / \ ? * " | % < >.
+	bool is_valid_filename() const;
+	// Blanks stripped at the edges, the reserved file-name characters replaced by '_'.
+	String validate_filename() const;
+	// Each of . : @ / " % replaced by '_'.
+	String validate_node_name() const;
+	// An optional '#' and exactly 3, 4, 6 or 8 hexadecimal digits.
+	bool is_valid_html_color() const;
+	// Dotted IPv4 (four numbers up to 255) or IPv6 (groups up to FFFF, an embedded IPv4
+	// address allowed); the number and placement of empty IPv6 groups is not checked.
+	bool is_valid_ip_address() const;
 
 	// === Escapes, quoting and URLs (ustring_escape.cpp) ===============================
+	// Text that needs no escaping is returned sharing its buffer.
+
+	// A C-like literal body: backslash, BEL, BS, FF, LF, CR, TAB, VT, apostrophe and double
+	// quote escaped with a backslash.
+	String c_escape() const;
+	// Only the backslash and the double quote escaped; line breaks and tabs stay.
+	String c_escape_multiline() const;
+	// The inverse of c_escape, read left to right: "\\" is one backslash, so "\\n" stays
+	// a backslash and an 'n'. Other escapes are kept as they are.
+	String c_unescape() const;
+	// A JSON string body: backslash and double quote escaped, the control characters below
+	// U+0020 as \b \f \n \r \t or \u00XX.
+	String json_escape() const;
+	// & < > as entities, and with p_escape_quotes the apostrophe and the double quote too.
+	String xml_escape(bool p_escape_quotes = false) const;
+	// The five named entities and numeric references (&#65; &#x41;) back to characters;
+	// malformed references stay as text. A reference to a surrogate or a value above
+	// U+10FFFF is reported and becomes U+FFFD.
+	String xml_unescape() const;
+	// UTF-8 bytes outside A-Z a-z 0-9 - . _ ~ as %XX.
+	String uri_encode() const;
+	// %XX (either case) to bytes and '+' to a space, then read as UTF-8; a '%' without two
+	// hexadecimal digits stays.
+	String uri_decode() const;
+	// A config-file key: unchanged when it is printable ASCII without spaces, '"', ';', '=',
+	// '[' and ']'; otherwise in double quotes with backslashes and quotes escaped.
+	String property_name_encode() const;
+	// p_quote, the text, p_quote.
+	String quote(const String &p_quote = "\"") const;
+	// Begins and ends with a double quote, or with an apostrophe (one such character counts).
+	bool is_quoted() const;
+	// Splits "scheme://user@host:port/path#fragment". The scheme keeps its "://" and, like the
+	// host, is lower-cased; a bracketed host is an IPv6 literal. ERR_INVALID_PARAMETER for an
+	// empty host, an unclosed bracket, more than one ':' after the host, or a port that is not
+	// 1 to 65535; outputs already filled keep their values.
+	Error parse_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const;
 
 	// === Hex, digests and byte buffers (ustring_hex.cpp) ==============================
+	// Byte results are PackedByteArray values without a terminator;
+	// multi-byte units are in the machine's byte order (little-endian on every target).
+
+	// Two lower-case hexadecimal digits per byte, the high nibble first.
+	static String hex_encode_buffer(const uint8_t *p_buffer, int p_len);
+	// The bytes of pairs of hexadecimal digits (either case); an odd length or a bad
+	// character is reported and gives an empty array.
+	PackedByteArray hex_decode() const;
+	// The hexadecimal text of a 16-byte MD5 digest.
+	static String md5(const uint8_t *p_md5);
+	// Digests of the text's UTF-8 bytes, as hexadecimal text or as bytes.
+	String md5_text() const;
+	String sha1_text() const;
+	String sha256_text() const;
+	PackedByteArray md5_buffer() const;
+	PackedByteArray sha1_buffer() const;
+	PackedByteArray sha256_buffer() const;
+	// One byte per character; characters above U+007F are reported and become spaces.
+	PackedByteArray to_ascii_buffer() const;
+	PackedByteArray to_utf8_buffer() const;
+	// UTF-16 units, two bytes each (surrogate pairs above U+FFFF).
+	PackedByteArray to_utf16_buffer() const;
+	// The same as to_utf16_buffer: the platform's wide character is UTF-16.
+	PackedByteArray to_wchar_buffer() const;
+	// The characters, four bytes each.
+	PackedByteArray to_utf32_buffer() const;
 
 	// === Numbers to text (ustring_number_format.cpp) ==================================
 	// Text forms are ASCII and independent of the C library's locale and build: the same on

@@ -15,15 +15,14 @@
 #include "core/string/ustring.h"
 
 #include "core/string/char_utils.h"
-#include "core/string/ustring_interim.h"
 
 #include <cstdio>
 
 namespace {
 
-CharString overflow_message(const String &p_text, bool p_negative) {
-	return ustring_interim::utf8(String("Cannot represent ") + p_text + " as a 64-bit signed integer, since the value is " +
-			(p_negative ? "too small." : "too large."));
+String overflow_message(const String &p_text, bool p_negative) {
+	return String("Cannot represent ") + p_text + " as a 64-bit signed integer, since the value is " +
+			(p_negative ? "too small." : "too large.");
 }
 
 // True when one more decimal digit would leave the 64-bit signed range.
@@ -48,7 +47,7 @@ int64_t lenient_to_int(const String &p_text, String::Size p_count) {
 		if (is_digit(c)) {
 			const uint32_t digit = uint32_t(c - '0');
 			const bool overflow = decimal_overflows(magnitude, digit, negative);
-			ERR_FAIL_COND_V_MSG(overflow, negative ? INT64_MIN : INT64_MAX, overflow_message(p_text, negative).get_data());
+			ERR_FAIL_COND_V_MSG(overflow, negative ? INT64_MIN : INT64_MAX, overflow_message(p_text, negative));
 			magnitude = magnitude * 10 + digit;
 		} else if (c == '-' && magnitude == 0) {
 			negative = !negative;
@@ -75,15 +74,8 @@ int64_t prefixed_to_int(const String &p_text, uint32_t p_base, char32_t p_prefix
 	const uint64_t limit = uint64_t(INT64_MAX) / p_base;
 	uint64_t value = 0;
 	for (; *c != 0; c++) {
-		const char32_t lowered = (*c >= 'A' && *c <= 'Z') ? char32_t(*c + ('a' - 'A')) : *c;
-		uint32_t digit;
-		if (lowered >= '0' && lowered <= '9') {
-			digit = uint32_t(lowered - '0');
-		} else if (lowered >= 'a' && lowered <= 'f') {
-			digit = uint32_t(lowered - 'a' + 10);
-		} else {
-			digit = p_base;
-		}
+		const int value_of_digit = hex_digit_value(*c);
+		const uint32_t digit = value_of_digit < 0 ? p_base : uint32_t(value_of_digit);
 		if (digit >= p_base) {
 			if (p_base != 16) {
 				return 0;
@@ -92,12 +84,12 @@ int64_t prefixed_to_int(const String &p_text, uint32_t p_base, char32_t p_prefix
 			snprintf(code, sizeof(code), "%04X", unsigned(*c));
 			const String message = String("Invalid hexadecimal notation character \"") + String::chr(*c) + "\" (U+" + code +
 					") in string \"" + p_text + "\".";
-			ERR_FAIL_V_MSG(0, ustring_interim::utf8(message).get_data());
+			ERR_FAIL_V_MSG(0, message);
 		}
 		// The one value past the limit that may still take a digit is the magnitude of
 		// INT64_MIN, reached only by a negative number whose next digit is 0.
-		const bool overflow = value > limit && (!negative || value != limit + 1 || lowered > '0');
-		ERR_FAIL_COND_V_MSG(overflow, negative ? INT64_MIN : INT64_MAX, overflow_message(p_text, negative).get_data());
+		const bool overflow = value > limit && (!negative || value != limit + 1 || *c > '0');
+		ERR_FAIL_COND_V_MSG(overflow, negative ? INT64_MIN : INT64_MAX, overflow_message(p_text, negative));
 		value = value * p_base + digit;
 	}
 	return apply_sign(value, negative);
@@ -152,7 +144,7 @@ int64_t String::to_int(const char32_t *p_str, int p_len, bool p_clamp) {
 			}
 			String text;
 			text.copy_from_char32_array(p_str, count);
-			ERR_FAIL_V_MSG(negative ? INT64_MIN : INT64_MAX, overflow_message(text, negative).get_data());
+			ERR_FAIL_V_MSG(negative ? INT64_MIN : INT64_MAX, overflow_message(text, negative));
 		}
 		magnitude = magnitude * 10 + digit;
 	}

@@ -1,5 +1,7 @@
 #include "core/math/random_pcg.h"
 
+#include "core/templates/vector.h"
+
 #include "tests/core/math/math_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -171,6 +173,25 @@ TEST(RandomPCG, WeightedPicks) {
 	}
 	EXPECT_EQ(capture.count(), 0u);
 	EXPECT_NEAR((double)picks[1] / 4000.0, 0.75, 0.04);
+
+	// The vector form: the same report for an empty vector, the same picks otherwise.
+	const uint64_t before_empty = rng.get_state();
+	EXPECT_EQ(rng.rand_weighted(Vector<float>()), -1);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error, "Condition \"p_weights.is_empty()\" is true. Returning: -1");
+	EXPECT_EQ(capture.last().message, "Weights array is empty.");
+	EXPECT_EQ(rng.get_state(), before_empty);
+	Vector<float> weights;
+	weights.push_back(0);
+	weights.push_back(2);
+	for (int i = 0; i < 100; i++) {
+		EXPECT_EQ(rng.rand_weighted(weights), 1);
+	}
+	RandomPCG a(5), b(5);
+	weights.push_back(1);
+	for (int i = 0; i < 100; i++) {
+		EXPECT_EQ(a.rand_weighted(weights), b.rand_weighted(weights.ptr(), weights.size()));
+	}
 }
 
 } // namespace

@@ -16,6 +16,11 @@ inline std::u32string text_of(const String &p_string) {
 	return std::u32string(p_string.get_data(), size_t(p_string.length()));
 }
 
+// The text of a C string read as Latin-1 (ASCII in practice), to compare with the above.
+inline std::u32string text_of(const char *p_text) {
+	return text_of(String(p_text));
+}
+
 // A String holding exactly these code points, unchecked (surrogates and values beyond
 // U+10FFFF included).
 inline String raw_string(const std::u32string &p_chars) {

@@ -1,6 +1,7 @@
 #include "core/string/string_name.h"
 
 #include "core/os/memory.h"
+#include "tests/core/string/string_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
 
@@ -12,15 +13,9 @@
 #include <thread>
 #include <vector>
 
-namespace {
-std::u32string widen(const char *p_text) {
-	std::u32string out;
-	for (const char *c = p_text; *c != 0; c++) {
-		out += char32_t(uint8_t(*c));
-	}
-	return out;
-}
+using string_test::text_of;
 
+namespace {
 // Stops the table for one test and brings it back afterwards; the test's names must be
 // gone by then.
 class StringNameRestart {
@@ -173,10 +168,10 @@ TEST(StringName, ShutdownReportsOrphans) {
 	}
 	ASSERT_EQ(lines.size(), 3u);
 	// Bucket order decides the order of the orphan lines; the count comes last.
-	const std::u32string orphan_line = widen("Orphan StringName: orphan_name (static: 0, total: 1)");
-	const std::u32string mixed_line = widen("Orphan StringName: mixed_name (static: 1, total: 2)");
+	const std::u32string orphan_line = text_of("Orphan StringName: orphan_name (static: 0, total: 1)");
+	const std::u32string mixed_line = text_of("Orphan StringName: mixed_name (static: 1, total: 2)");
 	EXPECT_TRUE((lines[0] == orphan_line && lines[1] == mixed_line) || (lines[0] == mixed_line && lines[1] == orphan_line));
-	EXPECT_EQ(lines[2], widen("StringName: 2 unclaimed string names at exit."));
+	EXPECT_EQ(lines[2], text_of("StringName: 2 unclaimed string names at exit."));
 
 	// Without verbose output nothing is printed.
 	prints.clear();

@@ -1,5 +1,6 @@
 #include "core/string/ustring.h"
 
+#include "tests/core/string/string_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +9,9 @@
 #include <limits>
 #include <string>
 
-namespace {
-std::string ascii(const String &p_str) {
-	std::string out;
-	for (String::Size i = 0; i < p_str.length(); i++) {
-		out += char(p_str[i]);
-	}
-	return out;
-}
+using string_test::text_of;
 
+namespace {
 struct NumCase {
 	double value;
 	int decimals;
@@ -53,7 +48,7 @@ TEST(StringNumberFormat, NumFixedPoint) {
 	};
 	for (const NumCase &c : cases) {
 		SCOPED_TRACE(c.expected);
-		EXPECT_EQ(ascii(String::num(c.value, c.decimals)), c.expected);
+		EXPECT_EQ(text_of(String::num(c.value, c.decimals)), text_of(c.expected));
 	}
 	EXPECT_EQ(String::num(std::numeric_limits<double>::quiet_NaN()), "nan");
 	EXPECT_EQ(String::num(std::numeric_limits<double>::infinity(), 3), "inf");
@@ -61,7 +56,7 @@ TEST(StringNumberFormat, NumFixedPoint) {
 	// The largest double fits the fixed buffer with all its digits.
 	const String largest = String::num(-std::numeric_limits<double>::max());
 	EXPECT_EQ(largest.length(), 1 + 309 + 2);
-	EXPECT_EQ(ascii(largest).substr(0, 6), "-17976");
+	EXPECT_EQ(text_of(largest).substr(0, 6), U"-17976");
 	EXPECT_EQ(rtos(0.5), "0.5");
 }
 
@@ -73,7 +68,7 @@ TEST(StringNumberFormat, IntegersInAnyBase) {
 	EXPECT_EQ(String::num_int64(255, 16, true), "FF");
 	EXPECT_EQ(String::num_int64(-255, 16), "-ff");
 	EXPECT_EQ(String::num_int64(35, 36), "z");
-	EXPECT_EQ(ascii(String::num_int64(INT64_MIN, 2)), "-1" + std::string(63, '0'));
+	EXPECT_EQ(text_of(String::num_int64(INT64_MIN, 2)), U"-1" + std::u32string(63, U'0'));
 	EXPECT_EQ(String::num_uint64(255, 2), "11111111");
 	EXPECT_EQ(String::num_uint64(UINT64_MAX), "18446744073709551615");
 	EXPECT_EQ(String::num_uint64(UINT64_MAX, 16, true), "FFFFFFFFFFFFFFFF");
@@ -140,7 +135,7 @@ TEST(StringNumberFormat, NumScientific) {
 	};
 	for (const NumCase &c : cases) {
 		SCOPED_TRACE(c.expected);
-		EXPECT_EQ(ascii(String::num_scientific(c.value)), c.expected);
+		EXPECT_EQ(text_of(String::num_scientific(c.value)), text_of(c.expected));
 	}
 	EXPECT_EQ(String::num_scientific(std::numeric_limits<double>::quiet_NaN()), "nan");
 	EXPECT_EQ(String::num_scientific(std::numeric_limits<double>::infinity()), "inf");
@@ -173,7 +168,7 @@ TEST(StringNumberFormat, HumanizeSize) {
 	};
 	for (const SizeCase &c : cases) {
 		SCOPED_TRACE(c.expected);
-		EXPECT_EQ(ascii(String::humanize_size(c.size)), c.expected);
+		EXPECT_EQ(text_of(String::humanize_size(c.size)), text_of(c.expected));
 	}
 }
 
@@ -193,7 +188,7 @@ TEST(StringNumberFormat, PadDecimalsAndZeros) {
 	};
 	for (const PadCase &c : decimals) {
 		SCOPED_TRACE(std::string(c.text) + " to " + std::to_string(c.digits));
-		EXPECT_EQ(ascii(String(c.text).pad_decimals(c.digits)), c.expected);
+		EXPECT_EQ(text_of(String(c.text).pad_decimals(c.digits)), text_of(c.expected));
 	}
 	const PadCase zeros[] = {
 		{ "7", 3, "007" },
@@ -205,7 +200,7 @@ TEST(StringNumberFormat, PadDecimalsAndZeros) {
 	};
 	for (const PadCase &c : zeros) {
 		SCOPED_TRACE(std::string(c.text) + " to " + std::to_string(c.digits));
-		EXPECT_EQ(ascii(String(c.text).pad_zeros(c.digits)), c.expected);
+		EXPECT_EQ(text_of(String(c.text).pad_zeros(c.digits)), text_of(c.expected));
 	}
 	// Unchanged text is the source itself, sharing its buffer.
 	const String source("1234.5");

@@ -1,11 +1,14 @@
 #include "core/string/ustring.h"
 
+#include "tests/core/string/string_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+
+using string_test::text_of;
 
 namespace {
 struct IntCase {
@@ -17,14 +20,6 @@ struct BoolCase {
 	const char *text;
 	bool expected;
 };
-
-std::u32string widen(const char *p_text) {
-	std::u32string out;
-	for (const char *c = p_text; *c != 0; c++) {
-		out += char32_t(uint8_t(*c));
-	}
-	return out;
-}
 
 std::string overflow_text(const char *p_text, bool p_negative) {
 	return std::string("Cannot represent ") + p_text + " as a 64-bit signed integer, since the value is " +
@@ -98,12 +93,12 @@ TEST(StringNumberParse, StaticToIntReadsOneNumber) {
 	ErrorCapture capture;
 	for (const StaticCase &c : cases) {
 		SCOPED_TRACE(c.text);
-		const std::u32string text = widen(c.text);
+		const std::u32string text = text_of(c.text);
 		EXPECT_EQ(String::to_int(text.c_str(), c.length), c.expected);
 	}
 	EXPECT_EQ(capture.count(), 0u);
 
-	const std::u32string big = widen("-99999999999999999999 tail");
+	const std::u32string big = text_of("-99999999999999999999 tail");
 	EXPECT_EQ(String::to_int(big.c_str(), -1, true), INT64_MIN);
 	EXPECT_EQ(capture.count(), 0u); // Clamping was asked for: silent.
 	EXPECT_EQ(String::to_int(big.c_str(), 21, false), INT64_MIN);
@@ -137,7 +132,7 @@ TEST(StringNumberParse, ToFloat) {
 	ErrorCapture capture;
 	for (const FloatCase &c : cases) {
 		SCOPED_TRACE(c.text);
-		const std::u32string text = widen(c.text);
+		const std::u32string text = text_of(c.text);
 		const char32_t *end = nullptr;
 		EXPECT_EQ(String::to_float(text.c_str(), &end), c.expected);
 		EXPECT_EQ(end - text.c_str(), c.end);
