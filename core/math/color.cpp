@@ -138,6 +138,50 @@ RGB oklab_to_linear_srgb(const Lab &p_c) {
 	};
 }
 
+// How l', m', s' change per unit of chroma in the hue direction (a, b): the a and b columns
+// of the Oklab-to-LMS' matrix combined.
+void lms_direction(float p_a, float p_b, float (&r_k)[3]) {
+	for (int i = 0; i < 3; i++) {
+		r_k[i] = LAB_A_TO_LMS[i] * p_a + LAB_B_TO_LMS[i] * p_b;
+	}
+}
+
+// The cubes l, m, s of a point l', m', s' on a line, with their first and second
+// derivatives along the line's direction: what a Halley step on a linear-sRGB channel needs.
+struct LmsCubes {
+	float value[3];
+	float d1[3];
+	float d2[3];
+};
+
+LmsCubes lms_cubes(const float (&p_point)[3], const float (&p_direction)[3]) {
+	LmsCubes cubes;
+	for (int i = 0; i < 3; i++) {
+		const float x = p_point[i];
+		const float dx = p_direction[i];
+		cubes.value[i] = x * x * x;
+		cubes.d1[i] = 3.0f * dx * x * x;
+		cubes.d2[i] = 6.0f * dx * dx * x;
+	}
+	return cubes;
+}
+
+// One linear-sRGB channel (row w of the LMS-to-sRGB matrix) minus a target along the line,
+// with its first two derivatives.
+struct ChannelCurve {
+	float value;
+	float d1;
+	float d2;
+};
+
+ChannelCurve channel_curve(const float *p_w, const LmsCubes &p_cubes, float p_target) {
+	return {
+		p_w[0] * p_cubes.value[0] + p_w[1] * p_cubes.value[1] + p_w[2] * p_cubes.value[2] - p_target,
+		p_w[0] * p_cubes.d1[0] + p_w[1] * p_cubes.d1[1] + p_w[2] * p_cubes.d1[2],
+		p_w[0] * p_cubes.d2[0] + p_w[1] * p_cubes.d2[1] + p_w[2] * p_cubes.d2[2],
+	};
+}
+
 // The largest saturation S = C / L of the hue (a, b), a unit vector, inside sRGB: where the
 // first of r, g, b reaches 0. A fitted polynomial per limiting channel, then one Halley step
 // on that channel.
@@ -172,31 +216,12 @@ float compute_max_saturation(float p_a, float p_b) {
 
 	float S = k0 + k1 * p_a + k2 * p_b + k3 * p_a * p_a + k4 * p_a * p_b;
 
-	const float k_l = LAB_A_TO_LMS[0] * p_a + LAB_B_TO_LMS[0] * p_b;
-	const float k_m = LAB_A_TO_LMS[1] * p_a + LAB_B_TO_LMS[1] * p_b;
-	const float k_s = LAB_A_TO_LMS[2] * p_a + LAB_B_TO_LMS[2] * p_b;
-
-	const float l_ = 1.0f + S * k_l;
-	const float m_ = 1.0f + S * k_m;
-	const float s_ = 1.0f + S * k_s;
-
-	const float l = l_ * l_ * l_;
-	const float m = m_ * m_ * m_;
-	const float s = s_ * s_ * s_;
-
-	const float l_dS = 3.0f * k_l * l_ * l_;
-	const float m_dS = 3.0f * k_m * m_ * m_;
-	const float s_dS = 3.0f * k_s * s_ * s_;
-
-	const float l_dS2 = 6.0f * k_l * k_l * l_;
-	const float m_dS2 = 6.0f * k_m * k_m * m_;
-	const float s_dS2 = 6.0f * k_s * k_s * s_;
-
-	const float f = w[0] * l + w[1] * m + w[2] * s;
-	const float f1 = w[0] * l_dS + w[1] * m_dS + w[2] * s_dS;
-	const float f2 = w[0] * l_dS2 + w[1] * m_dS2 + w[2] * s_dS2;
-
-	return S - f * f1 / (f1 * f1 - 0.5f * f * f2);
+	// The line from white (1, 0, 0) in the hue's direction, at saturation S.
+	float direction[3];
+	lms_direction(p_a, p_b, direction);
+	const float point[3] = { 1.0f + S * direction[0], 1.0f + S * direction[1], 1.0f + S * direction[2] };
+	const ChannelCurve f = channel_curve(w, lms_cubes(point, direction), 0.0f);
+	return S - f.value * f.d1 / (f.d1 * f.d1 - 0.5f * f.value * f.d2);
 }
 
 // The cusp of the hue's gamut triangle: the lightness and chroma of its most saturated colour.
@@ -207,14 +232,11 @@ LC find_cusp(float p_a, float p_b) {
 	return { L_cusp, L_cusp * S_cusp };
 }
 
-// One Halley step toward channel = 1 along the line, for one row of the LMS-to-sRGB
-// matrix: the correction of t, or FLT_MAX when the step points the wrong way.
-float halley_toward_one(const float *p_w, float p_l, float p_m, float p_s, float p_ldt, float p_mdt, float p_sdt, float p_ldt2, float p_mdt2, float p_sdt2) {
-	const float v = p_w[0] * p_l + p_w[1] * p_m + p_w[2] * p_s - 1;
-	const float v1 = p_w[0] * p_ldt + p_w[1] * p_mdt + p_w[2] * p_sdt;
-	const float v2 = p_w[0] * p_ldt2 + p_w[1] * p_mdt2 + p_w[2] * p_sdt2;
-	const float u = v1 / (v1 * v1 - 0.5f * v * v2);
-	return u >= 0.0f ? -v * u : FLT_MAX;
+// The Halley correction of t toward channel = 1, or FLT_MAX when the step points away.
+float halley_toward_one(const float *p_w, const LmsCubes &p_cubes) {
+	const ChannelCurve v = channel_curve(p_w, p_cubes, 1.0f);
+	const float u = v.d1 / (v.d1 * v.d1 - 0.5f * v.value * v.d2);
+	return u >= 0.0f ? -v.value * u : FLT_MAX;
 }
 
 // Where the line L = L0 (1 - t) + t L1, C = t C1 leaves the gamut of the hue (a, b): the
@@ -228,37 +250,18 @@ float find_gamut_intersection(float p_a, float p_b, float p_L1, float p_C1, floa
 
 	const float dL = p_L1 - p_L0;
 	const float dC = p_C1;
-
-	const float k_l = LAB_A_TO_LMS[0] * p_a + LAB_B_TO_LMS[0] * p_b;
-	const float k_m = LAB_A_TO_LMS[1] * p_a + LAB_B_TO_LMS[1] * p_b;
-	const float k_s = LAB_A_TO_LMS[2] * p_a + LAB_B_TO_LMS[2] * p_b;
-
-	const float l_dt = dL + dC * k_l;
-	const float m_dt = dL + dC * k_m;
-	const float s_dt = dL + dC * k_s;
+	float k[3];
+	lms_direction(p_a, p_b, k);
+	const float direction[3] = { dL + dC * k[0], dL + dC * k[1], dL + dC * k[2] };
 
 	const float L = p_L0 * (1.0f - t) + t * p_L1;
 	const float C = t * p_C1;
+	const float point[3] = { L + C * k[0], L + C * k[1], L + C * k[2] };
+	const LmsCubes cubes = lms_cubes(point, direction);
 
-	const float l_ = L + C * k_l;
-	const float m_ = L + C * k_m;
-	const float s_ = L + C * k_s;
-
-	const float l = l_ * l_ * l_;
-	const float m = m_ * m_ * m_;
-	const float s = s_ * s_ * s_;
-
-	const float ldt = 3 * l_dt * l_ * l_;
-	const float mdt = 3 * m_dt * m_ * m_;
-	const float sdt = 3 * s_dt * s_ * s_;
-
-	const float ldt2 = 6 * l_dt * l_dt * l_;
-	const float mdt2 = 6 * m_dt * m_dt * m_;
-	const float sdt2 = 6 * s_dt * s_dt * s_;
-
-	const float t_r = halley_toward_one(LMS_TO_R, l, m, s, ldt, mdt, sdt, ldt2, mdt2, sdt2);
-	const float t_g = halley_toward_one(LMS_TO_G, l, m, s, ldt, mdt, sdt, ldt2, mdt2, sdt2);
-	const float t_b = halley_toward_one(LMS_TO_B, l, m, s, ldt, mdt, sdt, ldt2, mdt2, sdt2);
+	const float t_r = halley_toward_one(LMS_TO_R, cubes);
+	const float t_g = halley_toward_one(LMS_TO_G, cubes);
+	const float t_b = halley_toward_one(LMS_TO_B, cubes);
 
 	t += MIN(t_r, MIN(t_g, t_b));
 	return t;

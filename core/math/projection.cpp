@@ -496,29 +496,22 @@ Projection Projection::perspective_znear_adjusted(real_t p_new_znear) const {
 }
 
 Plane Projection::get_projection_plane(Planes p_plane) const {
-	Plane plane;
-	switch (p_plane) {
-		case PLANE_NEAR:
-			plane = rows_plane(*this, ROW_W, ROW_Z, 1.0f, false);
-			break;
-		case PLANE_FAR:
-			plane = rows_plane(*this, ROW_W, ROW_Z, -1.0f, false);
-			break;
-		case PLANE_LEFT:
-			plane = rows_plane(*this, ROW_W, ROW_X, 1.0f, false);
-			break;
-		case PLANE_TOP:
-			plane = rows_plane(*this, ROW_W, ROW_Y, -1.0f, false);
-			break;
-		case PLANE_RIGHT:
-			plane = rows_plane(*this, ROW_W, ROW_X, -1.0f, false);
-			break;
-		case PLANE_BOTTOM:
-			plane = rows_plane(*this, ROW_W, ROW_Y, 1.0f, false);
-			break;
-		default:
-			return Plane();
+	// Each plane is R3 + sign * R_row, in the order of the enumeration.
+	static const struct {
+		int row;
+		real_t sign;
+	} plane_rows[6] = {
+		{ ROW_Z, 1.0f },  // Near.
+		{ ROW_Z, -1.0f }, // Far.
+		{ ROW_X, 1.0f },  // Left.
+		{ ROW_Y, -1.0f }, // Top.
+		{ ROW_X, -1.0f }, // Right.
+		{ ROW_Y, 1.0f },  // Bottom.
+	};
+	if (p_plane < 0 || p_plane > PLANE_BOTTOM) {
+		return Plane();
 	}
+	Plane plane = rows_plane(*this, ROW_W, plane_rows[p_plane].row, plane_rows[p_plane].sign, false);
 	// Outward normals: the distance of an inside point becomes negative.
 	plane.normal = -plane.normal;
 	plane.normalize();
