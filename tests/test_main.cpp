@@ -4,6 +4,7 @@
 #include "core/object/object_db.h"
 #include "core/os/thread.h"
 #include "core/string/string_name.h"
+#include "core/variant/variant.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ int main(int argc, char **argv) {
 	// Death tests re-run the executable, which is safe with the engine's global state.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	StringName::setup();
+	Variant::register_types();
 	const int result = RUN_ALL_TESTS();
 	// The engine's shut-down order: objects still registered are reported before the names
 	// they hold go.

@@ -3,6 +3,8 @@
 
 #include "core/object/object.h"
 
+#include "core/object/ref_counted.h"
+
 Object::Object(bool p_reference_counted) :
 	reference_counted(p_reference_counted) {
 	instance_id = ObjectDB::add_instance(this);
@@ -86,6 +88,40 @@ void Object::leave_object_db() {
 String Object::to_string() {
 	// A script's or a native extension's own text takes precedence here once they exist.
 	return "<" + get_class() + "#" + String::num_int64(int64_t(uint64_t(instance_id))) + ">";
+}
+
+Variant Object::call_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	(void)p_args;
+	(void)p_argcount;
+	r_error.error = Callable::CallError::CALL_OK;
+	if (p_method == "free") {
+		// Deleting a counted object under its holders would leave them pointing at freed
+		// memory: such an object goes when its last holder lets go.
+		if (reference_counted && static_cast<RefCounted *>(this)->is_held()) {
+			ERR_FAIL_V_MSG(Variant(), "Can't free a RefCounted object that is still referenced; release its references instead.");
+		}
+		// The object is gone afterwards (unless a pre-delete handler cancelled); the caller
+		// must not use it again.
+		memdelete(this);
+		return Variant();
+	}
+	// The script instance and then the class database's method binds answer here once they
+	// exist.
+	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+	return Variant();
+}
+
+Variant Object::call_const_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const {
+	(void)p_args;
+	(void)p_argcount;
+	if (p_method == "free") {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+		return Variant();
+	}
+	// The script instance's const call and the const method binds answer here once they
+	// exist.
+	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+	return Variant();
 }
 
 String Object::tr(const StringName &p_message, const StringName &p_context) const {

@@ -22,6 +22,8 @@
 #include "core/object/object_db.h"
 #include "core/object/object_id.h"
 #include "core/string/string_name.h"
+#include "core/templates/hash_map.h"
+#include "core/variant/variant.h"
 
 #include <atomic>
 #include <type_traits>
@@ -109,6 +111,11 @@ private:
 	bool emitting = false; // Set while a direct signal call runs.
 	bool reference_counted = false;
 	bool queued_for_deletion = false;
+	Variant script; // The attached script (NIL when none).
+	// Metadata values in insertion order, and the "metadata/<name>" property paths that point
+	// at values inside `metadata`.
+	HashMap<StringName, Variant> metadata;
+	HashMap<StringName, Variant *> metadata_paths;
 	StringName translation_domain;
 
 	Object(const Object &) = delete;
@@ -147,6 +154,13 @@ public:
 	virtual bool is_class(const String &p_class) const;
 	virtual bool is_class_ptr(void *p_ptr) const { return p_ptr == get_class_ptr_static(); }
 
+	// Calls a method by name. "free" deletes the object (a reference-counted object that a
+	// holder still holds is refused instead); the other names answer
+	// CALL_ERROR_INVALID_METHOD until script instances and method binds answer them.
+	virtual Variant call_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// The same through a const reference: "free" is not const and deletes nothing.
+	virtual Variant call_const_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const;
+
 	// "<Class#id>", the identifier in signed decimal.
 	virtual String to_string();
 	virtual StringName get_translation_domain() const { return translation_domain; }
@@ -182,6 +196,9 @@ public:
 	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
 	void set_message_translation(bool p_enable) { message_translation = p_enable; }
 	bool can_translate_messages() const { return message_translation; }
+
+	// The attached script, NIL when none.
+	Variant get_script() const { return script; }
 
 	// The object as T when it is a T (or derives from it), else null.
 	template <typename T>

@@ -45,3 +45,34 @@ bool RefCounted::init_ref() {
 bool RefCounted::is_held() const {
 	return refcount_init.load(std::memory_order_acquire) == 0 || refcount.get() != 1;
 }
+
+Variant WeakRef::get_ref() const {
+	if (ref.is_null()) {
+		return Variant();
+	}
+	Object *object = ObjectDB::get_instance(ref);
+	if (object == nullptr) {
+		return Variant();
+	}
+	RefCounted *counted = Object::cast_to<RefCounted>(object);
+	if (counted == nullptr) {
+		return Variant(object);
+	}
+	// Hold it while the answer takes its own reference, so it cannot go in between.
+	if (!counted->init_ref()) {
+		return Variant(static_cast<Object *>(nullptr));
+	}
+	Variant result(object);
+	if (counted->unreference()) {
+		memdelete(counted);
+	}
+	return result;
+}
+
+void WeakRef::set_object(Object *p_object) {
+	ref = p_object != nullptr ? p_object->get_instance_id() : ObjectID();
+}
+
+void WeakRef::set_reference(const Ref<RefCounted> &p_reference) {
+	ref = p_reference.is_valid() ? p_reference->get_instance_id() : ObjectID();
+}

@@ -1,6 +1,7 @@
 #pragma once
-// RefCounted: the base of objects whose lifetime is governed by counted references, and
-// Ref<T>, the counted handle that holds them.
+// RefCounted: the base of objects whose lifetime is governed by counted references; Ref<T>,
+// the counted handle that holds them; and WeakRef, which names an object by its ObjectID
+// only and hands out a new counted reference on request, or nothing once it is gone.
 //
 // Every holder (Ref, a Variant holding the object, a script variable) follows one protocol:
 // a holder that takes the object from a plain pointer calls init_ref(), a holder that copies
@@ -114,4 +115,17 @@ public:
 	Ref(T *p_reference) { _ref_pointer(p_reference); }
 	Ref() {}
 	~Ref() { unref(); }
+};
+
+class WeakRef : public RefCounted {
+	VXCLASS(WeakRef, RefCounted);
+
+	ObjectID ref; // The referenced object; null until set.
+
+public:
+	// NIL for an empty or stale identifier; an OBJECT holding nothing for a counted object
+	// that is being deleted; else an OBJECT of the object (holding a reference when counted).
+	Variant get_ref() const;
+	void set_object(Object *p_object);
+	void set_reference(const Ref<RefCounted> &p_reference);
 };

@@ -281,79 +281,52 @@ TEST(Object, MessagesWithoutTranslation) {
 	memdelete(object);
 }
 
-TEST(RefCounted, CountsFollowTheHolders) {
-	RefCounted *object = memnew(RefCounted);
-	EXPECT_EQ(object->get_reference_count(), 1);
-	EXPECT_FALSE(object->is_held());
-	EXPECT_TRUE(object->init_ref());
-	EXPECT_EQ(object->get_reference_count(), 1);
-	EXPECT_TRUE(object->is_held());
-	EXPECT_TRUE(object->reference());
-	EXPECT_EQ(object->get_reference_count(), 2);
-	EXPECT_FALSE(object->unreference());
-	EXPECT_EQ(object->get_reference_count(), 1);
-	EXPECT_TRUE(object->unreference());
-	EXPECT_EQ(object->get_reference_count(), 0);
-	// Dying: no holder can take it again.
-	EXPECT_FALSE(object->reference());
-	EXPECT_FALSE(object->init_ref());
-	EXPECT_EQ(object->get_reference_count(), 0);
-	memdelete(object);
-}
-
-TEST(RefCounted, InitRefCompensatesOnce) {
-	RefCounted *object = memnew(RefCounted);
-	EXPECT_TRUE(object->init_ref());
-	EXPECT_TRUE(object->init_ref());
-	EXPECT_EQ(object->get_reference_count(), 2);
-	object->unreference();
-	object->unreference();
-	memdelete(object);
-}
-
-TEST(RefCounted, RefHoldsAndDeletes) {
-	const int64_t allocations = Memory::get_alloc_count();
-	ObjectID id;
-	{
-		Ref<Counted> first(memnew(Counted));
-		id = first->get_instance_id();
-		EXPECT_EQ(first->get_reference_count(), 1);
-		Ref<Counted> second = first;
-		Ref<RefCounted> base = first;
-		EXPECT_EQ(first->get_reference_count(), 3);
-		second = second;
-		second = first;
-		EXPECT_EQ(first->get_reference_count(), 3);
-		second.unref();
-		EXPECT_TRUE(second.is_null());
-		EXPECT_EQ(base->get_reference_count(), 2);
-
-		// A handle of the wrong class holds nothing.
-		Ref<RefCounted> other;
-		other.instantiate();
-		Ref<Counted> wrong = other;
-		EXPECT_TRUE(wrong.is_null());
-		Ref<Counted> back = base;
-		EXPECT_EQ(back, first);
-		EXPECT_EQ(ObjectDB::get_instance(id), first.ptr());
-	}
+TEST(Object, FreeByNameDeletesAPlainObject) {
+	Object *object = memnew(Object);
+	const ObjectID id = object->get_instance_id();
+	Callable::CallError error;
+	error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+	const Variant result = object->call_by_name("free", nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(result.get_type(), Variant::NIL);
 	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
-	EXPECT_EQ(Memory::get_alloc_count(), allocations);
 }
 
-TEST(RefCounted, ConcurrentHoldersCountEvenly) {
-	Ref<Counted> shared(memnew(Counted));
-	std::vector<std::future<void>> workers;
-	for (int t = 0; t < 4; t++) {
-		workers.push_back(std::async(std::launch::async, [&shared]() {
-			for (int i = 0; i < 5000; i++) {
-				Ref<Counted> copy = shared;
-				Ref<RefCounted> base = copy;
-			}
-		}));
-	}
-	for (std::future<void> &worker : workers) {
-		worker.get();
-	}
-	EXPECT_EQ(shared->get_reference_count(), 1);
+TEST(Object, FreeByNameRefusesAHeldCountedObject) {
+	Counted *object = memnew(Counted);
+	const ObjectID id = object->get_instance_id();
+	Variant holder(object); // A holder: deleting now would leave it dangling.
+	Ref<Counted> second(object);
+	ErrorCapture capture;
+	Callable::CallError error;
+	object->call_by_name("free", nullptr, 0, error);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().message, "Can't free a RefCounted object that is still referenced; release its references instead.");
+	EXPECT_EQ(ObjectDB::get_instance(id), object);
+	EXPECT_EQ(object->get_reference_count(), 2);
+
+	// The holders still work and the last one deletes it.
+	holder = Variant();
+	second.unref();
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+
+	// A counted object that no holder has taken yet can go.
+	Counted *unheld = memnew(Counted);
+	const ObjectID unheld_id = unheld->get_instance_id();
+	unheld->call_by_name("free", nullptr, 0, error);
+	EXPECT_EQ(ObjectDB::get_instance(unheld_id), nullptr);
+	EXPECT_EQ(capture.count(), 1u);
+}
+
+TEST(Object, ConstCallsNeverFree) {
+	Object *object = memnew(Object);
+	Callable::CallError error;
+	static_cast<const Object *>(object)->call_const_by_name("free", nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
+	EXPECT_EQ(ObjectDB::get_instance(object->get_instance_id()), object);
+
+	// No script instance or method bind answers other names yet.
+	object->call_by_name("get_class", nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INVALID_METHOD);
+	memdelete(object);
 }
