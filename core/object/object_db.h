@@ -56,7 +56,8 @@ class ObjectDB {
 public:
 	// Extra text for a leaked object's line in the verbose leak report (a node's or a
 	// resource's path). Installed by the class database, which can call those methods by
-	// name; null until then. Called without the table lock.
+	// name; null until then. Set once at start, before other threads run; called without the
+	// table lock.
 	typedef String (*LeakDetailFunc)(Object *p_object);
 	static LeakDetailFunc leak_detail_func;
 

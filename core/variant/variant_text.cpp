@@ -28,25 +28,22 @@ String stringify_container_element(const Variant &p_value, int p_recursion_count
 // Elements are written as the Variant type they widen to (int, float, String, vector,
 // colour), with the container's count passed on unchanged: packed arrays hold no containers.
 template <typename T>
+Variant element_value(const T &p_element) {
+	return Variant(p_element);
+}
+
+Variant element_value(float p_element) {
+	return Variant(double(p_element));
+}
+
+template <typename T>
 String stringify_packed_array(const Vector<T> &p_array, int p_recursion_count) {
 	String text = "[";
 	for (int64_t i = 0; i < p_array.size(); i++) {
 		if (i > 0) {
 			text += ", ";
 		}
-		text += stringify_container_element(Variant(p_array[i]), p_recursion_count);
-	}
-	text += "]";
-	return text;
-}
-
-String stringify_packed_array(const Vector<float> &p_array, int p_recursion_count) {
-	String text = "[";
-	for (int64_t i = 0; i < p_array.size(); i++) {
-		if (i > 0) {
-			text += ", ";
-		}
-		text += stringify_container_element(Variant(double(p_array[i])), p_recursion_count);
+		text += stringify_container_element(element_value(p_array[i]), p_recursion_count);
 	}
 	text += "]";
 	return text;
