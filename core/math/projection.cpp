@@ -55,11 +55,6 @@ void projection_planes(const Projection &p_m, const Transform3D &p_transform, Pl
 	}
 }
 
-// The vector text form: "(x, y, z, w)" with a forced ".0" on integral values.
-String vector4_text(const Vector4 &p_v) {
-	return "(" + String::num_real(p_v.x, true) + ", " + String::num_real(p_v.y, true) + ", " + String::num_real(p_v.z, true) + ", " + String::num_real(p_v.w, true) + ")";
-}
-
 } // namespace
 
 Projection::Projection(const Transform3D &p_transform) {
@@ -635,5 +630,5 @@ Projection Projection::operator*(const Projection &p_matrix) const {
 }
 
 Projection::operator String() const {
-	return "[X: " + vector4_text(columns[0]) + ", Y: " + vector4_text(columns[1]) + ", Z: " + vector4_text(columns[2]) + ", W: " + vector4_text(columns[3]) + "]";
+	return "[X: " + String(columns[0]) + ", Y: " + String(columns[1]) + ", Z: " + String(columns[2]) + ", W: " + String(columns[3]) + "]";
 }
