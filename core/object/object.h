@@ -6,10 +6,11 @@
 //
 // Class identity comes from the VXCLASS macro, which every class puts at the top of its
 // body: it chains the class name, the is-a tests (by name and by a per-class type tag),
-// the notification dispatch over the class levels and the one-time class initialisation
-// up to the base class. Registration in the class database, properties, signals, scripts,
-// native-extension instances and instance bindings hook into the seams marked below as
-// those parts of the object model arrive.
+// the notification dispatch over the class levels and the class initialisation up to the
+// base class. Initialising a class registers it with the class database (ClassDB) and runs
+// its _bind_methods, once per class-database lifetime. Signals, scripts, native-extension
+// instances and instance bindings hook into the seams marked below as those parts of the
+// object model arrive.
 //
 // Lifecycle: memnew constructs and runs postinitialize() (class initialisation, then
 // NOTIFICATION_POSTINITIALIZE); memdelete runs predelete() (NOTIFICATION_PREDELETE, which
@@ -30,64 +31,65 @@
 
 // Declares the class identity of m_class, derived from m_inherits. Put it first in the class
 // body; it leaves the access at private.
-#define VXCLASS(m_class, m_inherits)                                                               \
-public:                                                                                            \
-	typedef m_class self_type;                                                                     \
-	typedef m_inherits super_type;                                                                 \
-	static const char *get_class_static() {                                                        \
-		return #m_class;                                                                           \
-	}                                                                                              \
-	static const char *get_parent_class_static() {                                                 \
-		return m_inherits::get_class_static();                                                     \
-	}                                                                                              \
-	/* The address of a per-class static: a type tag for is_class_ptr and cast_to. */              \
-	static void *get_class_ptr_static() {                                                          \
-		static char tag;                                                                           \
-		return &tag;                                                                               \
-	}                                                                                              \
-	static void initialize_class() {                                                               \
-		static std::atomic<bool> initialized(false);                                               \
-		if (initialized.load(std::memory_order_acquire)) {                                         \
-			return;                                                                                \
-		}                                                                                          \
-		m_inherits::initialize_class();                                                            \
-		/* Registration with the class database and the binding of the class's methods go here. */ \
-		initialized.store(true, std::memory_order_release);                                        \
-	}                                                                                              \
-	virtual const char *get_class_name_text() const override {                                     \
-		return #m_class;                                                                           \
-	}                                                                                              \
-	virtual String get_class() const override {                                                    \
-		return String(#m_class);                                                                   \
-	}                                                                                              \
-	virtual bool is_class(const String &p_class) const override {                                  \
-		return p_class == #m_class || m_inherits::is_class(p_class);                               \
-	}                                                                                              \
-	virtual bool is_class_ptr(void *p_ptr) const override {                                        \
-		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                 \
-	}                                                                                              \
-                                                                                                   \
-protected:                                                                                         \
-	static constexpr auto _get_notification() {                                                    \
-		return &m_class::_notification;                                                            \
-	}                                                                                              \
-	virtual void initialize_class_chain() override {                                               \
-		m_class::initialize_class();                                                               \
-	}                                                                                              \
-	virtual void notification_chain(int p_what, bool p_reversed) override {                        \
-		if (!p_reversed) {                                                                         \
-			m_inherits::notification_chain(p_what, p_reversed);                                    \
-		}                                                                                          \
-		/* A class that declares no handler of its own inherits its parent's: skip it here. */     \
-		if constexpr (!std::is_same_v<decltype(m_class::_get_notification()),                      \
-							  decltype(m_inherits::_get_notification())>) {                        \
-			m_class::_notification(p_what);                                                        \
-		}                                                                                          \
-		if (p_reversed) {                                                                          \
-			m_inherits::notification_chain(p_what, p_reversed);                                    \
-		}                                                                                          \
-	}                                                                                              \
-                                                                                                   \
+#define VXCLASS(m_class, m_inherits)                                                            \
+public:                                                                                         \
+	typedef m_class self_type;                                                                  \
+	typedef m_inherits super_type;                                                              \
+	static const char *get_class_static() {                                                     \
+		return #m_class;                                                                        \
+	}                                                                                           \
+	static const char *get_parent_class_static() {                                              \
+		return m_inherits::get_class_static();                                                  \
+	}                                                                                           \
+	/* The address of a per-class static: a type tag for is_class_ptr and cast_to. */           \
+	static void *get_class_ptr_static() {                                                       \
+		static char tag;                                                                        \
+		return &tag;                                                                            \
+	}                                                                                           \
+	/* Registers the class with the class database once per database lifetime, after its */     \
+	/* base; a class without a _bind_methods of its own binds nothing at its level. */          \
+	static void initialize_class() {                                                            \
+		static std::atomic<uint32_t> generation(0);                                             \
+		if (generation.load(std::memory_order_acquire) != get_class_db_generation()) {          \
+			const bool binds = &m_class::_bind_methods != &m_inherits::_bind_methods;           \
+			_initialize_class_level(generation, &m_inherits::initialize_class, #m_class,        \
+					m_inherits::get_class_static(), binds ? &m_class::_bind_methods : nullptr); \
+		}                                                                                       \
+	}                                                                                           \
+	virtual const char *get_class_name_text() const override {                                  \
+		return #m_class;                                                                        \
+	}                                                                                           \
+	virtual String get_class() const override {                                                 \
+		return String(#m_class);                                                                \
+	}                                                                                           \
+	virtual bool is_class(const String &p_class) const override {                               \
+		return p_class == #m_class || m_inherits::is_class(p_class);                            \
+	}                                                                                           \
+	virtual bool is_class_ptr(void *p_ptr) const override {                                     \
+		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);              \
+	}                                                                                           \
+                                                                                                \
+protected:                                                                                      \
+	static constexpr auto _get_notification() {                                                 \
+		return &m_class::_notification;                                                         \
+	}                                                                                           \
+	virtual void initialize_class_chain() override {                                            \
+		m_class::initialize_class();                                                            \
+	}                                                                                           \
+	virtual void notification_chain(int p_what, bool p_reversed) override {                     \
+		if (!p_reversed) {                                                                      \
+			m_inherits::notification_chain(p_what, p_reversed);                                 \
+		}                                                                                       \
+		/* A class that declares no handler of its own inherits its parent's: skip it here. */  \
+		if constexpr (!std::is_same_v<decltype(m_class::_get_notification()),                   \
+							  decltype(m_inherits::_get_notification())>) {                     \
+			m_class::_notification(p_what);                                                     \
+		}                                                                                       \
+		if (p_reversed) {                                                                       \
+			m_inherits::notification_chain(p_what, p_reversed);                                 \
+		}                                                                                       \
+	}                                                                                           \
+                                                                                                \
 private:
 
 class Object {
@@ -118,6 +120,12 @@ private:
 	HashMap<StringName, Variant *> metadata_paths;
 	StringName translation_domain;
 
+	// The lifetime of the class database the class levels register in. Every class level
+	// remembers the generation it registered in and registers again once ClassDB::cleanup
+	// has started a new one. Starts at 1, so that 0 means "never registered".
+	static std::atomic<uint32_t> class_db_generation;
+	friend class ClassDB;
+
 	Object(const Object &) = delete;
 	Object &operator=(const Object &) = delete;
 
@@ -125,6 +133,15 @@ protected:
 	// The class's own notification handler; a class declares its own to receive them.
 	void _notification(int) {}
 	static constexpr auto _get_notification() { return &Object::_notification; }
+	// The class's script interface: binds its methods, properties, signals and constants.
+	// Runs once per class-database lifetime, when the class registers.
+	static void _bind_methods();
+
+	static uint32_t get_class_db_generation() { return class_db_generation.load(std::memory_order_acquire); }
+	// One class level's registration, under the engine-wide lock unless r_generation is
+	// already current: the parent's level first, then the record (ClassDB::_add_class2),
+	// then p_bind (null for a class that binds nothing of its own).
+	static void _initialize_class_level(std::atomic<uint32_t> &r_generation, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)());
 
 	// Each class level's one-time initialisation, base class first.
 	virtual void initialize_class_chain() { Object::initialize_class(); }
@@ -142,7 +159,7 @@ public:
 		static char tag;
 		return &tag;
 	}
-	// Registers class Object once (a seam for the class database).
+	// Registers class Object with the class database once per database lifetime.
 	static void initialize_class();
 
 	// The class name as a static C text. Not kept as a StringName: a static name would outlive
