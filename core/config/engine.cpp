@@ -1,0 +1,153 @@
+#include "core/config/engine.h"
+
+#include "core/config/engine_credits.h"
+#include "core/io/logger.h"
+#include "core/string/print_string.h"
+#include "core/version.h"
+
+Engine *Engine::singleton = nullptr;
+
+Engine::Singleton::Singleton(const StringName &p_name, Object *p_ptr, const StringName &p_class_name) :
+	name(p_name), ptr(p_ptr), class_name(p_class_name) {}
+
+Engine::Engine() {
+	singleton = this;
+}
+
+Engine::~Engine() {
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}
+
+// --- Rates and limits ---
+
+void Engine::set_physics_ticks_per_second(int32_t p_ips) {
+	ERR_FAIL_COND_MSG(p_ips <= 0, "Engine iterations per second must be greater than 0.");
+	ips = p_ips;
+}
+
+void Engine::set_max_physics_steps_per_frame(int32_t p_max_physics_steps) {
+	ERR_FAIL_COND_MSG(p_max_physics_steps <= 0, "Maximum number of physics steps per frame must be greater than 0.");
+	max_physics_steps_per_frame = p_max_physics_steps;
+}
+
+void Engine::set_max_fps(int32_t p_fps) {
+	// The rendering device's frame pacing takes the limit too, once it exists.
+	_max_fps = p_fps > 0 ? p_fps : 0;
+}
+
+void Engine::set_audio_output_latency(int32_t p_msec) {
+	_audio_output_latency = p_msec > 1 ? p_msec : 1;
+}
+
+void Engine::set_physics_jitter_fix(double p_threshold) {
+	physics_jitter_fix = p_threshold < 0 ? 0 : p_threshold;
+}
+
+// --- Frame accounting ---
+
+void Engine::increment_frames_drawn() {
+	if (frame_server_synced) {
+		server_syncs++;
+	} else {
+		server_syncs = 0;
+	}
+	frame_server_synced = false;
+	frames_drawn++;
+}
+
+// --- Printing ---
+
+void Engine::set_print_to_stdout(bool p_enabled) {
+	print_output_enabled = p_enabled;
+}
+
+bool Engine::is_printing_to_stdout() const {
+	return print_output_enabled;
+}
+
+void Engine::set_print_error_messages(bool p_enabled) {
+	error_output_enabled = p_enabled;
+}
+
+bool Engine::is_printing_error_messages() const {
+	return error_output_enabled;
+}
+
+void Engine::print_header(const String &p_string) const {
+	if (_print_header) {
+		print_line(p_string);
+	}
+}
+
+void Engine::print_header_rich(const String &p_string) const {
+	if (_print_header) {
+		print_rich(p_string);
+	}
+}
+
+// --- Singleton registry ---
+
+void Engine::add_singleton(const Singleton &p_singleton) {
+	ERR_FAIL_COND_MSG(singleton_ptrs.has(p_singleton.name),
+			"Can't register singleton '" + String(p_singleton.name) + "' because it already exists.");
+	singletons.push_back(p_singleton);
+	singleton_ptrs[p_singleton.name] = p_singleton.ptr;
+}
+
+void Engine::get_singletons(List<Singleton> *p_singletons) {
+	for (const Singleton &entry : singletons) {
+		p_singletons->push_back(entry);
+	}
+}
+
+Object *Engine::get_singleton_object(const StringName &p_name) const {
+	Object *const *E = singleton_ptrs.getptr(p_name);
+	ERR_FAIL_COND_V_MSG(!E, nullptr, "Failed to retrieve non-existent singleton '" + String(p_name) + "'.");
+	return *E;
+}
+
+bool Engine::is_singleton_user_created(const StringName &p_name) const {
+	ERR_FAIL_COND_V(!singleton_ptrs.has(p_name), false);
+	for (const Singleton &entry : singletons) {
+		if (entry.name == p_name && entry.user_created) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void Engine::remove_singleton(const StringName &p_name) {
+	ERR_FAIL_COND(!singleton_ptrs.has(p_name));
+	for (List<Singleton>::Element *E = singletons.front(); E != nullptr; E = E->next()) {
+		if (E->get().name == p_name) {
+			singletons.erase(E);
+			singleton_ptrs.erase(p_name);
+			return;
+		}
+	}
+}
+
+// --- Build information ---
+
+String Engine::make_version_string(int32_t p_major, int32_t p_minor, int32_t p_patch, const char *p_status, const char *p_build) {
+	String text = String::num_int64(p_major) + "." + String::num_int64(p_minor);
+	if (p_patch != 0) {
+		text += "." + String::num_int64(p_patch);
+	}
+	return text + "-" + String(p_status) + " (" + String(p_build) + ")";
+}
+
+String Engine::get_version_string() const {
+	return make_version_string(VEXON_VERSION_MAJOR, VEXON_VERSION_MINOR, VEXON_VERSION_PATCH, VEXON_VERSION_STATUS,
+			VEXON_VERSION_BUILD);
+}
+
+String Engine::get_version_hash() const {
+	return VEXON_VERSION_HASH[0] != '\0' ? String(VEXON_VERSION_HASH) : String("unknown");
+}
+
+String Engine::get_license_text() const {
+	return String(ENGINE_LICENSE_TEXT);
+}
