@@ -3,6 +3,9 @@
 #include "core/config/engine_credits.h"
 #include "core/io/logger.h"
 #include "core/string/print_string.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 #include "core/version.h"
 
 Engine *Engine::singleton = nullptr;
@@ -146,6 +149,92 @@ String Engine::get_version_string() const {
 
 String Engine::get_version_hash() const {
 	return VEXON_VERSION_HASH[0] != '\0' ? String(VEXON_VERSION_HASH) : String("unknown");
+}
+
+Dictionary Engine::get_version_info() const {
+	Dictionary info;
+	info["major"] = VEXON_VERSION_MAJOR;
+	info["minor"] = VEXON_VERSION_MINOR;
+	info["patch"] = VEXON_VERSION_PATCH;
+	info["hex"] = VEXON_VERSION_HEX;
+	info["status"] = VEXON_VERSION_STATUS;
+	info["build"] = VEXON_VERSION_BUILD;
+	info["hash"] = get_version_hash();
+	info["timestamp"] = VEXON_VERSION_TIMESTAMP;
+	info["string"] = get_version_string();
+	return info;
+}
+
+namespace {
+
+// The names of a null-terminated list.
+Array name_array(const char *const *p_names) {
+	Array names;
+	for (const char *const *name = p_names; *name != nullptr; name++) {
+		names.push_back(String::utf8(*name));
+	}
+	return names;
+}
+
+Array text_array(const char *const *p_texts, int32_t p_count) {
+	Array texts;
+	for (int32_t i = 0; i < p_count; i++) {
+		texts.push_back(String::utf8(p_texts[i]));
+	}
+	return texts;
+}
+
+} // namespace
+
+Dictionary Engine::get_author_info() const {
+	Dictionary info;
+	info["lead_developers"] = name_array(AUTHORS_LEAD_DEVELOPERS);
+	info["project_managers"] = name_array(AUTHORS_PROJECT_MANAGERS);
+	info["founders"] = name_array(AUTHORS_FOUNDERS);
+	info["developers"] = name_array(AUTHORS_DEVELOPERS);
+	return info;
+}
+
+Dictionary Engine::get_donor_info() const {
+	Dictionary info;
+	info["patrons"] = name_array(DONORS_PATRONS);
+	info["platinum_sponsors"] = name_array(DONORS_SPONSORS_PLATINUM);
+	info["gold_sponsors"] = name_array(DONORS_SPONSORS_GOLD);
+	info["silver_sponsors"] = name_array(DONORS_SPONSORS_SILVER);
+	info["diamond_members"] = name_array(DONORS_MEMBERS_DIAMOND);
+	info["titanium_members"] = name_array(DONORS_MEMBERS_TITANIUM);
+	info["platinum_members"] = name_array(DONORS_MEMBERS_PLATINUM);
+	info["gold_members"] = name_array(DONORS_MEMBERS_GOLD);
+	return info;
+}
+
+Array Engine::get_copyright_info() const {
+	Array components;
+	for (int32_t i = 0; i < COPYRIGHT_INFO_COUNT; i++) {
+		const ComponentCopyright &component = COPYRIGHT_INFO[i];
+		Array parts;
+		for (int32_t p = 0; p < component.part_count; p++) {
+			const ComponentCopyrightPart &part = component.parts[p];
+			Dictionary part_info;
+			part_info["files"] = text_array(part.files, part.file_count);
+			part_info["copyright"] = text_array(part.copyright_statements, part.copyright_count);
+			part_info["license"] = String::utf8(part.license);
+			parts.push_back(part_info);
+		}
+		Dictionary component_info;
+		component_info["name"] = String::utf8(component.name);
+		component_info["parts"] = parts;
+		components.push_back(component_info);
+	}
+	return components;
+}
+
+Dictionary Engine::get_license_info() const {
+	Dictionary licenses;
+	for (int32_t i = 0; i < LICENSE_COUNT; i++) {
+		licenses[String::utf8(LICENSE_NAMES[i])] = String::utf8(LICENSE_BODIES[i]);
+	}
+	return licenses;
 }
 
 String Engine::get_license_text() const {

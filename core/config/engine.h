@@ -17,6 +17,8 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 
+class Array;
+class Dictionary;
 class Object;
 
 class Engine {
@@ -182,6 +184,20 @@ public:
 	String get_version_string() const;
 	// The source revision the build was made from, or "unknown".
 	String get_version_hash() const;
+	// "major", "minor", "patch", "hex", "status", "build", "hash", "timestamp" and
+	// "string", in that order.
+	Dictionary get_version_info() const;
+	// The credited people: "lead_developers", "project_managers", "founders" and
+	// "developers", each an Array of names.
+	Dictionary get_author_info() const;
+	// The supporters: "patrons", "platinum_sponsors", "gold_sponsors", "silver_sponsors",
+	// "diamond_members", "titanium_members", "platinum_members" and "gold_members".
+	Dictionary get_donor_info() const;
+	// One Dictionary per component: "name" and "parts", each part with "files",
+	// "copyright" and "license".
+	Array get_copyright_info() const;
+	// Each licence identifier of the components mapped to its text.
+	Dictionary get_license_info() const;
 	// The engine's own licence.
 	String get_license_text() const;
 

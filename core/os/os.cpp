@@ -4,6 +4,8 @@
 #include "core/io/logger.h"
 #include "core/math/rect2.h"
 #include "core/os/global_lock.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 
 #include <cstdio>
 #include <thread>
@@ -320,6 +322,13 @@ Vector<String> OS::get_system_font_path_for_text(const String &p_font_name, cons
 	return Vector<String>();
 }
 
+Dictionary OS::execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking) {
+	(void)p_path;
+	(void)p_arguments;
+	(void)p_blocking;
+	return Dictionary();
+}
+
 Error OS::create_instance(const List<String> &p_arguments, ProcessID *r_child_id) {
 	return create_process(get_executable_path(), p_arguments, r_child_id, false);
 }
@@ -327,4 +336,13 @@ Error OS::create_instance(const List<String> &p_arguments, ProcessID *r_child_id
 int32_t OS::get_processor_count() const {
 	// The count is 0 when the runtime cannot tell; a thread pool needs at least one.
 	return int32_t(MAX(std::thread::hardware_concurrency(), 1u));
+}
+
+Dictionary OS::get_memory_info() const {
+	Dictionary info;
+	info["physical"] = -1;
+	info["free"] = -1;
+	info["available"] = -1;
+	info["stack"] = -1;
+	return info;
 }

@@ -26,6 +26,7 @@
 #include <cstdarg>
 
 class CompositeLogger;
+class Dictionary;
 class Logger;
 class MainLoop;
 struct Rect2;
@@ -244,6 +245,9 @@ public:
 	virtual Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr,
 			int32_t *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr,
 			bool p_open_console = false) = 0;
+	// Starts a program with pipes to its standard streams, without waiting for it: "stdio",
+	// "stderr" and "pid" on success, empty when the platform cannot.
+	virtual Dictionary execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking = true);
 	// Starts a program without waiting for it.
 	virtual Error create_process(const String &p_path, const List<String> &p_arguments,
 			ProcessID *r_child_id = nullptr, bool p_open_console = false) = 0;
@@ -309,6 +313,8 @@ public:
 
 	virtual uint64_t get_static_memory_usage() const { return 0; }
 	virtual uint64_t get_static_memory_peak_usage() const { return 0; }
+	// "physical", "free", "available" and "stack" in bytes; -1 where unknown.
+	virtual Dictionary get_memory_info() const;
 
 	virtual String get_locale() const { return "en"; }
 

@@ -14,6 +14,7 @@
 // on the same thread.
 
 class String;
+class Variant;
 
 // p_error is set for text printed with print_error; p_rich for text with markup, which the
 // handler receives unconverted.
@@ -35,6 +36,14 @@ void remove_print_handler(const PrintHandlerEntry *p_handler);
 
 // One line of ordinary output.
 void print_line(const String &p_string);
+// The text form of a value, as print_line and the script printing functions show it.
+String stringify_variant(const Variant &p_variant);
+// One line of ordinary output: the value's text form. A template, so that a C string or a
+// name still picks the String form above.
+template <typename T = void>
+void print_line(const Variant &p_variant) {
+	print_line(stringify_variant(p_variant));
+}
 // One line of error output. Carries no function, file or line, unlike the error macros.
 void print_error(const String &p_string);
 // One line of ordinary output in BBCode markup: [b], [i], [u], [s], [code], [indent],

@@ -2,6 +2,9 @@
 
 #include "core/config/engine_credits.h"
 #include "core/io/logger.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
 #include "core/version.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
@@ -17,6 +20,27 @@ namespace {
 
 std::string to_std(const String &p_string) {
 	return std::string(p_string.utf8().get_data());
+}
+
+// The keys of a Dictionary, in its order.
+std::vector<std::string> keys_of(const Dictionary &p_dictionary) {
+	List<Variant> keys;
+	p_dictionary.get_key_list(&keys);
+	std::vector<std::string> names;
+	for (const Variant &key : keys) {
+		names.push_back(to_std(key.stringify()));
+	}
+	return names;
+}
+
+const Dictionary &as_dictionary(const Variant &p_value) {
+	EXPECT_EQ(p_value.get_type(), Variant::DICTIONARY);
+	return *VariantInternal::get_dictionary(&p_value);
+}
+
+const Array &as_array(const Variant &p_value) {
+	EXPECT_EQ(p_value.get_type(), Variant::ARRAY);
+	return *VariantInternal::get_array(&p_value);
 }
 
 // Registered objects are never touched by the registry: any distinct addresses will do.
@@ -191,6 +215,68 @@ TEST(Engine, VersionTextLeavesOutAZeroPatch) {
 	if (hash != "unknown") {
 		EXPECT_EQ(hash.size(), 40u);
 		EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos);
+	}
+}
+
+TEST(Engine, VersionInfoListsItsKeysInOrder) {
+	Engine engine;
+	const Dictionary info = engine.get_version_info();
+	const std::vector<std::string> expected_keys = { "major", "minor", "patch", "hex", "status", "build", "hash",
+		"timestamp", "string" };
+	EXPECT_EQ(keys_of(info), expected_keys);
+	EXPECT_EQ(info["major"], Variant(4));
+	EXPECT_EQ(info["minor"], Variant(4));
+	EXPECT_EQ(info["patch"], Variant(0));
+	EXPECT_EQ(info["hex"], Variant(263168));
+	EXPECT_EQ(info["status"], Variant("stable"));
+	EXPECT_EQ(info["build"], Variant("custom_build"));
+	EXPECT_EQ(info["hash"], Variant(engine.get_version_hash()));
+	EXPECT_EQ(info["timestamp"], Variant(int64_t(VEXON_VERSION_TIMESTAMP)));
+	EXPECT_EQ(info["string"], Variant("4.4-stable (custom_build)"));
+	// Each call builds a new value.
+	EXPECT_FALSE(engine.get_version_info().is_same_instance(info));
+}
+
+TEST(Engine, CreditAndLicenceInfoFollowTheTables) {
+	Engine engine;
+	const Dictionary authors = engine.get_author_info();
+	EXPECT_EQ(keys_of(authors), (std::vector<std::string>{ "lead_developers", "project_managers", "founders", "developers" }));
+	const Dictionary donors = engine.get_donor_info();
+	EXPECT_EQ(keys_of(donors), (std::vector<std::string>{ "patrons", "platinum_sponsors", "gold_sponsors", "silver_sponsors", "diamond_members", "titanium_members", "platinum_members", "gold_members" }));
+	for (const Dictionary *info : { &authors, &donors }) {
+		List<Variant> keys;
+		info->get_key_list(&keys);
+		for (const Variant &key : keys) {
+			const Array &names = as_array((*info)[key]);
+			for (int32_t i = 0; i < names.size(); i++) {
+				EXPECT_EQ(names[i].get_type(), Variant::STRING);
+			}
+		}
+	}
+
+	const Array components = engine.get_copyright_info();
+	ASSERT_EQ(components.size(), COPYRIGHT_INFO_COUNT);
+	for (int32_t i = 0; i < components.size(); i++) {
+		const Dictionary &component = as_dictionary(components[i]);
+		EXPECT_EQ(keys_of(component), (std::vector<std::string>{ "name", "parts" }));
+		EXPECT_EQ(component["name"], Variant(COPYRIGHT_INFO[i].name));
+		const Array &parts = as_array(component["parts"]);
+		ASSERT_EQ(parts.size(), COPYRIGHT_INFO[i].part_count);
+		for (int32_t p = 0; p < parts.size(); p++) {
+			const Dictionary &part = as_dictionary(parts[p]);
+			EXPECT_EQ(keys_of(part), (std::vector<std::string>{ "files", "copyright", "license" }));
+			EXPECT_EQ(as_array(part["files"]).size(), COPYRIGHT_INFO[i].parts[p].file_count);
+			EXPECT_EQ(as_array(part["copyright"]).size(), COPYRIGHT_INFO[i].parts[p].copyright_count);
+			EXPECT_EQ(part["license"], Variant(COPYRIGHT_INFO[i].parts[p].license));
+		}
+	}
+
+	const Dictionary licenses = engine.get_license_info();
+	const std::vector<std::string> keys = keys_of(licenses);
+	ASSERT_EQ(keys.size(), size_t(LICENSE_COUNT));
+	for (int i = 0; i < LICENSE_COUNT; i++) {
+		EXPECT_EQ(keys[i], LICENSE_NAMES[i]);
+		EXPECT_EQ(licenses[LICENSE_NAMES[i]], Variant(String::utf8(LICENSE_BODIES[i])));
 	}
 }
 

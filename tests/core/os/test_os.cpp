@@ -3,6 +3,8 @@
 #include "core/config/engine.h"
 #include "core/io/logger.h"
 #include "core/math/rect2.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/recording_logger.h"
 #include "tests/test_host/test_os.h"
@@ -157,6 +159,18 @@ TEST_F(OSTest, BaseBodiesAnswerWithTheirNeutralDefaults) {
 	EXPECT_TRUE(os->probe_rendering_device_and_gl("windows"));
 	EXPECT_TRUE(os->probe_rendering_device("windows"));
 	EXPECT_EQ(os->get_resource_dir(), "/games/demo");
+
+	// Unknown memory figures, four keys in this order.
+	const Dictionary memory = os->get_memory_info();
+	List<Variant> keys;
+	memory.get_key_list(&keys);
+	const char *const memory_keys[] = { "physical", "free", "available", "stack" };
+	ASSERT_EQ(keys.size(), 4);
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(keys.get(i), Variant(memory_keys[i]));
+		EXPECT_EQ(memory[memory_keys[i]], Variant(-1));
+	}
+	EXPECT_TRUE(os->execute_with_pipe("program", List<String>()).is_empty());
 }
 
 TEST_F(OSTest, FieldsStartAtTheirDefaultsAndKeepWhatIsSet) {

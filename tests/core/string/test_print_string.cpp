@@ -1,7 +1,10 @@
 #include "core/string/print_string.h"
 
+#include "core/math/vector2.h"
 #include "core/os/os.h"
+#include "core/string/string_name.h"
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
 #include "tests/test_host/recording_logger.h"
@@ -99,6 +102,18 @@ TEST(PrintString, LinesGoThroughTheLoggersThenToTheHandlers) {
 	EXPECT_FALSE(printed[0].rich);
 	EXPECT_EQ(printed[1].text, U"error line");
 	EXPECT_TRUE(printed[1].error);
+}
+
+TEST(PrintString, ValuesPrintTheirTextForm) {
+	PrintCapture capture;
+	testing::internal::CaptureStdout();
+	print_line(Variant(42));
+	print_line(Variant(Vector2(1, 2)));
+	print_line("a C string");
+	print_line(StringName("a name"));
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "42\n(1.0, 2.0)\na C string\na name\n");
+	EXPECT_EQ(capture.count(), 4u);
+	EXPECT_EQ(stringify_variant(Variant(1.5)), "1.5");
 }
 
 TEST(PrintString, SwitchedOffOutputSkipsTheConsoleAndTheHandlers) {
