@@ -167,13 +167,23 @@ Dictionary Engine::get_version_info() const {
 
 namespace {
 
-// The names of a null-terminated list.
-Array name_array(const char *const *p_names) {
-	Array names;
-	for (const char *const *name = p_names; *name != nullptr; name++) {
-		names.push_back(String::utf8(*name));
+// A credits list under its key.
+struct NamedList {
+	const char *key;
+	const char *const *names; // Null-terminated.
+};
+
+// The lists, in order, each as an Array of its names.
+Dictionary named_lists(const NamedList *p_lists, size_t p_count) {
+	Dictionary info;
+	for (size_t i = 0; i < p_count; i++) {
+		Array names;
+		for (const char *const *name = p_lists[i].names; *name != nullptr; name++) {
+			names.push_back(String::utf8(*name));
+		}
+		info[p_lists[i].key] = names;
 	}
-	return names;
+	return info;
 }
 
 Array text_array(const char *const *p_texts, int32_t p_count) {
@@ -187,25 +197,27 @@ Array text_array(const char *const *p_texts, int32_t p_count) {
 } // namespace
 
 Dictionary Engine::get_author_info() const {
-	Dictionary info;
-	info["lead_developers"] = name_array(AUTHORS_LEAD_DEVELOPERS);
-	info["project_managers"] = name_array(AUTHORS_PROJECT_MANAGERS);
-	info["founders"] = name_array(AUTHORS_FOUNDERS);
-	info["developers"] = name_array(AUTHORS_DEVELOPERS);
-	return info;
+	static const NamedList authors[] = {
+		{ "lead_developers", AUTHORS_LEAD_DEVELOPERS },
+		{ "project_managers", AUTHORS_PROJECT_MANAGERS },
+		{ "founders", AUTHORS_FOUNDERS },
+		{ "developers", AUTHORS_DEVELOPERS },
+	};
+	return named_lists(authors, sizeof(authors) / sizeof(authors[0]));
 }
 
 Dictionary Engine::get_donor_info() const {
-	Dictionary info;
-	info["patrons"] = name_array(DONORS_PATRONS);
-	info["platinum_sponsors"] = name_array(DONORS_SPONSORS_PLATINUM);
-	info["gold_sponsors"] = name_array(DONORS_SPONSORS_GOLD);
-	info["silver_sponsors"] = name_array(DONORS_SPONSORS_SILVER);
-	info["diamond_members"] = name_array(DONORS_MEMBERS_DIAMOND);
-	info["titanium_members"] = name_array(DONORS_MEMBERS_TITANIUM);
-	info["platinum_members"] = name_array(DONORS_MEMBERS_PLATINUM);
-	info["gold_members"] = name_array(DONORS_MEMBERS_GOLD);
-	return info;
+	static const NamedList donors[] = {
+		{ "patrons", DONORS_PATRONS },
+		{ "platinum_sponsors", DONORS_SPONSORS_PLATINUM },
+		{ "gold_sponsors", DONORS_SPONSORS_GOLD },
+		{ "silver_sponsors", DONORS_SPONSORS_SILVER },
+		{ "diamond_members", DONORS_MEMBERS_DIAMOND },
+		{ "titanium_members", DONORS_MEMBERS_TITANIUM },
+		{ "platinum_members", DONORS_MEMBERS_PLATINUM },
+		{ "gold_members", DONORS_MEMBERS_GOLD },
+	};
+	return named_lists(donors, sizeof(donors) / sizeof(donors[0]));
 }
 
 Array Engine::get_copyright_info() const {

@@ -2,27 +2,28 @@
 
 // --- The engine's own licence ---
 
-const char *const ENGINE_LICENSE_TEXT =
-		"Copyright (c) Vexon Engine contributors.\n"
-		"\n"
-		"Permission is hereby granted, free of charge, to any person obtaining\n"
-		"a copy of this software and associated documentation files (the\n"
-		"\"Software\"), to deal in the Software without restriction, including\n"
-		"without limitation the rights to use, copy, modify, merge, publish,\n"
-		"distribute, sublicense, and/or sell copies of the Software, and to\n"
-		"permit persons to whom the Software is furnished to do so, subject to\n"
-		"the following conditions:\n"
-		"\n"
-		"The above copyright notice and this permission notice shall be\n"
-		"included in all copies or substantial portions of the Software.\n"
-		"\n"
-		"THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND,\n"
-		"EXPRESS OR IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF\n"
-		"MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT.\n"
-		"IN NO EVENT SHALL THE AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY\n"
-		"CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN AN ACTION OF CONTRACT,\n"
-		"TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE\n"
-		"SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.\n";
+// The terms of the Expat licence, which the engine is under and which components name.
+#define EXPAT_TERMS                                                            \
+	"Permission is hereby granted, free of charge, to any person obtaining\n"  \
+	"a copy of this software and associated documentation files (the\n"        \
+	"\"Software\"), to deal in the Software without restriction, including\n"  \
+	"without limitation the rights to use, copy, modify, merge, publish,\n"    \
+	"distribute, sublicense, and/or sell copies of the Software, and to\n"     \
+	"permit persons to whom the Software is furnished to do so, subject to\n"  \
+	"the following conditions:\n"                                              \
+	"\n"                                                                       \
+	"The above copyright notice and this permission notice shall be\n"         \
+	"included in all copies or substantial portions of the Software.\n"        \
+	"\n"                                                                       \
+	"THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND,\n"      \
+	"EXPRESS OR IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF\n"     \
+	"MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT.\n" \
+	"IN NO EVENT SHALL THE AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY\n"   \
+	"CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN AN ACTION OF CONTRACT,\n"   \
+	"TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE\n"      \
+	"SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.\n"
+
+const char *const ENGINE_LICENSE_TEXT = "Copyright (c) Vexon Engine contributors.\n\n" EXPAT_TERMS;
 
 // --- Components ---
 // The engine itself and what the program links in. Libraries come from the system's
@@ -157,24 +158,7 @@ const char *const LICENSE_BODIES[] = {
 	"The legal code is published at\n"
 	"https://creativecommons.org/licenses/by/4.0/legalcode\n",
 	// Expat
-	"Permission is hereby granted, free of charge, to any person obtaining\n"
-	"a copy of this software and associated documentation files (the\n"
-	"\"Software\"), to deal in the Software without restriction, including\n"
-	"without limitation the rights to use, copy, modify, merge, publish,\n"
-	"distribute, sublicense, and/or sell copies of the Software, and to\n"
-	"permit persons to whom the Software is furnished to do so, subject to\n"
-	"the following conditions:\n"
-	"\n"
-	"The above copyright notice and this permission notice shall be\n"
-	"included in all copies or substantial portions of the Software.\n"
-	"\n"
-	"THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND,\n"
-	"EXPRESS OR IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF\n"
-	"MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT.\n"
-	"IN NO EVENT SHALL THE AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY\n"
-	"CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN AN ACTION OF CONTRACT,\n"
-	"TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE\n"
-	"SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.\n",
+	EXPAT_TERMS,
 	// glslang
 	"glslang is distributed under several licences, file by file (BSD-3-clause,\n"
 	"BSD-2-clause, Expat, Apache-2.0 and others); its LICENSE.txt gives the\n"
@@ -240,6 +224,7 @@ const char *const LICENSE_BODIES[] = {
 };
 static_assert(sizeof(LICENSE_BODIES) / sizeof(LICENSE_BODIES[0]) == LICENSE_COUNT, "one text per licence");
 
+#undef EXPAT_TERMS
 #undef BSD_CONDITIONS_1_2
 #undef BSD_DISCLAIMER
 

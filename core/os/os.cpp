@@ -49,17 +49,21 @@ OS::~OS() {
 
 // --- Printing ---
 
+void OS::_log_format(const char *p_format, va_list p_list, bool p_err) {
+	_global_lock();
+	if (_logger != nullptr) {
+		_logger->log_format(p_format, p_list, p_err);
+	}
+	_global_unlock();
+}
+
 void OS::print(const char *p_format, ...) {
 	if (!_stdout_enabled.is_set()) {
 		return;
 	}
 	va_list list;
 	va_start(list, p_format);
-	_global_lock();
-	if (_logger != nullptr) {
-		_logger->log_format(p_format, list, false);
-	}
-	_global_unlock();
+	_log_format(p_format, list, false);
 	va_end(list);
 }
 
@@ -69,11 +73,7 @@ void OS::printerr(const char *p_format, ...) {
 	}
 	va_list list;
 	va_start(list, p_format);
-	_global_lock();
-	if (_logger != nullptr) {
-		_logger->log_format(p_format, list, true);
-	}
-	_global_unlock();
+	_log_format(p_format, list, true);
 	va_end(list);
 }
 

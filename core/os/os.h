@@ -16,6 +16,7 @@
 // setters are plain field writes made during start-up, and the frame delay runs on the
 // main thread only.
 
+#include "core/io/logger.h"
 #include "core/os/error_list.h"
 #include "core/os/mutex.h"
 #include "core/string/ustring.h"
@@ -25,18 +26,10 @@
 #include <atomic>
 #include <cstdarg>
 
-class CompositeLogger;
 class Dictionary;
-class Logger;
 class MainLoop;
 struct Rect2;
 struct Vector2;
-
-#if defined(__GNUC__) || defined(__clang__)
-#define VEXON_OS_PRINTF_FORMAT __attribute__((format(gnu_printf, 2, 3)))
-#else
-#define VEXON_OS_PRINTF_FORMAT
-#endif
 
 class OS {
 public:
@@ -124,6 +117,9 @@ private:
 	String _benchmark_file;
 	HasServerFeatureCallback has_server_feature_callback = nullptr;
 
+	// Hands formatted text to the composite logger under the engine-wide lock.
+	void _log_format(const char *p_format, va_list p_list, bool p_err);
+
 public:
 	// Null before the OS layer is constructed and after it is destroyed.
 	static OS *get_singleton() { return singleton.load(); }
@@ -131,9 +127,9 @@ public:
 	// --- Printing ---
 
 	// printf-style ordinary output to the loggers, while standard output is enabled.
-	void print(const char *p_format, ...) VEXON_OS_PRINTF_FORMAT;
+	void print(const char *p_format, ...) VEXON_PRINTF_FORMAT(2, 3);
 	// printf-style error output to the loggers, while standard error is enabled.
-	void printerr(const char *p_format, ...) VEXON_OS_PRINTF_FORMAT;
+	void printerr(const char *p_format, ...) VEXON_PRINTF_FORMAT(2, 3);
 	// Hands an error report to the loggers, while standard error is enabled. The error
 	// macros' report function calls it.
 	void print_error(const char *p_function, const char *p_file, int32_t p_line, const char *p_code,
