@@ -574,6 +574,189 @@ bool ClassDB::is_shared_default_array(const Array &p_array) {
 	return p_array.is_same_instance(get_shared_default_array());
 }
 
+// --- Signals, integer constants and enums ------------------------------------------------
+
+void ClassDB::add_signal(const StringName &p_class, const MethodInfo &p_signal) {
+	RWLockWrite write(classes_lock);
+	ClassInfo *type = _find(p_class);
+	ERR_FAIL_NULL(type);
+	type->signals[StringName(p_signal.name)] = p_signal;
+}
+
+bool ClassDB::has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		if (ti->signals.has(p_signal)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+bool ClassDB::get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		const MethodInfo *signal = ti->signals.getptr(p_signal);
+		if (signal != nullptr) {
+			if (r_signal != nullptr) {
+				*r_signal = *signal;
+			}
+			return true;
+		}
+	}
+	return false;
+}
+
+void ClassDB::get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	const ClassInfo *type = _find(p_class);
+	ERR_FAIL_NULL(type);
+	for (const ClassInfo *ti = type; ti != nullptr; ti = ti->parent_info) {
+		for (const auto &E : ti->signals) {
+			p_signals->push_back(E.value);
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+void ClassDB::bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield) {
+	RWLockWrite write(classes_lock);
+	ClassInfo *type = _find(p_class);
+	ERR_FAIL_NULL(type);
+	if (type->constant_values.has(p_name)) {
+		ERR_FAIL();
+	}
+	type->constant_values[p_name] = p_constant;
+	if (p_enum.is_empty()) {
+		return;
+	}
+	String enum_name = p_enum;
+	if (enum_name.contains(".")) {
+		enum_name = enum_name.get_slicec('.', 1);
+	}
+	ClassInfo::EnumInfo &info = type->enums[StringName(enum_name)];
+	info.constant_names.push_back(p_name);
+	info.is_bitfield = p_is_bitfield;
+}
+
+bool ClassDB::has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		if (ti->constant_values.has(p_name)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+int64_t ClassDB::get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		const int64_t *value = ti->constant_values.getptr(p_name);
+		if (value != nullptr) {
+			if (p_success != nullptr) {
+				*p_success = true;
+			}
+			return *value;
+		}
+	}
+	if (p_success != nullptr) {
+		*p_success = false;
+	}
+	return 0;
+}
+
+void ClassDB::get_integer_constant_list(const StringName &p_class, List<String> *p_constants, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		for (const auto &E : ti->constant_values) {
+			p_constants->push_back(E.key);
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+StringName ClassDB::get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		for (const auto &E : ti->enums) {
+			for (const StringName &constant : E.value.constant_names) {
+				if (constant == p_name) {
+					return E.key;
+				}
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return StringName();
+}
+
+bool ClassDB::has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		if (ti->enums.has(p_name)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+void ClassDB::get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		for (const auto &E : ti->enums) {
+			p_enums->push_back(E.key);
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+void ClassDB::get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		const ClassInfo::EnumInfo *info = ti->enums.getptr(p_enum);
+		if (info != nullptr) {
+			for (const StringName &constant : info->constant_names) {
+				p_constants->push_back(constant);
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+bool ClassDB::is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		const ClassInfo::EnumInfo *info = ti->enums.getptr(p_name);
+		if (info != nullptr && info->is_bitfield) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
 // --- Teardown ----------------------------------------------------------------------------
 
 void ClassDB::cleanup() {

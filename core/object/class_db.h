@@ -246,6 +246,33 @@ public:
 	// True when p_array shares its storage with that Array (not: is equally empty).
 	static bool is_shared_default_array(const Array &p_array);
 
+	// --- Signals, integer constants and enums ----------------------------------------------
+
+	// Files the signal under its name, replacing an earlier one.
+	static void add_signal(const StringName &p_class, const MethodInfo &p_signal);
+	static bool has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance = false);
+	// Always searches the base classes.
+	static bool get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal);
+	// Class by class from the class up, in registration order; an unknown class is reported.
+	static void get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance = false);
+
+	// Binds a constant of the class, in the enum p_enum when that is not empty (of a
+	// qualified "Outer.Inner" name only the second piece is kept). A name the class already
+	// has is refused; the enum's bitfield flag follows the latest constant bound to it.
+	static void bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield = false);
+	static bool has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	// Always searches the base classes; 0 with *p_success false when none has it.
+	static int64_t get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success = nullptr);
+	static void get_integer_constant_list(const StringName &p_class, List<String> *p_constants, bool p_no_inheritance = false);
+	// The first enum along the ancestry that lists the constant; empty when none.
+	static StringName get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static bool has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static void get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance = false);
+	// The constants of every enum of that name along the ancestry, derived classes first.
+	static void get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance = false);
+	// True when any enum of that name along the ancestry is a bitfield.
+	static bool is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+
 	// --- Teardown -------------------------------------------------------------------------
 
 	// Deletes every bind and drops every record, compatibility class, resource extension and
