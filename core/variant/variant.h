@@ -269,6 +269,10 @@ public:
 	bool is_zero() const;
 	// The truth value: not zero.
 	bool booleanize() const { return !is_zero(); }
+	// Resets the value to its type's default (the one is_zero() accepts); the type stays.
+	// Shared values (containers, packed arrays, strings) get new empty ones: other Variants
+	// that shared the old value keep it.
+	void zero();
 
 	// The live object of an OBJECT Variant (looked up by id); null when it is gone, and for
 	// every other type.
@@ -289,6 +293,9 @@ public:
 	bool operator<(const Variant &p_variant) const;
 	// Structural equality with NaN equal to NaN.
 	bool operator==(const Variant &p_variant) const { return hash_compare(p_variant); }
+	// True for different types; otherwise the OP_NOT_EQUAL operator, so a NaN float differs
+	// from itself. Not the negation of ==.
+	bool operator!=(const Variant &p_variant) const;
 
 	// The display text; containers nested deeper than 100 levels are cut short and reported.
 	String stringify(int p_recursion_count = 0) const;
@@ -417,6 +424,9 @@ public:
 	// Fills every Variant table once at start; the tables of parts not built yet stay empty.
 	static void register_types();
 	static void register_ptr_destructors();
+	// Releases the registries of the built-in methods, members and utility functions at
+	// shutdown; the operator, constructor and pointer-destructor tables stay.
+	static void unregister_types();
 
 	void clear() {
 		if (needs_deinit[type]) {
