@@ -323,8 +323,7 @@ TEST(VariantCompare, HashChainsFollowTheStoredOrder) {
 	EXPECT_EQ(Variant(Transform3D(basis, Vector3(10, 11, 12))).hash(),
 			chain({ f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10), f(11), f(12) }));
 	const Projection projection(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 8), Vector4(9, 10, 11, 12), Vector4(13, 14, 15, 16));
-	EXPECT_EQ(Variant(projection).hash(), chain({ f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10), f(11), f(12), f(13),
-														  f(14), f(15), f(16) }));
+	EXPECT_EQ(Variant(projection).hash(), chain({ f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10), f(11), f(12), f(13), f(14), f(15), f(16) }));
 	EXPECT_EQ(Variant(Rect2i(1, -2, 3, 4)).hash(), chain({ 1, uint32_t(-2), 3, 4 }));
 	EXPECT_EQ(Variant(Color(1, 0.5f, -0.0f, 1)).hash(), chain({ f(1), f(0.5f), 0, f(1) }));
 	EXPECT_EQ(Variant(PackedStringArray({ String("a"), String("bc") })).hash(), chain({ String("a").hash(), String("bc").hash() }));
