@@ -82,36 +82,56 @@ Color color_from_text(const String &p_text) {
 	return Color::named(p_text);
 }
 
+// Calls p_function with the vector that a packed-array Variant holds; false, without a call,
+// for every other type.
+template <typename F>
+bool visit_packed_array(const Variant &p_variant, F &&p_function) {
+	switch (p_variant.get_type()) {
+		case Variant::PACKED_BYTE_ARRAY:
+			p_function(*VariantInternal::get_packed_array<uint8_t>(&p_variant));
+			return true;
+		case Variant::PACKED_INT32_ARRAY:
+			p_function(*VariantInternal::get_packed_array<int32_t>(&p_variant));
+			return true;
+		case Variant::PACKED_INT64_ARRAY:
+			p_function(*VariantInternal::get_packed_array<int64_t>(&p_variant));
+			return true;
+		case Variant::PACKED_FLOAT32_ARRAY:
+			p_function(*VariantInternal::get_packed_array<float>(&p_variant));
+			return true;
+		case Variant::PACKED_FLOAT64_ARRAY:
+			p_function(*VariantInternal::get_packed_array<double>(&p_variant));
+			return true;
+		case Variant::PACKED_STRING_ARRAY:
+			p_function(*VariantInternal::get_packed_array<String>(&p_variant));
+			return true;
+		case Variant::PACKED_VECTOR2_ARRAY:
+			p_function(*VariantInternal::get_packed_array<Vector2>(&p_variant));
+			return true;
+		case Variant::PACKED_VECTOR3_ARRAY:
+			p_function(*VariantInternal::get_packed_array<Vector3>(&p_variant));
+			return true;
+		case Variant::PACKED_COLOR_ARRAY:
+			p_function(*VariantInternal::get_packed_array<Color>(&p_variant));
+			return true;
+		case Variant::PACKED_VECTOR4_ARRAY:
+			p_function(*VariantInternal::get_packed_array<Vector4>(&p_variant));
+			return true;
+		default:
+			return false;
+	}
+}
+
 // A packed array of type T from a Variant of another packed type or an ARRAY; empty for any
 // other source. A Variant of type T itself never gets here: the operators share it first.
 template <typename T>
 T convert_variant_to_packed_array(const Variant &p_variant) {
-	switch (p_variant.get_type()) {
-		case Variant::ARRAY:
-			return convert_to_packed_array<T>(*VariantInternal::get_array(&p_variant));
-		case Variant::PACKED_BYTE_ARRAY:
-			return convert_to_packed_array<T>(*VariantInternal::get_packed_array<uint8_t>(&p_variant));
-		case Variant::PACKED_INT32_ARRAY:
-			return convert_to_packed_array<T>(*VariantInternal::get_packed_array<int32_t>(&p_variant));
-		case Variant::PACKED_INT64_ARRAY:
-			return convert_to_packed_array<T>(*VariantInternal::get_packed_array<int64_t>(&p_variant));
-		case Variant::PACKED_FLOAT32_ARRAY:
-			return convert_to_packed_array<T>(*VariantInternal::get_packed_array<float>(&p_variant));
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return convert_to_packed_array<T>(*VariantInternal::get_packed_array<double>(&p_variant));
-		case Variant::PACKED_STRING_ARRAY:
-			return convert_to_packed_array<T>(*VariantInternal::get_packed_array<String>(&p_variant));
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return convert_to_packed_array<T>(*VariantInternal::get_packed_array<Vector2>(&p_variant));
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return convert_to_packed_array<T>(*VariantInternal::get_packed_array<Vector3>(&p_variant));
-		case Variant::PACKED_COLOR_ARRAY:
-			return convert_to_packed_array<T>(*VariantInternal::get_packed_array<Color>(&p_variant));
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return convert_to_packed_array<T>(*VariantInternal::get_packed_array<Vector4>(&p_variant));
-		default:
-			return T();
+	if (p_variant.get_type() == Variant::ARRAY) {
+		return convert_to_packed_array<T>(*VariantInternal::get_array(&p_variant));
 	}
+	T result;
+	visit_packed_array(p_variant, [&result](const auto &p_source) { result = convert_to_packed_array<T>(p_source); });
+	return result;
 }
 
 // The held packed array shared when the Variant is of its type, else converted.
@@ -123,45 +143,36 @@ Vector<E> packed_array_of(const Variant &p_variant, Variant::Type p_type) {
 	return convert_variant_to_packed_array<Vector<E>>(p_variant);
 }
 
-// A new Array of the packed array's elements as Variants of their natural types.
-template <typename E>
-Array packed_to_array(const Vector<E> &p_array) {
+// A new Array of a packed array's elements as Variants of their natural types; empty for
+// any other source.
+Array convert_variant_to_array(const Variant &p_variant) {
 	Array result;
-	const int64_t count = p_array.size();
-	if (count == 0 || result.resize(int32_t(count)) != OK) {
-		return result;
-	}
-	for (int64_t i = 0; i < count; i++) {
-		result[int32_t(i)] = Variant(p_array[i]);
-	}
+	visit_packed_array(p_variant, [&result](const auto &p_source) {
+		const int64_t count = p_source.size();
+		if (count == 0 || result.resize(int32_t(count)) != OK) {
+			return;
+		}
+		for (int64_t i = 0; i < count; i++) {
+			result[int32_t(i)] = Variant(p_source[i]);
+		}
+	});
 	return result;
 }
 
-Array convert_variant_to_array(const Variant &p_variant) {
-	switch (p_variant.get_type()) {
-		case Variant::PACKED_BYTE_ARRAY:
-			return packed_to_array(*VariantInternal::get_packed_array<uint8_t>(&p_variant));
-		case Variant::PACKED_INT32_ARRAY:
-			return packed_to_array(*VariantInternal::get_packed_array<int32_t>(&p_variant));
-		case Variant::PACKED_INT64_ARRAY:
-			return packed_to_array(*VariantInternal::get_packed_array<int64_t>(&p_variant));
-		case Variant::PACKED_FLOAT32_ARRAY:
-			return packed_to_array(*VariantInternal::get_packed_array<float>(&p_variant));
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return packed_to_array(*VariantInternal::get_packed_array<double>(&p_variant));
-		case Variant::PACKED_STRING_ARRAY:
-			return packed_to_array(*VariantInternal::get_packed_array<String>(&p_variant));
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return packed_to_array(*VariantInternal::get_packed_array<Vector2>(&p_variant));
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return packed_to_array(*VariantInternal::get_packed_array<Vector3>(&p_variant));
-		case Variant::PACKED_COLOR_ARRAY:
-			return packed_to_array(*VariantInternal::get_packed_array<Color>(&p_variant));
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return packed_to_array(*VariantInternal::get_packed_array<Vector4>(&p_variant));
-		default:
-			return Array();
+// A vector of an Array's elements, each converted by p_convert. Each element is copied out
+// first and the length read again every time: a conversion may run an object's code
+// ("get_rid"), which may change the array.
+template <typename T, typename F>
+Vector<T> map_array(const Array &p_array, F &&p_convert) {
+	Vector<T> result;
+	if (p_array.is_empty() || result.resize(p_array.size()) != OK) {
+		return result;
 	}
+	for (int32_t i = 0; i < p_array.size() && i < result.size(); i++) {
+		const Variant element = p_array[i];
+		result.set(i, p_convert(element));
+	}
+	return result;
 }
 
 // The RID a value stands for: its own, or the one a live object's "get_rid" method returns.
@@ -655,30 +666,11 @@ Variant::operator PackedVector4Array() const {
 }
 
 Variant::operator Vector<Plane>() const {
-	const Array array = operator Array();
-	Vector<Plane> planes;
-	if (array.is_empty() || planes.resize(array.size()) != OK) {
-		return planes;
-	}
-	Plane *w = planes.ptrw();
-	for (int32_t i = 0; i < array.size(); i++) {
-		w[i] = array[i].operator Plane();
-	}
-	return planes;
+	return map_array<Plane>(operator Array(), [](const Variant &p_element) { return p_element.operator Plane(); });
 }
 
 Variant::operator Vector<::RID>() const {
-	const Array array = operator Array();
-	Vector<::RID> rids;
-	if (array.is_empty() || rids.resize(array.size()) != OK) {
-		return rids;
-	}
-	// Element by element through set(): a "get_rid" method may run code that changes the
-	// array, so its length is read again every time.
-	for (int32_t i = 0; i < array.size() && i < rids.size(); i++) {
-		rids.set(i, rid_of(array[i]));
-	}
-	return rids;
+	return map_array<::RID>(operator Array(), rid_of);
 }
 
 Variant::operator Vector<StringName>() const {
@@ -695,16 +687,7 @@ Variant::operator Vector<StringName>() const {
 }
 
 Variant::operator Vector<Variant>() const {
-	const Array array = operator Array();
-	Vector<Variant> values;
-	if (array.is_empty() || values.resize(array.size()) != OK) {
-		return values;
-	}
-	Variant *w = values.ptrw();
-	for (int32_t i = 0; i < array.size(); i++) {
-		w[i] = array[i];
-	}
-	return values;
+	return map_array<Variant>(operator Array(), [](const Variant &p_element) { return p_element; });
 }
 
 // ---------------------------------------------------------------------------------------
