@@ -16,7 +16,10 @@ namespace {
 // registered, and no name of the database outlives a test (some tests restart the name
 // table).
 class ClassDBPerTest : public testing::EmptyTestEventListener {
-	void OnTestEnd(const testing::TestInfo &) override { ClassDB::cleanup(); }
+	void OnTestEnd(const testing::TestInfo &) override {
+		ClassDB::cleanup_defaults();
+		ClassDB::cleanup();
+	}
 };
 } // namespace
 
@@ -34,6 +37,7 @@ int main(int argc, char **argv) {
 	// The engine's shut-down order: objects still registered are reported (the report may
 	// look binds up), then the class database goes, then the names it held.
 	ObjectDB::cleanup();
+	ClassDB::cleanup_defaults();
 	ClassDB::cleanup();
 	StringName::shutdown();
 	destroy_test_os();

@@ -2,8 +2,13 @@
 // class (found by the first probe), one bound on the root (found after walking all ten
 // records), and a name no class binds (all ten probes miss). Names are interned once, as
 // callers hold them; the figure is one read lock plus one hash probe per level walked.
+//
+// Then one bound method, int64_t add(int64_t, int64_t), called through its bind's three
+// paths (call with Variant arguments and conversions, validated_call reading Variants in
+// place, ptrcall with native pointers) and through Object::call_by_name, against the same
+// member called directly (kept out of line, as a call through a bind must be).
 
-#include "core/object/class_db.h"
+#include "core/object/method_bind_templates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,5 +89,89 @@ void BM_HasMethodTenthLevel(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_HasMethodTenthLevel);
+
+class Summer : public Object {
+	VXCLASS(Summer, Object);
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method("add", &Summer::add); }
+
+public:
+	[[gnu::noinline]] int64_t add(int64_t p_a, int64_t p_b) { return p_a + p_b; }
+};
+
+// The bind of Summer::add; the class is registered on first use.
+MethodBind *summer_add() {
+	if (!StringName::is_configured()) {
+		StringName::setup();
+	}
+	Summer::initialize_class();
+	return ClassDB::get_method("Summer", "add");
+}
+
+void BM_AddDirect(benchmark::State &state) {
+	Summer summer;
+	int64_t a = 1;
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(a);
+		benchmark::DoNotOptimize(summer.add(a, 2));
+	}
+}
+BENCHMARK(BM_AddDirect);
+
+void BM_AddCall(benchmark::State &state) {
+	MethodBind *bind = summer_add();
+	Summer summer;
+	const Variant a(int64_t(1));
+	const Variant b(int64_t(2));
+	const Variant *args[] = { &a, &b };
+	Callable::CallError error;
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(bind->call(&summer, args, 2, error));
+	}
+}
+BENCHMARK(BM_AddCall);
+
+void BM_AddValidatedCall(benchmark::State &state) {
+	MethodBind *bind = summer_add();
+	Summer summer;
+	const Variant a(int64_t(1));
+	const Variant b(int64_t(2));
+	const Variant *args[] = { &a, &b };
+	Variant result(int64_t(0));
+	for (auto _ : state) {
+		bind->validated_call(&summer, args, &result);
+		benchmark::DoNotOptimize(result);
+	}
+}
+BENCHMARK(BM_AddValidatedCall);
+
+void BM_AddPtrcall(benchmark::State &state) {
+	MethodBind *bind = summer_add();
+	Summer summer;
+	const int64_t a = 1;
+	const int64_t b = 2;
+	const void *args[] = { &a, &b };
+	int64_t result = 0;
+	for (auto _ : state) {
+		bind->ptrcall(&summer, args, &result);
+		benchmark::DoNotOptimize(result);
+	}
+}
+BENCHMARK(BM_AddPtrcall);
+
+void BM_AddCallByName(benchmark::State &state) {
+	summer_add();
+	Summer summer;
+	const StringName method("add");
+	const Variant a(int64_t(1));
+	const Variant b(int64_t(2));
+	const Variant *args[] = { &a, &b };
+	Callable::CallError error;
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(summer.call_by_name(method, args, 2, error));
+	}
+}
+BENCHMARK(BM_AddCallByName);
 
 } // namespace

@@ -1,11 +1,12 @@
 // ClassDB: the class registry, instantiation, method binding and lookup, and teardown.
+// Properties, signals, constants and enums are in class_db_members.cpp.
 
 #include "core/object/class_db.h"
 
 #include "core/os/global_lock.h"
 
 RWLock ClassDB::classes_lock;
-HashMap<StringName, ClassDB::ClassInfo> ClassDB::classes;
+HashMap<StringName, ClassDB::ClassInfo *> ClassDB::classes;
 HashMap<StringName, StringName> ClassDB::resource_extensions;
 HashMap<StringName, StringName> ClassDB::compatibility_classes;
 HashMap<StringName, ClassDB::NativeStruct> ClassDB::native_structs;
@@ -42,7 +43,8 @@ void ClassDB::_add_class2(const StringName &p_class, const StringName &p_inherit
 	const StringName &name = p_class;
 	ERR_FAIL_COND_MSG(classes.has(name), name_message("Class '", name, "' already exists."));
 
-	ClassInfo &ti = classes[name];
+	ClassInfo &ti = *memnew(ClassInfo);
+	classes.insert(name, &ti);
 	ti.name = name;
 	ti.inherits = p_inherits;
 	ti.api = current_api;
@@ -52,7 +54,7 @@ void ClassDB::_add_class2(const StringName &p_class, const StringName &p_inherit
 	}
 	// A parent registered later does not adopt the class: it stays a root.
 	ERR_FAIL_COND(!classes.has(ti.inherits));
-	ti.parent_info = classes.getptr(ti.inherits);
+	ti.parent_info = classes[ti.inherits];
 }
 
 void ClassDB::_register_class(void (*p_initialize)(), const char *p_class, Object *(*p_creator)(bool), void *p_tag, VirtualMode p_virtual) {
@@ -93,7 +95,7 @@ void ClassDB::get_inheriters_from_class(const StringName &p_class, List<StringNa
 		if (E.key == p_class) {
 			continue;
 		}
-		for (const ClassInfo *ti = &E.value; ti != nullptr; ti = ti->parent_info) {
+		for (const ClassInfo *ti = E.value; ti != nullptr; ti = ti->parent_info) {
 			if (ti->name == p_class) {
 				p_classes->push_back(E.key);
 				break;
@@ -344,6 +346,22 @@ MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_
 	return p_bind;
 }
 
+MethodBind *ClassDB::_bind_method_with_defaults(MethodBind *p_bind, const char *p_name, const Variant *p_defaults, int32_t p_default_count) {
+	LocalVector<const Variant *> pointers;
+	pointers.resize(uint32_t(p_default_count));
+	for (int32_t i = 0; i < p_default_count; i++) {
+		pointers[uint32_t(i)] = &p_defaults[i];
+	}
+	return bind_methodfi(METHOD_FLAGS_DEFAULT, p_bind, false, p_name, pointers.ptr(), p_default_count);
+}
+
+MethodBind *ClassDB::_bind_vararg_method_global(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_defaults) {
+	GlobalLockScope global_lock;
+	MethodBind *bind = p_bind;
+	ERR_FAIL_NULL_V(bind, nullptr);
+	return _bind_vararg_method(bind, p_name, p_defaults, false);
+}
+
 void ClassDB::_bind_method_custom(const StringName &p_class, MethodBind *p_bind, bool p_compatibility) {
 	RWLockWrite write(classes_lock);
 	const StringName method_name = p_bind->get_name();
@@ -574,201 +592,19 @@ bool ClassDB::is_shared_default_array(const Array &p_array) {
 	return p_array.is_same_instance(get_shared_default_array());
 }
 
-// --- Signals, integer constants and enums ------------------------------------------------
-
-void ClassDB::add_signal(const StringName &p_class, const MethodInfo &p_signal) {
-	RWLockWrite write(classes_lock);
-	ClassInfo *type = _find(p_class);
-	ERR_FAIL_NULL(type);
-	type->signals[StringName(p_signal.name)] = p_signal;
-}
-
-bool ClassDB::has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
-	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
-		if (ti->signals.has(p_signal)) {
-			return true;
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-	}
-	return false;
-}
-
-bool ClassDB::get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal) {
-	RWLockRead read(classes_lock);
-	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
-		const MethodInfo *signal = ti->signals.getptr(p_signal);
-		if (signal != nullptr) {
-			if (r_signal != nullptr) {
-				*r_signal = *signal;
-			}
-			return true;
-		}
-	}
-	return false;
-}
-
-void ClassDB::get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
-	const ClassInfo *type = _find(p_class);
-	ERR_FAIL_NULL(type);
-	for (const ClassInfo *ti = type; ti != nullptr; ti = ti->parent_info) {
-		for (const auto &E : ti->signals) {
-			p_signals->push_back(E.value);
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-	}
-}
-
-void ClassDB::bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield) {
-	RWLockWrite write(classes_lock);
-	ClassInfo *type = _find(p_class);
-	ERR_FAIL_NULL(type);
-	if (type->constant_values.has(p_name)) {
-		ERR_FAIL();
-	}
-	type->constant_values[p_name] = p_constant;
-	if (p_enum.is_empty()) {
-		return;
-	}
-	String enum_name = p_enum;
-	if (enum_name.contains(".")) {
-		enum_name = enum_name.get_slicec('.', 1);
-	}
-	ClassInfo::EnumInfo &info = type->enums[StringName(enum_name)];
-	info.constant_names.push_back(p_name);
-	info.is_bitfield = p_is_bitfield;
-}
-
-bool ClassDB::has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
-	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
-		if (ti->constant_values.has(p_name)) {
-			return true;
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-	}
-	return false;
-}
-
-int64_t ClassDB::get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success) {
-	RWLockRead read(classes_lock);
-	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
-		const int64_t *value = ti->constant_values.getptr(p_name);
-		if (value != nullptr) {
-			if (p_success != nullptr) {
-				*p_success = true;
-			}
-			return *value;
-		}
-	}
-	if (p_success != nullptr) {
-		*p_success = false;
-	}
-	return 0;
-}
-
-void ClassDB::get_integer_constant_list(const StringName &p_class, List<String> *p_constants, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
-	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
-		for (const auto &E : ti->constant_values) {
-			p_constants->push_back(E.key);
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-	}
-}
-
-StringName ClassDB::get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
-	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
-		for (const auto &E : ti->enums) {
-			for (const StringName &constant : E.value.constant_names) {
-				if (constant == p_name) {
-					return E.key;
-				}
-			}
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-	}
-	return StringName();
-}
-
-bool ClassDB::has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
-	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
-		if (ti->enums.has(p_name)) {
-			return true;
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-	}
-	return false;
-}
-
-void ClassDB::get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
-	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
-		for (const auto &E : ti->enums) {
-			p_enums->push_back(E.key);
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-	}
-}
-
-void ClassDB::get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
-	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
-		const ClassInfo::EnumInfo *info = ti->enums.getptr(p_enum);
-		if (info != nullptr) {
-			for (const StringName &constant : info->constant_names) {
-				p_constants->push_back(constant);
-			}
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-	}
-}
-
-bool ClassDB::is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
-	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
-		const ClassInfo::EnumInfo *info = ti->enums.getptr(p_name);
-		if (info != nullptr && info->is_bitfield) {
-			return true;
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-	}
-	return false;
-}
-
 // --- Teardown ----------------------------------------------------------------------------
 
 void ClassDB::cleanup() {
 	for (auto &E : classes) {
-		for (auto &F : E.value.method_map) {
+		for (auto &F : E.value->method_map) {
 			memdelete(F.value);
 		}
-		for (auto &F : E.value.compatibility_methods) {
+		for (auto &F : E.value->compatibility_methods) {
 			for (MethodBind *bind : F.value) {
 				memdelete(bind);
 			}
 		}
+		memdelete(E.value);
 	}
 	classes.clear();
 	resource_extensions.clear();

@@ -8,7 +8,7 @@
 // look members up by name, and Object routes calls and property access through the binds.
 //
 // Layout: `classes` is a HashMap from the interned class name to the record. Each record
-// lives in its own heap node of the map and never moves, so a record keeps a plain pointer
+// is a heap block of its own and never moves, so a record keeps a plain pointer
 // to its parent's record (`parent_info`), and every query over base classes follows those
 // pointers: one hash probe for the class, then pointer steps, never name lookups. Names are
 // interned StringNames whose hash is stored in the name, so a probe hashes nothing.
@@ -89,11 +89,13 @@ public:
 
 private:
 	static RWLock classes_lock;
-	static HashMap<StringName, ClassInfo> classes;
+	static HashMap<StringName, ClassInfo *> classes; // Owned records.
 	static HashMap<StringName, StringName> resource_extensions;
 	static HashMap<StringName, StringName> compatibility_classes;
 	static HashMap<StringName, NativeStruct> native_structs;
 	static APIType current_api;
+	static HashMap<StringName, HashMap<StringName, Variant>> property_defaults;
+	static HashSet<StringName> defaults_collected;
 
 	// The shared creation function of the native classes.
 	template <typename T>
@@ -115,7 +117,10 @@ private:
 	// and stores its creation function (may be null), tag and API.
 	static void _register_class(void (*p_initialize)(), const char *p_class, Object *(*p_creator)(bool), void *p_tag, VirtualMode p_virtual);
 
-	static ClassInfo *_find(const StringName &p_class) { return classes.getptr(p_class); }
+	static ClassInfo *_find(const StringName &p_class) {
+		ClassInfo *const *info = classes.getptr(p_class);
+		return info != nullptr ? *info : nullptr;
+	}
 	static Object *_instantiate_internal(const StringName &p_class, bool p_notify_postinitialize);
 	// Whether a found record can create objects (not disabled, has a creation function).
 	static bool _can_instantiate(const ClassInfo *p_info);
@@ -215,6 +220,21 @@ public:
 	// hint flags. The database owns the bind from then on; a refused bind is deleted and
 	// null is answered.
 	static MethodBind *bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const char *p_name, const Variant **p_defs, int32_t p_defcount);
+	// The binders (defined in method_bind_templates.h, which the binding file includes): make
+	// the bind of a member function, a static function (filed under p_class) or a member
+	// taking (arguments, count, error), and file it with the defaults of its last arguments.
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_method(const char *p_name, M p_method, VarArgs... p_defaults);
+	template <typename R, typename... P, typename... VarArgs>
+	static MethodBind *bind_static_method(const StringName &p_class, const char *p_name, R (*p_function)(P...), VarArgs... p_defaults);
+	// p_info describes the name and the leading arguments; p_return_nil_is_variant marks a
+	// Variant result in its description. p_flags is not used: the bind keeps the default.
+	template <typename T, typename R>
+	static MethodBind *bind_vararg_method(uint32_t p_flags, const StringName &p_name, R (T::*p_method)(const Variant **, int32_t, Callable::CallError &), const MethodInfo &p_info = MethodInfo(), const Vector<Variant> &p_defaults = Vector<Variant>(), bool p_return_nil_is_variant = true);
+	// The untemplated ends of the binders.
+	static MethodBind *_bind_method_with_defaults(MethodBind *p_bind, const char *p_name, const Variant *p_defaults, int32_t p_default_count);
+	static MethodBind *_bind_vararg_method_global(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_defaults);
+
 	// Files a bind that already carries its name under p_class.
 	static void _bind_method_custom(const StringName &p_class, MethodBind *p_bind, bool p_compatibility = false);
 	// The variable-argument path: names the bind, stores its defaults and files it.
@@ -245,6 +265,46 @@ public:
 	static const Array &get_shared_default_array();
 	// True when p_array shares its storage with that Array (not: is equally empty).
 	static bool is_shared_default_array(const Array &p_array);
+
+	// --- Properties ---------------------------------------------------------------------------
+
+	// Registers a property with its setter and getter method names (empty for read-only or
+	// write-only), resolving their binds now; with p_index >= 0 both take that index as an
+	// extra first argument. A later property of the same name replaces the earlier.
+	static void add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int32_t p_index = -1);
+	// Group, subgroup and array markers shape only the ordered property list. The prefix
+	// becomes the hint string ("prefix,depth" for a depth above 0).
+	static void add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix = String(), int32_t p_depth = 0);
+	static void add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix = String(), int32_t p_depth = 0);
+	static void add_property_array(const StringName &p_class, const StringName &p_path, const String &p_array_element_prefix);
+	// The count property of an array: an INT property with the ARRAY usage whose class name
+	// is "label,element prefix".
+	static void add_property_array_count(const StringName &p_class, const String &p_label, const StringName &p_count_property, const StringName &p_count_setter, const StringName &p_count_getter, const String &p_array_element_prefix, uint32_t p_count_usage = PROPERTY_USAGE_DEFAULT);
+
+	// Writes a property through its setter. True when the class database knows the name
+	// (*r_valid then tells whether the write worked).
+	static bool set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid = nullptr);
+	// Reads a property through its getter; also answers constants (as int), methods (as
+	// Callables), signals (as Signals) and "free". True when the name is known.
+	static bool get_property(Object *p_object, const StringName &p_property, Variant &r_value);
+	static bool has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance = false);
+	static StringName get_property_setter(const StringName &p_class, const StringName &p_property);
+	static StringName get_property_getter(const StringName &p_class, const StringName &p_property);
+	// The first description along the ancestry, validated by p_validator when given.
+	static bool get_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info, bool p_no_inheritance = false, const Object *p_validator = nullptr);
+	// Every entry (markers included) class by class from the class up, in registration order;
+	// with a validator each entry is a validated copy.
+	static void get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance = false, const Object *p_validator = nullptr);
+
+	// The default-value cache (no lock; main thread). Explicit defaults win over collected
+	// ones.
+	static void set_property_default_value(const StringName &p_class, const StringName &p_name, const Variant &p_default);
+	// The default of the class's own property: on the first request for a class, the
+	// values of a sample object (the engine singleton of that name, or a new instance) are
+	// collected. NIL with *r_valid false when there is none.
+	static Variant get_property_default_value(const StringName &p_class, const StringName &p_property, bool *r_valid = nullptr);
+	// Drops the cache; at shutdown, before cleanup().
+	static void cleanup_defaults();
 
 	// --- Signals, integer constants and enums ----------------------------------------------
 

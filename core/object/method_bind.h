@@ -41,11 +41,6 @@ class MethodBind {
 protected:
 	Variant::Type *argument_types = nullptr;
 
-	// The type of argument p_arg, or of the result for -1.
-	virtual Variant::Type argument_type_at(int32_t p_arg) const = 0;
-	// The description of argument p_arg, or of the result for -1.
-	virtual PropertyInfo argument_type_info_at(int32_t p_arg) const = 0;
-
 	void set_argument_count(int32_t p_count) { argument_count = p_count; }
 
 	// For call(): points r_args[0 .. argument count - 1] at the caller's arguments and, for the
@@ -55,6 +50,12 @@ protected:
 	bool _fill_arguments(const Variant **p_args, int32_t p_arg_count, const Variant **r_args, Callable::CallError &r_error) const;
 
 public:
+	// The type of argument p_arg, or of the result for -1 (computed; get_argument_type reads
+	// the array built from it).
+	virtual Variant::Type argument_type_at(int32_t p_arg) const = 0;
+	// The description of argument p_arg, or of the result for -1.
+	virtual PropertyInfo argument_type_info_at(int32_t p_arg) const = 0;
+
 	// The next bind gets id 0 again; only for the class database, once no bind is left.
 	static void _reset_method_id_counter();
 
@@ -116,3 +117,63 @@ public:
 	MethodBind(const MethodBind &) = delete;
 	MethodBind &operator=(const MethodBind &) = delete;
 };
+
+// The shared part of the fixed-argument binds (method_bind_templates.h): the type queries
+// answer from two tables that each bind class template makes once, so a template instance
+// adds only its member pointer and its three call paths.
+class MethodBindFixed : public MethodBind {
+public:
+	// The description of one native type.
+	typedef PropertyInfo (*TypeInfoFunc)();
+
+private:
+	// Entry 0 is the result (NIL for none), entry i + 1 argument i.
+	const Variant::Type *types;
+	const TypeInfoFunc *infos;
+
+public:
+	Variant::Type argument_type_at(int32_t p_arg) const override;
+	// An index outside the arguments answers the result's description (the default one
+	// without a result).
+	PropertyInfo argument_type_info_at(int32_t p_arg) const override;
+
+protected:
+	// For call(): checks the instance (static binds pass p_static) and fills r_args as
+	// _fill_arguments does; false when the call must not go ahead.
+	bool _prepare_call(const Object *p_object, bool p_static, const Variant **p_args, int32_t p_arg_count, const Variant **r_args, Callable::CallError &r_error) const;
+
+	MethodBindFixed(const Variant::Type *p_types, const TypeInfoFunc *p_infos, int32_t p_argument_count, bool p_returns);
+};
+
+// The shared part of the variable-argument binds: the description of the fixed leading
+// arguments, and the refusal of the validated and pointer calls.
+class MethodBindVarArgCommon : public MethodBind {
+	MethodInfo method_info;	  // The name and the described leading arguments.
+	PropertyInfo result_info; // From the native result type, not from method_info.
+
+protected:
+	MethodBindVarArgCommon(const MethodInfo &p_info, bool p_return_nil_is_variant, const PropertyInfo &p_result_info, bool p_returns);
+
+public:
+	Variant::Type argument_type_at(int32_t p_arg) const override;
+	// Past the described arguments: NIL named "arg_<n>", usage NIL_IS_VARIANT.
+	PropertyInfo argument_type_info_at(int32_t p_arg) const override;
+
+	const MethodInfo &get_method_info() const { return method_info; }
+	void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const override;
+	void ptrcall(Object *p_object, const void **p_args, void *r_ret) const override;
+	bool is_vararg() const override { return true; }
+};
+
+// The descriptions of native types that need more than a type code.
+namespace bind_type_info {
+// An enum or bitfield integer: the declared name ("Object::ConnectFlags") becomes the
+// qualified name (Object.ConnectFlags; of a deeper name the last two parts).
+PropertyInfo enumeration(const char *p_declared_name, bool p_bitfield);
+// A pointer to an object of the class.
+PropertyInfo object(const char *p_class);
+// A counted reference to a resource of the class.
+PropertyInfo resource(const char *p_class);
+// Any Variant.
+PropertyInfo variant();
+} // namespace bind_type_info

@@ -1,5 +1,5 @@
 // Object: construction and registration, the initialisation and deletion steps, the
-// notification dispatch and the text form.
+// notification dispatch, the calls by name and the text form.
 
 #include "core/object/object.h"
 
@@ -64,9 +64,6 @@ void Object::initialize_class() {
 	if (registered_generation.load(std::memory_order_acquire) != get_class_db_generation()) {
 		_initialize_class_level(registered_generation, nullptr, "Object", "", &Object::_bind_methods);
 	}
-}
-
-void Object::_bind_methods() {
 }
 
 String Object::get_class() const {
@@ -137,23 +134,34 @@ Variant Object::call_by_name(const StringName &p_method, const Variant **p_args,
 		memdelete(this);
 		return Variant();
 	}
-	// The script instance and then the class database's method binds answer here once they
-	// exist.
+	// The script instance answers here first once scripts exist: its result stands unless it
+	// has no such method or no instance.
+	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	if (method != nullptr) {
+		return method->call(this, p_args, p_argcount, r_error);
+	}
 	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 	return Variant();
 }
 
 Variant Object::call_const_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const {
-	(void)p_args;
-	(void)p_argcount;
+	r_error.error = Callable::CallError::CALL_OK;
 	if (p_method == "free") {
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
 		return Variant();
 	}
-	// The script instance's const call and the const method binds answer here once they
-	// exist.
-	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-	return Variant();
+	// The script instance's const call answers here first once scripts exist.
+	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	if (method == nullptr) {
+		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+		return Variant();
+	}
+	if (!method->is_const()) {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+		return Variant();
+	}
+	// A const bind does not change the object.
+	return method->call(const_cast<Object *>(this), p_args, p_argcount, r_error);
 }
 
 String Object::tr(const StringName &p_message, const StringName &p_context) const {

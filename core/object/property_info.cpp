@@ -4,44 +4,6 @@
 #include "core/object/property_info.h"
 
 #include "core/templates/murmur3.h"
-#include "core/variant/variant_internal.h"
-
-namespace {
-// The reads of Dictionary values, by the Variant conversion rules: a value of another type
-// reads as the target type's default.
-// TODO: the Variant conversion operators replace these once they land.
-int32_t read_int32(const Variant &p_value) {
-	switch (p_value.get_type()) {
-		case Variant::BOOL:
-			return *VariantInternal::get_bool(&p_value) ? 1 : 0;
-		case Variant::INT:
-			return int32_t(uint32_t(uint64_t(*VariantInternal::get_int(&p_value))));
-		case Variant::STRING:
-			return int32_t(uint32_t(uint64_t(VariantInternal::get_string(&p_value)->to_int())));
-		default:
-			return 0;
-	}
-}
-
-StringName read_string_name(const Variant &p_value) {
-	switch (p_value.get_type()) {
-		case Variant::STRING_NAME:
-			return *VariantInternal::get_string_name(&p_value);
-		case Variant::STRING:
-			return StringName(*VariantInternal::get_string(&p_value));
-		default:
-			return StringName();
-	}
-}
-
-Array read_array(const Variant &p_value) {
-	return p_value.get_type() == Variant::ARRAY ? *VariantInternal::get_array(&p_value) : Array();
-}
-
-Dictionary read_dictionary(const Variant &p_value) {
-	return p_value.get_type() == Variant::DICTIONARY ? *VariantInternal::get_dictionary(&p_value) : Dictionary();
-}
-} // namespace
 
 PropertyInfo::PropertyInfo(Variant::Type p_type, const String &p_name, PropertyHint p_hint, const String &p_hint_string, uint32_t p_usage, const StringName &p_class_name) :
 	type(p_type), name(p_name), hint(p_hint), hint_string(p_hint_string), usage(p_usage) {
@@ -74,22 +36,22 @@ PropertyInfo::operator Dictionary() const {
 PropertyInfo PropertyInfo::from_dict(const Dictionary &p_dict) {
 	PropertyInfo info;
 	if (p_dict.has("type")) {
-		info.type = Variant::Type(read_int32(p_dict["type"]));
+		info.type = Variant::Type(int32_t(p_dict["type"]));
 	}
 	if (p_dict.has("name")) {
 		info.name = p_dict["name"];
 	}
 	if (p_dict.has("class_name")) {
-		info.class_name = read_string_name(p_dict["class_name"]);
+		info.class_name = StringName(p_dict["class_name"]);
 	}
 	if (p_dict.has("hint")) {
-		info.hint = PropertyHint(read_int32(p_dict["hint"]));
+		info.hint = PropertyHint(int32_t(p_dict["hint"]));
 	}
 	if (p_dict.has("hint_string")) {
 		info.hint_string = p_dict["hint_string"];
 	}
 	if (p_dict.has("usage")) {
-		info.usage = uint32_t(read_int32(p_dict["usage"]));
+		info.usage = uint32_t(int32_t(p_dict["usage"]));
 	}
 	return info;
 }
@@ -123,19 +85,19 @@ MethodInfo MethodInfo::from_dict(const Dictionary &p_dict) {
 	if (p_dict.has("name")) {
 		info.name = p_dict["name"];
 	}
-	const Array args = read_array(p_dict.get("args", Variant()));
+	const Array args = Array(p_dict.get("args", Variant()));
 	for (int32_t i = 0; i < args.size(); i++) {
-		info.arguments.push_back(PropertyInfo::from_dict(read_dictionary(args[i])));
+		info.arguments.push_back(PropertyInfo::from_dict(Dictionary(args[i])));
 	}
-	const Array defaults = read_array(p_dict.get("default_args", Variant()));
+	const Array defaults = Array(p_dict.get("default_args", Variant()));
 	for (int32_t i = 0; i < defaults.size(); i++) {
 		info.default_arguments.push_back(defaults[i]);
 	}
 	if (p_dict.has("return")) {
-		info.return_val = PropertyInfo::from_dict(read_dictionary(p_dict["return"]));
+		info.return_val = PropertyInfo::from_dict(Dictionary(p_dict["return"]));
 	}
 	if (p_dict.has("flags")) {
-		info.flags = uint32_t(read_int32(p_dict["flags"]));
+		info.flags = uint32_t(int32_t(p_dict["flags"]));
 	}
 	return info;
 }

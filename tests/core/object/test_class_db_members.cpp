@@ -58,7 +58,8 @@ TEST(ClassDBSignals, AddQueryAndReplace) {
 	for (const MethodInfo &info : signals) {
 		listed.push_back(text(info.name));
 	}
-	EXPECT_EQ(listed, (std::vector<std::string>{ "shouted", "fired", "stopped" }));
+	// Object's own signals come last.
+	EXPECT_EQ(listed, (std::vector<std::string>{ "shouted", "fired", "stopped", "script_changed", "property_list_changed" }));
 
 	ErrorCapture capture;
 	ClassDB::add_signal("Nowhere", MethodInfo("lost"));
@@ -97,7 +98,10 @@ TEST(ClassDBConstants, BindShadowAndRefuse) {
 	EXPECT_FALSE(ClassDB::has_integer_constant("LoudEmitter", "MODE_A", true));
 	List<String> constants;
 	ClassDB::get_integer_constant_list("LoudEmitter", &constants);
-	EXPECT_EQ(texts(constants), (std::vector<std::string>{ "LIMIT", "LIMIT", "MODE_A", "MODE_B" }));
+	std::vector<std::string> listed = texts(constants);
+	ASSERT_GE(listed.size(), 5u);
+	listed.resize(5); // Object's constants follow.
+	EXPECT_EQ(listed, (std::vector<std::string>{ "LIMIT", "LIMIT", "MODE_A", "MODE_B", "NOTIFICATION_POSTINITIALIZE" }));
 
 	EXPECT_EQ(text(ClassDB::get_integer_constant_enum("LoudEmitter", "MODE_B")), "Mode");
 	EXPECT_TRUE(ClassDB::get_integer_constant_enum("LoudEmitter", "MODE_B", true).is_empty());
@@ -119,7 +123,7 @@ TEST(ClassDBConstants, EnumsAndBitfields) {
 
 	List<StringName> enums;
 	ClassDB::get_enum_list("LoudEmitter", &enums);
-	EXPECT_EQ(texts(enums), (std::vector<std::string>{ "Flags", "Flags", "Kind", "B" }));
+	EXPECT_EQ(texts(enums), (std::vector<std::string>{ "Flags", "Flags", "Kind", "B", "ConnectFlags" }));
 
 	// Derived first; both levels contribute.
 	List<StringName> flags;

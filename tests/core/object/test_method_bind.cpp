@@ -275,7 +275,9 @@ TEST(ClassDBMethods, QueriesWalkTheAncestry) {
 	for (const MethodInfo &info : methods) {
 		listed.push_back(text(info.name));
 	}
-	EXPECT_EQ(listed, (std::vector<std::string>{ "c", "a", "b" }));
+	ASSERT_GE(listed.size(), 4u);
+	listed.resize(4); // Object's methods follow.
+	EXPECT_EQ(listed, (std::vector<std::string>{ "c", "a", "b", "set" }));
 }
 
 TEST(ClassDBMethods, VirtualMethodsAndSharedDefaultArray) {
