@@ -8,7 +8,7 @@
 //
 // Typed arrays: a body may be given an element type once, while it is empty and has a single
 // handle. Every value stored or searched for is then checked on a private copy first
-// (ContainerTypeCheck): an INT becomes a FLOAT in a FLOAT array, a StringName a String in a
+// (ContainerTypeValidate): an INT becomes a FLOAT in a FLOAT array, a StringName a String in a
 // String array, and anything else of the wrong type is refused with two reports, the
 // check's and the method's.
 //

@@ -3,7 +3,7 @@
 
 #include "core/templates/safe_refcount.h"
 #include "core/templates/vector.h"
-#include "core/variant/container_type_check.h"
+#include "core/variant/container_type_validate.h"
 #include "core/variant/variant.h"
 
 struct ArrayBody {
@@ -12,7 +12,7 @@ struct ArrayBody {
 	// Non-null once the array is read-only: the scratch slot through which elements are
 	// handed out.
 	Variant *read_only = nullptr;
-	ContainerTypeCheck typed;
+	ContainerTypeValidate typed;
 	// The slot that writable accesses with an index out of range return; made on first use.
 	Variant *bad_index = nullptr;
 };

@@ -74,8 +74,8 @@ ContainerElementType Array::get_typed() const {
 }
 
 void Array::assign(const Array &p_array) {
-	const ContainerTypeCheck &typed = _p->typed;
-	const ContainerTypeCheck &typed_source = p_array._p->typed;
+	const ContainerTypeValidate &typed = _p->typed;
+	const ContainerTypeValidate &typed_source = p_array._p->typed;
 	const Vector<Variant> &source = p_array._p->array;
 	const auto unable = [&](int64_t p_index) {
 		return "Unable to convert array index " + String::num_int64_base10(p_index) + " from \"" + Variant::get_type_name(source[p_index].get_type()) + "\" to \"" + type_name(typed.type) + "\".";

@@ -12,7 +12,7 @@
 //
 // For .cpp files only.
 
-#include "core/variant/container_type_check.h"
+#include "core/variant/container_type_validate.h"
 #include "core/variant/container_values.h"
 
 enum class ContainerAssignPlan {
@@ -22,7 +22,7 @@ enum class ContainerAssignPlan {
 	REFUSE,
 };
 
-inline ContainerAssignPlan container_assign_plan(const ContainerTypeCheck &p_target, const ContainerTypeCheck &p_source) {
+inline ContainerAssignPlan container_assign_plan(const ContainerTypeValidate &p_target, const ContainerTypeValidate &p_source) {
 	const bool both_objects = p_target.type == Variant::OBJECT && p_source.type == Variant::OBJECT;
 	if (p_target == p_source || p_target.type == Variant::NIL || (both_objects && p_target.admits_type_of(p_source))) {
 		return ContainerAssignPlan::TAKE;
@@ -33,7 +33,7 @@ inline ContainerAssignPlan container_assign_plan(const ContainerTypeCheck &p_tar
 	if (p_target.type == Variant::OBJECT || p_source.type == Variant::OBJECT) {
 		return ContainerAssignPlan::REFUSE;
 	}
-	if (p_source.type == Variant::NIL || container_can_convert_strict(Variant::Type(p_source.type), Variant::Type(p_target.type))) {
+	if (p_source.type == Variant::NIL || Variant::can_convert_strict(Variant::Type(p_source.type), Variant::Type(p_target.type))) {
 		return ContainerAssignPlan::CONVERT;
 	}
 	return ContainerAssignPlan::REFUSE;
@@ -43,7 +43,7 @@ inline ContainerAssignPlan container_assign_plan(const ContainerTypeCheck &p_tar
 // reports its own refusal). p_unable(i) is the message naming element i. r_ok tells whether
 // all passed.
 template <typename Unable>
-void container_check_objects(const ContainerTypeCheck &p_target, const Variant *p_elements, int64_t p_count, const Unable &p_unable, bool &r_ok) {
+void container_check_objects(const ContainerTypeValidate &p_target, const Variant *p_elements, int64_t p_count, const Unable &p_unable, bool &r_ok) {
 	r_ok = false;
 	for (int64_t i = 0; i < p_count; i++) {
 		const Variant &element = p_elements[i];
@@ -61,7 +61,7 @@ void container_check_objects(const ContainerTypeCheck &p_target, const Variant *
 // already of the target type are copied and the others must convert strictly; from a typed
 // source every element is constructed. r_ok tells whether all converted.
 template <typename Unable>
-void container_convert(const ContainerTypeCheck &p_target, bool p_source_untyped, const Variant *p_elements, int64_t p_count, Variant *r_converted, const Unable &p_unable, bool &r_ok) {
+void container_convert(const ContainerTypeValidate &p_target, bool p_source_untyped, const Variant *p_elements, int64_t p_count, Variant *r_converted, const Unable &p_unable, bool &r_ok) {
 	r_ok = false;
 	const Variant::Type type = Variant::Type(p_target.type);
 	for (int64_t i = 0; i < p_count; i++) {
@@ -71,7 +71,7 @@ void container_convert(const ContainerTypeCheck &p_target, bool p_source_untyped
 				r_converted[i] = element;
 				continue;
 			}
-			if (!container_can_convert_strict(element.get_type(), type)) {
+			if (!Variant::can_convert_strict(element.get_type(), type)) {
 				ERR_FAIL_MSG(p_unable(i));
 			}
 		}

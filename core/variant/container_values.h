@@ -1,7 +1,7 @@
 #pragma once
 // The value services that Array and Dictionary build on: the default value that a typed
-// container gives a new element, the recursive duplication of one value, and the strict
-// conversion that `assign` uses to carry elements over into a typed container.
+// container gives a new element, the recursive duplication of one value, and the
+// construction that `assign` uses to carry elements over into a typed container.
 //
 // They stand where the Variant constructor tables and duplication will answer for every
 // caller; until then the containers are their only users, so they live beside them.
@@ -21,10 +21,8 @@ Variant container_type_default(Variant::Type p_type);
 // plain copies.
 Variant container_duplicate_value(const Variant &p_value, bool p_deep, int p_recursion_count);
 
-// The strict convertibility table: which source types a value of the target type may be
-// built from without loss of meaning (INT from FLOAT, String from StringName, ...).
-bool container_can_convert_strict(Variant::Type p_from, Variant::Type p_to);
-
-// Builds a value of the type from one argument. r_error is CALL_OK on success; a pair that
-// has no construction sets CALL_ERROR_INVALID_ARGUMENT and leaves r_value NIL.
+// Builds a value of the type from one argument, for the pairs Variant::can_convert_strict
+// admits. r_error is CALL_OK on success; a pair that has no construction (an object from
+// anything but an object or NIL, a type outside 0 to 38) sets CALL_ERROR_INVALID_ARGUMENT
+// and leaves r_value NIL.
 void container_construct(Variant::Type p_type, const Variant &p_from, Variant &r_value, Callable::CallError &r_error);

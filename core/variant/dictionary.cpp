@@ -251,7 +251,7 @@ namespace {
 
 // The keys or the values of a map in order, as an Array typed with the record's type.
 template <typename Map, typename Pick>
-Array list_entries(const Map &p_map, const ContainerTypeCheck &p_type, const Pick &p_pick) {
+Array list_entries(const Map &p_map, const ContainerTypeValidate &p_type, const Pick &p_pick) {
 	Array list;
 	if (p_type.type != Variant::NIL) {
 		list.set_typed(uint32_t(p_type.type), p_type.class_name, Variant());

@@ -12,7 +12,7 @@
 // memory, so a reference to a stored value lasts until its entry is erased.
 //
 // Typed dictionaries: a body may be given a key type and a value type once, while it is
-// empty and unshared. Keys and values are then checked on private copies (ContainerTypeCheck,
+// empty and unshared. Keys and values are then checked on private copies (ContainerTypeValidate,
 // with the converted copy being what is looked up or stored). Element access with a key the
 // key type refuses returns the body's fallback slot, reset to the value type's default, so a
 // write through it is lost.

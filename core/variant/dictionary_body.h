@@ -3,7 +3,7 @@
 
 #include "core/templates/hash_map.h"
 #include "core/templates/safe_refcount.h"
-#include "core/variant/container_type_check.h"
+#include "core/variant/container_type_validate.h"
 #include "core/variant/variant.h"
 
 struct DictionaryBody {
@@ -12,8 +12,8 @@ struct DictionaryBody {
 	// writable accesses hand out values.
 	Variant *read_only = nullptr;
 	HashMap<Variant, Variant, VariantHasher, StringLikeVariantComparator> variant_map;
-	ContainerTypeCheck typed_key;
-	ContainerTypeCheck typed_value;
+	ContainerTypeValidate typed_key;
+	ContainerTypeValidate typed_value;
 	// The slot that element accesses with a key the key type refuses return; made on first
 	// such access.
 	Variant *fallback_value = nullptr;

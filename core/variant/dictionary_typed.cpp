@@ -20,7 +20,7 @@ String type_name(int32_t p_type) {
 	return Variant::get_type_name(Variant::Type(p_type));
 }
 
-ContainerElementType element_type_of(const ContainerTypeCheck &p_record) {
+ContainerElementType element_type_of(const ContainerTypeValidate &p_record) {
 	ContainerElementType element_type;
 	element_type.builtin_type = p_record.type;
 	element_type.class_name = p_record.class_name;
@@ -29,7 +29,7 @@ ContainerElementType element_type_of(const ContainerTypeCheck &p_record) {
 
 // Carries the keys or values over by the plan into r_result; false after a report.
 template <typename Unable, typename Refused>
-bool carry_over(const ContainerTypeCheck &p_target, const ContainerTypeCheck &p_source, const Vector<Variant> &p_elements, Vector<Variant> &r_result, const Unable &p_unable, const Refused &p_refused) {
+bool carry_over(const ContainerTypeValidate &p_target, const ContainerTypeValidate &p_source, const Vector<Variant> &p_elements, Vector<Variant> &r_result, const Unable &p_unable, const Refused &p_refused) {
 	bool ok = false;
 	switch (container_assign_plan(p_target, p_source)) {
 		case ContainerAssignPlan::TAKE:
@@ -145,10 +145,10 @@ Variant Dictionary::get_typed_value_script() const {
 }
 
 void Dictionary::assign(const Dictionary &p_dictionary) {
-	const ContainerTypeCheck &typed_key = _p->typed_key;
-	const ContainerTypeCheck &typed_value = _p->typed_value;
-	const ContainerTypeCheck &typed_key_source = p_dictionary._p->typed_key;
-	const ContainerTypeCheck &typed_value_source = p_dictionary._p->typed_value;
+	const ContainerTypeValidate &typed_key = _p->typed_key;
+	const ContainerTypeValidate &typed_value = _p->typed_value;
+	const ContainerTypeValidate &typed_key_source = p_dictionary._p->typed_key;
+	const ContainerTypeValidate &typed_value_source = p_dictionary._p->typed_value;
 
 	if (container_assign_plan(typed_key, typed_key_source) == ContainerAssignPlan::TAKE && container_assign_plan(typed_value, typed_value_source) == ContainerAssignPlan::TAKE) {
 		_p->variant_map = p_dictionary._p->variant_map;

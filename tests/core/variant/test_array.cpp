@@ -409,6 +409,7 @@ TEST(Array, ObjectElementsAreCheckedByClass) {
 	derived.push_back(plain_value);
 	ASSERT_EQ(capture.count(), 2u);
 	EXPECT_EQ(capture.reports()[0].message, "Attempted to push_back an object of type 'RefCounted' into a TypedArray, which does not inherit from 'Counted'.");
+	EXPECT_EQ(capture.reports()[0].error, "Condition \"!ClassDB::is_parent_class(object->get_class_name(), class_name)\" is true. Returning: false");
 	derived.push_back(Variant(1));
 	EXPECT_EQ(capture.last().error, "Condition \"!_p->typed.validate(value, \"push_back\")\" is true.");
 	capture.clear();
@@ -498,6 +499,10 @@ TEST(Array, AssignConvertsOrRefusesAsAWhole) {
 	typed_strings.push_back(Variant("a"));
 	Array typed_ints = typed(Variant::INT);
 	typed_ints.push_back(Variant(1));
+	PackedByteArray bytes;
+	bytes.push_back(1);
+	bytes.push_back(2);
+	const Variant packed_bytes(bytes);
 	Array typed_objects = typed(Variant::OBJECT);
 	typed_objects.push_back(object);
 	const Case cases[] = {
@@ -513,6 +518,9 @@ TEST(Array, AssignConvertsOrRefusesAsAWhole) {
 		{ "untyped into object refuses a number", typed(Variant::OBJECT), make({ object, 5 }), nullptr, "Unable to convert array index 1 from \"int\" to \"Object\"." },
 		{ "untyped into Counted refuses a plain object", typed(Variant::OBJECT, "Counted"), make({ plain }), nullptr, "Unable to convert array index 0 from \"Object\" to \"Object\"." },
 		{ "vectors convert", typed(Variant::VECTOR2I), make({ Vector2(1.9, -1.9) }), "[(1, -1)]", "" },
+		{ "colours from integers", typed(Variant::COLOR), make({ int64_t(0xFF0000FF) }), "[(1.0, 0.0, 0.0, 1.0)]", "" },
+		{ "arrays from packed arrays", typed(Variant::ARRAY), make({ packed_bytes }), "[[1, 2]]", "" },
+		{ "packed arrays from arrays", typed(Variant::PACKED_INT32_ARRAY), make({ Variant(make({ 3, 4.5 })) }), "[[3, 4]]", "" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
