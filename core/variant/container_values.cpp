@@ -7,87 +7,12 @@
 #include "core/variant/variant_internal.h"
 
 Variant container_type_default(Variant::Type p_type) {
-	switch (p_type) {
-		case Variant::BOOL:
-			return Variant(false);
-		case Variant::INT:
-			return Variant(int64_t(0));
-		case Variant::FLOAT:
-			return Variant(0.0);
-		case Variant::STRING:
-			return Variant(String());
-		case Variant::VECTOR2:
-			return Variant(Vector2());
-		case Variant::VECTOR2I:
-			return Variant(Vector2i());
-		case Variant::RECT2:
-			return Variant(Rect2());
-		case Variant::RECT2I:
-			return Variant(Rect2i());
-		case Variant::VECTOR3:
-			return Variant(Vector3());
-		case Variant::VECTOR3I:
-			return Variant(Vector3i());
-		case Variant::TRANSFORM2D:
-			return Variant(Transform2D());
-		case Variant::VECTOR4:
-			return Variant(Vector4());
-		case Variant::VECTOR4I:
-			return Variant(Vector4i());
-		case Variant::PLANE:
-			return Variant(Plane());
-		case Variant::QUATERNION:
-			// The all-zero payload, not the identity rotation.
-			return Variant(Quaternion(0, 0, 0, 0));
-		case Variant::AABB:
-			return Variant(AABB());
-		case Variant::BASIS:
-			return Variant(Basis());
-		case Variant::TRANSFORM3D:
-			return Variant(Transform3D());
-		case Variant::PROJECTION:
-			return Variant(Projection());
-		case Variant::COLOR:
-			return Variant(Color(0, 0, 0, 1));
-		case Variant::STRING_NAME:
-			return Variant(StringName());
-		case Variant::NODE_PATH:
-			return Variant(NodePath());
-		case Variant::RID:
-			return Variant(::RID());
-		case Variant::OBJECT:
-			return Variant(static_cast<const Object *>(nullptr));
-		case Variant::CALLABLE:
-			return Variant(Callable());
-		case Variant::SIGNAL:
-			return Variant(Signal());
-		case Variant::DICTIONARY:
-			return Variant(Dictionary());
-		case Variant::ARRAY:
-			return Variant(Array());
-		case Variant::PACKED_BYTE_ARRAY:
-			return Variant(PackedByteArray());
-		case Variant::PACKED_INT32_ARRAY:
-			return Variant(PackedInt32Array());
-		case Variant::PACKED_INT64_ARRAY:
-			return Variant(PackedInt64Array());
-		case Variant::PACKED_FLOAT32_ARRAY:
-			return Variant(PackedFloat32Array());
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return Variant(PackedFloat64Array());
-		case Variant::PACKED_STRING_ARRAY:
-			return Variant(PackedStringArray());
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return Variant(PackedVector2Array());
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return Variant(PackedVector3Array());
-		case Variant::PACKED_COLOR_ARRAY:
-			return Variant(PackedColorArray());
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return Variant(PackedVector4Array());
-		default:
-			return Variant();
-	}
+	// Any value of the type (a conversion from NIL never fails), then reset to its default.
+	Variant value;
+	Callable::CallError ce;
+	container_construct(p_type, Variant(), value, ce);
+	value.zero();
+	return value;
 }
 
 Variant container_duplicate_value(const Variant &p_value, bool p_deep, int p_recursion_count) {

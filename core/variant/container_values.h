@@ -11,9 +11,9 @@
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
 
-// The default value of a type: zero, empty or (for the transforms and Projection) identity;
-// (0, 0, 0, 1) for Color; a null object that stays an OBJECT; a new empty container or packed
-// array of its own. Types outside 0 to 38 give NIL.
+// The default value of a type (Variant::zero's): zero, empty, identity for the transforms,
+// Quaternion and Projection, (0, 0, 0, 1) for Color, a null object that stays an OBJECT, a
+// new empty container or packed array of its own. Types outside 0 to 38 give NIL.
 Variant container_type_default(Variant::Type p_type);
 
 // A copy of the value in which arrays and dictionaries are duplicated (deep or not, the

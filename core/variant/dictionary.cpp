@@ -4,6 +4,7 @@
 
 #include "core/variant/dictionary.h"
 
+#include "core/math/quaternion.h"
 #include "core/os/memory.h"
 #include "core/templates/murmur3.h"
 #include "core/variant/container_element_type.h"
@@ -12,9 +13,11 @@
 
 namespace {
 
-// The default value of the dictionary's value type (NIL when untyped).
+// The default value of the dictionary's value type (NIL when untyped). A quaternion is
+// the all-zero one here, not the identity: what stored dictionaries expect.
 Variant value_default(const DictionaryBody *p_body) {
-	return container_type_default(Variant::Type(p_body->typed_value.type));
+	const Variant::Type type = Variant::Type(p_body->typed_value.type);
+	return type == Variant::QUATERNION ? Variant(Quaternion(0, 0, 0, 0)) : container_type_default(type);
 }
 
 // The slot that accesses with a refused key return, reset to the value type's default.
@@ -285,28 +288,33 @@ void Dictionary::get_key_list(List<Variant> *p_keys) const {
 	}
 }
 
-Variant Dictionary::get_key_at_index(int32_t p_index) const {
-	if (p_index < 0 || p_index >= size()) {
-		return Variant();
+namespace {
+
+// The entry at a position of the order; null outside 0 to size - 1.
+template <typename Map>
+const typename Map::Element *entry_at(const Map &p_map, int32_t p_index) {
+	if (p_index < 0 || uint32_t(p_index) >= p_map.size()) {
+		return nullptr;
 	}
-	const auto &map = _p->variant_map;
-	auto E = map.begin();
+	auto E = p_map.begin();
 	for (int32_t i = 0; i < p_index; i++) {
 		++E;
 	}
-	return E->key;
+	return &*E;
+}
+
+} // namespace
+
+Variant Dictionary::get_key_at_index(int32_t p_index) const {
+	const auto &map = _p->variant_map;
+	const auto *entry = entry_at(map, p_index);
+	return entry != nullptr ? entry->key : Variant();
 }
 
 Variant Dictionary::get_value_at_index(int32_t p_index) const {
-	if (p_index < 0 || p_index >= size()) {
-		return Variant();
-	}
 	const auto &map = _p->variant_map;
-	auto E = map.begin();
-	for (int32_t i = 0; i < p_index; i++) {
-		++E;
-	}
-	return E->value;
+	const auto *entry = entry_at(map, p_index);
+	return entry != nullptr ? entry->value : Variant();
 }
 
 const Variant *Dictionary::next(const Variant *p_key) const {

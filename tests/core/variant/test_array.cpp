@@ -6,6 +6,7 @@
 #include "core/variant/container_element_type.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
+#include "tests/core/variant/container_test_helpers.h"
 #include "tests/core/variant/variant_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -18,25 +19,13 @@
 using variant_test::Counted;
 using variant_test::text;
 
+using container_test::expect_last_report;
+using container_test::expect_one_report;
+using container_test::make_array;
+using container_test::text_of;
+using container_test::typed_array;
+
 namespace {
-
-std::string text_of(const Array &p_array) {
-	return text(Variant(p_array));
-}
-
-Array make(std::initializer_list<Variant> p_elements) {
-	Array array;
-	for (const Variant &element : p_elements) {
-		array.push_back(element);
-	}
-	return array;
-}
-
-Array typed(Variant::Type p_type, const StringName &p_class_name = StringName()) {
-	Array array;
-	array.set_typed(p_type, p_class_name, Variant());
-	return array;
-}
 
 const char *const READ_ONLY = "Array is in read-only state.";
 
@@ -110,7 +99,7 @@ TEST(Array, ElementAccess) {
 }
 
 TEST(Array, EditingKeepsOrder) {
-	Array a = make({ 1, 2, 3 });
+	Array a = make_array({ 1, 2, 3 });
 	a.push_front(Variant(0));
 	a.push_back(Variant(2));
 	EXPECT_EQ(text_of(a), "[0, 1, 2, 3, 2]");
@@ -118,7 +107,7 @@ TEST(Array, EditingKeepsOrder) {
 	EXPECT_EQ(text_of(a), "[0, 1, 3, 2]");
 	a.reverse();
 	EXPECT_EQ(text_of(a), "[2, 3, 1, 0]");
-	a.append_array(make({ "x" }));
+	a.append_array(make_array({ "x" }));
 	a.append_array(a); // Reads a stable copy of itself.
 	EXPECT_EQ(text_of(a), "[2, 3, 1, 0, \"x\", 2, 3, 1, 0, \"x\"]");
 	a.fill(Variant(Array()));
@@ -153,7 +142,7 @@ TEST(Array, PositionsAndTheirErrors) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
-		Array a = make({ 0, 1, 2 });
+		Array a = make_array({ 0, 1, 2 });
 		ErrorCapture capture;
 		if (c.insert) {
 			const Error err = a.insert(c.position, Variant(9));
@@ -163,16 +152,11 @@ TEST(Array, PositionsAndTheirErrors) {
 			EXPECT_EQ(popped.get_type(), *c.error ? Variant::NIL : Variant::INT);
 		}
 		EXPECT_EQ(text_of(a), c.result);
-		if (*c.error) {
-			ASSERT_EQ(capture.count(), 1u);
-			EXPECT_EQ(capture.last().error, c.error);
-			EXPECT_EQ(capture.last().message, c.message);
-		} else {
-			EXPECT_EQ(capture.count(), 0u);
-		}
+		EXPECT_LE(capture.count(), 1u);
+		expect_last_report(capture, c.error, c.message);
 	}
 
-	Array a = make({ 0, 1, 2 });
+	Array a = make_array({ 0, 1, 2 });
 	ErrorCapture capture;
 	a.remove_at(-1);
 	EXPECT_EQ(capture.last().error, "Index p_index = -1 is out of bounds (size() = 3).");
@@ -200,13 +184,14 @@ TEST(Array, ResizeFillsTypedArraysWithTheTypeDefault) {
 		{ Variant::STRING, Variant::STRING, "[\"\", \"\", \"\"]" },
 		{ Variant::COLOR, Variant::COLOR, "[(0.0, 0.0, 0.0, 1.0), (0.0, 0.0, 0.0, 1.0), (0.0, 0.0, 0.0, 1.0)]" },
 		{ Variant::TRANSFORM2D, Variant::TRANSFORM2D, "[[X: (1.0, 0.0), Y: (0.0, 1.0), O: (0.0, 0.0)], [X: (1.0, 0.0), Y: (0.0, 1.0), O: (0.0, 0.0)], [X: (1.0, 0.0), Y: (0.0, 1.0), O: (0.0, 0.0)]]" },
+		{ Variant::QUATERNION, Variant::QUATERNION, "[(0, 0, 0, 1), (0, 0, 0, 1), (0, 0, 0, 1)]" },
 		{ Variant::ARRAY, Variant::ARRAY, "[[], [], []]" },
 		{ Variant::PACKED_BYTE_ARRAY, Variant::PACKED_BYTE_ARRAY, "[[], [], []]" },
 		{ Variant::OBJECT, Variant::NIL, "[<null>, <null>, <null>]" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(Variant::get_type_name(c.type).utf8().get_data());
-		Array a = typed(c.type);
+		Array a = typed_array(c.type);
 		ASSERT_EQ(a.resize(3), OK);
 		EXPECT_EQ(a[2].get_type(), c.element_type);
 		EXPECT_EQ(text_of(a), c.text);
@@ -218,7 +203,7 @@ TEST(Array, ResizeFillsTypedArraysWithTheTypeDefault) {
 }
 
 TEST(Array, SliceStepsAndBounds) {
-	const Array letters = make({ "a", "b", "c", "d" });
+	const Array letters = make_array({ "a", "b", "c", "d" });
 	struct Case {
 		int32_t begin, end, step;
 		const char *result;
@@ -243,23 +228,18 @@ TEST(Array, SliceStepsAndBounds) {
 		SCOPED_TRACE(std::to_string(c.begin) + ", " + std::to_string(c.end) + ", " + std::to_string(c.step));
 		ErrorCapture capture;
 		EXPECT_EQ(text_of(letters.slice(c.begin, c.end, c.step)), c.result);
-		if (*c.error) {
-			ASSERT_EQ(capture.count(), 1u);
-			EXPECT_EQ(capture.last().error, c.error);
-			EXPECT_EQ(capture.last().message, c.message);
-		} else {
-			EXPECT_EQ(capture.count(), 0u);
-		}
+		EXPECT_LE(capture.count(), 1u);
+		expect_last_report(capture, c.error, c.message);
 	}
 	ErrorCapture capture;
 	EXPECT_TRUE(Array().slice(0, 1, 0).is_empty());
 	EXPECT_EQ(capture.count(), 1u);
 
 	// The result is typed like the source, also when empty; deep copies nested containers.
-	Array numbers = typed(Variant::INT);
+	Array numbers = typed_array(Variant::INT);
 	numbers.push_back(Variant(1));
 	EXPECT_EQ(numbers.slice(5, 6).get_typed_builtin(), uint32_t(Variant::INT));
-	const Array nested = make({ Variant(make({ 1 })) });
+	const Array nested = make_array({ Variant(make_array({ 1 })) });
 	EXPECT_TRUE(nested.slice(0, 1)[0].identity_compare(nested[0]));
 	const Array deep = nested.slice(0, 1, 1, true);
 	EXPECT_FALSE(deep[0].identity_compare(nested[0]));
@@ -269,8 +249,8 @@ TEST(Array, SliceStepsAndBounds) {
 TEST(Array, DuplicatesAndWhatTheyShare) {
 	PackedInt32Array packed;
 	packed.push_back(7);
-	const Array inner = make({ 1 });
-	Array source = typed(Variant::NIL);
+	const Array inner = make_array({ 1 });
+	Array source = typed_array(Variant::NIL);
 	source.push_back(Variant(inner));
 	source.push_back(Variant(packed));
 	source.push_back(Variant("text"));
@@ -295,7 +275,7 @@ TEST(Array, DuplicatesAndWhatTheyShare) {
 	EXPECT_EQ(text_of(shallow), "[[1, 2], [7], \"text\", 4]");
 
 	// A duplicate keeps the type and is writable whatever the source's state.
-	Array floats = typed(Variant::FLOAT);
+	Array floats = typed_array(Variant::FLOAT);
 	floats.push_back(Variant(1));
 	floats.make_read_only();
 	Array copy = floats.duplicate(true);
@@ -336,7 +316,7 @@ TEST(Array, TypedElementChecks) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(text(c.value.stringify()) + " into " + text(Variant::get_type_name(c.array_type)));
-		Array a = typed(c.array_type);
+		Array a = typed_array(c.array_type);
 		ErrorCapture capture;
 		a.push_back(c.value);
 		if (*c.message) {
@@ -367,11 +347,11 @@ TEST(Array, EveryWriterNamesItsCheck) {
 		{ "set", [](Array &a) { a.set(0, Variant("x")); }, "Condition \"!_p->typed.validate(value, \"set\")\" is true." },
 		{ "fill", [](Array &a) { a.fill(Variant("x")); }, "Condition \"!_p->typed.validate(value, \"fill\")\" is true." },
 		{ "erase", [](Array &a) { a.erase(Variant("x")); }, "Condition \"!_p->typed.validate(value, \"erase\")\" is true." },
-		{ "append_array", [](Array &a) { a.append_array(make({ 5, "x", 6 })); }, "Condition \"!_p->typed.validate(validated_array.write[i], \"append_array\")\" is true." },
+		{ "append_array", [](Array &a) { a.append_array(make_array({ 5, "x", 6 })); }, "Condition \"!_p->typed.validate(validated_array.write[i], \"append_array\")\" is true." },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.operation);
-		Array a = typed(Variant::INT);
+		Array a = typed_array(Variant::INT);
 		a.push_back(Variant(1));
 		ErrorCapture capture;
 		c.call(a);
@@ -383,8 +363,8 @@ TEST(Array, EveryWriterNamesItsCheck) {
 	}
 
 	// Conversions apply to the appended copy, not to the caller's array.
-	Array floats = typed(Variant::FLOAT);
-	const Array ints = make({ 1, 2 });
+	Array floats = typed_array(Variant::FLOAT);
+	const Array ints = make_array({ 1, 2 });
 	floats.append_array(ints);
 	EXPECT_EQ(text_of(floats), "[1.0, 2.0]");
 	EXPECT_EQ(ints[0].get_type(), Variant::INT);
@@ -398,13 +378,13 @@ TEST(Array, ObjectElementsAreCheckedByClass) {
 	const Variant counted_value(counted);
 	const Variant plain_value(plain);
 
-	Array base = typed(Variant::OBJECT, "RefCounted");
+	Array base = typed_array(Variant::OBJECT, "RefCounted");
 	base.push_back(counted_value); // A derived class fits.
 	base.push_back(plain_value);
 	EXPECT_EQ(base.size(), 2);
 	EXPECT_EQ(base.get_typed_class_name(), StringName("RefCounted"));
 
-	Array derived = typed(Variant::OBJECT, "Counted");
+	Array derived = typed_array(Variant::OBJECT, "Counted");
 	ErrorCapture capture;
 	derived.push_back(plain_value);
 	ASSERT_EQ(capture.count(), 2u);
@@ -444,9 +424,7 @@ TEST(Array, SetTypedRefusals) {
 		const uint32_t type_before = a.get_typed_builtin();
 		ErrorCapture capture;
 		a.set_typed(c.type, StringName(c.class_name), Variant());
-		ASSERT_EQ(capture.count(), 1u);
-		EXPECT_EQ(capture.last().error, c.error);
-		EXPECT_EQ(capture.last().message, c.message);
+		expect_one_report(capture, c.error, c.message);
 		EXPECT_EQ(a.get_typed_builtin(), type_before);
 	}
 
@@ -461,12 +439,12 @@ TEST(Array, SetTypedRefusals) {
 	EXPECT_EQ(a.get_typed().class_name, StringName("Counted"));
 	EXPECT_EQ(a.get_typed_script().get_type(), Variant::OBJECT);
 	EXPECT_TRUE(a.get_typed_script().is_zero());
-	EXPECT_TRUE(a.is_same_typed(typed(Variant::OBJECT, "Counted")));
-	EXPECT_FALSE(a.is_same_typed(typed(Variant::OBJECT)));
+	EXPECT_TRUE(a.is_same_typed(typed_array(Variant::OBJECT, "Counted")));
+	EXPECT_FALSE(a.is_same_typed(typed_array(Variant::OBJECT)));
 }
 
 TEST(Array, TypedConstructor) {
-	const Array base = make({ 1, 2.5 });
+	const Array base = make_array({ 1, 2.5 });
 	const Array floats(base, Variant::FLOAT, StringName(), Variant());
 	EXPECT_EQ(text_of(floats), "[1.0, 2.5]");
 	EXPECT_EQ(floats.get_typed_builtin(), uint32_t(Variant::FLOAT));
@@ -492,35 +470,35 @@ TEST(Array, AssignConvertsOrRefusesAsAWhole) {
 	Counted *counted = memnew(Counted);
 	const Variant object(counted);
 	const Variant plain(memnew(RefCounted));
-	Array typed_floats = typed(Variant::FLOAT);
+	Array typed_floats = typed_array(Variant::FLOAT);
 	typed_floats.push_back(Variant(2.75));
 	typed_floats.push_back(Variant(-1.5));
-	Array typed_strings = typed(Variant::STRING);
+	Array typed_strings = typed_array(Variant::STRING);
 	typed_strings.push_back(Variant("a"));
-	Array typed_ints = typed(Variant::INT);
+	Array typed_ints = typed_array(Variant::INT);
 	typed_ints.push_back(Variant(1));
 	PackedByteArray bytes;
 	bytes.push_back(1);
 	bytes.push_back(2);
 	const Variant packed_bytes(bytes);
-	Array typed_objects = typed(Variant::OBJECT);
+	Array typed_objects = typed_array(Variant::OBJECT);
 	typed_objects.push_back(object);
 	const Case cases[] = {
 		{ "untyped takes anything", Array(), typed_strings, "[\"a\"]", "" },
-		{ "untyped into int converts strictly", typed(Variant::INT), make({ 1, 2.9, true }), "[1, 2, 1]", "" },
-		{ "untyped into int stops at text", typed(Variant::INT), make({ 1, "x" }), nullptr, "Unable to convert array index 1 from \"String\" to \"int\"." },
-		{ "untyped into int refuses NIL", typed(Variant::INT), make({ Variant() }), nullptr, "Unable to convert array index 0 from \"Nil\" to \"int\"." },
-		{ "float array into int array", typed(Variant::INT), typed_floats, "[2, -1]", "" },
-		{ "String array into int array", typed(Variant::INT), typed_strings, nullptr, "Cannot assign contents of \"Array[String]\" to \"Array[int]\"." },
-		{ "int array into object array", typed(Variant::OBJECT), typed_ints, nullptr, "Cannot assign contents of \"Array[int]\" to \"Array[Object]\"." },
-		{ "object array into int array", typed(Variant::INT), typed_objects, nullptr, "Cannot assign contents of \"Array[Object]\" to \"Array[int]\"." },
-		{ "untyped into object checks each", typed(Variant::OBJECT), make({ object, Variant() }), "[<Counted#", "" },
-		{ "untyped into object refuses a number", typed(Variant::OBJECT), make({ object, 5 }), nullptr, "Unable to convert array index 1 from \"int\" to \"Object\"." },
-		{ "untyped into Counted refuses a plain object", typed(Variant::OBJECT, "Counted"), make({ plain }), nullptr, "Unable to convert array index 0 from \"Object\" to \"Object\"." },
-		{ "vectors convert", typed(Variant::VECTOR2I), make({ Vector2(1.9, -1.9) }), "[(1, -1)]", "" },
-		{ "colours from integers", typed(Variant::COLOR), make({ int64_t(0xFF0000FF) }), "[(1.0, 0.0, 0.0, 1.0)]", "" },
-		{ "arrays from packed arrays", typed(Variant::ARRAY), make({ packed_bytes }), "[[1, 2]]", "" },
-		{ "packed arrays from arrays", typed(Variant::PACKED_INT32_ARRAY), make({ Variant(make({ 3, 4.5 })) }), "[[3, 4]]", "" },
+		{ "untyped into int converts strictly", typed_array(Variant::INT), make_array({ 1, 2.9, true }), "[1, 2, 1]", "" },
+		{ "untyped into int stops at text", typed_array(Variant::INT), make_array({ 1, "x" }), nullptr, "Unable to convert array index 1 from \"String\" to \"int\"." },
+		{ "untyped into int refuses NIL", typed_array(Variant::INT), make_array({ Variant() }), nullptr, "Unable to convert array index 0 from \"Nil\" to \"int\"." },
+		{ "float array into int array", typed_array(Variant::INT), typed_floats, "[2, -1]", "" },
+		{ "String array into int array", typed_array(Variant::INT), typed_strings, nullptr, "Cannot assign contents of \"Array[String]\" to \"Array[int]\"." },
+		{ "int array into object array", typed_array(Variant::OBJECT), typed_ints, nullptr, "Cannot assign contents of \"Array[int]\" to \"Array[Object]\"." },
+		{ "object array into int array", typed_array(Variant::INT), typed_objects, nullptr, "Cannot assign contents of \"Array[Object]\" to \"Array[int]\"." },
+		{ "untyped into object checks each", typed_array(Variant::OBJECT), make_array({ object, Variant() }), "[<Counted#", "" },
+		{ "untyped into object refuses a number", typed_array(Variant::OBJECT), make_array({ object, 5 }), nullptr, "Unable to convert array index 1 from \"int\" to \"Object\"." },
+		{ "untyped into Counted refuses a plain object", typed_array(Variant::OBJECT, "Counted"), make_array({ plain }), nullptr, "Unable to convert array index 0 from \"Object\" to \"Object\"." },
+		{ "vectors convert", typed_array(Variant::VECTOR2I), make_array({ Vector2(1.9, -1.9) }), "[(1, -1)]", "" },
+		{ "colours from integers", typed_array(Variant::COLOR), make_array({ int64_t(0xFF0000FF) }), "[(1.0, 0.0, 0.0, 1.0)]", "" },
+		{ "arrays from packed arrays", typed_array(Variant::ARRAY), make_array({ packed_bytes }), "[[1, 2]]", "" },
+		{ "packed arrays from arrays", typed_array(Variant::PACKED_INT32_ARRAY), make_array({ Variant(make_array({ 3, 4.5 })) }), "[[3, 4]]", "" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -538,17 +516,11 @@ TEST(Array, AssignConvertsOrRefusesAsAWhole) {
 			EXPECT_EQ(text_of(target), before);
 		}
 		EXPECT_EQ(text_of(c.source), source_before);
-		if (*c.message) {
-			ASSERT_GE(capture.count(), 1u);
-			EXPECT_EQ(capture.last().error, "Method/function failed.");
-			EXPECT_EQ(capture.last().message, c.message);
-		} else {
-			EXPECT_EQ(capture.count(), 0u);
-		}
+		expect_last_report(capture, *c.message ? "Method/function failed." : "", c.message);
 	}
 
 	// An untyped or same-typed target shares the other's storage: no element is copied.
-	Array target = typed(Variant::INT);
+	Array target = typed_array(Variant::INT);
 	Array untyped;
 	const int64_t before = Memory::get_alloc_count();
 	target.assign(typed_ints);
@@ -557,10 +529,10 @@ TEST(Array, AssignConvertsOrRefusesAsAWhole) {
 	EXPECT_EQ(text_of(target), "[1]");
 
 	// A read-only target still takes the elements.
-	Array locked = make({ 1 });
+	Array locked = make_array({ 1 });
 	locked.make_read_only();
 	ErrorCapture capture;
-	locked.assign(make({ 2, 3 }));
+	locked.assign(make_array({ 2, 3 }));
 	EXPECT_EQ(capture.count(), 0u);
 	EXPECT_EQ(text_of(locked), "[2, 3]");
 	EXPECT_TRUE(locked.is_read_only());
@@ -579,7 +551,7 @@ TEST(Array, ReadOnlyArraysRefuseWritersAndHandOutCopies) {
 		{ "push_back", [](Array &a) { a.push_back(Variant(2)); }, plain },
 		{ "push_back of a wrong type", [](Array &a) { a.push_back(Variant("x")); }, plain },
 		{ "push_front", [](Array &a) { a.push_front(Variant(2)); }, plain },
-		{ "append_array", [](Array &a) { a.append_array(make({ 2 })); }, plain },
+		{ "append_array", [](Array &a) { a.append_array(make_array({ 2 })); }, plain },
 		{ "set", [](Array &a) { a.set(0, Variant(2)); }, plain },
 		{ "remove_at", [](Array &a) { a.remove_at(0); }, plain },
 		{ "erase", [](Array &a) { a.erase(Variant(1)); }, plain },
@@ -594,19 +566,17 @@ TEST(Array, ReadOnlyArraysRefuseWritersAndHandOutCopies) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
-		Array a = typed(Variant::INT);
+		Array a = typed_array(Variant::INT);
 		a.push_back(Variant(1));
 		a.make_read_only();
 		ErrorCapture capture;
 		c.call(a);
 		// Only the read-only report, also for a value of the wrong type.
-		ASSERT_EQ(capture.count(), 1u);
-		EXPECT_EQ(capture.last().error, c.error);
-		EXPECT_EQ(capture.last().message, READ_ONLY);
+		expect_one_report(capture, c.error, READ_ONLY);
 		EXPECT_EQ(text_of(a), "[1]");
 	}
 
-	Array a = make({ 1, 2 });
+	Array a = make_array({ 1, 2 });
 	Array other = a;
 	a.make_read_only();
 	a.make_read_only();				   // Once is enough; a second call changes nothing.
@@ -631,18 +601,18 @@ TEST(Array, ReadOnlyArraysRefuseWritersAndHandOutCopies) {
 }
 
 TEST(Array, NestedEqualityAndOrder) {
-	const Array nested = make({ 1, Variant(make({ 2, Variant(make({ "three" })) })) });
-	const Array same = make({ 1, Variant(make({ 2, Variant(make({ "three" })) })) });
-	const Array deeper_difference = make({ 1, Variant(make({ 2, Variant(make({ "four" })) })) });
+	const Array nested = make_array({ 1, Variant(make_array({ 2, Variant(make_array({ "three" })) })) });
+	const Array same = make_array({ 1, Variant(make_array({ 2, Variant(make_array({ "three" })) })) });
+	const Array deeper_difference = make_array({ 1, Variant(make_array({ 2, Variant(make_array({ "four" })) })) });
 	EXPECT_TRUE(nested == same);
 	EXPECT_EQ(nested.hash(), same.hash());
 	EXPECT_TRUE(nested != deeper_difference);
-	EXPECT_FALSE(make({ 1 }) == make({ 1.0 })); // Different types are never equal.
+	EXPECT_FALSE(make_array({ 1 }) == make_array({ 1.0 })); // Different types are never equal.
 
 	// NaN equals NaN only through the same body.
-	const Array nan = make({ std::nan("") });
+	const Array nan = make_array({ std::nan("") });
 	EXPECT_TRUE(nan == nan);
-	EXPECT_FALSE(nan == make({ std::nan("") }));
+	EXPECT_FALSE(nan == make_array({ std::nan("") }));
 
 	EXPECT_EQ(Array().hash(), hash_fmix32(1159132174));
 
@@ -652,12 +622,12 @@ TEST(Array, NestedEqualityAndOrder) {
 		bool less;
 	};
 	const Order orders[] = {
-		{ Array(), make({ 1 }), true },
-		{ make({ 1 }), Array(), false },
-		{ make({ 1 }), make({ 1 }), false },
-		{ make({ 1, "s" }), make({ 1, 2 }), false }, // STRING (4) after INT (2).
-		{ make({ 1, 2 }), make({ 1, "s" }), true },
-		{ make({ Variant(make({ 1 })) }), make({ Variant(make({ 1, 2 })) }), true },
+		{ Array(), make_array({ 1 }), true },
+		{ make_array({ 1 }), Array(), false },
+		{ make_array({ 1 }), make_array({ 1 }), false },
+		{ make_array({ 1, "s" }), make_array({ 1, 2 }), false }, // STRING (4) after INT (2).
+		{ make_array({ 1, 2 }), make_array({ 1, "s" }), true },
+		{ make_array({ Variant(make_array({ 1 })) }), make_array({ Variant(make_array({ 1, 2 })) }), true },
 	};
 	for (const Order &o : orders) {
 		SCOPED_TRACE(text_of(o.left) + " < " + text_of(o.right));

@@ -3,6 +3,7 @@
 #include "core/os/memory.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
+#include "tests/core/variant/container_test_helpers.h"
 #include "tests/core/variant/variant_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -14,21 +15,12 @@
 
 using variant_test::text;
 
+using container_test::expect_one_report;
+using container_test::make_dictionary;
+using container_test::text_of;
+using container_test::typed_dictionary;
+
 namespace {
-
-std::string text_of(const Dictionary &p_dictionary) {
-	return text(Variant(p_dictionary));
-}
-
-std::string text_of(const Array &p_array) {
-	return text(Variant(p_array));
-}
-
-Dictionary typed(Variant::Type p_key_type, Variant::Type p_value_type) {
-	Dictionary dictionary;
-	dictionary.set_typed(p_key_type, StringName(), Variant(), p_value_type, StringName(), Variant());
-	return dictionary;
-}
 
 const char *const READ_ONLY = "Dictionary is in read-only state.";
 
@@ -142,7 +134,7 @@ TEST(Dictionary, WritableAccessStoresTheValueTypeDefault) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(text(Variant::get_type_name(c.value_type)));
-		Dictionary d = typed(Variant::NIL, c.value_type);
+		Dictionary d = typed_dictionary(Variant::NIL, c.value_type);
 		Variant &first = d[Variant(1)];
 		const Variant &second = d[Variant(2)];
 		EXPECT_EQ(d.size(), 2);
@@ -188,7 +180,7 @@ TEST(Dictionary, ReadsAndSearches) {
 	Dictionary untyped;
 	untyped[Variant(1.0)] = Variant();
 	EXPECT_FALSE(untyped.has(Variant(1)));
-	Dictionary floats = typed(Variant::FLOAT, Variant::NIL);
+	Dictionary floats = typed_dictionary(Variant::FLOAT, Variant::NIL);
 	floats[Variant(1.0)] = Variant();
 	EXPECT_TRUE(floats.has(Variant(1)));
 	EXPECT_TRUE(floats.erase(Variant(1)));
@@ -237,7 +229,7 @@ TEST(Dictionary, RefusedKeysAndValuesReportTheirCheck) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
-		Dictionary d = typed(Variant::INT, Variant::INT);
+		Dictionary d = typed_dictionary(Variant::INT, Variant::INT);
 		d[Variant(1)] = Variant(1);
 		ErrorCapture capture;
 		c.call(d);
@@ -256,7 +248,7 @@ TEST(Dictionary, RefusedKeysAndValuesReportTheirCheck) {
 }
 
 TEST(Dictionary, ReadOnlyDictionariesRefuseWritersAndHandOutCopies) {
-	Dictionary d = typed(Variant::INT, Variant::NIL);
+	Dictionary d = typed_dictionary(Variant::INT, Variant::NIL);
 	d[Variant(1)] = Variant("one");
 	Dictionary other = d;
 	d.make_read_only();
@@ -279,9 +271,7 @@ TEST(Dictionary, ReadOnlyDictionariesRefuseWritersAndHandOutCopies) {
 		SCOPED_TRACE(c.what);
 		ErrorCapture capture;
 		c.call(d);
-		ASSERT_EQ(capture.count(), 1u);
-		EXPECT_EQ(capture.last().error, c.error);
-		EXPECT_EQ(capture.last().message, READ_ONLY);
+		expect_one_report(capture, c.error, READ_ONLY);
 	}
 
 	ErrorCapture capture;
@@ -310,13 +300,8 @@ TEST(Dictionary, ReadOnlyDictionariesRefuseWritersAndHandOutCopies) {
 }
 
 TEST(Dictionary, MergeKeepsOrAppends) {
-	Dictionary base;
-	base[Variant("a")] = Variant(1);
-	base[Variant("b")] = Variant(2);
-	Dictionary other;
-	other[Variant("c")] = Variant(30);
-	other[Variant("a")] = Variant(10);
-	other[Variant("d")] = Variant(40);
+	const Dictionary base = make_dictionary({ { "a", 1 }, { "b", 2 } });
+	const Dictionary other = make_dictionary({ { "c", 30 }, { "a", 10 }, { "d", 40 } });
 
 	Dictionary kept = base.duplicate();
 	kept.merge(other);
@@ -344,7 +329,7 @@ TEST(Dictionary, SortLeavesIncomparableKeysInPlace) {
 }
 
 TEST(Dictionary, DuplicatesAndWhatTheyShare) {
-	Dictionary source = typed(Variant::NIL, Variant::ARRAY);
+	Dictionary source = typed_dictionary(Variant::NIL, Variant::ARRAY);
 	Array inner;
 	inner.push_back(Variant(1));
 	source[Variant("list")] = Variant(inner);
@@ -368,12 +353,8 @@ TEST(Dictionary, DuplicatesAndWhatTheyShare) {
 }
 
 TEST(Dictionary, EqualityIgnoresOrderAndHashFollowsIt) {
-	Dictionary ab;
-	ab[Variant("a")] = Variant(1);
-	ab[Variant("b")] = Variant(2);
-	Dictionary ba;
-	ba[Variant("b")] = Variant(2);
-	ba[Variant("a")] = Variant(1);
+	const Dictionary ab = make_dictionary({ { "a", 1 }, { "b", 2 } });
+	Dictionary ba = make_dictionary({ { "b", 2 }, { "a", 1 } });
 	EXPECT_TRUE(ab == ba);
 	EXPECT_NE(ab.hash(), ba.hash());
 	ba[Variant("a")] = Variant(1.0);

@@ -3,6 +3,7 @@
 #include "core/math/vector2.h"
 #include "core/variant/container_element_type.h"
 #include "core/variant/variant.h"
+#include "tests/core/variant/container_test_helpers.h"
 #include "tests/core/variant/variant_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -13,26 +14,11 @@
 using variant_test::Counted;
 using variant_test::text;
 
-namespace {
-
-std::string text_of(const Dictionary &p_dictionary) {
-	return text(Variant(p_dictionary));
-}
-
-Dictionary typed(Variant::Type p_key_type, Variant::Type p_value_type) {
-	Dictionary dictionary;
-	dictionary.set_typed(p_key_type, StringName(), Variant(), p_value_type, StringName(), Variant());
-	return dictionary;
-}
-
-Dictionary entries(std::initializer_list<std::pair<Variant, Variant>> p_entries, Dictionary p_into = Dictionary()) {
-	for (const auto &entry : p_entries) {
-		p_into[entry.first] = entry.second;
-	}
-	return p_into;
-}
-
-} // namespace
+using container_test::expect_last_report;
+using container_test::expect_one_report;
+using container_test::make_dictionary;
+using container_test::text_of;
+using container_test::typed_dictionary;
 
 TEST(TypedDictionary, SetTypedRefusals) {
 	struct Case {
@@ -67,9 +53,7 @@ TEST(TypedDictionary, SetTypedRefusals) {
 		const uint32_t value_type_before = d.get_typed_value_builtin();
 		ErrorCapture capture;
 		d.set_typed(c.key_type, StringName(c.key_class), Variant(), c.value_type, StringName(), Variant());
-		ASSERT_EQ(capture.count(), 1u);
-		EXPECT_EQ(capture.last().error, c.error);
-		EXPECT_EQ(capture.last().message, c.message);
+		expect_one_report(capture, c.error, c.message);
 		EXPECT_EQ(d.get_typed_key_builtin(), uint32_t(Variant::NIL));
 		EXPECT_EQ(d.get_typed_value_builtin(), value_type_before);
 	}
@@ -105,7 +89,7 @@ TEST(TypedDictionary, TypesAndTheirQueries) {
 	EXPECT_EQ(capture.reports()[0].message, "Attempted to set an object of type 'RefCounted' into a TypedDictionary.Value, which does not inherit from 'Counted'.");
 
 	// A String key of a StringName-keyed dictionary is stored as a StringName.
-	Dictionary names = typed(Variant::STRING_NAME, Variant::NIL);
+	Dictionary names = typed_dictionary(Variant::STRING_NAME, Variant::NIL);
 	names[Variant("name")] = Variant(1);
 	EXPECT_EQ(names.get_key_at_index(0).get_type(), Variant::STRING_NAME);
 	EXPECT_TRUE(names.is_typed());
@@ -139,30 +123,30 @@ TEST(TypedDictionary, AssignConvertsOrRefusesAsAWhole) {
 		const char *error;	// Of the last report; empty when nothing is reported.
 		const char *message;
 	};
-	Dictionary int_values = typed(Variant::NIL, Variant::INT);
+	Dictionary int_values = typed_dictionary(Variant::NIL, Variant::INT);
 	int_values[Variant("k")] = Variant(1);
-	Dictionary byte_values = typed(Variant::NIL, Variant::PACKED_BYTE_ARRAY);
+	Dictionary byte_values = typed_dictionary(Variant::NIL, Variant::PACKED_BYTE_ARRAY);
 	byte_values[Variant("k")] = Variant(PackedByteArray());
-	Dictionary float_keys = typed(Variant::FLOAT, Variant::NIL);
+	Dictionary float_keys = typed_dictionary(Variant::FLOAT, Variant::NIL);
 	float_keys[Variant(2.5)] = Variant("x");
 	const Case cases[] = {
 		{ "untyped takes every entry", Dictionary(), int_values, "{ \"k\": 1 }", "", "" },
-		{ "int keys from floats and ints", typed(Variant::INT, Variant::NIL), entries({ { Variant(2.0), Variant("a") }, { Variant(3), Variant("b") } }),
+		{ "int keys from floats and ints", typed_dictionary(Variant::INT, Variant::NIL), make_dictionary({ { Variant(2.0), Variant("a") }, { Variant(3), Variant("b") } }),
 				"{ 2: \"a\", 3: \"b\" }", "", "" },
-		{ "int keys refuse a String", typed(Variant::INT, Variant::NIL), entries({ { Variant(1), Variant() }, { Variant("s"), Variant() } }), nullptr,
+		{ "int keys refuse a String", typed_dictionary(Variant::INT, Variant::NIL), make_dictionary({ { Variant(1), Variant() }, { Variant("s"), Variant() } }), nullptr,
 				"Method/function failed.", "Unable to convert key from \"String\" to \"int\"." },
-		{ "keys converting to one key fold", typed(Variant::INT, Variant::NIL), entries({ { Variant(1), Variant("first") }, { Variant(1.0), Variant("second") } }),
+		{ "keys converting to one key fold", typed_dictionary(Variant::INT, Variant::NIL), make_dictionary({ { Variant(1), Variant("first") }, { Variant(1.0), Variant("second") } }),
 				"{ 1: \"second\" }", "", "" },
-		{ "float keys into int keys", typed(Variant::INT, Variant::NIL), float_keys, "{ 2: \"x\" }", "", "" },
-		{ "int values refuse text", typed(Variant::NIL, Variant::INT), entries({ { Variant("a"), Variant(1) }, { Variant("b"), Variant("two") } }), nullptr,
+		{ "float keys into int keys", typed_dictionary(Variant::INT, Variant::NIL), float_keys, "{ 2: \"x\" }", "", "" },
+		{ "int values refuse text", typed_dictionary(Variant::NIL, Variant::INT), make_dictionary({ { Variant("a"), Variant(1) }, { Variant("b"), Variant("two") } }), nullptr,
 				"Method/function failed.", "Unable to convert value at key \"b\" from \"String\" to \"int\"." },
-		{ "object values from int values", typed(Variant::NIL, Variant::OBJECT), int_values, nullptr,
+		{ "object values from int values", typed_dictionary(Variant::NIL, Variant::OBJECT), int_values, nullptr,
 				"Method/function failed.", "Cannot assign contents of \"Dictionary[Nil, int]\" to \"Dictionary[Nil, Object]\"." },
-		{ "int values from byte-array values", typed(Variant::NIL, Variant::INT), byte_values, nullptr,
+		{ "int values from byte-array values", typed_dictionary(Variant::NIL, Variant::INT), byte_values, nullptr,
 				"Method/function failed.", "Cannot assign contents of \"Dictionary[Nil, PackedByteArray]\" to \"Dictionary[Nil, int]\"." },
-		{ "object keys refuse a number", typed(Variant::OBJECT, Variant::NIL), entries({ { Variant(), Variant() }, { Variant(4), Variant() } }), nullptr,
+		{ "object keys refuse a number", typed_dictionary(Variant::OBJECT, Variant::NIL), make_dictionary({ { Variant(), Variant() }, { Variant(4), Variant() } }), nullptr,
 				"Method/function failed.", "Unable to convert key from \"int\" to \"Object\"." },
-		{ "vector values convert", typed(Variant::NIL, Variant::VECTOR2I), entries({ { Variant("v"), Variant(Vector2(1.5, -2.5)) } }), "{ \"v\": (1, -2) }", "", "" },
+		{ "vector values convert", typed_dictionary(Variant::NIL, Variant::VECTOR2I), make_dictionary({ { Variant("v"), Variant(Vector2(1.5, -2.5)) } }), "{ \"v\": (1, -2) }", "", "" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -176,18 +160,12 @@ TEST(TypedDictionary, AssignConvertsOrRefusesAsAWhole) {
 		target.assign(c.source);
 		EXPECT_EQ(text_of(target), c.result != nullptr ? std::string(c.result) : before);
 		EXPECT_EQ(text_of(c.source), source_before);
-		if (*c.error) {
-			ASSERT_GE(capture.count(), 1u);
-			EXPECT_EQ(capture.last().error, c.error);
-			EXPECT_EQ(capture.last().message, c.message);
-		} else {
-			EXPECT_EQ(capture.count(), 0u);
-		}
+		expect_last_report(capture, c.error, c.message);
 	}
 
 	// Taken entries are copies in the other's order: later changes stay apart.
-	Dictionary source = entries({ { Variant("b"), Variant(1) }, { Variant("a"), Variant(2) } });
-	Dictionary target = entries({ { Variant("z"), Variant(0) } });
+	Dictionary source = make_dictionary({ { Variant("b"), Variant(1) }, { Variant("a"), Variant(2) } });
+	Dictionary target = make_dictionary({ { Variant("z"), Variant(0) } });
 	target.assign(source);
 	source[Variant("c")] = Variant(3);
 	target.erase(Variant("b"));
@@ -197,7 +175,7 @@ TEST(TypedDictionary, AssignConvertsOrRefusesAsAWhole) {
 	EXPECT_EQ(text_of(target), "{ \"a\": 2 }");
 
 	// A read-only dictionary is replaced without a report.
-	Dictionary locked = entries({ { Variant(1), Variant(1) } });
+	Dictionary locked = make_dictionary({ { Variant(1), Variant(1) } });
 	locked.make_read_only();
 	ErrorCapture capture;
 	locked.assign(source);
@@ -206,7 +184,7 @@ TEST(TypedDictionary, AssignConvertsOrRefusesAsAWhole) {
 }
 
 TEST(TypedDictionary, TypedConstructorNeverSharesTheBase) {
-	const Dictionary base = entries({ { Variant(1), Variant(1.5) } });
+	const Dictionary base = make_dictionary({ { Variant(1), Variant(1.5) } });
 	const Dictionary same(base, Variant::NIL, StringName(), Variant(), Variant::NIL, StringName(), Variant());
 	EXPECT_FALSE(same.is_same_instance(base));
 	EXPECT_EQ(text_of(same), "{ 1: 1.5 }");
