@@ -11,7 +11,6 @@
 #include "core/string/ustring.h"
 
 #include "core/string/char_utils.h"
-#include "core/string/ustring_interim.h"
 
 namespace {
 
@@ -243,7 +242,7 @@ String String::to_snake_case() const {
 	Size from;
 	Size to;
 	blank_edges(underscored, from, to);
-	return ustring_interim::substr(underscored, from, to - from);
+	return underscored.substr(from, to - from);
 }
 
 bool String::is_valid_ascii_identifier() const {
@@ -323,7 +322,7 @@ String String::validate_filename() const {
 	Size from;
 	Size to;
 	blank_edges(*this, from, to);
-	const String stripped = ustring_interim::substr(*this, from, to - from);
+	const String stripped = substr(from, to - from);
 	return map_chars(stripped, [](char32_t c) { return is_one_of(c, reserved_filename_chars) ? char32_t('_') : c; });
 }
 
@@ -346,7 +345,7 @@ bool String::is_valid_ip_address() const {
 		if (i < len && chars[i] != separator) {
 			continue;
 		}
-		const String piece = ustring_interim::substr(*this, begin, i - begin);
+		const String piece = substr(begin, i - begin);
 		begin = i + 1;
 		pieces++;
 		if (ipv6) {
