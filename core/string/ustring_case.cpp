@@ -34,19 +34,6 @@ bool is_blank(char32_t p_char) {
 	return p_char <= 32;
 }
 
-// The bounds of the text without blanks at its edges, as strip_edges cuts it.
-void blank_edges(const String &p_str, String::Size &r_from, String::Size &r_to) {
-	const char32_t *chars = p_str.get_data();
-	r_from = 0;
-	r_to = p_str.length();
-	while (r_from < r_to && is_blank(chars[r_from])) {
-		r_from++;
-	}
-	while (r_to > r_from && is_blank(chars[r_to - 1])) {
-		r_to--;
-	}
-}
-
 // The text with every character passed through p_map, sharing the source when nothing
 // changes.
 template <typename Map>
@@ -97,47 +84,36 @@ void for_each_word_boundary(const String &p_str, Boundary p_boundary) {
 	}
 }
 
-// The words of p_text between p_from and p_to, split at p_separator, without empty ones,
-// each passed to p_word(begin, end).
-template <typename Word>
-void for_each_word(const char32_t *p_text, String::Size p_from, String::Size p_to, char32_t p_separator, Word p_word) {
-	String::Size begin = p_from;
-	for (String::Size i = p_from; i <= p_to; i++) {
-		if (i == p_to || p_text[i] == p_separator) {
-			if (i > begin) {
-				p_word(begin, i);
-			}
-			begin = i + 1;
-		}
-	}
-}
-
-// The capitalized words, joined by p_joiner (0 for none).
+// The words of the text, made by capitalize, each starting in upper case and joined by
+// p_joiner (0 for none). The words are the runs between spaces, read in one pass straight
+// into a result allocated at the longest size it can have.
 String capitalized_words(const String &p_str, char32_t p_joiner) {
-	const String underscored = p_str.camelcase_to_underscore();
-	String words = map_chars(underscored, [](char32_t c) { return c == '_' ? char32_t(' ') : c; });
-	String::Size from;
-	String::Size to;
-	blank_edges(words, from, to);
-	if (from == to) {
+	const String words = p_str.camelcase_to_underscore().replace("_", " ").strip_edges();
+	const String::Size len = words.length();
+	if (len == 0) {
 		return String();
 	}
 	const char32_t *text = words.get_data();
 	String result;
-	if (result.resize(to - from + 1) != OK) {
+	if (result.resize(len + 1) != OK) {
 		return String();
 	}
 	char32_t *w = result.ptrw();
 	String::Size at = 0;
-	for_each_word(text, from, to, ' ', [&](String::Size p_begin, String::Size p_end) {
+	for (String::Size i = 0; i < len; i++) {
+		if (text[i] == ' ') {
+			continue;
+		}
+		if (i > 0 && text[i - 1] != ' ') {
+			w[at++] = text[i];
+			continue;
+		}
+		// A word starts: a run of spaces before it becomes one joiner.
 		if (at > 0 && p_joiner != 0) {
 			w[at++] = p_joiner;
 		}
-		w[at++] = ::char_to_upper(text[p_begin]);
-		for (String::Size i = p_begin + 1; i < p_end; i++) {
-			w[at++] = text[i];
-		}
-	});
+		w[at++] = ::char_to_upper(text[i]);
+	}
 	w[at] = 0;
 	result.resize(at + 1);
 	return result;
@@ -238,11 +214,7 @@ String String::to_camel_case() const {
 }
 
 String String::to_snake_case() const {
-	const String underscored = map_chars(camelcase_to_underscore(), [](char32_t c) { return c == ' ' ? char32_t('_') : c; });
-	Size from;
-	Size to;
-	blank_edges(underscored, from, to);
-	return underscored.substr(from, to - from);
+	return camelcase_to_underscore().replace(" ", "_").strip_edges();
 }
 
 bool String::is_valid_ascii_identifier() const {
@@ -319,11 +291,7 @@ bool String::is_valid_filename() const {
 }
 
 String String::validate_filename() const {
-	Size from;
-	Size to;
-	blank_edges(*this, from, to);
-	const String stripped = substr(from, to - from);
-	return map_chars(stripped, [](char32_t c) { return is_one_of(c, reserved_filename_chars) ? char32_t('_') : c; });
+	return map_chars(strip_edges(), [](char32_t c) { return is_one_of(c, reserved_filename_chars) ? char32_t('_') : c; });
 }
 
 String String::validate_node_name() const {
