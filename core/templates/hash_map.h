@@ -68,13 +68,17 @@ private:
 			return false;
 		}
 		return hash_table::lookup(
-				slot_hashes, capacity_index, hash_table::stored_hash<Hasher>(p_key),
+				hash_table::PrimeCapacity(capacity_index), slot_hashes, hash_table::stored_hash<Hasher>(p_key),
 				[&](uint32_t p_pos) { return Comparator::compare(slot_elements[p_pos]->key, p_key); }, r_pos);
 	}
 
 	// Robin-hood placement of an element whose hash is known (the table has room).
 	void _place_element(uint32_t p_hash, Element *p_element) {
-		hash_table::place(slot_hashes, slot_elements, capacity_index, p_hash, p_element, [](Element *, uint32_t) {});
+		Element *carried = p_element;
+		hash_table::place(
+				hash_table::PrimeCapacity(capacity_index), slot_hashes, p_hash,
+				[&](uint32_t p_pos) { SWAP(carried, slot_elements[p_pos]); },
+				[&](uint32_t p_pos) { slot_elements[p_pos] = carried; });
 		element_count++;
 	}
 
@@ -82,7 +86,9 @@ private:
 	// was there, still linked in the iteration order.
 	Element *_vacate_slot(uint32_t p_pos) {
 		Element *element = slot_elements[p_pos];
-		const uint32_t emptied = hash_table::backward_shift(slot_hashes, slot_elements, capacity_index, p_pos, [](uint32_t, uint32_t) {});
+		const uint32_t emptied = hash_table::backward_shift(
+				hash_table::PrimeCapacity(capacity_index), slot_hashes, p_pos,
+				[&](uint32_t p_a, uint32_t p_b) { SWAP(slot_elements[p_a], slot_elements[p_b]); });
 		slot_elements[emptied] = nullptr;
 		element_count--;
 		return element;

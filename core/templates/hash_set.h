@@ -49,7 +49,7 @@ private:
 		}
 		uint32_t pos = 0;
 		const bool found = hash_table::lookup(
-				slot_hashes, capacity_index, hash_table::stored_hash<Hasher>(p_key),
+				hash_table::PrimeCapacity(capacity_index), slot_hashes, hash_table::stored_hash<Hasher>(p_key),
 				[&](uint32_t p_pos) { return Comparator::compare(keys[slot_to_key[p_pos]], p_key); }, pos);
 		if (found) {
 			r_key_pos = slot_to_key[pos];
@@ -59,8 +59,17 @@ private:
 
 	// Robin-hood placement of key index p_index under hash p_hash (the table has room).
 	void _place_hash_index(uint32_t p_hash, uint32_t p_index) {
-		hash_table::place(slot_hashes, slot_to_key, capacity_index, p_hash, p_index,
-				[this](uint32_t p_key_index, uint32_t p_pos) { key_to_slot[p_key_index] = p_pos; });
+		uint32_t carried = p_index;
+		hash_table::place(
+				hash_table::PrimeCapacity(capacity_index), slot_hashes, p_hash,
+				[&](uint32_t p_pos) {
+					key_to_slot[carried] = p_pos;
+					SWAP(carried, slot_to_key[p_pos]);
+				},
+				[&](uint32_t p_pos) {
+					slot_to_key[p_pos] = carried;
+					key_to_slot[carried] = p_pos;
+				});
 	}
 
 	// Moves the key array to a block of p_capacity keys. Keys that may point into
@@ -205,8 +214,12 @@ public:
 		if (!_lookup_pos(p_key, key_pos)) {
 			return false;
 		}
-		hash_table::backward_shift(slot_hashes, slot_to_key, capacity_index, key_to_slot[key_pos],
-				[this](uint32_t p_a, uint32_t p_b) { SWAP(key_to_slot[slot_to_key[p_a]], key_to_slot[slot_to_key[p_b]]); });
+		hash_table::backward_shift(
+				hash_table::PrimeCapacity(capacity_index), slot_hashes, key_to_slot[key_pos],
+				[&](uint32_t p_a, uint32_t p_b) {
+					SWAP(key_to_slot[slot_to_key[p_a]], key_to_slot[slot_to_key[p_b]]);
+					SWAP(slot_to_key[p_a], slot_to_key[p_b]);
+				});
 
 		keys[key_pos].~TKey();
 		element_count--;

@@ -1,17 +1,17 @@
 #pragma once
-// The open-addressing steps shared by HashMap and HashSet, over a prime-sized array of
-// 32-bit stored hashes (0 = empty slot) and a parallel array of payloads (an element
-// pointer for HashMap, a key index for HashSet).
+// The open-addressing steps shared by HashMap, HashSet and OAHashMap, over an array of
+// 32-bit stored hashes (0 = empty slot) and the container's parallel payload arrays (an
+// element pointer for HashMap, a key index for HashSet, a key and a value for OAHashMap).
 //
 // Robin-hood placement: an entry's probe length is its distance from its home slot (hash
 // mod capacity). A newcomer that has walked further than a resident takes the resident's
 // slot and carries the resident on, which keeps probe lengths short and lets a lookup stop
 // as soon as it has walked further than the resident of the slot it reaches. Erasure
-// shifts the rest of the cluster back one slot (no tombstones). All reductions go through
-// fast_mod: no division in any probe.
+// shifts the rest of the cluster back one slot (no tombstones). In the prime tables every
+// reduction goes through fast_mod: no division in any probe.
 //
-// The containers pass small lambdas for what differs (key comparison, HashSet's slot
-// bookkeeping); they inline away.
+// The containers pass small lambdas for what differs (key comparison, moving payloads);
+// they inline away.
 
 #include "core/templates/hashfuncs.h"
 
@@ -30,82 +30,102 @@ _FORCE_INLINE_ uint32_t stored_hash(const TKey &p_key) {
 	return hash;
 }
 
-// A table's prime and its fast_mod multiplier, read once per operation.
-struct Capacity {
+// A prime table's capacity and its fast_mod multiplier, read once per operation.
+struct PrimeCapacity {
 	uint32_t prime;
 	uint64_t inverse;
 
-	explicit Capacity(uint32_t p_capacity_index) :
+	explicit PrimeCapacity(uint32_t p_capacity_index) :
 		prime(hash_table_primes[p_capacity_index]), inverse(hash_table_prime_inverses[p_capacity_index]) {}
 
+	_FORCE_INLINE_ uint32_t size() const { return prime; }
 	_FORCE_INLINE_ uint32_t mod(uint32_t p_x) const { return fast_mod(p_x, inverse, prime); }
-	_FORCE_INLINE_ uint32_t next(uint32_t p_pos) const { return mod(p_pos + 1); }
-	// How far an entry stored with p_hash at p_pos sits from its home slot.
-	_FORCE_INLINE_ uint32_t probe_length(uint32_t p_pos, uint32_t p_hash) const { return mod(p_pos + prime - mod(p_hash)); }
 };
 
+// A capacity of any size (OAHashMap), reduced with the division of the hardware.
+struct ModuloCapacity {
+	uint32_t capacity;
+
+	explicit ModuloCapacity(uint32_t p_capacity) :
+		capacity(p_capacity) {}
+
+	_FORCE_INLINE_ uint32_t size() const { return capacity; }
+	_FORCE_INLINE_ uint32_t mod(uint32_t p_x) const { return p_x % capacity; }
+};
+
+// (p_pos + 1) mod capacity, for a slot index p_pos: a wrap needs no reduction.
+template <typename TCapacity>
+_FORCE_INLINE_ uint32_t next_slot(const TCapacity &p_capacity, uint32_t p_pos) {
+	const uint32_t next_pos = p_pos + 1;
+	return next_pos == p_capacity.size() ? 0 : next_pos;
+}
+
+// How far an entry stored with p_hash at p_pos sits from its home slot: (p_pos + capacity -
+// home) mod capacity, where both slots are below the capacity, so the outer reduction is at
+// most one subtraction.
+template <typename TCapacity>
+_FORCE_INLINE_ uint32_t probe_length(const TCapacity &p_capacity, uint32_t p_pos, uint32_t p_hash) {
+	const uint32_t home = p_capacity.mod(p_hash);
+	return p_pos >= home ? p_pos - home : p_pos + p_capacity.size() - home;
+}
+
 // Finds the slot of the entry with stored hash p_hash for which p_matches(slot) holds.
-template <typename TMatches>
-_FORCE_INLINE_ bool lookup(const uint32_t *p_slot_hashes, uint32_t p_capacity_index, uint32_t p_hash, TMatches p_matches, uint32_t &r_pos) {
-	const Capacity capacity(p_capacity_index);
-	uint32_t pos = capacity.mod(p_hash);
+template <typename TCapacity, typename TMatches>
+_FORCE_INLINE_ bool lookup(const TCapacity &p_capacity, const uint32_t *p_slot_hashes, uint32_t p_hash, TMatches p_matches, uint32_t &r_pos) {
+	uint32_t pos = p_capacity.mod(p_hash);
 	uint32_t distance = 0;
 	while (true) {
 		const uint32_t slot_hash = p_slot_hashes[pos];
 		if (slot_hash == EMPTY_HASH) {
 			return false;
 		}
-		if (distance > capacity.probe_length(pos, slot_hash)) {
-			return false;
-		}
 		if (slot_hash == p_hash && p_matches(pos)) {
 			r_pos = pos;
 			return true;
 		}
-		pos = capacity.next(pos);
+		// Every probe length is at least 0: the home slot needs no check.
+		if (distance > 0 && distance > probe_length(p_capacity, pos, slot_hash)) {
+			return false;
+		}
+		pos = next_slot(p_capacity, pos);
 		distance++;
 	}
 }
 
-// Places p_payload under p_hash (the table must have a free slot). p_on_store(payload,
-// slot) runs whenever a payload lands in a slot, the newcomer's and each displaced one's.
-template <typename TPayload, typename TOnStore>
-_FORCE_INLINE_ void place(uint32_t *p_slot_hashes, TPayload *p_slot_payloads, uint32_t p_capacity_index, uint32_t p_hash, TPayload p_payload, TOnStore p_on_store) {
-	const Capacity capacity(p_capacity_index);
+// Places an entry under p_hash (the table must have a free slot). The containers keep the
+// entry being carried: p_swap_in(slot) trades it with the payload of an occupied slot that
+// it displaces, p_store(slot) puts it into the empty slot where the walk ends.
+template <typename TCapacity, typename TSwapIn, typename TStore>
+_FORCE_INLINE_ void place(const TCapacity &p_capacity, uint32_t *p_slot_hashes, uint32_t p_hash, TSwapIn p_swap_in, TStore p_store) {
 	uint32_t hash = p_hash;
-	TPayload payload = p_payload;
-	uint32_t pos = capacity.mod(hash);
+	uint32_t pos = p_capacity.mod(hash);
 	uint32_t distance = 0;
 	while (p_slot_hashes[pos] != EMPTY_HASH) {
-		const uint32_t existing_distance = capacity.probe_length(pos, p_slot_hashes[pos]);
+		const uint32_t existing_distance = probe_length(p_capacity, pos, p_slot_hashes[pos]);
 		if (existing_distance < distance) {
-			p_on_store(payload, pos);
 			SWAP(hash, p_slot_hashes[pos]);
-			SWAP(payload, p_slot_payloads[pos]);
+			p_swap_in(pos);
 			distance = existing_distance;
 		}
-		pos = capacity.next(pos);
+		pos = next_slot(p_capacity, pos);
 		distance++;
 	}
 	p_slot_hashes[pos] = hash;
-	p_slot_payloads[pos] = payload;
-	p_on_store(payload, pos);
+	p_store(pos);
 }
 
-// Empties slot p_pos by shifting the rest of its cluster back one slot. p_on_swap(a, b)
-// runs before the entries of slots a and b trade places. Returns the slot left empty
-// (its payload is then the one that was at p_pos).
-template <typename TPayload, typename TOnSwap>
-_FORCE_INLINE_ uint32_t backward_shift(uint32_t *p_slot_hashes, TPayload *p_slot_payloads, uint32_t p_capacity_index, uint32_t p_pos, TOnSwap p_on_swap) {
-	const Capacity capacity(p_capacity_index);
+// Empties slot p_pos by shifting the rest of its cluster back one slot: p_swap(a, b) trades
+// the payloads of slots a and b (the hashes are traded here). Returns the slot left empty,
+// whose payload is then the one that was at p_pos.
+template <typename TCapacity, typename TSwap>
+_FORCE_INLINE_ uint32_t backward_shift(const TCapacity &p_capacity, uint32_t *p_slot_hashes, uint32_t p_pos, TSwap p_swap) {
 	uint32_t pos = p_pos;
-	uint32_t next_pos = capacity.next(pos);
-	while (p_slot_hashes[next_pos] != EMPTY_HASH && capacity.probe_length(next_pos, p_slot_hashes[next_pos]) != 0) {
-		p_on_swap(pos, next_pos);
+	uint32_t next_pos = next_slot(p_capacity, pos);
+	while (p_slot_hashes[next_pos] != EMPTY_HASH && probe_length(p_capacity, next_pos, p_slot_hashes[next_pos]) != 0) {
 		SWAP(p_slot_hashes[next_pos], p_slot_hashes[pos]);
-		SWAP(p_slot_payloads[next_pos], p_slot_payloads[pos]);
+		p_swap(pos, next_pos);
 		pos = next_pos;
-		next_pos = capacity.next(pos);
+		next_pos = next_slot(p_capacity, pos);
 	}
 	p_slot_hashes[pos] = EMPTY_HASH;
 	return pos;

@@ -1,5 +1,8 @@
 #include "core/templates/hash_map.h"
 
+#include "core/string/string_name.h"
+#include "core/string/ustring.h"
+#include "core/templates/hash_set.h"
 #include "tests/core/templates/hash_test_keys.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/test_environment.h"
@@ -389,4 +392,37 @@ TEST(HashMap, FloatAndPointerKeys) {
 	EXPECT_EQ(pointers.get(&a), 'a');
 	EXPECT_EQ(pointers.get(&b), 'b');
 	EXPECT_EQ(pointers.get(nullptr), 'n');
+}
+
+// Text keys hash through their own hash(): djb2 over the code points for String, the hash
+// stored at interning for StringName (the null name hashes as the empty text).
+TEST(HashMap, TextKeysUseTheirOwnHashes) {
+	uint32_t djb2 = 5381;
+	for (char32_t c : U"n\u00e9e") {
+		if (c != 0) {
+			djb2 = djb2 * 33 + uint32_t(c);
+		}
+	}
+	// "n\u00e9e" in UTF-8; \xa9 must not run into the e.
+	const String text = String::utf8("n\xc3\xa9\x65");
+	EXPECT_EQ(HashMapHasherDefault::hash(text), djb2);
+	EXPECT_EQ(HashMapHasherDefault::hash(String()), 5381u);
+	EXPECT_EQ(HashMapHasherDefault::hash(StringName()), 5381u);
+	EXPECT_EQ(HashMapHasherDefault::hash(StringName(text)), djb2);
+
+	HashMap<String, int> by_text;
+	by_text["alpha"] = 1;
+	by_text["beta"] = 2;
+	by_text[String()] = 3;
+	EXPECT_EQ(by_text.get("alpha"), 1);
+	EXPECT_EQ(by_text.get(""), 3);
+	EXPECT_FALSE(by_text.has("gamma"));
+
+	HashSet<StringName> names;
+	names.insert(StringName("alpha"));
+	names.insert(StringName("alpha"));
+	names.insert(StringName());
+	EXPECT_EQ(names.size(), 2u);
+	EXPECT_TRUE(names.has(StringName("alpha")));
+	EXPECT_TRUE(names.has(StringName()));
 }
