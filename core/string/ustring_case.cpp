@@ -10,6 +10,7 @@
 
 #include "core/string/ustring.h"
 
+#include "core/math/color.h"
 #include "core/string/char_utils.h"
 
 namespace {
@@ -137,25 +138,6 @@ uint64_t bounded_value(const String &p_text, uint32_t p_base, uint64_t p_limit) 
 		}
 	}
 	return negative && value != 0 ? p_limit + 1 : value;
-}
-
-// An optional '#' and exactly 3, 4, 6 or 8 hexadecimal digits (the colour-code syntax).
-bool html_color_is_valid(const String &p_color) {
-	const char32_t *c = p_color.get_data();
-	String::Size len = p_color.length();
-	if (len > 0 && c[0] == '#') {
-		c++;
-		len--;
-	}
-	if (len != 3 && len != 4 && len != 6 && len != 8) {
-		return false;
-	}
-	for (String::Size i = 0; i < len; i++) {
-		if (!is_hex_digit(c[i])) {
-			return false;
-		}
-	}
-	return true;
 }
 
 } // namespace
@@ -299,7 +281,7 @@ String String::validate_node_name() const {
 }
 
 bool String::is_valid_html_color() const {
-	return html_color_is_valid(*this);
+	return Color::html_is_valid(*this);
 }
 
 bool String::is_valid_ip_address() const {
