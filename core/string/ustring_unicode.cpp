@@ -110,6 +110,19 @@ constexpr char16_t swap_bytes(char16_t p_unit) {
 	return char16_t(((p_unit & 0xff) << 8) | (p_unit >> 8));
 }
 
+// Gives p_text a fresh block for p_chars decoded characters, terminator written, and answers
+// where they go. The old text is dropped first, so nothing is copied into the new block.
+// Null, with the text empty, when there are no characters or the block cannot be had.
+char32_t *start_decoded_text(String &p_text, String::Size p_chars) {
+	p_text.clear();
+	if (p_chars == 0 || p_text.resize(p_chars + 1) != OK) {
+		return nullptr;
+	}
+	char32_t *dst = p_text.ptrw();
+	dst[p_chars] = 0;
+	return dst;
+}
+
 } // namespace
 
 // =======================================================================================
@@ -178,16 +191,10 @@ Error String::copy_from_utf8(const char *p_utf8, Size p_len, bool p_skip_cr) {
 		reports.report(true, "Missing %d UTF-8 continuation byte(s)", expected);
 	}
 
-	if (chars == 0) {
-		clear();
-		return reports.result();
+	char32_t *dst = start_decoded_text(*this, chars);
+	if (dst == nullptr) {
+		return chars == 0 ? reports.result() : ERR_OUT_OF_MEMORY;
 	}
-	clear(); // The old text is not kept: a fresh block needs no copy.
-	if (resize(chars + 1) != OK) {
-		return ERR_OUT_OF_MEMORY;
-	}
-	char32_t *dst = ptrw();
-	dst[chars] = 0;
 
 	// Pass 2: decode exactly the counted bytes.
 	Size written = 0;
@@ -299,16 +306,10 @@ Error String::copy_from_utf16(const char16_t *p_utf16, Size p_len, bool p_defaul
 		chars++;
 	}
 
-	if (chars == 0) {
-		clear();
-		return reports.result();
+	char32_t *dst = start_decoded_text(*this, chars);
+	if (dst == nullptr) {
+		return chars == 0 ? reports.result() : ERR_OUT_OF_MEMORY;
 	}
-	clear(); // The old text is not kept: a fresh block needs no copy.
-	if (resize(chars + 1) != OK) {
-		return ERR_OUT_OF_MEMORY;
-	}
-	char32_t *dst = ptrw();
-	dst[chars] = 0;
 
 	// Pass 2: pairs combine; every unpaired surrogate is stored as it is.
 	Size written = 0;
@@ -355,108 +356,113 @@ String &String::operator+=(const char16_t *p_str) {
 // Encoding
 // =======================================================================================
 
-CharString String::utf8() const {
-	const Size len = length();
+namespace {
+
+// The two passes of an encoder: p_units(c) gives the units that character c becomes (and
+// reports what is wrong with it), then the result is allocated once at the total and
+// p_write(c, dst) writes them, answering the next free unit.
+template <typename T, typename Units, typename Write>
+CharStringT<T> encode_text(const String &p_text, Units p_units, Write p_write) {
+	const String::Size len = p_text.length();
 	if (len == 0) {
-		return CharString();
+		return CharStringT<T>();
 	}
-	const char32_t *src = get_data();
-	ConversionReports reports;
-
-	Size total = 0;
-	for (Size i = 0; i < len; i++) {
-		const uint32_t c = src[i];
-		if (c < 0x80) {
-			total += 1;
-		} else if (c < 0x800) {
-			total += 2;
-		} else if (c < 0x10000) {
-			total += 3; // Surrogate values are encoded like any other.
-		} else if (c < 0x200000) {
-			total += 4;
-		} else if (c < 0x4000000) {
-			reports.report(false, "Invalid unicode codepoint (%x)", unsigned(c));
-			total += 5;
-		} else if (c < 0x80000000) {
-			reports.report(false, "Invalid unicode codepoint (%x)", unsigned(c));
-			total += 6;
-		} else {
-			reports.report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-8", unsigned(c));
-			total += 3; // Written as U+FFFD.
-		}
+	const char32_t *src = p_text.get_data();
+	String::Size total = 0;
+	for (String::Size i = 0; i < len; i++) {
+		total += p_units(uint32_t(src[i]));
 	}
-
-	CharString result;
+	CharStringT<T> result;
 	if (result.resize(total + 1) != OK) {
-		return CharString();
+		return CharStringT<T>();
 	}
-	uint8_t *dst = reinterpret_cast<uint8_t *>(result.ptrw());
-	for (Size i = 0; i < len; i++) {
-		uint32_t c = src[i];
-		int continuations;
-		if (c < 0x80) {
-			*dst++ = uint8_t(c);
-			continue;
-		} else if (c < 0x800) {
-			*dst++ = uint8_t(0xc0 | (c >> 6));
-			continuations = 1;
-		} else if (c < 0x10000) {
-			*dst++ = uint8_t(0xe0 | (c >> 12));
-			continuations = 2;
-		} else if (c < 0x200000) {
-			*dst++ = uint8_t(0xf0 | (c >> 18));
-			continuations = 3;
-		} else if (c < 0x4000000) {
-			*dst++ = uint8_t(0xf8 | (c >> 24));
-			continuations = 4;
-		} else if (c < 0x80000000) {
-			*dst++ = uint8_t(0xfc | (c >> 30));
-			continuations = 5;
-		} else {
-			reports.report(true, "Non scalar value (%x)", unsigned(c));
-			c = REPLACEMENT;
-			*dst++ = uint8_t(0xe0 | (c >> 12));
-			continuations = 2;
-		}
-		for (int shift = 6 * (continuations - 1); shift >= 0; shift -= 6) {
-			*dst++ = uint8_t(0x80 | ((c >> shift) & 0x3f));
-		}
+	T *dst = result.ptrw();
+	for (String::Size i = 0; i < len; i++) {
+		dst = p_write(uint32_t(src[i]), dst);
 	}
+	DEV_ASSERT(dst == result.ptrw() + total);
 	*dst = 0;
 	return result;
 }
 
-Char16String String::utf16() const {
-	const Size len = length();
-	if (len == 0) {
-		return Char16String();
-	}
-	const char32_t *src = get_data();
-	ConversionReports reports;
+} // namespace
 
-	Size total = 0;
-	for (Size i = 0; i < len; i++) {
-		const uint32_t c = src[i];
+CharString String::utf8() const {
+	ConversionReports reports;
+	const auto units = [&reports](uint32_t c) -> Size {
+		if (c < 0x80) {
+			return 1;
+		}
+		if (c < 0x800) {
+			return 2;
+		}
+		if (c < 0x10000) {
+			return 3; // Surrogate values are encoded like any other.
+		}
+		if (c < 0x200000) {
+			return 4;
+		}
+		if (c < 0x4000000) {
+			reports.report(false, "Invalid unicode codepoint (%x)", unsigned(c));
+			return 5;
+		}
+		if (c < 0x80000000) {
+			reports.report(false, "Invalid unicode codepoint (%x)", unsigned(c));
+			return 6;
+		}
+		reports.report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-8", unsigned(c));
+		return 3; // Written as U+FFFD.
+	};
+	const auto write = [&reports](uint32_t c, char *dst) {
+		int continuations;
+		if (c < 0x80) {
+			*dst++ = char(c);
+			return dst;
+		} else if (c < 0x800) {
+			*dst++ = char(0xc0 | (c >> 6));
+			continuations = 1;
+		} else if (c < 0x10000) {
+			*dst++ = char(0xe0 | (c >> 12));
+			continuations = 2;
+		} else if (c < 0x200000) {
+			*dst++ = char(0xf0 | (c >> 18));
+			continuations = 3;
+		} else if (c < 0x4000000) {
+			*dst++ = char(0xf8 | (c >> 24));
+			continuations = 4;
+		} else if (c < 0x80000000) {
+			*dst++ = char(0xfc | (c >> 30));
+			continuations = 5;
+		} else {
+			reports.report(true, "Non scalar value (%x)", unsigned(c));
+			c = REPLACEMENT;
+			*dst++ = char(0xe0 | (c >> 12));
+			continuations = 2;
+		}
+		for (int shift = 6 * (continuations - 1); shift >= 0; shift -= 6) {
+			*dst++ = char(0x80 | ((c >> shift) & 0x3f));
+		}
+		return dst;
+	};
+	return encode_text<char>(*this, units, write);
+}
+
+Char16String String::utf16() const {
+	ConversionReports reports;
+	const auto units = [&reports](uint32_t c) -> Size {
 		if (c <= 0xffff) {
 			if (is_surrogate(c)) {
 				reports.report(false, "Unpaired surrogate (%x)", unsigned(c));
 			}
-			total += 1;
-		} else if (c <= 0x10ffff) {
-			total += 2;
-		} else {
-			reports.report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-16", unsigned(c));
-			total += 1;
+			return 1;
 		}
-	}
-
-	Char16String result;
-	if (result.resize(total + 1) != OK) {
-		return Char16String();
-	}
-	char16_t *dst = result.ptrw();
-	for (Size i = 0; i < len; i++) {
-		const uint32_t c = src[i];
+		if (c <= 0x10ffff) {
+			return 2;
+		}
+		reports.report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-16", unsigned(c));
+		return 1;
+	};
+	const auto write = [](uint32_t c, char16_t *dst) {
 		if (c <= 0xffff) {
 			*dst++ = char16_t(c);
 		} else if (c <= 0x10ffff) {
@@ -465,9 +471,9 @@ Char16String String::utf16() const {
 		} else {
 			*dst++ = char16_t(REPLACEMENT);
 		}
-	}
-	*dst = 0;
-	return result;
+		return dst;
+	};
+	return encode_text<char16_t>(*this, units, write);
 }
 
 CharString String::to_ascii(bool p_allow_extended) const {
