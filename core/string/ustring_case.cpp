@@ -200,37 +200,14 @@ String String::to_snake_case() const {
 }
 
 bool String::is_valid_ascii_identifier() const {
-	const Size len = length();
-	if (len == 0) {
-		return false;
-	}
 	const char32_t *chars = get_data();
-	if (is_digit(chars[0])) {
-		return false;
-	}
-	for (Size i = 0; i < len; i++) {
-		if (!is_ascii_identifier_char(chars[i])) {
-			return false;
-		}
-	}
-	return true;
+	return !is_empty() && !is_digit(chars[0]) && all_in_class<is_ascii_identifier_char>(chars, length());
 }
 
 bool String::is_valid_unicode_identifier() const {
-	const Size len = length();
-	if (len == 0) {
-		return false;
-	}
 	const char32_t *chars = get_data();
-	if (!is_unicode_identifier_start(chars[0])) {
-		return false;
-	}
-	for (Size i = 1; i < len; i++) {
-		if (!is_unicode_identifier_continue(chars[i])) {
-			return false;
-		}
-	}
-	return true;
+	return !is_empty() && is_unicode_identifier_start(chars[0]) &&
+			all_in_class<is_unicode_identifier_continue>(chars + 1, length() - 1);
 }
 
 String String::validate_unicode_identifier() const {

@@ -95,6 +95,12 @@ int64_t prefixed_to_int(const String &p_text, uint32_t p_base, char32_t p_prefix
 	return apply_sign(value, negative);
 }
 
+// Where the digits of a number text begin: after one leading '+' or '-', unless that sign is
+// the whole text.
+String::Size digits_start(const char32_t *p_chars, String::Size p_len) {
+	return p_len >= 2 && (p_chars[0] == '+' || p_chars[0] == '-') ? 1 : 0;
+}
+
 } // namespace
 
 int64_t String::to_int() const {
@@ -319,17 +325,8 @@ bool String::is_valid_int() const {
 	if (len == 0) {
 		return false;
 	}
-	const char32_t *chars = get_data();
-	Size from = 0;
-	if (len >= 2 && (chars[0] == '+' || chars[0] == '-')) {
-		from = 1;
-	}
-	for (Size i = from; i < len; i++) {
-		if (!is_digit(chars[i])) {
-			return false;
-		}
-	}
-	return true;
+	const Size from = digits_start(get_data(), len);
+	return all_in_class<is_digit>(get_data() + from, len - from);
 }
 
 bool String::is_valid_float() const {
@@ -380,10 +377,7 @@ bool String::is_valid_hex_number(bool p_with_prefix) const {
 		return false;
 	}
 	const char32_t *chars = get_data();
-	Size from = 0;
-	if (len >= 2 && (chars[0] == '+' || chars[0] == '-')) {
-		from = 1;
-	}
+	Size from = digits_start(chars, len);
 	if (p_with_prefix) {
 		if (len < 3 || chars[from] != '0' || chars[from + 1] != 'x') {
 			return false;
@@ -394,12 +388,7 @@ bool String::is_valid_hex_number(bool p_with_prefix) const {
 			return false;
 		}
 	}
-	for (Size i = from; i < len; i++) {
-		if (!is_hex_digit(chars[i])) {
-			return false;
-		}
-	}
-	return true;
+	return all_in_class<is_hex_digit>(chars + from, len - from);
 }
 
 bool String::is_numeric() const {
