@@ -161,36 +161,34 @@ String String::num_uint64(uint64_t p_num, int p_base, bool p_capitalize_hex) {
 	return integer_text<uint64_t>(p_num, p_base, p_capitalize_hex);
 }
 
-String String::num_real(double p_num, bool p_trailing) {
+namespace {
+
+// num_real in the precision of T: integral values as integers, others with p_decimals
+// decimals (what T carries) less one per digit of the integer part beyond the first.
+template <typename T>
+String real_text(T p_num, bool p_trailing, int p_decimals) {
 	if (std::isfinite(p_num) && fits_int64(p_num)) {
 		const int64_t integer = int64_t(p_num);
-		if (double(integer) == p_num) {
-			return p_trailing ? num_int64(integer) + ".0" : num_int64(integer);
+		if (T(integer) == p_num) {
+			return p_trailing ? String::num_int64(integer) + ".0" : String::num_int64(integer);
 		}
 	}
-	int decimals = 14;
 	if (!std::isfinite(p_num)) {
-		decimals = 0;
+		p_decimals = 0;
 	} else if (std::fabs(p_num) > 10) {
-		decimals -= decimal_exponent(std::fabs(p_num));
+		p_decimals -= decimal_exponent(std::fabs(p_num));
 	}
-	return num(p_num, decimals);
+	return String::num(double(p_num), p_decimals);
+}
+
+} // namespace
+
+String String::num_real(double p_num, bool p_trailing) {
+	return real_text(p_num, p_trailing, 14);
 }
 
 String String::num_real(float p_num, bool p_trailing) {
-	if (std::isfinite(p_num) && fits_int64(p_num)) {
-		const int64_t integer = int64_t(p_num);
-		if (float(integer) == p_num) {
-			return p_trailing ? num_int64(integer) + ".0" : num_int64(integer);
-		}
-	}
-	int decimals = 6;
-	if (!std::isfinite(p_num)) {
-		decimals = 0;
-	} else if (std::fabs(p_num) > 10) {
-		decimals -= decimal_exponent(std::fabs(p_num));
-	}
-	return num(double(p_num), decimals);
+	return real_text(p_num, p_trailing, 6);
 }
 
 String String::num_scientific(double p_num) {
