@@ -181,18 +181,20 @@ double read_decimal(const char32_t *p_string, const char32_t *p_end, const char3
 	// 10^(2^i): the factors of the binary decomposition of an exponent up to 511.
 	static const double powers_of_ten[] = { 10., 100., 1.0e4, 1.0e8, 1.0e16, 1.0e32, 1.0e64, 1.0e128, 1.0e256 };
 	const auto at = [p_end](const char32_t *p_at) -> char32_t { return !Bounded || p_at < p_end ? *p_at : 0; };
+	// Steps over one '+' or '-'; true for '-'.
+	const auto read_sign = [&at](const char32_t *&p_at) {
+		const char32_t c = at(p_at);
+		if (c == '-' || c == '+') {
+			p_at++;
+		}
+		return c == '-';
+	};
 
 	const char32_t *p = p_string;
 	while (at(p) == ' ' || at(p) == '\t' || at(p) == '\n') {
 		p++;
 	}
-	bool negative = false;
-	if (at(p) == '-') {
-		negative = true;
-		p++;
-	} else if (at(p) == '+') {
-		p++;
-	}
+	const bool negative = read_sign(p);
 
 	// The mantissa: digits and at most one point.
 	int64_t mantissa_size = 0;
@@ -248,13 +250,7 @@ double read_decimal(const char32_t *p_string, const char32_t *p_end, const char3
 		p = after_mantissa;
 		if (at(p) == 'E' || at(p) == 'e') {
 			const char32_t *q = p + 1;
-			bool exponent_negative = false;
-			if (at(q) == '-') {
-				exponent_negative = true;
-				q++;
-			} else if (at(q) == '+') {
-				q++;
-			}
+			const bool exponent_negative = read_sign(q);
 			if (is_digit(at(q))) {
 				// Saturates instead of overflowing: anything past the clamp reads the same.
 				int32_t exponent = 0;
