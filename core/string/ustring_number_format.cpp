@@ -110,6 +110,12 @@ String with_zeros(const char32_t *p_source, int64_t p_count, int64_t p_zeros) {
 	return result;
 }
 
+// Where the decimal point of a number text is: its length when it has none.
+String::Size decimal_point(const String &p_text) {
+	const String::Size point = p_text.find_char('.');
+	return point < 0 ? p_text.length() : point;
+}
+
 } // namespace
 
 String String::num(double p_num, int p_decimals) {
@@ -288,10 +294,7 @@ String String::humanize_size(uint64_t p_size) {
 String String::pad_decimals(int p_digits) const {
 	const char32_t *chars = get_data();
 	const Size len = length();
-	Size point = 0;
-	while (point < len && chars[point] != '.') {
-		point++;
-	}
+	const Size point = decimal_point(*this);
 	if (point == len) {
 		if (p_digits <= 0) {
 			return *this;
@@ -316,10 +319,7 @@ String String::pad_decimals(int p_digits) const {
 String String::pad_zeros(int p_digits) const {
 	const char32_t *chars = get_data();
 	const Size len = length();
-	Size end = 0;
-	while (end < len && chars[end] != '.') {
-		end++;
-	}
+	const Size end = decimal_point(*this);
 	if (end == 0) {
 		return *this;
 	}
