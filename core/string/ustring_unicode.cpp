@@ -356,113 +356,108 @@ String &String::operator+=(const char16_t *p_str) {
 // Encoding
 // =======================================================================================
 
-namespace {
-
-// The two passes of an encoder: p_units(c) gives the units that character c becomes (and
-// reports what is wrong with it), then the result is allocated once at the total and
-// p_write(c, dst) writes them, answering the next free unit.
-template <typename T, typename Units, typename Write>
-CharStringT<T> encode_text(const String &p_text, Units p_units, Write p_write) {
-	const String::Size len = p_text.length();
-	if (len == 0) {
-		return CharStringT<T>();
-	}
-	const char32_t *src = p_text.get_data();
-	String::Size total = 0;
-	for (String::Size i = 0; i < len; i++) {
-		total += p_units(uint32_t(src[i]));
-	}
-	CharStringT<T> result;
-	if (result.resize(total + 1) != OK) {
-		return CharStringT<T>();
-	}
-	T *dst = result.ptrw();
-	for (String::Size i = 0; i < len; i++) {
-		dst = p_write(uint32_t(src[i]), dst);
-	}
-	DEV_ASSERT(dst == result.ptrw() + total);
-	*dst = 0;
-	return result;
-}
-
-} // namespace
-
 CharString String::utf8() const {
+	const Size len = length();
+	if (len == 0) {
+		return CharString();
+	}
+	const char32_t *src = get_data();
 	ConversionReports reports;
-	const auto units = [&reports](uint32_t c) -> Size {
+
+	Size total = 0;
+	for (Size i = 0; i < len; i++) {
+		const uint32_t c = src[i];
 		if (c < 0x80) {
-			return 1;
-		}
-		if (c < 0x800) {
-			return 2;
-		}
-		if (c < 0x10000) {
-			return 3; // Surrogate values are encoded like any other.
-		}
-		if (c < 0x200000) {
-			return 4;
-		}
-		if (c < 0x4000000) {
+			total += 1;
+		} else if (c < 0x800) {
+			total += 2;
+		} else if (c < 0x10000) {
+			total += 3; // Surrogate values are encoded like any other.
+		} else if (c < 0x200000) {
+			total += 4;
+		} else if (c < 0x4000000) {
 			reports.report(false, "Invalid unicode codepoint (%x)", unsigned(c));
-			return 5;
-		}
-		if (c < 0x80000000) {
+			total += 5;
+		} else if (c < 0x80000000) {
 			reports.report(false, "Invalid unicode codepoint (%x)", unsigned(c));
-			return 6;
+			total += 6;
+		} else {
+			reports.report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-8", unsigned(c));
+			total += 3; // Written as U+FFFD.
 		}
-		reports.report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-8", unsigned(c));
-		return 3; // Written as U+FFFD.
-	};
-	const auto write = [&reports](uint32_t c, char *dst) {
+	}
+
+	CharString result;
+	if (result.resize(total + 1) != OK) {
+		return CharString();
+	}
+	uint8_t *dst = reinterpret_cast<uint8_t *>(result.ptrw());
+	for (Size i = 0; i < len; i++) {
+		uint32_t c = src[i];
 		int continuations;
 		if (c < 0x80) {
-			*dst++ = char(c);
-			return dst;
+			*dst++ = uint8_t(c);
+			continue;
 		} else if (c < 0x800) {
-			*dst++ = char(0xc0 | (c >> 6));
+			*dst++ = uint8_t(0xc0 | (c >> 6));
 			continuations = 1;
 		} else if (c < 0x10000) {
-			*dst++ = char(0xe0 | (c >> 12));
+			*dst++ = uint8_t(0xe0 | (c >> 12));
 			continuations = 2;
 		} else if (c < 0x200000) {
-			*dst++ = char(0xf0 | (c >> 18));
+			*dst++ = uint8_t(0xf0 | (c >> 18));
 			continuations = 3;
 		} else if (c < 0x4000000) {
-			*dst++ = char(0xf8 | (c >> 24));
+			*dst++ = uint8_t(0xf8 | (c >> 24));
 			continuations = 4;
 		} else if (c < 0x80000000) {
-			*dst++ = char(0xfc | (c >> 30));
+			*dst++ = uint8_t(0xfc | (c >> 30));
 			continuations = 5;
 		} else {
 			reports.report(true, "Non scalar value (%x)", unsigned(c));
 			c = REPLACEMENT;
-			*dst++ = char(0xe0 | (c >> 12));
+			*dst++ = uint8_t(0xe0 | (c >> 12));
 			continuations = 2;
 		}
 		for (int shift = 6 * (continuations - 1); shift >= 0; shift -= 6) {
-			*dst++ = char(0x80 | ((c >> shift) & 0x3f));
+			*dst++ = uint8_t(0x80 | ((c >> shift) & 0x3f));
 		}
-		return dst;
-	};
-	return encode_text<char>(*this, units, write);
+	}
+	*dst = 0;
+	return result;
 }
 
 Char16String String::utf16() const {
+	const Size len = length();
+	if (len == 0) {
+		return Char16String();
+	}
+	const char32_t *src = get_data();
 	ConversionReports reports;
-	const auto units = [&reports](uint32_t c) -> Size {
+
+	Size total = 0;
+	for (Size i = 0; i < len; i++) {
+		const uint32_t c = src[i];
 		if (c <= 0xffff) {
 			if (is_surrogate(c)) {
 				reports.report(false, "Unpaired surrogate (%x)", unsigned(c));
 			}
-			return 1;
+			total += 1;
+		} else if (c <= 0x10ffff) {
+			total += 2;
+		} else {
+			reports.report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-16", unsigned(c));
+			total += 1;
 		}
-		if (c <= 0x10ffff) {
-			return 2;
-		}
-		reports.report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-16", unsigned(c));
-		return 1;
-	};
-	const auto write = [](uint32_t c, char16_t *dst) {
+	}
+
+	Char16String result;
+	if (result.resize(total + 1) != OK) {
+		return Char16String();
+	}
+	char16_t *dst = result.ptrw();
+	for (Size i = 0; i < len; i++) {
+		const uint32_t c = src[i];
 		if (c <= 0xffff) {
 			*dst++ = char16_t(c);
 		} else if (c <= 0x10ffff) {
@@ -471,9 +466,9 @@ Char16String String::utf16() const {
 		} else {
 			*dst++ = char16_t(REPLACEMENT);
 		}
-		return dst;
-	};
-	return encode_text<char16_t>(*this, units, write);
+	}
+	*dst = 0;
+	return result;
 }
 
 CharString String::to_ascii(bool p_allow_extended) const {
