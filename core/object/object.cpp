@@ -1,0 +1,137 @@
+// Object: construction and registration, the initialisation and deletion steps, the
+// notification dispatch and the text form.
+
+#include "core/object/object.h"
+
+#include "core/object/ref_counted.h"
+
+Object::Object(bool p_reference_counted) :
+	reference_counted(p_reference_counted) {
+	instance_id = ObjectDB::add_instance(this);
+}
+
+Object::Object() :
+	Object(false) {}
+
+Object::~Object() {
+	// The script instance and the native-extension instance go first here once they exist.
+	if (emitting) {
+		// The signals of this object are being emitted: whoever emits them will find it gone.
+		ERR_PRINT("Object '" + to_string() + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.");
+	}
+	// Outgoing and incoming connections are removed here once signals exist.
+	if (instance_id.is_valid()) {
+		ObjectDB::remove_instance(this);
+		instance_id = ObjectID();
+	}
+	// Instance bindings are freed here once they exist.
+}
+
+void Object::initialize_class() {
+	static std::atomic<bool> initialized(false);
+	if (initialized.load(std::memory_order_acquire)) {
+		return;
+	}
+	// Registration of class Object with the class database and the binding of its script
+	// interface go here.
+	initialized.store(true, std::memory_order_release);
+}
+
+String Object::get_class() const {
+	return String("Object");
+}
+
+bool Object::is_class(const String &p_class) const {
+	return p_class == "Object";
+}
+
+StringName Object::get_class_name() const {
+	return StringName(StaticCString::create(get_class_name_text()));
+}
+
+void Object::initialize() {
+	initialize_class_chain();
+}
+
+void Object::notify_postinitialize() {
+	notification(NOTIFICATION_POSTINITIALIZE);
+}
+
+void Object::postinitialize() {
+	initialize();
+	notify_postinitialize();
+}
+
+bool Object::predelete() {
+	predelete_state = 1;
+	notification(NOTIFICATION_PREDELETE, true);
+	if (predelete_state == 0) {
+		return false;
+	}
+	notification(NOTIFICATION_PREDELETE_CONFIRMED, true);
+	return predelete_state != 0;
+}
+
+void Object::notification(int p_notification, bool p_reversed) {
+	// The script instance (before the class levels when reversed, after them otherwise) and
+	// the native-extension instance (between the two) receive it here once they exist.
+	notification_chain(p_notification, p_reversed);
+}
+
+void Object::leave_object_db() {
+	if (instance_id.is_valid()) {
+		ObjectDB::remove_instance(this);
+		instance_id = ObjectID();
+	}
+}
+
+String Object::to_string() {
+	// A script's or a native extension's own text takes precedence here once they exist.
+	return "<" + get_class() + "#" + String::num_int64(int64_t(uint64_t(instance_id))) + ">";
+}
+
+Variant Object::call_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	(void)p_args;
+	(void)p_argcount;
+	r_error.error = Callable::CallError::CALL_OK;
+	if (p_method == "free") {
+		// Deleting a counted object under its holders would leave them pointing at freed
+		// memory: such an object goes when its last holder lets go.
+		if (reference_counted && static_cast<RefCounted *>(this)->is_held()) {
+			ERR_FAIL_V_MSG(Variant(), "Can't free a RefCounted object that is still referenced; release its references instead.");
+		}
+		// The object is gone afterwards (unless a pre-delete handler cancelled); the caller
+		// must not use it again.
+		memdelete(this);
+		return Variant();
+	}
+	// The script instance and then the class database's method binds answer here once they
+	// exist.
+	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+	return Variant();
+}
+
+Variant Object::call_const_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const {
+	(void)p_args;
+	(void)p_argcount;
+	if (p_method == "free") {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+		return Variant();
+	}
+	// The script instance's const call and the const method binds answer here once they
+	// exist.
+	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+	return Variant();
+}
+
+String Object::tr(const StringName &p_message, const StringName &p_context) const {
+	// The translation server's domain named by get_translation_domain() translates here once
+	// it exists; until then every message is its own translation.
+	(void)p_context;
+	return String(p_message);
+}
+
+String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+	(void)p_context;
+	return String(p_n == 1 ? p_message : p_message_plural);
+}

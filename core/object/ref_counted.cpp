@@ -1,0 +1,78 @@
+// RefCounted: the counting protocol.
+
+#include "core/object/ref_counted.h"
+
+RefCounted::RefCounted() :
+	Object(true) {
+	refcount.init();
+}
+
+bool RefCounted::reference() {
+	const uint32_t count = refcount.refval();
+	if (count == 0) {
+		return false; // Dying, or the count wrapped around.
+	}
+	if (count == 2) {
+		// The script instance, the native extension and the instance bindings hear of the
+		// second reference here once they exist.
+	}
+	return true;
+}
+
+bool RefCounted::unreference() {
+	const uint32_t count = refcount.unrefval();
+	const bool die = count == 0;
+	if (count <= 1) {
+		// The script instance, the native extension and the instance bindings hear of the
+		// last two references here once they exist, and may keep the object alive.
+	}
+	return die;
+}
+
+bool RefCounted::init_ref() {
+	if (!reference()) {
+		return false;
+	}
+	// Undo the count the object was born with, exactly once even when two holders take it
+	// at the same time.
+	uint32_t expected = 1;
+	if (refcount_init.compare_exchange_strong(expected, 0, std::memory_order_acq_rel)) {
+		unreference();
+	}
+	return true;
+}
+
+bool RefCounted::is_held() const {
+	return refcount_init.load(std::memory_order_acquire) == 0 || refcount.get() != 1;
+}
+
+Variant WeakRef::get_ref() const {
+	if (ref.is_null()) {
+		return Variant();
+	}
+	Object *object = ObjectDB::get_instance(ref);
+	if (object == nullptr) {
+		return Variant();
+	}
+	RefCounted *counted = Object::cast_to<RefCounted>(object);
+	if (counted == nullptr) {
+		return Variant(object);
+	}
+	// Hold it while the answer takes its own reference, so it cannot go in between.
+	if (!counted->init_ref()) {
+		return Variant(static_cast<Object *>(nullptr));
+	}
+	Variant result(object);
+	if (counted->unreference()) {
+		memdelete(counted);
+	}
+	return result;
+}
+
+void WeakRef::set_object(Object *p_object) {
+	ref = p_object != nullptr ? p_object->get_instance_id() : ObjectID();
+}
+
+void WeakRef::set_reference(const Ref<RefCounted> &p_reference) {
+	ref = p_reference.is_valid() ? p_reference->get_instance_id() : ObjectID();
+}

@@ -1,0 +1,418 @@
+#pragma once
+// Variant: the engine's dynamic value, one value of any of 39 types in a fixed 24-byte
+// record: a 32-bit type id and a 16-byte payload.
+//
+// Where a value lives:
+// - in the payload: nil, bool, the 64-bit int and float, the vectors, rectangles, plane,
+//   quaternion and colour (all 32-bit components), RID, and the handles that share their
+//   data by count (String, StringName, NodePath, Callable, Signal, Array, Dictionary) or
+//   hold an object (ObjData: its ObjectID and pointer);
+// - in a block of one of three process-wide pools (Variant::Pools): Transform2D and AABB
+//   (six floats), Basis and Transform3D (twelve), Projection (sixteen). A Variant owns its
+//   block alone: a copy takes a new block, an assignment between two of the same type
+//   reuses the target's;
+// - in a counted holder (PackedArrayRef): the ten packed arrays. Copies of a Variant share
+//   the holder, and the holder's vector shares its copy-on-write buffer with the vector the
+//   Variant was made from.
+// A constant table of 39 flags says which types own something; dropping any other value
+// only changes the type id.
+//
+// Objects: an OBJECT Variant stores the object's id and pointer. For a reference-counted
+// object (bit 63 of the id) the Variant is a holder and keeps it alive; a plain object is
+// not kept alive, and only get_live_object() (a lookup of the id in ObjectDB) tells whether
+// it still lives. The raw pointer is never trusted for anything but a counted object.
+//
+// The operator tables, constructors by type id, built-in methods, members, conversions and
+// utility functions are registered by Variant::register_types at start; the tables that are
+// not built yet stay empty (an empty operator cell evaluates as invalid).
+//
+// Threads: a Variant is not locked; one Variant must not be written by two threads at once.
+// Variants sharing a string, name, path, container body, holder or counted object may be
+// copied and released on different threads: every count involved is atomic.
+
+#include "core/object/object_id.h"
+#include "core/string/node_path.h"
+#include "core/string/string_name.h"
+#include "core/string/ustring.h"
+#include "core/templates/rid.h"
+#include "core/templates/safe_refcount.h"
+#include "core/templates/vector.h"
+#include "core/variant/array.h"
+#include "core/variant/callable.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/packed_arrays.h"
+
+struct AABB;
+struct Basis;
+struct Color;
+struct Face3;
+struct Plane;
+struct Projection;
+struct Quaternion;
+struct Rect2;
+struct Rect2i;
+struct Transform2D;
+struct Transform3D;
+struct Vector2;
+struct Vector2i;
+struct Vector3;
+struct Vector3i;
+struct Vector4;
+struct Vector4i;
+class Object;
+
+class Variant {
+public:
+	enum Type : int32_t {
+		NIL,
+		BOOL,
+		INT,
+		FLOAT,
+		STRING,
+		VECTOR2,
+		VECTOR2I,
+		RECT2,
+		RECT2I,
+		VECTOR3,
+		VECTOR3I,
+		TRANSFORM2D,
+		VECTOR4,
+		VECTOR4I,
+		PLANE,
+		QUATERNION,
+		AABB,
+		BASIS,
+		TRANSFORM3D,
+		PROJECTION,
+		COLOR,
+		STRING_NAME,
+		NODE_PATH,
+		RID,
+		OBJECT,
+		CALLABLE,
+		SIGNAL,
+		DICTIONARY,
+		ARRAY,
+		PACKED_BYTE_ARRAY,
+		PACKED_INT32_ARRAY,
+		PACKED_INT64_ARRAY,
+		PACKED_FLOAT32_ARRAY,
+		PACKED_FLOAT64_ARRAY,
+		PACKED_STRING_ARRAY,
+		PACKED_VECTOR2_ARRAY,
+		PACKED_VECTOR3_ARRAY,
+		PACKED_COLOR_ARRAY,
+		PACKED_VECTOR4_ARRAY,
+		VARIANT_MAX
+	};
+
+	enum Operator : int32_t {
+		OP_EQUAL,
+		OP_NOT_EQUAL,
+		OP_LESS,
+		OP_LESS_EQUAL,
+		OP_GREATER,
+		OP_GREATER_EQUAL,
+		OP_ADD,
+		OP_SUBTRACT,
+		OP_MULTIPLY,
+		OP_DIVIDE,
+		OP_NEGATE,
+		OP_POSITIVE,
+		OP_MODULE,
+		OP_POWER,
+		OP_SHIFT_LEFT,
+		OP_SHIFT_RIGHT,
+		OP_BIT_AND,
+		OP_BIT_OR,
+		OP_BIT_XOR,
+		OP_BIT_NEGATE,
+		OP_AND,
+		OP_OR,
+		OP_XOR,
+		OP_NOT,
+		OP_IN,
+		OP_MAX
+	};
+
+	// The object slot of an OBJECT Variant. A negative id (bit 63) marks a reference-counted
+	// object whose reference the slot owns.
+	struct ObjData {
+		ObjectID id;
+		Object *obj = nullptr; // Raw: not cleared when a plain object is freed elsewhere.
+
+		// Takes the other slot's object (one more reference for a counted one) and releases
+		// the previous one.
+		void ref(const ObjData &p_from);
+		// Points the slot at an object (the first reference of a counted one, through
+		// init_ref) and releases the previous one.
+		void ref_pointer(Object *p_object);
+		// Releases the slot's reference, deleting a counted object when it was the last.
+		void unref();
+	};
+
+	// The counted holder of a packed array inside Variants.
+	struct PackedArrayRefBase {
+		SafeRefCount refcount; // Variants sharing the holder; never revived from 0.
+
+		// Drops one count; the last one destroys and frees the holder.
+		static void destroy(PackedArrayRefBase *p_holder);
+		virtual ~PackedArrayRefBase() {}
+	};
+
+	template <typename T>
+	struct PackedArrayRef : public PackedArrayRefBase {
+		Vector<T> array;
+
+		PackedArrayRef() { refcount.init(); }
+		explicit PackedArrayRef(const Vector<T> &p_from) :
+			array(p_from) {
+			refcount.init();
+		}
+	};
+
+	// The three block pools of the large math values (variant_pools.h).
+	struct Pools;
+
+	typedef void (*PTRDestructor)(void *p_base);
+	typedef void (*OperatorEvaluator)(const Variant &p_left, const Variant &p_right, Variant &r_ret, bool &r_valid);
+
+private:
+	friend class VariantInternal;
+
+	// Which types own something in their payload and must be released.
+	static constexpr bool needs_deinit[VARIANT_MAX] = {
+		false, // NIL
+		false, // BOOL
+		false, // INT
+		false, // FLOAT
+		true,  // STRING
+		false, // VECTOR2
+		false, // VECTOR2I
+		false, // RECT2
+		false, // RECT2I
+		false, // VECTOR3
+		false, // VECTOR3I
+		true,  // TRANSFORM2D
+		false, // VECTOR4
+		false, // VECTOR4I
+		false, // PLANE
+		false, // QUATERNION
+		true,  // AABB
+		true,  // BASIS
+		true,  // TRANSFORM3D
+		true,  // PROJECTION
+		false, // COLOR
+		true,  // STRING_NAME
+		true,  // NODE_PATH
+		false, // RID
+		true,  // OBJECT
+		true,  // CALLABLE
+		true,  // SIGNAL
+		true,  // DICTIONARY
+		true,  // ARRAY
+		true,  // PACKED_BYTE_ARRAY
+		true,  // PACKED_INT32_ARRAY
+		true,  // PACKED_INT64_ARRAY
+		true,  // PACKED_FLOAT32_ARRAY
+		true,  // PACKED_FLOAT64_ARRAY
+		true,  // PACKED_STRING_ARRAY
+		true,  // PACKED_VECTOR2_ARRAY
+		true,  // PACKED_VECTOR3_ARRAY
+		true,  // PACKED_COLOR_ARRAY
+		true,  // PACKED_VECTOR4_ARRAY
+	};
+
+	Type type = NIL;
+
+	union Payload {
+		uint8_t _mem[16]; // First, so that `{}` zeroes all of it.
+		bool _bool;
+		int64_t _int;
+		double _float;
+		Transform2D *_transform2d;
+		::AABB *_aabb;
+		Basis *_basis;
+		Transform3D *_transform3d;
+		Projection *_projection;
+		PackedArrayRefBase *packed_array;
+	};
+	alignas(8) Payload _data{};
+
+	ObjData &_get_obj() { return *reinterpret_cast<ObjData *>(_data._mem); }
+	const ObjData &_get_obj() const { return *reinterpret_cast<const ObjData *>(_data._mem); }
+
+	// Makes this Variant an independent copy of the source.
+	void copy_value(const Variant &p_variant);
+	// Builds the copy of a value into this Variant, which must be NIL with nothing to release.
+	void _copy_into_nil(const Variant &p_variant);
+	// Releases what the payload owns; the type is left for the caller to set.
+	void clear_payload();
+	void release_object();
+
+public:
+	Type get_type() const { return type; }
+
+	// "Nil", "bool", ... "PackedVector4Array"; empty outside 0 to 38.
+	static String get_type_name(Type p_type);
+	// The type of an exact (case-sensitive) name; VARIANT_MAX when none matches.
+	static Type type_from_name(const String &p_type_name);
+
+	// Types whose copies share one underlying value: OBJECT, DICTIONARY, ARRAY.
+	static bool is_type_shared(Type p_type);
+	bool is_shared() const { return is_type_shared(type); }
+	// OBJECT holding a reference-counted object.
+	bool is_ref_counted() const;
+	// False only for an OBJECT whose pointer is set (even to a freed object).
+	bool is_null() const;
+	// The zero or default value of its type (nil always; a freed object too).
+	bool is_zero() const;
+	// The truth value: not zero.
+	bool booleanize() const { return !is_zero(); }
+
+	// The live object of an OBJECT Variant (looked up by id); null when it is gone, and for
+	// every other type.
+	Object *get_live_object() const;
+	// The same; r_previously_freed tells an object that was freed from one never stored.
+	Object *get_live_object_checked(bool &r_previously_freed) const;
+
+	// Structural equality: different types are never equal; with p_semantic_comparison two
+	// NaN floats are equal.
+	bool hash_compare(const Variant &p_variant, int p_recursion_count = 0, bool p_semantic_comparison = true) const;
+	// The same object, container body or packed-array holder; equality for value types.
+	bool identity_compare(const Variant &p_variant) const;
+	uint32_t hash() const { return recursive_hash(0); }
+	uint32_t recursive_hash(int p_recursion_count) const;
+
+	// Different types order by type id; the same type by the OP_LESS operator (false when
+	// the type has none).
+	bool operator<(const Variant &p_variant) const;
+	// Structural equality with NaN equal to NaN.
+	bool operator==(const Variant &p_variant) const { return hash_compare(p_variant); }
+
+	// The display text; containers nested deeper than 100 levels are cut short and reported.
+	String stringify(int p_recursion_count = 0) const;
+	operator String() const;
+
+	// "Call OK", or "'Class::method': " followed by the error's text.
+	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+	// The same for a callable, with its bound arguments after the given ones.
+	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+
+	// Evaluates an operator through the operator table; r_valid is false for a pair without
+	// an evaluator (r_ret is then NIL).
+	static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
+
+	// The releases of the raw value forms (a String, a Vector of the packed element type, ...);
+	// null for types that own nothing, and reported null for an id outside 0 to 38.
+	static PTRDestructor get_ptr_destructor(Type p_type);
+
+	// Fills every Variant table once at start; the tables of parts not built yet stay empty.
+	static void register_types();
+	static void register_ptr_destructors();
+
+	void clear() {
+		if (needs_deinit[type]) {
+			clear_payload();
+		}
+		type = NIL;
+	}
+
+	Variant &operator=(const Variant &p_variant);
+	Variant &operator=(Variant &&p_variant);
+
+	Variant() {}
+	Variant(const Variant &p_variant) { copy_value(p_variant); }
+	Variant(Variant &&p_variant) :
+		type(p_variant.type), _data(p_variant._data) {
+		p_variant.type = NIL;
+	}
+
+	Variant(bool p_bool);
+	Variant(int8_t p_int);
+	Variant(uint8_t p_int);
+	Variant(int16_t p_int);
+	Variant(uint16_t p_int);
+	Variant(int32_t p_int);
+	Variant(uint32_t p_int);
+	Variant(int64_t p_int);
+	Variant(uint64_t p_int);
+	// INT holding the 64-bit id.
+	Variant(ObjectID p_id);
+	Variant(float p_float);
+	Variant(double p_float);
+	// STRING, one character per byte (Latin-1).
+	Variant(const char *p_string);
+	Variant(const String &p_string);
+	Variant(const StringName &p_string);
+	Variant(const NodePath &p_node_path);
+	Variant(const ::RID &p_rid);
+	// OBJECT; a null pointer gives an OBJECT holding nothing.
+	Variant(const Object *p_object);
+	Variant(const Callable &p_callable);
+	Variant(const Signal &p_signal);
+	Variant(const Dictionary &p_dictionary);
+	Variant(const Array &p_array);
+
+	Variant(const Vector2 &p_vector2);
+	Variant(const Vector2i &p_vector2i);
+	Variant(const Rect2 &p_rect2);
+	Variant(const Rect2i &p_rect2i);
+	Variant(const Vector3 &p_vector3);
+	Variant(const Vector3i &p_vector3i);
+	Variant(const Transform2D &p_transform);
+	Variant(const Vector4 &p_vector4);
+	Variant(const Vector4i &p_vector4i);
+	Variant(const Plane &p_plane);
+	Variant(const Quaternion &p_quaternion);
+	Variant(const ::AABB &p_aabb);
+	Variant(const Basis &p_basis);
+	Variant(const Transform3D &p_transform);
+	Variant(const Projection &p_projection);
+	Variant(const Color &p_color);
+
+	// A new holder sharing the array's buffer.
+	Variant(const PackedByteArray &p_array);
+	Variant(const PackedInt32Array &p_array);
+	Variant(const PackedInt64Array &p_array);
+	Variant(const PackedFloat32Array &p_array);
+	Variant(const PackedFloat64Array &p_array);
+	Variant(const PackedStringArray &p_array);
+	Variant(const PackedVector2Array &p_array);
+	Variant(const PackedVector3Array &p_array);
+	Variant(const PackedColorArray &p_array);
+	Variant(const PackedVector4Array &p_array);
+
+	// PACKED_VECTOR3_ARRAY: the three vertices of each face in order.
+	Variant(const Vector<Face3> &p_face_array);
+	// ARRAY of PLANE elements.
+	Variant(const Vector<Plane> &p_array);
+	// PACKED_STRING_ARRAY of the names' texts.
+	Variant(const Vector<StringName> &p_array);
+	// ARRAY of the same elements.
+	Variant(const Vector<Variant> &p_array);
+
+	~Variant() {
+		if (needs_deinit[type]) {
+			clear_payload();
+		}
+	}
+};
+
+static_assert(sizeof(Variant) == 24, "a Variant is a 32-bit type and a 16-byte payload");
+static_assert(sizeof(Variant::ObjData) == 16, "the object slot fills the payload");
+
+// The hasher and key comparators of hash maps keyed by Variant.
+struct VariantHasher {
+	static uint32_t hash(const Variant &p_variant) { return p_variant.hash(); }
+};
+
+struct VariantComparator {
+	static bool compare(const Variant &p_lhs, const Variant &p_rhs) { return p_lhs.hash_compare(p_rhs); }
+};
+
+// Also treats a String and a StringName of the same text as one key.
+struct StringLikeVariantComparator {
+	static bool compare(const Variant &p_lhs, const Variant &p_rhs);
+};

@@ -1,0 +1,101 @@
+#pragma once
+// VariantInternal: typed access to a Variant's payload for the code that already knows the
+// type (the operator evaluators of a table cell, constructors by type id, the text form,
+// hashing). Nothing is checked: the caller guarantees the Variant holds that type. Code that
+// does not know the type reads values through the conversions instead.
+//
+// Includes the math headers, so it is for .cpp files only.
+
+#include "core/math/aabb.h"
+#include "core/math/basis.h"
+#include "core/math/color.h"
+#include "core/math/plane.h"
+#include "core/math/projection.h"
+#include "core/math/quaternion.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/variant/variant.h"
+
+class VariantInternal {
+	template <typename T>
+	static T *_in_place(Variant *p_v) { return reinterpret_cast<T *>(p_v->_data._mem); }
+	template <typename T>
+	static const T *_in_place(const Variant *p_v) { return reinterpret_cast<const T *>(p_v->_data._mem); }
+
+public:
+	static bool *get_bool(Variant *v) { return &v->_data._bool; }
+	static const bool *get_bool(const Variant *v) { return &v->_data._bool; }
+	static int64_t *get_int(Variant *v) { return &v->_data._int; }
+	static const int64_t *get_int(const Variant *v) { return &v->_data._int; }
+	static double *get_float(Variant *v) { return &v->_data._float; }
+	static const double *get_float(const Variant *v) { return &v->_data._float; }
+	static String *get_string(Variant *v) { return _in_place<String>(v); }
+	static const String *get_string(const Variant *v) { return _in_place<String>(v); }
+	static Vector2 *get_vector2(Variant *v) { return _in_place<Vector2>(v); }
+	static const Vector2 *get_vector2(const Variant *v) { return _in_place<Vector2>(v); }
+	static Vector2i *get_vector2i(Variant *v) { return _in_place<Vector2i>(v); }
+	static const Vector2i *get_vector2i(const Variant *v) { return _in_place<Vector2i>(v); }
+	static Rect2 *get_rect2(Variant *v) { return _in_place<Rect2>(v); }
+	static const Rect2 *get_rect2(const Variant *v) { return _in_place<Rect2>(v); }
+	static Rect2i *get_rect2i(Variant *v) { return _in_place<Rect2i>(v); }
+	static const Rect2i *get_rect2i(const Variant *v) { return _in_place<Rect2i>(v); }
+	static Vector3 *get_vector3(Variant *v) { return _in_place<Vector3>(v); }
+	static const Vector3 *get_vector3(const Variant *v) { return _in_place<Vector3>(v); }
+	static Vector3i *get_vector3i(Variant *v) { return _in_place<Vector3i>(v); }
+	static const Vector3i *get_vector3i(const Variant *v) { return _in_place<Vector3i>(v); }
+	static Vector4 *get_vector4(Variant *v) { return _in_place<Vector4>(v); }
+	static const Vector4 *get_vector4(const Variant *v) { return _in_place<Vector4>(v); }
+	static Vector4i *get_vector4i(Variant *v) { return _in_place<Vector4i>(v); }
+	static const Vector4i *get_vector4i(const Variant *v) { return _in_place<Vector4i>(v); }
+	static Plane *get_plane(Variant *v) { return _in_place<Plane>(v); }
+	static const Plane *get_plane(const Variant *v) { return _in_place<Plane>(v); }
+	static Quaternion *get_quaternion(Variant *v) { return _in_place<Quaternion>(v); }
+	static const Quaternion *get_quaternion(const Variant *v) { return _in_place<Quaternion>(v); }
+	static Color *get_color(Variant *v) { return _in_place<Color>(v); }
+	static const Color *get_color(const Variant *v) { return _in_place<Color>(v); }
+	static StringName *get_string_name(Variant *v) { return _in_place<StringName>(v); }
+	static const StringName *get_string_name(const Variant *v) { return _in_place<StringName>(v); }
+	static NodePath *get_node_path(Variant *v) { return _in_place<NodePath>(v); }
+	static const NodePath *get_node_path(const Variant *v) { return _in_place<NodePath>(v); }
+	static ::RID *get_rid(Variant *v) { return _in_place<::RID>(v); }
+	static const ::RID *get_rid(const Variant *v) { return _in_place<::RID>(v); }
+	static Callable *get_callable(Variant *v) { return _in_place<Callable>(v); }
+	static const Callable *get_callable(const Variant *v) { return _in_place<Callable>(v); }
+	static Signal *get_signal(Variant *v) { return _in_place<Signal>(v); }
+	static const Signal *get_signal(const Variant *v) { return _in_place<Signal>(v); }
+	static Dictionary *get_dictionary(Variant *v) { return _in_place<Dictionary>(v); }
+	static const Dictionary *get_dictionary(const Variant *v) { return _in_place<Dictionary>(v); }
+	static Array *get_array(Variant *v) { return _in_place<Array>(v); }
+	static const Array *get_array(const Variant *v) { return _in_place<Array>(v); }
+
+	// The pooled values live in the Variant's own block.
+	static Transform2D *get_transform2d(Variant *v) { return v->_data._transform2d; }
+	static const Transform2D *get_transform2d(const Variant *v) { return v->_data._transform2d; }
+	static ::AABB *get_aabb(Variant *v) { return v->_data._aabb; }
+	static const ::AABB *get_aabb(const Variant *v) { return v->_data._aabb; }
+	static Basis *get_basis(Variant *v) { return v->_data._basis; }
+	static const Basis *get_basis(const Variant *v) { return v->_data._basis; }
+	static Transform3D *get_transform3d(Variant *v) { return v->_data._transform3d; }
+	static const Transform3D *get_transform3d(const Variant *v) { return v->_data._transform3d; }
+	static Projection *get_projection(Variant *v) { return v->_data._projection; }
+	static const Projection *get_projection(const Variant *v) { return v->_data._projection; }
+
+	static Variant::ObjData *get_object_data(Variant *v) { return &v->_get_obj(); }
+	static const Variant::ObjData *get_object_data(const Variant *v) { return &v->_get_obj(); }
+
+	// The vector held by a packed-array Variant of element type T.
+	template <typename T>
+	static Vector<T> *get_packed_array(Variant *v) { return &static_cast<Variant::PackedArrayRef<T> *>(v->_data.packed_array)->array; }
+	template <typename T>
+	static const Vector<T> *get_packed_array(const Variant *v) { return &static_cast<const Variant::PackedArrayRef<T> *>(v->_data.packed_array)->array; }
+	// The holder itself (shared by the Variant's copies).
+	static const Variant::PackedArrayRefBase *get_packed_array_holder(const Variant *v) { return v->_data.packed_array; }
+};
