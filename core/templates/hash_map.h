@@ -296,7 +296,7 @@ public:
 	// at worst.
 	template <typename C>
 	void sort_custom() {
-		const C less;
+		const C less{};
 		if (element_count < 2) {
 			return;
 		}
