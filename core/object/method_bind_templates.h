@@ -19,8 +19,9 @@
 // - ptrcall: a pointer to the native value (bool one byte, integers and enums int64_t,
 //   floats double, objects a pointer to the object pointer, other types the value);
 // results come back as a Variant, written in place into a Variant of the exact type (raw
-// 64-bit integers, sign- or zero-extended; doubles), or through the result pointer in the
-// ptrcall form.
+// 64-bit integers, sign- or zero-extended; doubles; a result Variant of another type is
+// replaced rather than written over), or through the result pointer in the ptrcall form
+// (a counted reference into a Ref, so that a new object outlives the call).
 //
 // Bound enums and bitfields need VARIANT_ENUM_CAST(Enum) / VARIANT_BITFIELD_CAST(Enum)
 // once, in a file that includes this header.
