@@ -12,57 +12,13 @@ int clamp_count(int64_t p_count) {
 	return int(CLAMP(p_count, int64_t(INT32_MIN), int64_t(INT32_MAX)));
 }
 
-} // namespace
-
-// --- CallableCustomBind --------------------------------------------------------------------
-
-bool CallableCustomBind::_equal_func(const CallableCustom *p_a, const CallableCustom *p_b) {
-	const CallableCustomBind *a = static_cast<const CallableCustomBind *>(p_a);
-	const CallableCustomBind *b = static_cast<const CallableCustomBind *>(p_b);
-	return a->callable == b->callable && a->binds.size() == b->binds.size();
-}
-
-bool CallableCustomBind::_less_func(const CallableCustom *p_a, const CallableCustom *p_b) {
-	const CallableCustomBind *a = static_cast<const CallableCustomBind *>(p_a);
-	const CallableCustomBind *b = static_cast<const CallableCustomBind *>(p_b);
-	if (a->callable < b->callable) {
-		return true;
+// -1, 0 or 1 as the first callable orders before, with or after the second.
+int order_of(const Callable &p_a, const Callable &p_b) {
+	if (p_a < p_b) {
+		return -1;
 	}
-	if (b->callable < a->callable) {
-		return false;
-	}
-	return a->binds.size() < b->binds.size();
+	return p_b < p_a ? 1 : 0;
 }
-
-uint32_t CallableCustomBind::hash() const {
-	return callable.hash();
-}
-
-String CallableCustomBind::get_as_text() const {
-	return String(callable);
-}
-
-CallableCustom::CompareEqualFunc CallableCustomBind::get_equal_function() const {
-	return &_equal_func;
-}
-
-CallableCustom::CompareLessFunc CallableCustomBind::get_less_function() const {
-	return &_less_func;
-}
-
-bool CallableCustomBind::is_valid() const {
-	return callable.is_valid();
-}
-
-StringName CallableCustomBind::get_method() const {
-	return callable.get_method();
-}
-
-ObjectID CallableCustomBind::get_object() const {
-	return callable.get_object_id();
-}
-
-namespace {
 
 // The given arguments followed by the bound ones.
 void append_binds(CallArguments &r_arguments, const Variant **p_arguments, int p_argcount, const Vector<Variant> &p_binds) {
@@ -76,6 +32,55 @@ void append_binds(CallArguments &r_arguments, const Variant **p_arguments, int p
 
 } // namespace
 
+// --- CallableCustomWrapper -----------------------------------------------------------------
+
+uint32_t CallableCustomWrapper::hash() const {
+	return callable.hash();
+}
+
+String CallableCustomWrapper::get_as_text() const {
+	return String(callable);
+}
+
+bool CallableCustomWrapper::is_valid() const {
+	return callable.is_valid();
+}
+
+StringName CallableCustomWrapper::get_method() const {
+	return callable.get_method();
+}
+
+ObjectID CallableCustomWrapper::get_object() const {
+	return callable.get_object_id();
+}
+
+const Callable *CallableCustomWrapper::get_comparison_base() const {
+	return callable.get_comparison_base();
+}
+
+// --- CallableCustomBind --------------------------------------------------------------------
+
+bool CallableCustomBind::_equal_func(const CallableCustom *p_a, const CallableCustom *p_b) {
+	const CallableCustomBind *a = static_cast<const CallableCustomBind *>(p_a);
+	const CallableCustomBind *b = static_cast<const CallableCustomBind *>(p_b);
+	return a->callable == b->callable && a->binds.size() == b->binds.size();
+}
+
+bool CallableCustomBind::_less_func(const CallableCustom *p_a, const CallableCustom *p_b) {
+	const CallableCustomBind *a = static_cast<const CallableCustomBind *>(p_a);
+	const CallableCustomBind *b = static_cast<const CallableCustomBind *>(p_b);
+	const int order = order_of(a->callable, b->callable);
+	return order != 0 ? order < 0 : a->binds.size() < b->binds.size();
+}
+
+CallableCustom::CompareEqualFunc CallableCustomBind::get_equal_function() const {
+	return &_equal_func;
+}
+
+CallableCustom::CompareLessFunc CallableCustomBind::get_less_function() const {
+	return &_less_func;
+}
+
 void CallableCustomBind::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
 	CallArguments arguments(p_argcount + int(binds.size()));
 	append_binds(arguments, p_arguments, p_argcount, binds);
@@ -86,10 +91,6 @@ Error CallableCustomBind::rpc(int p_peer_id, const Variant **p_arguments, int p_
 	CallArguments arguments(p_argcount + int(binds.size()));
 	append_binds(arguments, p_arguments, p_argcount, binds);
 	return callable.rpcp(p_peer_id, arguments.ptr(), arguments.size(), r_call_error);
-}
-
-const Callable *CallableCustomBind::get_comparison_base() const {
-	return callable.get_comparison_base();
 }
 
 int CallableCustomBind::get_argument_count(bool &r_is_valid) const {
@@ -134,7 +135,7 @@ int CallableCustomBind::get_unbound_arguments_count() const {
 }
 
 CallableCustomBind::CallableCustomBind(const Callable &p_callable, const Vector<Variant> &p_binds) :
-	callable(p_callable), binds(p_binds) {}
+	CallableCustomWrapper(p_callable), binds(p_binds) {}
 
 CallableCustomBind::~CallableCustomBind() {}
 
@@ -149,21 +150,8 @@ bool CallableCustomUnbind::_equal_func(const CallableCustom *p_a, const Callable
 bool CallableCustomUnbind::_less_func(const CallableCustom *p_a, const CallableCustom *p_b) {
 	const CallableCustomUnbind *a = static_cast<const CallableCustomUnbind *>(p_a);
 	const CallableCustomUnbind *b = static_cast<const CallableCustomUnbind *>(p_b);
-	if (a->callable < b->callable) {
-		return true;
-	}
-	if (b->callable < a->callable) {
-		return false;
-	}
-	return a->argcount < b->argcount;
-}
-
-uint32_t CallableCustomUnbind::hash() const {
-	return callable.hash();
-}
-
-String CallableCustomUnbind::get_as_text() const {
-	return String(callable);
+	const int order = order_of(a->callable, b->callable);
+	return order != 0 ? order < 0 : a->argcount < b->argcount;
 }
 
 CallableCustom::CompareEqualFunc CallableCustomUnbind::get_equal_function() const {
@@ -172,18 +160,6 @@ CallableCustom::CompareEqualFunc CallableCustomUnbind::get_equal_function() cons
 
 CallableCustom::CompareLessFunc CallableCustomUnbind::get_less_function() const {
 	return &_less_func;
-}
-
-bool CallableCustomUnbind::is_valid() const {
-	return callable.is_valid();
-}
-
-StringName CallableCustomUnbind::get_method() const {
-	return callable.get_method();
-}
-
-ObjectID CallableCustomUnbind::get_object() const {
-	return callable.get_object_id();
 }
 
 void CallableCustomUnbind::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
@@ -202,10 +178,6 @@ Error CallableCustomUnbind::rpc(int p_peer_id, const Variant **p_arguments, int 
 		return ERR_UNCONFIGURED;
 	}
 	return callable.rpcp(p_peer_id, p_arguments, p_argcount - argcount, r_call_error);
-}
-
-const Callable *CallableCustomUnbind::get_comparison_base() const {
-	return callable.get_comparison_base();
 }
 
 int CallableCustomUnbind::get_argument_count(bool &r_is_valid) const {
@@ -229,6 +201,6 @@ int CallableCustomUnbind::get_unbound_arguments_count() const {
 }
 
 CallableCustomUnbind::CallableCustomUnbind(const Callable &p_callable, int p_argcount) :
-	callable(p_callable), argcount(p_argcount) {}
+	CallableCustomWrapper(p_callable), argcount(p_argcount) {}
 
 CallableCustomUnbind::~CallableCustomUnbind() {}

@@ -15,9 +15,27 @@
 
 #include "core/variant/variant.h"
 
-class CallableCustomBind : public CallableCustom {
-	// Declared in this order so that the arguments are released before the callable.
-	Callable callable;
+// What both wrapper kinds answer from the callable they wrap: hash, text, validity, method,
+// object and comparison base.
+class CallableCustomWrapper : public CallableCustom {
+protected:
+	Callable callable; // A counted copy.
+
+	explicit CallableCustomWrapper(const Callable &p_callable) :
+		callable(p_callable) {}
+
+public:
+	uint32_t hash() const override;
+	String get_as_text() const override;
+	bool is_valid() const override;
+	StringName get_method() const override;
+	ObjectID get_object() const override;
+	const Callable *get_comparison_base() const override;
+
+	Callable get_callable() const { return callable; }
+};
+
+class CallableCustomBind : public CallableCustomWrapper {
 	Vector<Variant> binds; // Appended after the given arguments, in this order.
 
 	// Equal when the wrapped callables are and the argument counts match: the values bound
@@ -27,16 +45,10 @@ class CallableCustomBind : public CallableCustom {
 	static bool _less_func(const CallableCustom *p_a, const CallableCustom *p_b);
 
 public:
-	uint32_t hash() const override;
-	String get_as_text() const override;
 	CompareEqualFunc get_equal_function() const override;
 	CompareLessFunc get_less_function() const override;
-	bool is_valid() const override;
-	StringName get_method() const override;
-	ObjectID get_object() const override;
 	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override;
 	Error rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const override;
-	const Callable *get_comparison_base() const override;
 	// The wrapped count less the bound arguments; negative when more are bound than the
 	// target takes.
 	int get_argument_count(bool &r_is_valid) const override;
@@ -44,16 +56,14 @@ public:
 	void get_bound_arguments(Vector<Variant> &r_arguments) const override;
 	int get_unbound_arguments_count() const override;
 
-	Callable get_callable() const { return callable; }
 	Vector<Variant> get_binds() const { return binds; }
 
-	// Shares the arguments' storage.
+	// Shares the arguments' storage. The arguments are released before the callable.
 	CallableCustomBind(const Callable &p_callable, const Vector<Variant> &p_binds);
 	~CallableCustomBind() override;
 };
 
-class CallableCustomUnbind : public CallableCustom {
-	Callable callable;
+class CallableCustomUnbind : public CallableCustomWrapper {
 	int argcount; // Trailing arguments dropped from each call; 1 or more.
 
 	static bool _equal_func(const CallableCustom *p_a, const CallableCustom *p_b);
@@ -61,23 +71,16 @@ class CallableCustomUnbind : public CallableCustom {
 	static bool _less_func(const CallableCustom *p_a, const CallableCustom *p_b);
 
 public:
-	uint32_t hash() const override;
-	String get_as_text() const override;
 	CompareEqualFunc get_equal_function() const override;
 	CompareLessFunc get_less_function() const override;
-	bool is_valid() const override;
-	StringName get_method() const override;
-	ObjectID get_object() const override;
 	// Fewer arguments than it drops: CALL_ERROR_TOO_FEW_ARGUMENTS, expecting argcount.
 	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override;
 	Error rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const override;
-	const Callable *get_comparison_base() const override;
 	int get_argument_count(bool &r_is_valid) const override;
 	int get_bound_arguments_count() const override;
 	void get_bound_arguments(Vector<Variant> &r_arguments) const override;
 	int get_unbound_arguments_count() const override;
 
-	Callable get_callable() const { return callable; }
 	int get_unbinds() const { return argcount; }
 
 	CallableCustomUnbind(const Callable &p_callable, int p_argcount);
