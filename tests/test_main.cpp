@@ -5,11 +5,14 @@
 #include "core/os/thread.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+#include "tests/test_host/test_os.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
 	Thread::make_main_thread();
+	// The OS layer comes first and goes last, as in the engine's own main function.
+	create_test_os(argc > 0 ? argv[0] : nullptr);
 	testing::InitGoogleTest(&argc, argv);
 	// Death tests re-run the executable, which is safe with the engine's global state.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -20,5 +23,6 @@ int main(int argc, char **argv) {
 	// they hold go.
 	ObjectDB::cleanup();
 	StringName::shutdown();
+	destroy_test_os();
 	return result;
 }

@@ -1,6 +1,7 @@
 #include "core/os/error_macros.h"
 
 #include "core/os/handler_list.h"
+#include "core/os/os.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -19,10 +20,19 @@ void remove_error_handler(const ErrorHandlerEntry *p_handler) {
 
 void err_print_error(const char *p_function, const char *p_file, int32_t p_line, const char *p_error,
 		const char *p_message, bool p_editor_notify, ErrorReportType p_type) {
-	// Until the OS layer exists (and after it is gone) reports go straight to standard error.
-	const bool has_message = p_message != nullptr && p_message[0] != '\0';
-	fprintf(stderr, "ERROR: %s\n   at: %s (%s:%i)\n", has_message ? p_message : p_error, p_function, p_file,
-			static_cast<int>(p_line));
+	// The OS layer's loggers print the report; until the OS layer exists (and after it is
+	// gone) it goes straight to standard error. Under the lock, so that the OS layer cannot
+	// go away between the test and the call.
+	_global_lock();
+	OS *os = OS::get_singleton();
+	if (os != nullptr) {
+		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
+	} else {
+		const bool has_message = p_message != nullptr && p_message[0] != '\0';
+		fprintf(stderr, "ERROR: %s\n   at: %s (%s:%i)\n", has_message ? p_message : p_error, p_function, p_file,
+				static_cast<int>(p_line));
+	}
+	_global_unlock();
 
 	handler_list_call(error_handler_list, [&](ErrorHandlerEntry *p_entry) {
 		p_entry->errfunc(p_entry->userdata, p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);

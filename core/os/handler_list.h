@@ -7,10 +7,11 @@
 
 #include "core/os/global_lock.h"
 
-// Unlinks p_entry; an entry that is not listed leaves the list unchanged, and the entry's
-// own next is left as it was.
+// Unlinks p_entry and returns it; an entry that is not listed leaves the list unchanged
+// and gives null. The entry's own next is left as it was.
 template <typename Entry>
-void handler_list_remove(Entry *&r_head, const Entry *p_entry) {
+const Entry *handler_list_remove(Entry *&r_head, const Entry *p_entry) {
+	const Entry *removed = nullptr;
 	_global_lock();
 	Entry *prev = nullptr;
 	for (Entry *entry = r_head; entry != nullptr; entry = entry->next) {
@@ -20,11 +21,13 @@ void handler_list_remove(Entry *&r_head, const Entry *p_entry) {
 			} else {
 				r_head = entry->next;
 			}
+			removed = entry;
 			break;
 		}
 		prev = entry;
 	}
 	_global_unlock();
+	return removed;
 }
 
 // Puts p_entry at the front of the list (moving it there when already listed).

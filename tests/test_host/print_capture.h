@@ -19,8 +19,8 @@ public:
 	};
 
 	PrintCapture() {
-		entry.printfunc = &PrintCapture::handle;
-		entry.userdata = this;
+		entry.callback = &PrintCapture::handle;
+		entry.user_data = this;
 		add_print_handler(&entry);
 	}
 	~PrintCapture() { remove_print_handler(&entry); }
@@ -52,7 +52,7 @@ private:
 		self->captured.push_back({ std::u32string(p_string.get_data(), size_t(p_string.length())), p_error, p_rich });
 	}
 
-	PrintHandlerList entry;
+	PrintHandlerEntry entry;
 	mutable std::mutex mutex;
 	std::vector<Printed> captured;
 };

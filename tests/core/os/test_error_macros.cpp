@@ -2,6 +2,7 @@
 
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/test_environment.h"
+#include "tests/test_host/test_os.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,9 @@ TEST(ErrorReporting, WithoutOSReportsGoToStandardErrorWithTheMessageOrTheError) 
 		{ "", "ERROR: the error\n   at: fn (dir/file.cpp:12)\n" },
 		{ nullptr, "ERROR: the error\n   at: fn (dir/file.cpp:12)\n" },
 	};
+	// The test OS layer is destroyed for the test, as before start-up and after shut-down.
+	WithoutOS no_os;
+	ASSERT_EQ(OS::get_singleton(), nullptr);
 	for (const Case &c : cases) {
 		ErrorCapture capture;
 		testing::internal::CaptureStderr();
