@@ -3,6 +3,7 @@
 // by name, and a custom callable that records its calls and says how many arguments it takes.
 
 #include "core/object/object.h"
+#include "core/os/memory.h"
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
 
@@ -13,7 +14,8 @@ namespace callable_test {
 struct RecordedCall {
 	StringName method;
 	std::vector<Variant> arguments;
-	int peer_id = -1; // Set by remote calls only.
+	int peer_id = -1;			  // Set by remote calls only.
+	int64_t live_allocations = 0; // The engine's live allocations during the call.
 };
 
 inline std::vector<Variant> copy_arguments(const Variant **p_arguments, int p_argcount) {
@@ -58,7 +60,7 @@ public:
 	StringName get_method() const override { return StringName("record"); }
 	ObjectID get_object() const override { return ObjectID(); }
 	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		calls->push_back({ StringName("record"), copy_arguments(p_arguments, p_argcount) });
+		calls->push_back({ StringName("record"), copy_arguments(p_arguments, p_argcount), -1, Memory::get_alloc_count() });
 		r_return_value = p_argcount;
 		r_call_error.error = Callable::CallError::CALL_OK;
 	}

@@ -81,6 +81,17 @@ TEST(CallableBind, BoundArgumentsFollowTheGivenOnes) {
 	EXPECT_EQ(object->calls[0].arguments[19], Variant(-19));
 	EXPECT_EQ(object->calls[0].arguments[39], Variant(19));
 
+	// The usual few arguments are forwarded without touching the engine's heap.
+	std::vector<RecordedCall> calls;
+	calls.reserve(4);
+	const StringName recorded_name("record"); // Interned before counting.
+	const Callable bound_ints = bind_values(recording_callable(&calls), { 1, 2 });
+	const int64_t allocations = Memory::get_alloc_count();
+	EXPECT_EQ(call(bound_ints, { 0 }, result).error, Callable::CallError::CALL_OK);
+	ASSERT_EQ(calls.size(), 1u);
+	EXPECT_EQ(calls[0].live_allocations, allocations);
+	EXPECT_EQ(calls[0].arguments, std::vector<Variant>({ 0, 1, 2 }));
+
 	// Remote calls append them too.
 	std::vector<RecordedCall> remote;
 	Callable::CallError error;
