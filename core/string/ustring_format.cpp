@@ -1,10 +1,9 @@
 // sprintf and format: the engine's two template fillers, and vformat over the first.
 //
-// sprintf is one left-to-right pass with a small conversion state that each '%' resets. It
-// reads the values straight from their Variant payloads, since every conversion dispatches on
-// the value's type anyway, and writes every number through the engine's own number
-// formatting (never the C library's printf), so that a format gives the same text on every
-// platform. An error ends the pass at once and its text becomes the result: scripts see it
+// sprintf is one left-to-right pass with a small conversion state that each '%' resets. Each
+// conversion checks its value's type, reads it through the Variant conversions, and writes
+// numbers through the engine's own number formatting (never the C library's printf), so
+// that a format gives the same text on every platform. An error ends the pass at once and its text becomes the result: scripts see it
 // that way, and vformat turns it into a report.
 //
 // format is a sequence of whole-text replacements applied to the growing result, so a value
@@ -12,7 +11,7 @@
 
 #include "core/string/ustring.h"
 
-#include "core/math/math_funcs.h"
+#include "core/math/vector4.h"
 #include "core/string/vformat.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
@@ -67,66 +66,6 @@ int vector_size(const Variant &p_value) {
 	}
 }
 
-// Of a number (INT or FLOAT): floats truncate toward zero; NaN and out-of-range floats give
-// the smallest integer, as every float-to-integer conversion of the engine does.
-int64_t number_as_int64(const Variant &p_value) {
-	if (p_value.get_type() == Variant::INT) {
-		return *VariantInternal::get_int(&p_value);
-	}
-	return Math::float_to_int64(*VariantInternal::get_float(&p_value));
-}
-
-double number_as_double(const Variant &p_value) {
-	if (p_value.get_type() == Variant::INT) {
-		return double(*VariantInternal::get_int(&p_value));
-	}
-	return *VariantInternal::get_float(&p_value);
-}
-
-// The 32-bit integer form of a Variant: integers keep their low 32 bits, floats truncate, and
-// every other type (the vectors that '*' accepts among them) has none and gives 0.
-int32_t as_int32(const Variant &p_value) {
-	switch (p_value.get_type()) {
-		case Variant::INT:
-			return int32_t(uint32_t(uint64_t(*VariantInternal::get_int(&p_value))));
-		case Variant::FLOAT:
-			return Math::float_to_int32(*VariantInternal::get_float(&p_value));
-		default:
-			return 0;
-	}
-}
-
-// A vector value widened to four float components (integer vectors convert to float).
-Vector4 vector_as_vector4(const Variant &p_value) {
-	const Variant *v = &p_value;
-	switch (p_value.get_type()) {
-		case Variant::VECTOR2: {
-			const Vector2 &src = *VariantInternal::get_vector2(v);
-			return Vector4(src.x, src.y, 0, 0);
-		}
-		case Variant::VECTOR2I: {
-			const Vector2i &src = *VariantInternal::get_vector2i(v);
-			return Vector4(float(src.x), float(src.y), 0, 0);
-		}
-		case Variant::VECTOR3: {
-			const Vector3 &src = *VariantInternal::get_vector3(v);
-			return Vector4(src.x, src.y, src.z, 0);
-		}
-		case Variant::VECTOR3I: {
-			const Vector3i &src = *VariantInternal::get_vector3i(v);
-			return Vector4(float(src.x), float(src.y), float(src.z), 0);
-		}
-		case Variant::VECTOR4:
-			return *VariantInternal::get_vector4(v);
-		case Variant::VECTOR4I: {
-			const Vector4i &src = *VariantInternal::get_vector4i(v);
-			return Vector4(float(src.x), float(src.y), float(src.z), float(src.w));
-		}
-		default:
-			return Vector4();
-	}
-}
-
 // One more digit of a width or precision. Saturates instead of overflowing: no text could be
 // that wide anyway.
 int add_digit(int p_value, int p_digit) {
@@ -163,7 +102,8 @@ String float_digits(double p_abs, int p_decimals) {
 String integer_conversion(const Variant &p_value, char32_t p_kind, const Conversion &p_conv) {
 	const int base = p_kind == 'd' ? 10 : (p_kind == 'o' ? 8 : 16);
 	const bool capitalize = p_kind == 'X';
-	const int64_t value = number_as_int64(p_value);
+	// Floats truncate toward zero; NaN and out-of-range floats read as the smallest integer.
+	const int64_t value = int64_t(p_value);
 	String digits;
 	if (p_conv.as_unsigned) {
 		uint64_t bits = uint64_t(value);
@@ -181,7 +121,7 @@ String integer_conversion(const Variant &p_value, char32_t p_kind, const Convers
 }
 
 String float_conversion(const Variant &p_value, const Conversion &p_conv) {
-	const double value = number_as_double(p_value);
+	const double value = double(p_value);
 	const bool finite = std::isfinite(value);
 	const String digits = float_digits(std::fabs(value), p_conv.min_decimals);
 	return place_number(digits, std::signbit(value), p_conv.show_sign, p_conv, p_conv.pad_with_zeros && finite);
@@ -189,7 +129,8 @@ String float_conversion(const Variant &p_value, const Conversion &p_conv) {
 
 String vector_conversion(const Variant &p_value, const Conversion &p_conv) {
 	const int count = vector_size(p_value);
-	const Vector4 vector = vector_as_vector4(p_value);
+	// Integer vectors convert their components to float.
+	const Vector4 vector = Vector4(p_value);
 	String text = "(";
 	for (int i = 0; i < count; i++) {
 		if (i > 0) {
@@ -209,7 +150,7 @@ String vector_conversion(const Variant &p_value, const Conversion &p_conv) {
 String character_conversion(const Variant &p_value, bool &r_failed) {
 	r_failed = true;
 	if (is_number(p_value)) {
-		const int32_t code = as_int32(p_value);
+		const int32_t code = int32_t(p_value);
 		if (code < 0) {
 			return "unsigned integer is lower than minimum";
 		}
@@ -311,11 +252,12 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 				if (!is_number(value) && vector_size(value) == 0) {
 					return "* wants number or vector";
 				}
-				// A negative width pads nothing and does not left-justify.
+				// Vectors have no integer form and give 0. A negative width pads nothing and
+				// does not left-justify.
 				if (conv.in_decimals) {
-					conv.min_decimals = as_int32(value);
+					conv.min_decimals = int32_t(value);
 				} else {
-					conv.min_chars = as_int32(value);
+					conv.min_chars = int32_t(value);
 				}
 				value_index++;
 			} break;

@@ -3,7 +3,6 @@
 
 #include "core/variant/callable.h"
 
-#include "core/math/math_funcs.h"
 #include "core/object/object.h"
 #include "core/os/memory.h"
 #include "core/templates/murmur3.h"
@@ -12,7 +11,6 @@
 #include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_callable.h"
-#include "core/variant/variant_internal.h"
 
 namespace {
 
@@ -49,7 +47,7 @@ Callable Callable::create(const Variant &p_variant, const StringName &p_method) 
 		case Variant::NIL:
 			return Callable(ObjectID(), p_method);
 		case Variant::OBJECT:
-			return Callable(VariantInternal::get_object_data(&p_variant)->id, p_method);
+			return Callable(ObjectID(p_variant), p_method);
 		default:
 			return Callable(memnew(VariantCallable(p_variant, p_method)));
 	}
@@ -193,22 +191,6 @@ void set_instance_is_null(Callable::CallError &r_call_error) {
 	r_call_error.expected = 0;
 }
 
-// The integer reading of a call's result, as every Variant-to-integer conversion reads it.
-int64_t variant_as_int64(const Variant &p_value) {
-	switch (p_value.get_type()) {
-		case Variant::BOOL:
-			return *VariantInternal::get_bool(&p_value) ? 1 : 0;
-		case Variant::INT:
-			return *VariantInternal::get_int(&p_value);
-		case Variant::FLOAT:
-			return Math::float_to_int64(*VariantInternal::get_float(&p_value));
-		case Variant::STRING:
-			return VariantInternal::get_string(&p_value)->to_int();
-		default:
-			return 0;
-	}
-}
-
 } // namespace
 
 void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const {
@@ -262,7 +244,7 @@ Error Callable::rpcp(int p_peer_id, const Variant **p_arguments, int p_argcount,
 	CallError inner_error;
 	const Variant result = target->call_by_name("rpc_id", arguments.ptr(), arguments.size(), inner_error);
 	r_call_error.error = CallError::CALL_OK;
-	return Error(variant_as_int64(result));
+	return Error(int64_t(result));
 }
 
 Callable Callable::bindp(const Variant **p_arguments, int p_argcount) const {
