@@ -266,6 +266,7 @@ TEST(CallableBind, EqualityAndOrder) {
 }
 
 TEST(CallableBind, ChainsAreFreedWithTheirLastHolder) {
+	memdelete(memnew(Object)); // The class registers with the first object; that stays.
 	const int64_t allocations = Memory::get_alloc_count();
 	{
 		Object *object = memnew(Object);
