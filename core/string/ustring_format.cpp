@@ -12,6 +12,8 @@
 #include "core/string/ustring.h"
 
 #include "core/math/vector4.h"
+#include "core/object/object.h"
+#include "core/object/property_info.h"
 #include "core/string/vformat.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
@@ -348,7 +350,11 @@ String String::format(const Variant &p_values, const String &p_placeholder) cons
 		case Variant::OBJECT: {
 			const Object *obj = p_values.get_live_object();
 			ERR_FAIL_NULL_V(obj, new_string);
-			// The object's properties fill the placeholders here once objects list them.
+			List<PropertyInfo> properties;
+			obj->get_property_list(&properties);
+			for (const PropertyInfo &property : properties) {
+				new_string = new_string.replace(p_placeholder.replace("_", property.name), obj->get(property.name).stringify());
+			}
 		} break;
 		default:
 			ERR_PRINT("Invalid type: use Array, Dictionary or Object.");

@@ -136,10 +136,8 @@ bool Callable::is_valid() const {
 	if (is_custom()) {
 		return custom->is_valid();
 	}
-	if (is_null()) {
-		return false;
-	}
-	return get_object() != nullptr;
+	const Object *target = is_null() ? nullptr : ObjectDB::get_instance(ObjectID(object));
+	return target != nullptr && target->has_method(method);
 }
 
 int32_t Callable::get_argument_count(bool *r_is_valid) const {
@@ -147,8 +145,11 @@ int32_t Callable::get_argument_count(bool *r_is_valid) const {
 	int32_t count = 0;
 	if (is_custom()) {
 		count = custom->get_argument_count(valid);
-	} else if (is_standard() && get_object() != nullptr) {
-		// The object's own count for the method answers here once objects can give it.
+	} else if (is_standard()) {
+		const Object *target = ObjectDB::get_instance(ObjectID(object));
+		if (target != nullptr) {
+			count = target->get_method_argument_count(method, &valid);
+		}
 	}
 	if (r_is_valid != nullptr) {
 		*r_is_valid = valid;
@@ -209,7 +210,7 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 		r_return_value = Variant();
 		return;
 	}
-	r_return_value = target->call_by_name(method, p_arguments, p_argcount, r_call_error);
+	r_return_value = target->callp(method, p_arguments, p_argcount, r_call_error);
 }
 
 Variant Callable::callv(const Array &p_arguments) const {
@@ -242,7 +243,7 @@ Error Callable::rpcp(int p_peer_id, const Variant **p_arguments, int p_argcount,
 		arguments[i + 2] = p_arguments[i];
 	}
 	CallError inner_error;
-	const Variant result = target->call_by_name("rpc_id", arguments.ptr(), arguments.size(), inner_error);
+	const Variant result = target->callp("rpc_id", arguments.ptr(), arguments.size(), inner_error);
 	r_call_error.error = CallError::CALL_OK;
 	return Error(int64_t(result));
 }

@@ -6,6 +6,7 @@
 #include "core/math/vector3i.h"
 #include "core/math/vector4i.h"
 #include "core/object/object.h"
+#include "core/object/property_info.h"
 #include "core/string/vformat.h"
 #include "core/variant/variant.h"
 #include "tests/core/string/string_test_helpers.h"
@@ -50,6 +51,28 @@ void expect_sprintf(const std::vector<SprintfCase> &p_cases) {
 	}
 	EXPECT_EQ(capture.count(), 0u);
 }
+
+// An object with two properties of its own, "name" and "age".
+class Person : public Object {
+	VXCLASS(Person, Object);
+
+protected:
+	bool _get(const StringName &p_name, Variant &r_value) const {
+		if (p_name == "name") {
+			r_value = "Ann";
+			return true;
+		}
+		if (p_name == "age") {
+			r_value = 41;
+			return true;
+		}
+		return false;
+	}
+	void _get_property_list(List<PropertyInfo> *p_list) const {
+		p_list->push_back(PropertyInfo(Variant::STRING, "name"));
+		p_list->push_back(PropertyInfo(Variant::INT, "age"));
+	}
+};
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
 const double inf_value = std::numeric_limits<double>::infinity();
@@ -289,6 +312,15 @@ TEST(StringFormat, PlaceholdersFromArraysAndDictionaries) {
 
 	EXPECT_EQ(String("{0}").format(Array()), "{0}");
 	EXPECT_EQ(String().format(array_of({ "x" })), "");
+}
+
+TEST(StringFormat, PlaceholdersFromObjectProperties) {
+	Person *person = memnew(Person);
+	ErrorCapture capture;
+	EXPECT_EQ(String("{name} is {age}, {other}").format(Variant(person)), "Ann is 41, {other}");
+	EXPECT_EQ(String("$name$").format(Variant(person), "$_$"), "Ann");
+	EXPECT_EQ(capture.count(), 0u);
+	memdelete(person);
 }
 
 TEST(StringFormat, BadValuesAreReportedAndSkipped) {

@@ -2,6 +2,7 @@
 // Call targets shared by the Callable tests: an object that records what it is called with
 // by name, and a custom callable that records its calls and says how many arguments it takes.
 
+#include "core/object/method_bind_templates.h"
 #include "core/object/object.h"
 #include "core/os/memory.h"
 #include "core/variant/callable.h"
@@ -26,19 +27,36 @@ inline std::vector<Variant> copy_arguments(const Variant **p_arguments, int p_ar
 	return copied;
 }
 
-// Answers every call by name with `answer` and `answer_error`.
+// Binds "record" and "rpc_id" (any arguments: recorded, answered with `answer` and
+// `answer_error`) and "take_three" (three integers, answered with their sum).
 class RecordingObject : public Object {
 	VXCLASS(RecordingObject, Object);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "record", &RecordingObject::record, MethodInfo("record"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "rpc_id", &RecordingObject::rpc_id, MethodInfo("rpc_id"));
+		ClassDB::bind_method("take_three", &RecordingObject::take_three);
+	}
 
 public:
 	std::vector<RecordedCall> calls;
 	Variant answer = 7;
 	Callable::CallError::Error answer_error = Callable::CallError::CALL_OK;
 
-	Variant call_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
-		calls.push_back({ p_method, copy_arguments(p_args, p_argcount) });
+	Variant record(const Variant **p_args, int32_t p_count, Callable::CallError &r_error) {
+		calls.push_back({ StringName("record"), copy_arguments(p_args, p_count) });
 		r_error.error = answer_error;
 		return answer;
+	}
+	Variant rpc_id(const Variant **p_args, int32_t p_count, Callable::CallError &r_error) {
+		calls.push_back({ StringName("rpc_id"), copy_arguments(p_args, p_count) });
+		r_error.error = answer_error;
+		return answer;
+	}
+	int64_t take_three(int64_t p_a, int64_t p_b, int64_t p_c) {
+		calls.push_back({ StringName("take_three"), { p_a, p_b, p_c } });
+		return p_a + p_b + p_c;
 	}
 };
 

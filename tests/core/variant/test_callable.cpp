@@ -222,15 +222,33 @@ TEST(Callable, CallsWithoutALiveTargetReportInstanceIsNull) {
 
 TEST(Callable, StandardCallsGoToTheObjectByName) {
 	RecordingObject *object = memnew(RecordingObject);
-	const Callable callable(object, "greet");
+	const Callable callable(object, "record");
 	EXPECT_TRUE(callable.is_valid());
 
 	const CallResult result = call_with(callable, { "a", 2 });
 	EXPECT_EQ(result.error.error, Callable::CallError::CALL_OK);
 	EXPECT_EQ(result.value, Variant(7));
 	ASSERT_EQ(object->calls.size(), 1u);
-	EXPECT_EQ(object->calls[0].method, StringName("greet"));
+	EXPECT_EQ(object->calls[0].method, StringName("record"));
 	EXPECT_EQ(object->calls[0].arguments, std::vector<Variant>({ "a", 2 }));
+
+	// A fixed-argument method: its count, and the arguments converted to its parameters.
+	const Callable take_three(object, "take_three");
+	bool valid = false;
+	EXPECT_EQ(take_three.get_argument_count(&valid), 3);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(call_with(take_three, { 1, 2.9, "3" }).value, Variant(int64_t(6)));
+	EXPECT_EQ(object->calls.back().arguments, std::vector<Variant>({ 1, 2, 3 }));
+	EXPECT_EQ(Callable(object, "free").get_argument_count(&valid), 0);
+	EXPECT_TRUE(valid);
+
+	// A method the object lacks: not valid, and a call says so.
+	const Callable missing(object, "missing");
+	EXPECT_FALSE(missing.is_valid());
+	EXPECT_EQ(missing.get_argument_count(&valid), 0);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(call_with(missing, {}).error.error, Callable::CallError::CALL_ERROR_INVALID_METHOD);
+	object->calls.clear();
 
 	// The object's failure comes back untouched, unprinted.
 	ErrorCapture capture;
@@ -371,6 +389,14 @@ TEST(Callable, ComparatorCallsTheCallable) {
 	EXPECT_EQ(capture.count(), 2u);
 	EXPECT_EQ(capture.last().error, "Condition \"err.error != Callable::CallError::CALL_OK\" is true. Returning: false");
 	EXPECT_EQ(capture.last().message, "Error calling compare method: 'compare': Instance is null");
+
+	// A method that takes more than two arguments fails the same way.
+	RecordingObject *recorder = memnew(RecordingObject);
+	const Callable three(recorder, "take_three");
+	EXPECT_FALSE((CallableComparator{ three }(1, 2)));
+	EXPECT_EQ(capture.last().message, "Error calling compare method: 'RecordingObject::take_three': Method expected 3 arguments, but called with 2");
+	EXPECT_TRUE(recorder->calls.empty());
+	memdelete(recorder);
 }
 
 TEST(Callable, CopiesOnManyThreads) {

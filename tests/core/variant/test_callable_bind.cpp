@@ -47,12 +47,12 @@ std::vector<Variant> bound_arguments(const Callable &p_callable) {
 
 TEST(CallableBind, BoundArgumentsFollowTheGivenOnes) {
 	RecordingObject *object = memnew(RecordingObject);
-	const Callable target(object, "take_three");
+	const Callable target(object, "record");
 	const Callable bound = bind_values(target, { "b1", "b2" });
 	EXPECT_TRUE(bound.is_custom());
 	EXPECT_TRUE(bound.is_valid());
-	EXPECT_EQ(text(bound), "RecordingObject::take_three");
-	EXPECT_EQ(bound.get_method(), StringName("take_three"));
+	EXPECT_EQ(text(bound), "RecordingObject::record");
+	EXPECT_EQ(bound.get_method(), StringName("record"));
 	EXPECT_EQ(bound.get_object(), object);
 	EXPECT_EQ(bound.get_bound_arguments_count(), 2);
 	EXPECT_EQ(bound.get_unbound_arguments_count(), 0);
@@ -64,6 +64,14 @@ TEST(CallableBind, BoundArgumentsFollowTheGivenOnes) {
 	EXPECT_EQ(result, Variant(7));
 	ASSERT_EQ(object->calls.size(), 1u);
 	EXPECT_EQ(object->calls[0].arguments, std::vector<Variant>({ "given", "b1", "b2" }));
+
+	// Binding two arguments to a method that takes three leaves one to give.
+	const Callable take_three = bind_values(Callable(object, "take_three"), { 20, 300 });
+	bool valid = false;
+	EXPECT_EQ(take_three.get_argument_count(&valid), 1);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(call(take_three, { 1 }, result).error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(result, Variant(int64_t(321)));
 
 	// Many bound arguments on top of many given ones.
 	std::vector<Variant> many;
