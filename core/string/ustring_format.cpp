@@ -184,13 +184,14 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 	const FormatTexts &texts = format_texts();
 	const int32_t value_count = p_values.size();
 	const char32_t *format = get_data();
+	const Size format_length = length();
 	String output;
 	int32_t value_index = 0;
 	bool in_format = false;
 	Conversion conv;
 
-	for (; *format != 0; format++) {
-		const char32_t c = *format;
+	for (Size i = 0; i < format_length; i++) {
+		const char32_t c = format[i];
 		if (!in_format) {
 			if (c == '%') {
 				in_format = true;

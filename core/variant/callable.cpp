@@ -245,7 +245,9 @@ Error Callable::rpcp(int p_peer_id, const Variant **p_arguments, int p_argcount,
 	CallError inner_error;
 	const Variant result = target->callp("rpc_id", arguments.ptr(), arguments.size(), inner_error);
 	r_call_error.error = CallError::CALL_OK;
-	return Error(int64_t(result));
+	// A result that is no error code at all still must not read as success.
+	const int64_t code = int64_t(result);
+	return (code >= 0 && code < ERR_MAX) ? Error(code) : FAILED;
 }
 
 Callable Callable::bindp(const Variant **p_arguments, int p_argcount) const {

@@ -74,8 +74,9 @@ public:
 	// The Array's elements as the arguments; the call error is dropped.
 	Variant callv(const Array &p_arguments) const;
 	// The remote call: a standard callable calls the object's "rpc_id" with the peer id and
-	// the method in front of the arguments and answers that call's result as the Error;
-	// r_call_error is then CALL_OK whatever the inner call reported.
+	// the method in front of the arguments and answers that call's result as the Error
+	// (FAILED for a result that is no error code); r_call_error is then CALL_OK whatever the
+	// inner call reported.
 	Error rpcp(int p_peer_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const;
 
 	// A callable that appends copies of these arguments to every call (a bound callable even

@@ -333,6 +333,11 @@ TEST(Callable, RemoteCalls) {
 	error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
 	EXPECT_EQ(callable.rpcp(1, nullptr, 0, error), OK);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	// A result outside the error codes is a failure, not a code of its own.
+	for (const Variant &answer : { Variant(1000), Variant(-1), Variant(int(ERR_MAX)) }) {
+		object->answer = answer;
+		EXPECT_EQ(callable.rpcp(1, nullptr, 0, error), FAILED);
+	}
 	memdelete(object);
 
 	EXPECT_EQ(callable.rpcp(1, nullptr, 0, error), ERR_UNCONFIGURED);
