@@ -6,17 +6,23 @@
 // clock, so every instance draws its own sequence; `set_seed` makes it reproducible, and
 // saving `get_state` and restoring it with `set_state` resumes a sequence exactly.
 //
-// This holds the logic only. Scripts reach the class through the class database once the
-// object model exists: it then derives from RefCounted and registers these methods (in this
-// order) and the `seed` and `state` properties.
+// Scripts reach it through the class database: it registers its methods by name only (no
+// argument names), then the `seed` and `state` properties, whose recorded default is 0 even
+// though a new generator starts from a clock-dependent seed.
 //
 // Not thread-safe: like the RandomPCG it owns, a generator is used by one thread at a time.
 
 #include "core/math/random_pcg.h"
+#include "core/object/ref_counted.h"
 #include "core/variant/packed_arrays.h"
 
-class RandomNumberGenerator {
+class RandomNumberGenerator : public RefCounted {
+	VXCLASS(RandomNumberGenerator, RefCounted);
+
 	RandomPCG random_pcg;
+
+protected:
+	static void _bind_methods();
 
 public:
 	// Seeded from the clock.

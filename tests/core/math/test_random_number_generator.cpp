@@ -1,9 +1,14 @@
 #include "core/math/random_number_generator.h"
 
+#include "core/object/class_db.h"
+
 #include "tests/core/math/math_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,3 +83,34 @@ TEST(RandomNumberGenerator, WeightedPicks) {
 }
 
 } // namespace
+
+TEST(RandomNumberGenerator, ScriptsReachItThroughTheClassDatabase) {
+	ClassDB::register_class<RandomNumberGenerator>();
+	Ref<RandomNumberGenerator> rng(Object::cast_to<RandomNumberGenerator>(ClassDB::instantiate("RandomNumberGenerator")));
+	ASSERT_TRUE(rng.is_valid());
+
+	// The methods in registration order, by name only.
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("RandomNumberGenerator", &methods, true);
+	std::vector<std::string> names;
+	for (const MethodInfo &method : methods) {
+		names.push_back(method.name.utf8().get_data());
+	}
+	const std::vector<std::string> expected = { "set_seed", "get_seed", "set_state", "get_state", "randi", "randf",
+		"randfn", "randf_range", "randi_range", "rand_weighted", "randomize" };
+	EXPECT_EQ(names, expected);
+
+	// Properties set and read through the object model drive the same sequence as the native calls.
+	rng->set("seed", int64_t(12345));
+	RandomNumberGenerator native;
+	native.set_seed(12345);
+	Callable::CallError error;
+	const Variant drawn = rng->callp("randi", nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(int64_t(drawn), int64_t(native.randi()));
+	EXPECT_EQ(int64_t(rng->get("seed")), 12345);
+
+	bool valid = false;
+	EXPECT_EQ(int64_t(ClassDB::get_property_default_value("RandomNumberGenerator", "seed", &valid)), 0);
+	EXPECT_TRUE(valid);
+}
