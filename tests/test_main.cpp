@@ -1,6 +1,7 @@
 // The test executables' main function: brings up what the engine needs before any test
 // runs, in the engine's own start-up order, then runs GoogleTest.
 
+#include "core/object/message_queue.h"
 #include "core/object/object_db.h"
 #include "core/os/thread.h"
 #include "core/string/string_name.h"
@@ -18,7 +19,12 @@ int main(int argc, char **argv) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	StringName::setup();
 	Variant::register_types();
+	// The main message queue comes after the core types (and, in the engine, the project
+	// settings that size it); shut-down flushes it once more before it goes.
+	MessageQueue *message_queue = memnew(MessageQueue);
 	const int result = RUN_ALL_TESTS();
+	message_queue->flush();
+	memdelete(message_queue);
 	// The engine's shut-down order: objects still registered are reported before the names
 	// they hold go.
 	ObjectDB::cleanup();
