@@ -139,8 +139,10 @@ Error CallQueue::push_callablep(const Callable &p_callable, const Variant **p_ar
 	QueueLock lock(this);
 	uint8_t *at = _reserve(uint32_t(room_needed));
 	if (at == nullptr) {
+		const LocalVector<String> census = _census();
+		lock.unlock();
 		print_error("Failed method: " + String(p_callable) + ". Message queue out of memory. " + error_text);
-		_print_statistics_locked();
+		_print_lines(census);
 		return ERR_OUT_OF_MEMORY;
 	}
 	Message *message = new (at) Message;
@@ -173,16 +175,19 @@ Error CallQueue::push_callp(Object *p_object, const StringName &p_method, const 
 Error CallQueue::push_notification(ObjectID p_id, int p_notification) {
 	ERR_FAIL_COND_V(p_notification < 0, ERR_INVALID_PARAMETER);
 	const uint32_t room_needed = sizeof(Message);
+	Callable target(p_id, StringName("notification"));
 
 	QueueLock lock(this);
 	uint8_t *at = _reserve(room_needed);
 	if (at == nullptr) {
+		const LocalVector<String> census = _census();
+		lock.unlock();
 		print_error("Failed notification: " + String::num_int64(p_notification) + " target ID: " + id_text(p_id) + ". Message queue out of memory. " + error_text);
-		_print_statistics_locked();
+		_print_lines(census);
 		return ERR_OUT_OF_MEMORY;
 	}
 	Message *message = new (at) Message;
-	message->callable = Callable(p_id, StringName("notification"));
+	message->callable = target;
 	message->type = TYPE_NOTIFICATION;
 	message->args = 0;
 	message->notification = int32_t(p_notification);
@@ -197,18 +202,21 @@ Error CallQueue::push_notification(Object *p_object, int p_notification) {
 
 Error CallQueue::push_set(ObjectID p_id, const StringName &p_property, const Variant &p_value) {
 	const uint32_t room_needed = sizeof(Message) + sizeof(Variant);
+	Callable target(p_id, p_property);
 
 	QueueLock lock(this);
 	uint8_t *at = _reserve(room_needed);
 	if (at == nullptr) {
-		Object *target = ObjectDB::get_instance(p_id);
-		const String class_name = target != nullptr ? target->get_class() : String();
+		const LocalVector<String> census = _census();
+		lock.unlock();
+		Object *object = ObjectDB::get_instance(p_id);
+		const String class_name = object != nullptr ? object->get_class() : String();
 		print_error("Failed set: " + class_name + ": " + String(p_property) + " target ID: " + id_text(p_id) + ". Message queue out of memory. " + error_text);
-		_print_statistics_locked();
+		_print_lines(census);
 		return ERR_OUT_OF_MEMORY;
 	}
 	Message *message = new (at) Message;
-	message->callable = Callable(p_id, p_property);
+	message->callable = target;
 	message->type = TYPE_SET;
 	message->args = 1;
 	new (reinterpret_cast<Variant *>(message + 1)) Variant(p_value);
@@ -338,10 +346,19 @@ int CallQueue::get_max_buffer_usage() const {
 
 void CallQueue::print_statistics() {
 	QueueLock lock(this);
-	_print_statistics_locked();
+	const LocalVector<String> census = _census();
+	lock.unlock();
+	_print_lines(census);
 }
 
-void CallQueue::_print_statistics_locked() {
+void CallQueue::_print_lines(const LocalVector<String> &p_lines) {
+	for (const String &line : p_lines) {
+		print_line(line);
+	}
+}
+
+LocalVector<String> CallQueue::_census() const {
+	LocalVector<String> lines;
 	HashMap<StringName, int> set_count;
 	HashMap<int, int> notify_count;
 	HashMap<Callable, int> call_count;
@@ -378,22 +395,23 @@ void CallQueue::_print_statistics_locked() {
 			}
 			if (!counted) {
 				null_count++;
-				print_line("Object was deleted while awaiting a callback.");
+				lines.push_back("Object was deleted while awaiting a callback.");
 			}
 		}
 	}
 
-	print_line("TOTAL PAGES: " + String::num_int64(pages_used) + " (" + String::num_int64(int64_t(pages_used) * PAGE_SIZE_BYTES) + " bytes).");
-	print_line("NULL count: " + String::num_int64(null_count) + ".");
+	lines.push_back("TOTAL PAGES: " + String::num_int64(pages_used) + " (" + String::num_int64(int64_t(pages_used) * PAGE_SIZE_BYTES) + " bytes).");
+	lines.push_back("NULL count: " + String::num_int64(null_count) + ".");
 	for (const auto &E : set_count) {
-		print_line("SET " + String(E.key) + ": " + String::num_int64(E.value) + ".");
+		lines.push_back("SET " + String(E.key) + ": " + String::num_int64(E.value) + ".");
 	}
 	for (const auto &E : call_count) {
-		print_line("CALL " + String(E.key) + ": " + String::num_int64(E.value) + ".");
+		lines.push_back("CALL " + String(E.key) + ": " + String::num_int64(E.value) + ".");
 	}
 	for (const auto &E : notify_count) {
-		print_line("NOTIFY " + String::num_int64(E.key) + ": " + String::num_int64(E.value) + ".");
+		lines.push_back("NOTIFY " + String::num_int64(E.key) + ": " + String::num_int64(E.value) + ".");
 	}
+	return lines;
 }
 
 CallQueue::CallQueue(Allocator *p_allocator, uint32_t p_max_pages, const String &p_error_text) :

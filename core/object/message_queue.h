@@ -100,8 +100,11 @@ private:
 	static uint32_t _message_size(const Message *p_message);
 	// Calls the Callable with the stored arguments, reporting a failure when asked.
 	static void _call_function(const Callable &p_callable, const Variant *p_args, int p_argcount, bool p_show_error);
-	// Prints the census of queued messages; the queue lock is held.
-	void _print_statistics_locked();
+	// The lines of the census of queued messages; the queue lock is held. They are printed
+	// after it is released, so that the queue lock is never held while the printer takes
+	// the engine-wide lock (whose print handlers may queue deferred calls).
+	LocalVector<String> _census() const;
+	static void _print_lines(const LocalVector<String> &p_lines);
 
 public:
 	Error push_callablep(const Callable &p_callable, const Variant **p_args, int p_argcount, bool p_show_error = false);
