@@ -130,6 +130,14 @@ uint8_t *CallQueue::_reserve(uint32_t p_room) {
 	return pages[pages_used - 1]->data + page_bytes[pages_used - 1];
 }
 
+Error CallQueue::_fail_full(QueueLock &p_lock, const String &p_failed) {
+	const LocalVector<String> census = _census();
+	p_lock.unlock();
+	print_error(p_failed + ". Message queue out of memory. " + error_text);
+	_print_lines(census);
+	return ERR_OUT_OF_MEMORY;
+}
+
 Error CallQueue::push_callablep(const Callable &p_callable, const Variant **p_args, int p_argcount, bool p_show_error) {
 	ERR_FAIL_COND_V(p_argcount < 0, ERR_INVALID_PARAMETER);
 	const uint64_t room_needed = sizeof(Message) + sizeof(Variant) * uint64_t(p_argcount);
@@ -139,11 +147,7 @@ Error CallQueue::push_callablep(const Callable &p_callable, const Variant **p_ar
 	QueueLock lock(this);
 	uint8_t *at = _reserve(uint32_t(room_needed));
 	if (at == nullptr) {
-		const LocalVector<String> census = _census();
-		lock.unlock();
-		print_error("Failed method: " + String(p_callable) + ". Message queue out of memory. " + error_text);
-		_print_lines(census);
-		return ERR_OUT_OF_MEMORY;
+		return _fail_full(lock, "Failed method: " + String(p_callable));
 	}
 	Message *message = new (at) Message;
 	message->callable = p_callable;
@@ -180,11 +184,7 @@ Error CallQueue::push_notification(ObjectID p_id, int p_notification) {
 	QueueLock lock(this);
 	uint8_t *at = _reserve(room_needed);
 	if (at == nullptr) {
-		const LocalVector<String> census = _census();
-		lock.unlock();
-		print_error("Failed notification: " + String::num_int64(p_notification) + " target ID: " + id_text(p_id) + ". Message queue out of memory. " + error_text);
-		_print_lines(census);
-		return ERR_OUT_OF_MEMORY;
+		return _fail_full(lock, "Failed notification: " + String::num_int64(p_notification) + " target ID: " + id_text(p_id));
 	}
 	Message *message = new (at) Message;
 	message->callable = target;
@@ -207,13 +207,9 @@ Error CallQueue::push_set(ObjectID p_id, const StringName &p_property, const Var
 	QueueLock lock(this);
 	uint8_t *at = _reserve(room_needed);
 	if (at == nullptr) {
-		const LocalVector<String> census = _census();
-		lock.unlock();
 		Object *object = ObjectDB::get_instance(p_id);
 		const String class_name = object != nullptr ? object->get_class() : String();
-		print_error("Failed set: " + class_name + ": " + String(p_property) + " target ID: " + id_text(p_id) + ". Message queue out of memory. " + error_text);
-		_print_lines(census);
-		return ERR_OUT_OF_MEMORY;
+		return _fail_full(lock, "Failed set: " + class_name + ": " + String(p_property) + " target ID: " + id_text(p_id));
 	}
 	Message *message = new (at) Message;
 	message->callable = target;

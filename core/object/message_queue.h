@@ -93,6 +93,9 @@ private:
 	// use lacks it) and returns where to write it; null when the queue is full. The queue
 	// lock is held.
 	uint8_t *_reserve(uint32_t p_room);
+	// Reports a push refused because the queue is full (p_failed names the message), then
+	// prints the census; releases the lock first.
+	Error _fail_full(QueueLock &p_lock, const String &p_failed);
 	// Marks p_room bytes at the end of the last page in use as written.
 	void _commit(uint32_t p_room) { page_bytes[pages_used - 1] += p_room; }
 	// Destroys the record and arguments of a message.

@@ -64,7 +64,7 @@ public:
 	Log *log;
 	std::string tag;
 	ObjectID object;
-	std::function<void()> action;
+	std::function<void(const Variant **, int)> action;
 	Callable::CallError::Error result = Callable::CallError::CALL_OK;
 
 	uint32_t hash() const override { return uint32_t(std::hash<std::string>()(tag)); }
@@ -83,7 +83,7 @@ public:
 			log->push_back(entry);
 		}
 		if (action) {
-			action();
+			action(p_args, p_argcount);
 		}
 		r_return = Variant();
 		r_error.error = result;
@@ -95,17 +95,36 @@ public:
 
 Callable logged(Log *p_log, const std::string &p_tag, std::function<void()> p_action = nullptr) {
 	LogCallable *custom = memnew(LogCallable(p_log, p_tag));
-	custom->action = std::move(p_action);
+	if (p_action) {
+		custom->action = [p_action](const Variant **, int) { p_action(); };
+	}
 	return Callable(custom);
 }
 
 const char *const FULL_TEXT = "Queue full.";
 
-} // namespace
-
-TEST(CallQueue, ACallCarriesUpTo169Arguments) {
+// A queue, a log, and a target whose notifications go to the log.
+class CallQueueTest : public testing::Test {
+protected:
 	CallQueue queue;
 	Log log;
+	QueueTarget *target = nullptr;
+
+	void SetUp() override {
+		target = memnew(QueueTarget);
+		target->log = &log;
+	}
+	void TearDown() override {
+		if (target != nullptr) {
+			target->log = nullptr;
+			memdelete(target);
+		}
+	}
+};
+
+} // namespace
+
+TEST_F(CallQueueTest, ACallCarriesUpTo169Arguments) {
 	std::vector<Variant> values;
 	std::vector<const Variant *> argptrs;
 	values.reserve(170);
@@ -135,8 +154,7 @@ TEST(CallQueue, ACallCarriesUpTo169Arguments) {
 	EXPECT_EQ(capture.count(), 1u);
 }
 
-TEST(CallQueue, AnEmptyQueueFlushesToNothing) {
-	CallQueue queue;
+TEST_F(CallQueueTest, AnEmptyQueueFlushesToNothing) {
 	EXPECT_FALSE(queue.has_messages());
 	EXPECT_EQ(queue.flush(), OK);
 	EXPECT_EQ(queue.get_max_buffer_usage(), 0);
@@ -144,11 +162,7 @@ TEST(CallQueue, AnEmptyQueueFlushesToNothing) {
 	EXPECT_FALSE(queue.has_messages());
 }
 
-TEST(CallQueue, MessagesRunInOrderAndThoseQueuedMeanwhileInTheSameFlush) {
-	CallQueue queue;
-	Log log;
-	QueueTarget *target = memnew(QueueTarget);
-	target->log = &log;
+TEST_F(CallQueueTest, MessagesRunInOrderAndThoseQueuedMeanwhileInTheSameFlush) {
 
 	Error nested_flush = OK;
 	ASSERT_EQ(queue.push_callable(logged(&log, "first", [&]() {
@@ -171,14 +185,9 @@ TEST(CallQueue, MessagesRunInOrderAndThoseQueuedMeanwhileInTheSameFlush) {
 	ASSERT_EQ(queue.push_callable(logged(&log, "again")), OK);
 	EXPECT_EQ(queue.flush(), OK);
 	EXPECT_EQ(log, (Log{ "again" }));
-	memdelete(target);
 }
 
-TEST(CallQueue, MessagesForAFreedObjectAreDroppedSilently) {
-	CallQueue queue;
-	Log log;
-	QueueTarget *target = memnew(QueueTarget);
-	target->log = &log;
+TEST_F(CallQueueTest, MessagesForAFreedObjectAreDroppedSilently) {
 	const ObjectID id = target->get_instance_id();
 
 	ASSERT_EQ(queue.push_callp(target, StringName("anything"), nullptr, 0, true), OK);
@@ -188,6 +197,7 @@ TEST(CallQueue, MessagesForAFreedObjectAreDroppedSilently) {
 	ASSERT_EQ(queue.push_callable(logged(&log, "unbound")), OK);
 	target->log = nullptr;
 	memdelete(target);
+	target = nullptr;
 
 	ErrorCapture capture;
 	EXPECT_EQ(queue.flush(), OK);
@@ -195,9 +205,7 @@ TEST(CallQueue, MessagesForAFreedObjectAreDroppedSilently) {
 	EXPECT_EQ(capture.count(), 0u);
 }
 
-TEST(CallQueue, FailedCallsAreReportedOnlyWhenAsked) {
-	CallQueue queue;
-	Log log;
+TEST_F(CallQueueTest, FailedCallsAreReportedOnlyWhenAsked) {
 	LogCallable *failing = memnew(LogCallable(&log, "failing"));
 	failing->result = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 	const Callable callable(failing);
@@ -253,10 +261,7 @@ TEST(CallQueue, AOnePageQueueTakes170NotificationsAndRefusesMore) {
 	memdelete(target);
 }
 
-TEST(CallQueue, StatisticsCountWhatWaitsByKind) {
-	CallQueue queue;
-	Log log;
-	QueueTarget *target = memnew(QueueTarget);
+TEST_F(CallQueueTest, StatisticsCountWhatWaitsByKind) {
 	QueueTarget *doomed = memnew(QueueTarget);
 	ASSERT_EQ(queue.push_set(target, StringName("speed"), Variant(int64_t(1))), OK);
 	ASSERT_EQ(queue.push_notification(target, 5), OK);
@@ -280,19 +285,23 @@ TEST(CallQueue, StatisticsCountWhatWaitsByKind) {
 											 "O:NOTIFY 5: 2.",
 									 }));
 	// Counting changes nothing.
-	target->log = &log;
 	EXPECT_EQ(queue.flush(), OK);
 	EXPECT_EQ(log, (Log{ "notify:5", "tick", "tick:1", "notify:5" }));
-	memdelete(target);
 }
 
-TEST(CallQueue, PagesAreKeptAndReusedAfterAFlush) {
-	CallQueue queue;
-	QueueTarget *target = memnew(QueueTarget);
+TEST_F(CallQueueTest, PagesAreKeptAndReusedAfterAFlush) {
+	// The engine holds this name for good (Object has a method of that name); held here, the
+	// queue's own allocations are what is counted.
+	const StringName notification_name("notification");
 	// 170 notifications fill a page: 400 take three.
 	for (int round = 0; round < 2; round++) {
+		const int64_t allocations = Memory::get_alloc_count();
 		for (int i = 0; i < 400; i++) {
 			ASSERT_EQ(queue.push_notification(target, i), OK);
+		}
+		if (round > 0) {
+			// Queuing into pages already taken allocates nothing.
+			EXPECT_EQ(Memory::get_alloc_count(), allocations);
 		}
 		EXPECT_TRUE(queue.has_messages());
 		EXPECT_EQ(queue.get_max_buffer_usage(), 3 * 4096);
@@ -300,14 +309,9 @@ TEST(CallQueue, PagesAreKeptAndReusedAfterAFlush) {
 		EXPECT_FALSE(queue.has_messages());
 		EXPECT_EQ(queue.get_max_buffer_usage(), 3 * 4096);
 	}
-	memdelete(target);
 }
 
-TEST(CallQueue, NotificationNumbersAreCheckedAndArriveWhole) {
-	CallQueue queue;
-	Log log;
-	QueueTarget *target = memnew(QueueTarget);
-	target->log = &log;
+TEST_F(CallQueueTest, NotificationNumbersAreCheckedAndArriveWhole) {
 
 	ErrorCapture capture;
 	EXPECT_EQ(queue.push_notification(target, -1), ERR_INVALID_PARAMETER);
@@ -318,7 +322,6 @@ TEST(CallQueue, NotificationNumbersAreCheckedAndArriveWhole) {
 	ASSERT_EQ(queue.push_notification(target, 70000), OK);
 	EXPECT_EQ(queue.flush(), OK);
 	EXPECT_EQ(log, (Log{ "notify:70000" }));
-	memdelete(target);
 }
 
 TEST(CallQueue, ClearDestroysWithoutRunning) {
@@ -348,9 +351,7 @@ TEST(CallQueue, ClearDestroysWithoutRunning) {
 	EXPECT_TRUE(log.empty());
 }
 
-TEST(CallQueue, WalksDuringAFlushSeeOnlyWhatHasNotRun) {
-	CallQueue queue;
-	Log log;
+TEST_F(CallQueueTest, WalksDuringAFlushSeeOnlyWhatHasNotRun) {
 	PrintCapture prints;
 	ASSERT_EQ(queue.push_callable(logged(&log, "counts", [&]() { queue.print_statistics(); })), OK);
 	ASSERT_EQ(queue.push_callable(logged(&log, "later")), OK);
@@ -389,28 +390,12 @@ TEST(CallQueue, FourThreadsPushWhileTheOwnerFlushes) {
 	constexpr int THREADS = 4;
 	constexpr int PUSHES = 3000;
 	CallQueue queue;
-	// Written by the flushing thread only.
+	// Written by whichever thread flushes: flushes never overlap.
 	std::vector<std::vector<int64_t>> seen(THREADS);
-
-	class Recorder : public CallableCustom {
-		static bool equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-		static bool less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-
-	public:
-		std::vector<std::vector<int64_t>> *seen;
-		uint32_t hash() const override { return 1; }
-		String get_as_text() const override { return "Recorder"; }
-		CompareEqualFunc get_equal_function() const override { return &equal; }
-		CompareLessFunc get_less_function() const override { return &less; }
-		ObjectID get_object() const override { return ObjectID(); }
-		bool is_valid() const override { return true; }
-		void call(const Variant **p_args, int, Variant &, Callable::CallError &r_error) const override {
-			(*seen)[*VariantInternal::get_int(p_args[0])].push_back(*VariantInternal::get_int(p_args[1]));
-			r_error.error = Callable::CallError::CALL_OK;
-		}
+	LogCallable *recorder = memnew(LogCallable(nullptr, "recorder"));
+	recorder->action = [&seen](const Variant **p_args, int) {
+		seen[*VariantInternal::get_int(p_args[0])].push_back(*VariantInternal::get_int(p_args[1]));
 	};
-	Recorder *recorder = memnew(Recorder);
-	recorder->seen = &seen;
 	const Callable shared(recorder);
 
 	std::atomic<int> finished{ 0 };
@@ -447,9 +432,7 @@ TEST(CallQueue, FourThreadsPushWhileTheOwnerFlushes) {
 	}
 }
 
-TEST(CallQueue, AFlushFromAnotherThreadIsBusyWhileOneRuns) {
-	CallQueue queue;
-	Log log;
+TEST_F(CallQueueTest, AFlushFromAnotherThreadIsBusyWhileOneRuns) {
 	Error other_thread_flush = OK;
 	ASSERT_EQ(queue.push_callable(logged(&log, "waits", [&]() {
 		// The running flush has released the lock: the other thread gets in, is refused, and
