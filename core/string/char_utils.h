@@ -131,3 +131,15 @@ constexpr bool is_punct(char32_t p_char) {
 			p_char == '`' || (p_char >= '{' && p_char <= '~') || (p_char >= 0x2000 && p_char <= 0x206F) ||
 			(p_char >= 0x3000 && p_char <= 0x303F);
 }
+
+// True when each of the p_count characters at p_chars is in the class Test (so also for
+// none). The class is a template argument so that the test is a direct call per character.
+template <bool (*Test)(char32_t)>
+bool all_in_class(const char32_t *p_chars, int64_t p_count) {
+	for (int64_t i = 0; i < p_count; i++) {
+		if (!Test(p_chars[i])) {
+			return false;
+		}
+	}
+	return true;
+}

@@ -615,7 +615,9 @@ String rtos(double p_val);
 // rounded in the last bit, but the same on every platform. r_end receives the end of what
 // was read (the start of the text when no digit was found).
 double built_in_strtod(const char32_t *p_string, const char32_t **r_end = nullptr);
-
+// The same reading no character at or past p_end (one there reads as the end of the text):
+// a number inside a longer text, read in place.
+double built_in_strtod(const char32_t *p_string, const char32_t *p_end, const char32_t **r_end);
 
 // One pointer per value, so that String is passed and stored by value everywhere.
 static_assert(sizeof(String) == 8, "String holds exactly one pointer");

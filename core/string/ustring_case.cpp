@@ -10,8 +10,8 @@
 
 #include "core/string/ustring.h"
 
+#include "core/math/color.h"
 #include "core/string/char_utils.h"
-#include "core/string/ustring_interim.h"
 
 namespace {
 
@@ -33,19 +33,6 @@ bool is_one_of(char32_t p_char, const char32_t (&p_set)[N]) {
 // A blank is a space or a control character (code 32 or less).
 bool is_blank(char32_t p_char) {
 	return p_char <= 32;
-}
-
-// The bounds of the text without blanks at its edges, as strip_edges cuts it.
-void blank_edges(const String &p_str, String::Size &r_from, String::Size &r_to) {
-	const char32_t *chars = p_str.get_data();
-	r_from = 0;
-	r_to = p_str.length();
-	while (r_from < r_to && is_blank(chars[r_from])) {
-		r_from++;
-	}
-	while (r_to > r_from && is_blank(chars[r_to - 1])) {
-		r_to--;
-	}
 }
 
 // The text with every character passed through p_map, sharing the source when nothing
@@ -98,47 +85,36 @@ void for_each_word_boundary(const String &p_str, Boundary p_boundary) {
 	}
 }
 
-// The words of p_text between p_from and p_to, split at p_separator, without empty ones,
-// each passed to p_word(begin, end).
-template <typename Word>
-void for_each_word(const char32_t *p_text, String::Size p_from, String::Size p_to, char32_t p_separator, Word p_word) {
-	String::Size begin = p_from;
-	for (String::Size i = p_from; i <= p_to; i++) {
-		if (i == p_to || p_text[i] == p_separator) {
-			if (i > begin) {
-				p_word(begin, i);
-			}
-			begin = i + 1;
-		}
-	}
-}
-
-// The capitalized words, joined by p_joiner (0 for none).
+// The words of the text, made by capitalize, each starting in upper case and joined by
+// p_joiner (0 for none). The words are the runs between spaces, read in one pass straight
+// into a result allocated at the longest size it can have.
 String capitalized_words(const String &p_str, char32_t p_joiner) {
-	const String underscored = p_str.camelcase_to_underscore();
-	String words = map_chars(underscored, [](char32_t c) { return c == '_' ? char32_t(' ') : c; });
-	String::Size from;
-	String::Size to;
-	blank_edges(words, from, to);
-	if (from == to) {
+	const String words = p_str.camelcase_to_underscore().replace("_", " ").strip_edges();
+	const String::Size len = words.length();
+	if (len == 0) {
 		return String();
 	}
 	const char32_t *text = words.get_data();
 	String result;
-	if (result.resize(to - from + 1) != OK) {
+	if (result.resize(len + 1) != OK) {
 		return String();
 	}
 	char32_t *w = result.ptrw();
 	String::Size at = 0;
-	for_each_word(text, from, to, ' ', [&](String::Size p_begin, String::Size p_end) {
+	for (String::Size i = 0; i < len; i++) {
+		if (text[i] == ' ') {
+			continue;
+		}
+		if (i > 0 && text[i - 1] != ' ') {
+			w[at++] = text[i];
+			continue;
+		}
+		// A word starts: a run of spaces before it becomes one joiner.
 		if (at > 0 && p_joiner != 0) {
 			w[at++] = p_joiner;
 		}
-		w[at++] = ::char_to_upper(text[p_begin]);
-		for (String::Size i = p_begin + 1; i < p_end; i++) {
-			w[at++] = text[i];
-		}
-	});
+		w[at++] = ::char_to_upper(text[i]);
+	}
 	w[at] = 0;
 	result.resize(at + 1);
 	return result;
@@ -162,25 +138,6 @@ uint64_t bounded_value(const String &p_text, uint32_t p_base, uint64_t p_limit) 
 		}
 	}
 	return negative && value != 0 ? p_limit + 1 : value;
-}
-
-// An optional '#' and exactly 3, 4, 6 or 8 hexadecimal digits (the colour-code syntax).
-bool html_color_is_valid(const String &p_color) {
-	const char32_t *c = p_color.get_data();
-	String::Size len = p_color.length();
-	if (len > 0 && c[0] == '#') {
-		c++;
-		len--;
-	}
-	if (len != 3 && len != 4 && len != 6 && len != 8) {
-		return false;
-	}
-	for (String::Size i = 0; i < len; i++) {
-		if (!is_hex_digit(c[i])) {
-			return false;
-		}
-	}
-	return true;
 }
 
 } // namespace
@@ -239,45 +196,18 @@ String String::to_camel_case() const {
 }
 
 String String::to_snake_case() const {
-	const String underscored = map_chars(camelcase_to_underscore(), [](char32_t c) { return c == ' ' ? char32_t('_') : c; });
-	Size from;
-	Size to;
-	blank_edges(underscored, from, to);
-	return ustring_interim::substr(underscored, from, to - from);
+	return camelcase_to_underscore().replace(" ", "_").strip_edges();
 }
 
 bool String::is_valid_ascii_identifier() const {
-	const Size len = length();
-	if (len == 0) {
-		return false;
-	}
 	const char32_t *chars = get_data();
-	if (is_digit(chars[0])) {
-		return false;
-	}
-	for (Size i = 0; i < len; i++) {
-		if (!is_ascii_identifier_char(chars[i])) {
-			return false;
-		}
-	}
-	return true;
+	return !is_empty() && !is_digit(chars[0]) && all_in_class<is_ascii_identifier_char>(chars, length());
 }
 
 bool String::is_valid_unicode_identifier() const {
-	const Size len = length();
-	if (len == 0) {
-		return false;
-	}
 	const char32_t *chars = get_data();
-	if (!is_unicode_identifier_start(chars[0])) {
-		return false;
-	}
-	for (Size i = 1; i < len; i++) {
-		if (!is_unicode_identifier_continue(chars[i])) {
-			return false;
-		}
-	}
-	return true;
+	return !is_empty() && is_unicode_identifier_start(chars[0]) &&
+			all_in_class<is_unicode_identifier_continue>(chars + 1, length() - 1);
 }
 
 String String::validate_unicode_identifier() const {
@@ -320,11 +250,7 @@ bool String::is_valid_filename() const {
 }
 
 String String::validate_filename() const {
-	Size from;
-	Size to;
-	blank_edges(*this, from, to);
-	const String stripped = ustring_interim::substr(*this, from, to - from);
-	return map_chars(stripped, [](char32_t c) { return is_one_of(c, reserved_filename_chars) ? char32_t('_') : c; });
+	return map_chars(strip_edges(), [](char32_t c) { return is_one_of(c, reserved_filename_chars) ? char32_t('_') : c; });
 }
 
 String String::validate_node_name() const {
@@ -332,7 +258,7 @@ String String::validate_node_name() const {
 }
 
 bool String::is_valid_html_color() const {
-	return html_color_is_valid(*this);
+	return Color::html_is_valid(*this);
 }
 
 bool String::is_valid_ip_address() const {
@@ -346,7 +272,7 @@ bool String::is_valid_ip_address() const {
 		if (i < len && chars[i] != separator) {
 			continue;
 		}
-		const String piece = ustring_interim::substr(*this, begin, i - begin);
+		const String piece = substr(begin, i - begin);
 		begin = i + 1;
 		pieces++;
 		if (ipv6) {

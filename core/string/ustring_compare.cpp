@@ -40,36 +40,6 @@ bool operator!=(const char *p_chr, const String &p_str) {
 	return !(p_str == p_chr);
 }
 
-bool String::operator<(const String &p_str) const {
-	if (is_empty() && p_str.is_empty()) {
-		return false;
-	}
-	if (is_empty()) {
-		return true;
-	}
-	const char32_t *a = get_data();
-	const char32_t *b = p_str.get_data();
-	while (true) {
-		if (*a == 0 && *b == 0) {
-			return false;
-		}
-		if (*a == 0) {
-			return true;
-		}
-		if (*b == 0) {
-			return false;
-		}
-		if (*a < *b) {
-			return true;
-		}
-		if (*a > *b) {
-			return false;
-		}
-		a++;
-		b++;
-	}
-}
-
 namespace {
 
 char32_t same_case(char32_t p_char) {
@@ -80,40 +50,28 @@ char32_t upper_case(char32_t p_char) {
 	return char_to_upper(p_char);
 }
 
-// Plain three-way comparison, each character passed through p_fold first.
+// -1, 0 or 1 as p_a sorts before, with or after p_b once both went through Fold.
+template <char32_t (*Fold)(char32_t)>
+int8_t compare_chars(char32_t p_a, char32_t p_b) {
+	const char32_t fa = Fold(p_a);
+	const char32_t fb = Fold(p_b);
+	return fa < fb ? -1 : (fa > fb ? 1 : 0);
+}
+
+// Plain three-way comparison, each character passed through Fold first. A text that ends
+// first sorts first (the empty text before all others).
 template <char32_t (*Fold)(char32_t)>
 int8_t compare_folded(const String &p_this, const String &p_other) {
-	if (p_this.is_empty() && p_other.is_empty()) {
-		return 0;
-	}
-	if (p_this.is_empty()) {
-		return -1;
-	}
-	if (p_other.is_empty()) {
-		return 1;
-	}
 	const char32_t *a = p_this.get_data();
 	const char32_t *b = p_other.get_data();
-	while (true) {
-		if (*a == 0 && *b == 0) {
-			return 0;
+	for (;; a++, b++) {
+		if (*a == 0 || *b == 0) {
+			return *a != 0 ? 1 : (*b != 0 ? -1 : 0);
 		}
-		if (*a == 0) {
-			return -1;
+		const int8_t order = compare_chars<Fold>(*a, *b);
+		if (order != 0) {
+			return order;
 		}
-		if (*b == 0) {
-			return 1;
-		}
-		const char32_t fa = Fold(*a);
-		const char32_t fb = Fold(*b);
-		if (fa < fb) {
-			return -1;
-		}
-		if (fa > fb) {
-			return 1;
-		}
-		a++;
-		b++;
 	}
 }
 
@@ -154,13 +112,9 @@ int8_t compare_natural_rest(const char32_t *a, const char32_t *b) {
 			if (is_digit(*b)) {
 				return 1;
 			}
-			const char32_t fa = Fold(*a);
-			const char32_t fb = Fold(*b);
-			if (fa < fb) {
-				return -1;
-			}
-			if (fa > fb) {
-				return 1;
+			const int8_t order = compare_chars<Fold>(*a, *b);
+			if (order != 0) {
+				return order;
 			}
 			a++;
 			b++;
@@ -192,11 +146,9 @@ int8_t compare_natural_rest(const char32_t *a, const char32_t *b) {
 			return 1;
 		}
 		for (; a < a_end; a++, b++) {
-			if (*a < *b) {
-				return -1;
-			}
-			if (*a > *b) {
-				return 1;
+			const int8_t order = compare_chars<same_case>(*a, *b);
+			if (order != 0) {
+				return order;
 			}
 		}
 	}
@@ -237,6 +189,10 @@ int8_t compare_file_names(const String &p_this, const String &p_other) {
 }
 
 } // namespace
+
+bool String::operator<(const String &p_str) const {
+	return compare_folded<same_case>(*this, p_str) < 0;
+}
 
 int8_t String::casecmp_to(const String &p_str) const {
 	return compare_folded<same_case>(*this, p_str);

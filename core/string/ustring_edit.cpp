@@ -441,9 +441,6 @@ String String::reverse() const {
 }
 
 String String::unquote() const {
-	const Size len = length();
-	// The quoting test of the escapes section, repeated here: a lone quote counts.
-	const char32_t *src = get_data();
-	const bool quoted = len > 0 && (src[0] == '"' || src[0] == '\'') && src[len - 1] == src[0];
-	return quoted ? substr(1, len - 2) : *this;
+	// A lone quote is quoted too, and comes out empty.
+	return is_quoted() ? substr(1, length() - 2) : *this;
 }

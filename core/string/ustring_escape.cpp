@@ -11,7 +11,6 @@
 #include "core/string/ustring.h"
 
 #include "core/string/char_utils.h"
-#include "core/string/ustring_interim.h"
 
 #include <cstdio>
 #include <cstring>
@@ -377,7 +376,6 @@ bool String::is_quoted() const {
 }
 
 Error String::parse_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const {
-	using ustring_interim::substr;
 	r_scheme = String();
 	r_host = String();
 	r_port = 0;
@@ -393,23 +391,23 @@ Error String::parse_url(String &r_scheme, String &r_host, int &r_port, String &r
 			is_scheme = is_ascii_alphabet_char(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
 		}
 		if (is_scheme) {
-			r_scheme = substr(rest, 0, scheme_end + 3).to_lower();
-			rest = substr(rest, scheme_end + 3);
+			r_scheme = rest.substr(0, scheme_end + 3).to_lower();
+			rest = rest.substr(scheme_end + 3);
 		}
 	}
 	Size pos = rest.find_char('#');
 	if (pos != -1) {
-		r_fragment = substr(rest, pos + 1);
-		rest = substr(rest, 0, pos);
+		r_fragment = rest.substr(pos + 1);
+		rest = rest.substr(0, pos);
 	}
 	pos = rest.find_char('/');
 	if (pos != -1) {
-		r_path = substr(rest, pos);
-		rest = substr(rest, 0, pos);
+		r_path = rest.substr(pos);
+		rest = rest.substr(0, pos);
 	}
 	pos = rest.find_char('@');
 	if (pos != -1) {
-		rest = substr(rest, pos + 1);
+		rest = rest.substr(pos + 1);
 	}
 
 	if (!rest.is_empty() && rest[0] == '[') {
@@ -417,16 +415,16 @@ Error String::parse_url(String &r_scheme, String &r_host, int &r_port, String &r
 		if (close == -1) {
 			return ERR_INVALID_PARAMETER;
 		}
-		r_host = substr(rest, 1, close - 1);
-		rest = substr(rest, close + 1);
+		r_host = rest.substr(1, close - 1);
+		rest = rest.substr(close + 1);
 	} else {
 		const Size colon = rest.find_char(':');
 		if (colon != -1 && rest.find_char(':', colon + 1) != -1) {
 			return ERR_INVALID_PARAMETER;
 		}
 		if (colon != -1) {
-			r_host = substr(rest, 0, colon);
-			rest = substr(rest, colon);
+			r_host = rest.substr(0, colon);
+			rest = rest.substr(colon);
 		} else {
 			r_host = rest;
 			rest = String();
@@ -438,7 +436,7 @@ Error String::parse_url(String &r_scheme, String &r_host, int &r_port, String &r
 	r_host = r_host.to_lower();
 
 	if (!rest.is_empty() && rest[0] == ':') {
-		const String port = substr(rest, 1);
+		const String port = rest.substr(1);
 		if (!port.is_valid_int()) {
 			return ERR_INVALID_PARAMETER;
 		}

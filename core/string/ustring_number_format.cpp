@@ -110,6 +110,12 @@ String with_zeros(const char32_t *p_source, int64_t p_count, int64_t p_zeros) {
 	return result;
 }
 
+// Where the decimal point of a number text is: its length when it has none.
+String::Size decimal_point(const String &p_text) {
+	const String::Size point = p_text.find_char('.');
+	return point < 0 ? p_text.length() : point;
+}
+
 } // namespace
 
 String String::num(double p_num, int p_decimals) {
@@ -161,36 +167,34 @@ String String::num_uint64(uint64_t p_num, int p_base, bool p_capitalize_hex) {
 	return integer_text<uint64_t>(p_num, p_base, p_capitalize_hex);
 }
 
-String String::num_real(double p_num, bool p_trailing) {
+namespace {
+
+// num_real in the precision of T: integral values as integers, others with p_decimals
+// decimals (what T carries) less one per digit of the integer part beyond the first.
+template <typename T>
+String real_text(T p_num, bool p_trailing, int p_decimals) {
 	if (std::isfinite(p_num) && fits_int64(p_num)) {
 		const int64_t integer = int64_t(p_num);
-		if (double(integer) == p_num) {
-			return p_trailing ? num_int64(integer) + ".0" : num_int64(integer);
+		if (T(integer) == p_num) {
+			return p_trailing ? String::num_int64(integer) + ".0" : String::num_int64(integer);
 		}
 	}
-	int decimals = 14;
 	if (!std::isfinite(p_num)) {
-		decimals = 0;
+		p_decimals = 0;
 	} else if (std::fabs(p_num) > 10) {
-		decimals -= decimal_exponent(std::fabs(p_num));
+		p_decimals -= decimal_exponent(std::fabs(p_num));
 	}
-	return num(p_num, decimals);
+	return String::num(double(p_num), p_decimals);
+}
+
+} // namespace
+
+String String::num_real(double p_num, bool p_trailing) {
+	return real_text(p_num, p_trailing, 14);
 }
 
 String String::num_real(float p_num, bool p_trailing) {
-	if (std::isfinite(p_num) && fits_int64(p_num)) {
-		const int64_t integer = int64_t(p_num);
-		if (float(integer) == p_num) {
-			return p_trailing ? num_int64(integer) + ".0" : num_int64(integer);
-		}
-	}
-	int decimals = 6;
-	if (!std::isfinite(p_num)) {
-		decimals = 0;
-	} else if (std::fabs(p_num) > 10) {
-		decimals -= decimal_exponent(std::fabs(p_num));
-	}
-	return num(double(p_num), decimals);
+	return real_text(p_num, p_trailing, 6);
 }
 
 String String::num_scientific(double p_num) {
@@ -290,10 +294,7 @@ String String::humanize_size(uint64_t p_size) {
 String String::pad_decimals(int p_digits) const {
 	const char32_t *chars = get_data();
 	const Size len = length();
-	Size point = 0;
-	while (point < len && chars[point] != '.') {
-		point++;
-	}
+	const Size point = decimal_point(*this);
 	if (point == len) {
 		if (p_digits <= 0) {
 			return *this;
@@ -318,10 +319,7 @@ String String::pad_decimals(int p_digits) const {
 String String::pad_zeros(int p_digits) const {
 	const char32_t *chars = get_data();
 	const Size len = length();
-	Size end = 0;
-	while (end < len && chars[end] != '.') {
-		end++;
-	}
+	const Size end = decimal_point(*this);
 	if (end == 0) {
 		return *this;
 	}

@@ -95,6 +95,12 @@ int64_t prefixed_to_int(const String &p_text, uint32_t p_base, char32_t p_prefix
 	return apply_sign(value, negative);
 }
 
+// Where the digits of a number text begin: after one leading '+' or '-', unless that sign is
+// the whole text.
+String::Size digits_start(const char32_t *p_chars, String::Size p_len) {
+	return p_len >= 2 && (p_chars[0] == '+' || p_chars[0] == '-') ? 1 : 0;
+}
+
 } // namespace
 
 int64_t String::to_int() const {
@@ -162,32 +168,43 @@ double String::to_float(const char32_t *p_str, const char32_t **r_end) {
 	return built_in_strtod(p_str, r_end);
 }
 
-double built_in_strtod(const char32_t *p_string, const char32_t **r_end) {
+namespace {
+
+// built_in_strtod over the text at p_string. With Bounded, nothing at or past p_end is read:
+// a character there reads as the terminator, so that a number inside a longer text needs no
+// terminated copy. Without it p_end is unused and the text ends at its NUL. r_clamped tells
+// the caller to warn that the exponent was clamped (so that the warning names built_in_strtod).
+template <bool Bounded>
+double read_decimal(const char32_t *p_string, const char32_t *p_end, const char32_t **r_end, bool &r_clamped) {
 	// The largest exponent kept; 10^511 is already far beyond the double range.
 	static const int max_exponent = 511;
 	// 10^(2^i): the factors of the binary decomposition of an exponent up to 511.
 	static const double powers_of_ten[] = { 10., 100., 1.0e4, 1.0e8, 1.0e16, 1.0e32, 1.0e64, 1.0e128, 1.0e256 };
+	const auto at = [p_end](const char32_t *p_at) -> char32_t { return !Bounded || p_at < p_end ? *p_at : 0; };
+	// Steps over one '+' or '-'; true for '-'.
+	const auto read_sign = [&at](const char32_t *&p_at) {
+		const char32_t c = at(p_at);
+		if (c == '-' || c == '+') {
+			p_at++;
+		}
+		return c == '-';
+	};
 
 	const char32_t *p = p_string;
-	while (*p == ' ' || *p == '\t' || *p == '\n') {
+	while (at(p) == ' ' || at(p) == '\t' || at(p) == '\n') {
 		p++;
 	}
-	bool negative = false;
-	if (*p == '-') {
-		negative = true;
-		p++;
-	} else if (*p == '+') {
-		p++;
-	}
+	const bool negative = read_sign(p);
 
 	// The mantissa: digits and at most one point.
 	int64_t mantissa_size = 0;
 	int64_t point_at = -1;
 	const char32_t *mantissa = p;
 	for (;; p++) {
-		if (is_digit(*p)) {
+		const char32_t c = at(p);
+		if (is_digit(c)) {
 			mantissa_size++;
-		} else if (*p == '.' && point_at < 0) {
+		} else if (c == '.' && point_at < 0) {
 			point_at = mantissa_size;
 		} else {
 			break;
@@ -211,6 +228,7 @@ double built_in_strtod(const char32_t *p_string, const char32_t **r_end) {
 			decimal_exponent = point_at - mantissa_size;
 		}
 
+		// Only the mantissa scanned above is read here, so it needs no bound.
 		const char32_t *digit = mantissa;
 		int32_t leading = 0;
 		for (; mantissa_size > 9; mantissa_size--, digit++) {
@@ -230,21 +248,15 @@ double built_in_strtod(const char32_t *p_string, const char32_t **r_end) {
 
 		// The exponent. A marker without digits is not part of the number.
 		p = after_mantissa;
-		if (*p == 'E' || *p == 'e') {
+		if (at(p) == 'E' || at(p) == 'e') {
 			const char32_t *q = p + 1;
-			bool exponent_negative = false;
-			if (*q == '-') {
-				exponent_negative = true;
-				q++;
-			} else if (*q == '+') {
-				q++;
-			}
-			if (is_digit(*q)) {
+			const bool exponent_negative = read_sign(q);
+			if (is_digit(at(q))) {
 				// Saturates instead of overflowing: anything past the clamp reads the same.
 				int32_t exponent = 0;
-				for (; is_digit(*q); q++) {
+				for (; is_digit(at(q)); q++) {
 					if (exponent < 100000000) {
-						exponent = exponent * 10 + int32_t(*q - '0');
+						exponent = exponent * 10 + int32_t(at(q) - '0');
 					}
 				}
 				decimal_exponent += exponent_negative ? -exponent : exponent;
@@ -254,8 +266,8 @@ double built_in_strtod(const char32_t *p_string, const char32_t **r_end) {
 
 		const bool exponent_negative = decimal_exponent < 0;
 		uint64_t exponent = exponent_negative ? uint64_t(-decimal_exponent) : uint64_t(decimal_exponent);
-		if (exponent > uint64_t(max_exponent)) {
-			WARN_PRINT("Exponent too high");
+		r_clamped = exponent > uint64_t(max_exponent);
+		if (r_clamped) {
 			exponent = max_exponent;
 		}
 		double scale = 1.0;
@@ -276,6 +288,26 @@ double built_in_strtod(const char32_t *p_string, const char32_t **r_end) {
 	return negative ? -fraction : fraction;
 }
 
+} // namespace
+
+double built_in_strtod(const char32_t *p_string, const char32_t **r_end) {
+	bool clamped = false;
+	const double value = read_decimal<false>(p_string, nullptr, r_end, clamped);
+	if (clamped) {
+		WARN_PRINT("Exponent too high");
+	}
+	return value;
+}
+
+double built_in_strtod(const char32_t *p_string, const char32_t *p_end, const char32_t **r_end) {
+	bool clamped = false;
+	const double value = read_decimal<true>(p_string, p_end, r_end, clamped);
+	if (clamped) {
+		WARN_PRINT("Exponent too high");
+	}
+	return value;
+}
+
 int64_t String::hex_to_int() const {
 	return prefixed_to_int(*this, 16, 'x');
 }
@@ -289,17 +321,8 @@ bool String::is_valid_int() const {
 	if (len == 0) {
 		return false;
 	}
-	const char32_t *chars = get_data();
-	Size from = 0;
-	if (len >= 2 && (chars[0] == '+' || chars[0] == '-')) {
-		from = 1;
-	}
-	for (Size i = from; i < len; i++) {
-		if (!is_digit(chars[i])) {
-			return false;
-		}
-	}
-	return true;
+	const Size from = digits_start(get_data(), len);
+	return all_in_class<is_digit>(get_data() + from, len - from);
 }
 
 bool String::is_valid_float() const {
@@ -350,10 +373,7 @@ bool String::is_valid_hex_number(bool p_with_prefix) const {
 		return false;
 	}
 	const char32_t *chars = get_data();
-	Size from = 0;
-	if (len >= 2 && (chars[0] == '+' || chars[0] == '-')) {
-		from = 1;
-	}
+	Size from = digits_start(chars, len);
 	if (p_with_prefix) {
 		if (len < 3 || chars[from] != '0' || chars[from + 1] != 'x') {
 			return false;
@@ -364,12 +384,7 @@ bool String::is_valid_hex_number(bool p_with_prefix) const {
 			return false;
 		}
 	}
-	for (Size i = from; i < len; i++) {
-		if (!is_hex_digit(chars[i])) {
-			return false;
-		}
-	}
-	return true;
+	return all_in_class<is_hex_digit>(chars + from, len - from);
 }
 
 bool String::is_numeric() const {

@@ -4,11 +4,10 @@
 // Delimiters are found with find and rfind; a C-string delimiter is made a String once, so
 // that the searches do not measure it again for every piece. Substrings that cover the whole
 // source share its buffer. The number splits read each piece straight out of the source
-// within the piece's bounds, so they allocate only their result.
+// with the ranged number readers (built_in_strtod with an end, to_int with a count), so they
+// allocate only their result.
 
 #include "core/string/ustring.h"
-
-#include "core/string/char_utils.h"
 
 #include <cstring>
 
@@ -119,147 +118,6 @@ PackedStringArray rsplit_impl(const String &p_this, const String &p_splitter, bo
 	}
 	pieces.reverse();
 	return pieces;
-}
-
-// The characters of p_str up to p_end, read as the decimal floating-point parser of
-// to_float reads them (leading blanks, sign, at most 18 significant digits, exponent
-// saturated at 511), without reading at or past p_end.
-// Duplicates what the text-to-numbers section provides for whole texts: kept private here
-// so that the splits can parse bounded pieces in place.
-double parse_float(const char32_t *p_str, const char32_t *p_end) {
-	static const double powers_of_10[] = { 10., 100., 1.0e4, 1.0e8, 1.0e16, 1.0e32, 1.0e64, 1.0e128, 1.0e256 };
-	constexpr int max_exponent = 511;
-	const auto at = [p_end](const char32_t *p_at) -> char32_t { return p_at < p_end ? *p_at : 0; };
-
-	const char32_t *p = p_str;
-	while (at(p) == ' ' || at(p) == '\t' || at(p) == '\n') {
-		p++;
-	}
-	bool negative = false;
-	if (at(p) == '-') {
-		negative = true;
-		p++;
-	} else if (at(p) == '+') {
-		p++;
-	}
-
-	// The mantissa: digits with at most one point.
-	const char32_t *mantissa = p;
-	int64_t digits = 0;
-	int64_t digits_before_point = -1;
-	for (;; p++) {
-		const char32_t c = at(p);
-		if (is_digit(c)) {
-			digits++;
-		} else if (c == '.' && digits_before_point < 0) {
-			digits_before_point = digits;
-		} else {
-			break;
-		}
-	}
-	const char32_t *after_mantissa = p;
-	if (digits_before_point < 0) {
-		digits_before_point = digits;
-	}
-	if (digits == 0) {
-		return negative ? -0.0 : 0.0;
-	}
-	int64_t used = digits;
-	int64_t exponent = digits_before_point - digits;
-	if (digits > 18) {
-		exponent = digits_before_point - 18;
-		used = 18;
-	}
-	// Leading digits and the last nine, each in 32 bits.
-	int32_t leading = 0;
-	int32_t last_nine = 0;
-	for (const char32_t *d = mantissa; used > 0; d++) {
-		if (*d == '.') {
-			continue;
-		}
-		if (used > 9) {
-			leading = 10 * leading + int32_t(*d - '0');
-		} else {
-			last_nine = 10 * last_nine + int32_t(*d - '0');
-		}
-		used--;
-	}
-	double fraction = 1.0e9 * leading + last_nine;
-
-	p = after_mantissa;
-	if (at(p) == 'E' || at(p) == 'e') {
-		const char32_t *q = p + 1;
-		bool exponent_negative = false;
-		if (at(q) == '-') {
-			exponent_negative = true;
-			q++;
-		} else if (at(q) == '+') {
-			q++;
-		}
-		if (is_digit(at(q))) {
-			// Saturated well above the limit, so that long digit runs cannot overflow.
-			int64_t value = 0;
-			for (; is_digit(at(q)); q++) {
-				value = MIN(value * 10 + int64_t(at(q) - '0'), int64_t(1) << 40);
-			}
-			exponent += exponent_negative ? -value : value;
-		}
-	}
-	const bool exponent_negative = exponent < 0;
-	int64_t magnitude = exponent_negative ? -exponent : exponent;
-	if (magnitude > max_exponent) {
-		magnitude = max_exponent;
-		WARN_PRINT("Exponent too high");
-	}
-	double scale = 1.0;
-	for (const double *power = powers_of_10; magnitude != 0; magnitude >>= 1, power++) {
-		if (magnitude & 1) {
-			scale *= *power;
-		}
-	}
-	fraction = exponent_negative ? fraction / scale : fraction * scale;
-	return negative ? -fraction : fraction;
-}
-
-// The characters from p_str up to p_end (or a NUL) read as an integer the way the ranged
-// to_int reads them: characters before the sign or first digit are skipped, the number
-// ends at the first non-digit after it. Overflow is reported and clamps to the 64-bit range.
-// Duplicates the ranged integer parser of the text-to-numbers section, for the same reason
-// as parse_float.
-int64_t parse_int(const char32_t *p_str, const char32_t *p_end) {
-	bool negative = false;
-	bool in_number = false;
-	uint64_t magnitude = 0;
-	for (const char32_t *p = p_str; p < p_end && *p != 0; p++) {
-		const char32_t c = *p;
-		if (!in_number) {
-			in_number = is_digit(c) || c == '-' || c == '+';
-			if (c == '-' || c == '+') {
-				negative = c == '-';
-				continue;
-			}
-			if (!in_number) {
-				continue;
-			}
-		}
-		if (!is_digit(c)) {
-			break;
-		}
-		const uint32_t digit = uint32_t(c - '0');
-		constexpr uint64_t limit = uint64_t(INT64_MAX) / 10;
-		if (magnitude > limit || (magnitude == limit && digit > (negative ? 8u : 7u))) {
-			const char32_t *text_end = p;
-			while (text_end < p_end && *text_end != 0) {
-				text_end++;
-			}
-			String text;
-			text.copy_from_char32_array(p_str, String::Size(text_end - p_str));
-			const int64_t clamped = negative ? INT64_MIN : INT64_MAX;
-			ERR_FAIL_V_MSG(clamped, String("Cannot represent ") + text + String(" as a 64-bit signed integer, since the value is ") + String(negative ? "too small." : "too large."));
-		}
-		magnitude = magnitude * 10 + digit;
-	}
-	return negative ? int64_t(~magnitude + 1) : int64_t(magnitude);
 }
 
 // Calls p_take(from, end) for every piece kept by the number splits: pieces as split finds
@@ -376,7 +234,7 @@ PackedFloat64Array String::split_floats(const String &p_splitter, bool p_allow_e
 	PackedFloat64Array numbers;
 	const char32_t *src = get_data();
 	for_each_number_piece(*this, p_splitter, p_allow_empty, [&](Size p_from, Size p_end) {
-		numbers.push_back(parse_float(src + p_from, src + p_end));
+		numbers.push_back(built_in_strtod(src + p_from, src + p_end, nullptr));
 	});
 	return numbers;
 }
@@ -401,7 +259,7 @@ PackedFloat32Array String::split_floats_any_of(const PackedStringArray &p_splitt
 			end = len;
 		}
 		if (p_allow_empty || from < end) {
-			numbers.push_back(float(parse_float(src + from, src + end)));
+			numbers.push_back(float(built_in_strtod(src + from, src + end, nullptr)));
 		}
 		if (end == len) {
 			break;
@@ -415,7 +273,9 @@ PackedInt32Array String::split_ints(const String &p_splitter, bool p_allow_empty
 	PackedInt32Array numbers;
 	const char32_t *src = get_data();
 	for_each_number_piece(*this, p_splitter, p_allow_empty, [&](Size p_from, Size p_end) {
-		numbers.push_back(int32_t(uint32_t(uint64_t(parse_int(src + p_from, src + p_end)))));
+		// The ranged reader counts in int: a longer piece is read up to that count.
+		const int count = int(MIN(p_end - p_from, Size(INT32_MAX)));
+		numbers.push_back(int32_t(uint32_t(uint64_t(to_int(src + p_from, count, false)))));
 	});
 	return numbers;
 }

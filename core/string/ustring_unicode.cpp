@@ -110,6 +110,19 @@ constexpr char16_t swap_bytes(char16_t p_unit) {
 	return char16_t(((p_unit & 0xff) << 8) | (p_unit >> 8));
 }
 
+// Gives p_text a fresh block for p_chars decoded characters, terminator written, and answers
+// where they go. The old text is dropped first, so nothing is copied into the new block.
+// Null, with the text empty, when there are no characters or the block cannot be had.
+char32_t *start_decoded_text(String &p_text, String::Size p_chars) {
+	p_text.clear();
+	if (p_chars == 0 || p_text.resize(p_chars + 1) != OK) {
+		return nullptr;
+	}
+	char32_t *dst = p_text.ptrw();
+	dst[p_chars] = 0;
+	return dst;
+}
+
 } // namespace
 
 // =======================================================================================
@@ -178,16 +191,10 @@ Error String::copy_from_utf8(const char *p_utf8, Size p_len, bool p_skip_cr) {
 		reports.report(true, "Missing %d UTF-8 continuation byte(s)", expected);
 	}
 
-	if (chars == 0) {
-		clear();
-		return reports.result();
+	char32_t *dst = start_decoded_text(*this, chars);
+	if (dst == nullptr) {
+		return chars == 0 ? reports.result() : ERR_OUT_OF_MEMORY;
 	}
-	clear(); // The old text is not kept: a fresh block needs no copy.
-	if (resize(chars + 1) != OK) {
-		return ERR_OUT_OF_MEMORY;
-	}
-	char32_t *dst = ptrw();
-	dst[chars] = 0;
 
 	// Pass 2: decode exactly the counted bytes.
 	Size written = 0;
@@ -299,16 +306,10 @@ Error String::copy_from_utf16(const char16_t *p_utf16, Size p_len, bool p_defaul
 		chars++;
 	}
 
-	if (chars == 0) {
-		clear();
-		return reports.result();
+	char32_t *dst = start_decoded_text(*this, chars);
+	if (dst == nullptr) {
+		return chars == 0 ? reports.result() : ERR_OUT_OF_MEMORY;
 	}
-	clear(); // The old text is not kept: a fresh block needs no copy.
-	if (resize(chars + 1) != OK) {
-		return ERR_OUT_OF_MEMORY;
-	}
-	char32_t *dst = ptrw();
-	dst[chars] = 0;
 
 	// Pass 2: pairs combine; every unpaired surrogate is stored as it is.
 	Size written = 0;

@@ -804,3 +804,9 @@ void Variant::register_types() {
 	// as its part of the Variant machinery is built.
 	register_ptr_destructors();
 }
+
+void Variant::unregister_types() {
+	// In this order: the built-in methods, the members and the utility functions. The
+	// operator, constructor and pointer-destructor tables are plain static tables and stay;
+	// each registry is released here as its part of the Variant machinery is built.
+}

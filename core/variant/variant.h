@@ -269,6 +269,10 @@ public:
 	bool is_zero() const;
 	// The truth value: not zero.
 	bool booleanize() const { return !is_zero(); }
+	// Resets the value to its type's default (the one is_zero() accepts); the type stays.
+	// Shared values (containers, packed arrays, strings) get new empty ones: other Variants
+	// that shared the old value keep it.
+	void zero();
 
 	// The live object of an OBJECT Variant (looked up by id); null when it is gone, and for
 	// every other type.
@@ -289,10 +293,119 @@ public:
 	bool operator<(const Variant &p_variant) const;
 	// Structural equality with NaN equal to NaN.
 	bool operator==(const Variant &p_variant) const { return hash_compare(p_variant); }
+	// True for different types; otherwise the OP_NOT_EQUAL operator, so a NaN float differs
+	// from itself. Not the negation of ==.
+	bool operator!=(const Variant &p_variant) const;
 
 	// The display text; containers nested deeper than 100 levels are cut short and reported.
 	String stringify(int p_recursion_count = 0) const;
+
+	// Conversions (variant_convert.cpp). None fails: a source type without a rule for the
+	// target gives the target's zero, empty or identity value, silently. Shared data
+	// (strings, names, paths, callables, containers, packed arrays of the same type) is
+	// shared, not copied.
+	//
+	// Integers: NIL 0, BOOL 0 or 1, INT its low 8, 16, 32 or 64 bits, STRING String::to_int
+	// then the low bits, FLOAT truncated toward zero: to a signed 32-bit integer for the 8-,
+	// 16- and signed 32-bit targets and to a signed 64-bit one for the unsigned 32-bit and
+	// 64-bit targets, then the low bits. NaN and values whose truncation does not fit give
+	// the smallest integer of that width, so 0 for the 8- and 16-bit targets. The signed
+	// 32-bit target thus saturates a large FLOAT to -2147483648, while the unsigned one keeps
+	// the low 32 bits of the 64-bit truncation (-1.0 gives 4294967295, what a colour given as
+	// 0xRRGGBBAA in a float needs).
+	operator bool() const { return booleanize(); }
+	operator int8_t() const;
+	operator uint8_t() const;
+	operator int16_t() const;
+	operator uint16_t() const;
+	operator int32_t() const;
+	operator uint32_t() const;
+	operator int64_t() const;
+	// A FLOAT of at least 2^63 is truncated above 2^63; beyond 2^64 the result wraps.
+	operator uint64_t() const;
+	// INT: rounded straight from 64 bits to the nearest float (no double step).
+	operator float() const;
+	operator double() const;
+
+	// The text form: stringify() at depth 0, for every type.
 	operator String() const;
+	// STRING_NAME shared, STRING interned, else the empty name.
+	operator StringName() const;
+	// NODE_PATH shared, STRING parsed, else the empty path.
+	operator NodePath() const;
+
+	// The vectors convert among each other: missing components are 0, extra ones dropped;
+	// float components are truncated toward zero into integers, integer ones converted to
+	// the nearest float. Vector2i from VECTOR3I or VECTOR4I goes through floats, so it is
+	// exact only up to 2^24 in magnitude.
+	operator Vector2() const;
+	operator Vector2i() const;
+	operator Vector3() const;
+	operator Vector3i() const;
+	operator Vector4() const;
+	operator Vector4i() const;
+	operator Rect2() const;
+	operator Rect2i() const;
+	operator Plane() const;
+	operator ::AABB() const;
+	// QUATERNION; the rotation of a BASIS or TRANSFORM3D; else the identity.
+	operator Quaternion() const;
+	// BASIS; a TRANSFORM3D's basis; a QUATERNION's rotation; else the identity.
+	operator Basis() const;
+	// TRANSFORM2D; the x and y parts of a TRANSFORM3D's first two columns and origin; else
+	// the identity.
+	operator Transform2D() const;
+	// TRANSFORM3D; from a BASIS, QUATERNION, TRANSFORM2D (in the z = 0 plane) or PROJECTION;
+	// else the identity.
+	operator Transform3D() const;
+	// PROJECTION; a TRANSFORM3D (or what converts to one) as a matrix; else the identity.
+	operator Projection() const;
+	// COLOR; STRING as an HTML code or else a colour name (an unknown name is reported); INT
+	// as 0xRRGGBBAA; else opaque black.
+	operator Color() const;
+
+	// OBJECT: the stored pointer, never checked against ObjectDB (see get_live_object());
+	// else null.
+	operator Object *() const;
+	// INT as an id, OBJECT's stored id; else the null id.
+	operator ObjectID() const;
+	// RID; for a live object, what its "get_rid" method returns when that is an RID; else
+	// the empty RID.
+	operator ::RID() const;
+	operator Callable() const;
+	operator Signal() const;
+
+	// The same container (shared body); Array from a packed array: its elements as Variants
+	// of their natural types; else a new empty container.
+	operator Dictionary() const;
+	operator Array() const;
+	// The same packed type shares the holder's buffer; an ARRAY or another packed type is
+	// converted element by element (variant_convert_packed.h); else empty.
+	operator PackedByteArray() const;
+	operator PackedInt32Array() const;
+	operator PackedInt64Array() const;
+	operator PackedFloat32Array() const;
+	operator PackedFloat64Array() const;
+	operator PackedStringArray() const;
+	operator PackedVector2Array() const;
+	operator PackedVector3Array() const;
+	operator PackedColorArray() const;
+	operator PackedVector4Array() const;
+	// From the Array form: PLANE elements, the zero plane for any other element.
+	operator Vector<Plane>() const;
+	// From the Array form, each element through the RID conversion.
+	operator Vector<::RID>() const;
+	// From the PackedStringArray form, each text interned.
+	operator Vector<StringName>() const;
+	// From the Array form.
+	operator Vector<Variant>() const;
+
+	// Whether a value of one type may be converted to another: the loose table admits text
+	// parsing and the text form (every type but OBJECT converts to STRING), the strict one
+	// only conversions that keep the value's meaning. Both: the same type, any type to NIL,
+	// and NIL to OBJECT are always true.
+	static bool can_convert(Type p_type_from, Type p_type_to);
+	static bool can_convert_strict(Type p_type_from, Type p_type_to);
 
 	// "Call OK", or "'Class::method': " followed by the error's text.
 	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
@@ -311,6 +424,9 @@ public:
 	// Fills every Variant table once at start; the tables of parts not built yet stay empty.
 	static void register_types();
 	static void register_ptr_destructors();
+	// Releases the registries of the built-in methods, members and utility functions at
+	// shutdown; the operator, constructor and pointer-destructor tables stay.
+	static void unregister_types();
 
 	void clear() {
 		if (needs_deinit[type]) {

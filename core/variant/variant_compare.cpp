@@ -432,3 +432,135 @@ bool Variant::is_zero() const {
 			return false;
 	}
 }
+
+bool Variant::operator!=(const Variant &p_variant) const {
+	if (type != p_variant.type) {
+		return true;
+	}
+	bool valid = false;
+	Variant result;
+	evaluate(OP_NOT_EQUAL, *this, p_variant, result, valid);
+	if (!valid) {
+		// No evaluator for the pair: only before the operator tables are registered. The
+		// structural comparison without the NaN rule gives what the operator would.
+		return !hash_compare(p_variant, 0, false);
+	}
+	return result.booleanize();
+}
+
+namespace {
+
+// The value a type's constructor gives without arguments.
+Variant default_value(Variant::Type p_type) {
+	switch (p_type) {
+		case Variant::STRING:
+			return Variant(String());
+		case Variant::TRANSFORM2D:
+			return Variant(Transform2D());
+		case Variant::AABB:
+			return Variant(AABB());
+		case Variant::BASIS:
+			return Variant(Basis());
+		case Variant::TRANSFORM3D:
+			return Variant(Transform3D());
+		case Variant::PROJECTION:
+			return Variant(Projection());
+		case Variant::STRING_NAME:
+			return Variant(StringName());
+		case Variant::NODE_PATH:
+			return Variant(NodePath());
+		case Variant::RID:
+			return Variant(RID());
+		case Variant::OBJECT:
+			return Variant(static_cast<const Object *>(nullptr));
+		case Variant::CALLABLE:
+			return Variant(Callable());
+		case Variant::SIGNAL:
+			return Variant(Signal());
+		case Variant::DICTIONARY:
+			return Variant(Dictionary());
+		case Variant::ARRAY:
+			return Variant(Array());
+		case Variant::PACKED_BYTE_ARRAY:
+			return Variant(PackedByteArray());
+		case Variant::PACKED_INT32_ARRAY:
+			return Variant(PackedInt32Array());
+		case Variant::PACKED_INT64_ARRAY:
+			return Variant(PackedInt64Array());
+		case Variant::PACKED_FLOAT32_ARRAY:
+			return Variant(PackedFloat32Array());
+		case Variant::PACKED_FLOAT64_ARRAY:
+			return Variant(PackedFloat64Array());
+		case Variant::PACKED_STRING_ARRAY:
+			return Variant(PackedStringArray());
+		case Variant::PACKED_VECTOR2_ARRAY:
+			return Variant(PackedVector2Array());
+		case Variant::PACKED_VECTOR3_ARRAY:
+			return Variant(PackedVector3Array());
+		case Variant::PACKED_COLOR_ARRAY:
+			return Variant(PackedColorArray());
+		case Variant::PACKED_VECTOR4_ARRAY:
+			return Variant(PackedVector4Array());
+		default:
+			return Variant();
+	}
+}
+
+} // namespace
+
+void Variant::zero() {
+	switch (type) {
+		case NIL:
+			break;
+		case BOOL:
+			_data._bool = false;
+			break;
+		case INT:
+			_data._int = 0;
+			break;
+		case FLOAT:
+			_data._float = 0.0;
+			break;
+		case VECTOR2:
+			*VariantInternal::get_vector2(this) = Vector2();
+			break;
+		case VECTOR2I:
+			*VariantInternal::get_vector2i(this) = Vector2i();
+			break;
+		case RECT2:
+			*VariantInternal::get_rect2(this) = Rect2();
+			break;
+		case RECT2I:
+			*VariantInternal::get_rect2i(this) = Rect2i();
+			break;
+		case VECTOR3:
+			*VariantInternal::get_vector3(this) = Vector3();
+			break;
+		case VECTOR3I:
+			*VariantInternal::get_vector3i(this) = Vector3i();
+			break;
+		case VECTOR4:
+			*VariantInternal::get_vector4(this) = Vector4();
+			break;
+		case VECTOR4I:
+			*VariantInternal::get_vector4i(this) = Vector4i();
+			break;
+		case PLANE:
+			*VariantInternal::get_plane(this) = Plane();
+			break;
+		case QUATERNION:
+			*VariantInternal::get_quaternion(this) = Quaternion();
+			break;
+		case COLOR:
+			*VariantInternal::get_color(this) = Color();
+			break;
+		default: {
+			// Released first, as clearing does: a container shared with other Variants keeps
+			// its elements for them, and this one gets a new empty value.
+			const Type former = type;
+			clear();
+			*this = default_value(former);
+			break;
+		}
+	}
+}

@@ -183,3 +183,15 @@ TEST(StringCase, ColorsAndAddresses) {
 	expect_checks(addresses, [](const String &s) { return s.is_valid_ip_address(); });
 	EXPECT_EQ(capture.count(), 0u);
 }
+
+TEST(StringCase, RepairsAndChecksKeepOtherCodePointsSilently) {
+	// An unpaired surrogate (which UTF-16 file names may hold) is no reserved or blank
+	// character: cutting the edges around it must neither report nor repair it.
+	const std::u32string lone(1, char32_t(0xd800));
+	PrintCapture printed;
+	EXPECT_EQ(text_of(raw_string(U" a" + lone + U" ").validate_filename()), U"a" + lone);
+	EXPECT_EQ(text_of(raw_string(U"\tA" + lone + U"\n").to_snake_case()), U"a" + lone);
+	EXPECT_EQ(text_of(raw_string(U"_b" + lone + U"_").capitalize()), U"B" + lone);
+	EXPECT_FALSE(raw_string(U"1.2.3." + lone).is_valid_ip_address());
+	EXPECT_EQ(printed.count(), 0u);
+}

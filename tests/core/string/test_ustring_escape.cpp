@@ -210,3 +210,16 @@ TEST(StringEscape, ParseUrl) {
 	}
 	EXPECT_EQ(capture.count(), 0u);
 }
+
+TEST(StringEscape, ParseUrlKeepsTheCharactersOfItsParts) {
+	// The parts are cut out of the text as they stand: an unpaired surrogate in the path
+	// or fragment is neither reported nor repaired.
+	const std::u32string lone(1, char32_t(0xd800));
+	String scheme, host, path, fragment;
+	int port = -1;
+	PrintCapture printed;
+	ASSERT_EQ(raw_string(U"http://h/p" + lone + U"#f" + lone).parse_url(scheme, host, port, path, fragment), OK);
+	EXPECT_EQ(text_of(path), U"/p" + lone);
+	EXPECT_EQ(text_of(fragment), U"f" + lone);
+	EXPECT_EQ(printed.count(), 0u);
+}

@@ -203,6 +203,29 @@ TEST(StringSplit, NumberSplitsWithEmptyDelimitersTerminate) {
 	EXPECT_EQ(String("5").split_floats_any_of(PackedStringArray()), PackedFloat32Array({ 5.0f }));
 }
 
+TEST(StringSplit, NumberPiecesReadAsToFloatReadsThem) {
+	// Zero stays zero however large its exponent (scaling it by an overflowed power would
+	// give NaN), and a piece reads as the same text on its own would.
+	ErrorCapture capture;
+	const PackedFloat64Array zeros = String("0e400;-0e400;0e600;0.0e-700").split_floats(";");
+	ASSERT_EQ(zeros.size(), 4);
+	for (int64_t i = 0; i < zeros.size(); i++) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(zeros[i], 0.0);
+	}
+	EXPECT_TRUE(std::signbit(zeros[1]));
+	EXPECT_EQ(capture.count(), 2u); // "0e600" and "0.0e-700" pass the clamp.
+	EXPECT_EQ(String("0e400,1").split_floats_any_of(string_list({ "," })), PackedFloat32Array({ 0.0f, 1.0f }));
+	const String pieces("7e1x;  -.25e+2;3.;e5;1e2e3");
+	const PackedFloat64Array read = pieces.split_floats(";");
+	const PackedStringArray texts = pieces.split(";");
+	ASSERT_EQ(read.size(), texts.size());
+	for (int64_t i = 0; i < read.size(); i++) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(read[i], texts[i].to_float());
+	}
+}
+
 TEST(StringSplit, JoinAllocatesOnce) {
 	EXPECT_EQ(String(",").join(string_list({ "a", "", "b" })), "a,,b");
 	EXPECT_EQ(String(", ").join(string_list({ "x", "y", "z" })), "x, y, z");

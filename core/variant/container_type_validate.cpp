@@ -1,0 +1,79 @@
+// The element-type check of typed containers (see container_type_validate.h).
+
+#include "core/variant/container_type_validate.h"
+
+#include "core/object/object.h"
+#include "core/variant/variant.h"
+
+namespace {
+
+// Whether the class named p_class is p_parent or derives from it. The class database
+// answers this by name once it exists; until then only the same name is known to match.
+bool class_is_or_inherits(const StringName &p_class, const StringName &p_parent) {
+	return p_class == p_parent;
+}
+
+} // namespace
+
+bool ContainerTypeValidate::validate(Variant &r_variant, const char *p_operation) const {
+	if (type == Variant::NIL) {
+		return true;
+	}
+	const Variant::Type value_type = r_variant.get_type();
+	if (value_type == type) {
+		return type == Variant::OBJECT ? validate_object(r_variant, p_operation) : true;
+	}
+	// A null object fits every object container.
+	if (value_type == Variant::NIL && type == Variant::OBJECT) {
+		return true;
+	}
+	if (type == Variant::STRING && value_type == Variant::STRING_NAME) {
+		r_variant = r_variant.operator String();
+		return true;
+	}
+	if (type == Variant::STRING_NAME && value_type == Variant::STRING) {
+		r_variant = r_variant.operator StringName();
+		return true;
+	}
+	if (type == Variant::FLOAT && value_type == Variant::INT) {
+		// Through a 32-bit float, as stored containers expect: see the header.
+		r_variant = Variant(r_variant.operator float());
+		return true;
+	}
+	ERR_FAIL_V_MSG(false, "Attempted to " + String(p_operation) + " a variable of type '" + Variant::get_type_name(value_type) + "' into a " + String(context_name) + " of type '" + Variant::get_type_name(Variant::Type(type)) + "'.");
+}
+
+bool ContainerTypeValidate::validate_object(const Variant &p_variant, const char *p_operation) const {
+	ERR_FAIL_COND_V(p_variant.get_type() != Variant::OBJECT, false);
+	if (p_variant.operator Object *() == nullptr) {
+		return true;
+	}
+	if (class_name.is_empty()) {
+		return true;
+	}
+	// The stored pointer of a plain object dangles once the object is freed: only an object
+	// that ObjectDB still knows is looked at.
+	const Object *object = p_variant.get_live_object();
+	const bool previously_freed = object == nullptr;
+	ERR_FAIL_COND_V_MSG(previously_freed, false, "Attempted to " + String(p_operation) + " a previously freed object into a " + String(context_name) + ".");
+	if (!object->is_class(String(class_name))) {
+		_ERR_AT(_ERR_COND_TEXT("!ClassDB::is_parent_class(object->get_class_name(), class_name)") _ERR_RET("false"),
+				"Attempted to " + String(p_operation) + " an object of type '" + object->get_class() + "' into a " + String(context_name) + ", which does not inherit from '" + String(class_name) + "'.",
+				false, REPORT_ERROR);
+		return false;
+	}
+	return true;
+}
+
+bool ContainerTypeValidate::admits_type_of(const ContainerTypeValidate &p_other) const {
+	if (type != p_other.type) {
+		return false;
+	}
+	if (class_name.is_empty()) {
+		return true;
+	}
+	if (p_other.class_name.is_empty()) {
+		return false;
+	}
+	return p_other.class_name == class_name || class_is_or_inherits(p_other.class_name, class_name);
+}
