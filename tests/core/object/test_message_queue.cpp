@@ -3,7 +3,6 @@
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/os/memory.h"
-#include "core/variant/variant_internal.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
 
@@ -394,7 +393,7 @@ TEST(CallQueue, FourThreadsPushWhileTheOwnerFlushes) {
 	std::vector<std::vector<int64_t>> seen(THREADS);
 	LogCallable *recorder = memnew(LogCallable(nullptr, "recorder"));
 	recorder->action = [&seen](const Variant **p_args, int) {
-		seen[*VariantInternal::get_int(p_args[0])].push_back(*VariantInternal::get_int(p_args[1]));
+		seen[int64_t(*p_args[0])].push_back(int64_t(*p_args[1]));
 	};
 	const Callable shared(recorder);
 
