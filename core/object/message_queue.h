@@ -21,8 +21,9 @@
 // queue is the calling thread's own queue (MessageQueue::set_thread_call_queue), which
 // therefore must not be touched by another thread while it is installed. A flush holds the
 // lock while it walks the pages but never while a message runs, so that the code it calls
-// may queue more messages (they run in the same flush) or take other locks. The page
-// allocator guards itself, so several queues may share one.
+// may queue more messages (they run in the same flush) or take other locks; likewise the
+// report of a full queue is printed after the lock is released. The page allocator guards
+// itself, so several queues may share one.
 
 #include "core/os/error_list.h"
 #include "core/os/mutex.h"
@@ -39,7 +40,8 @@ class CallQueue {
 public:
 	static constexpr uint32_t PAGE_SIZE_BYTES = 4096;
 
-	struct Page {
+	// Aligned for the Callables and Variants written into it at multiples of 24 bytes.
+	struct alignas(alignof(Variant)) Page {
 		uint8_t data[PAGE_SIZE_BYTES];
 	};
 	typedef PagedAllocator<Page, true> Allocator;
@@ -74,6 +76,8 @@ private:
 		// numbers beyond 16 bits arrive unchanged.
 		int32_t notification = 0;
 	};
+	static_assert(sizeof(Message) == 24, "page accounting counts 24 bytes per message record");
+	static_assert(alignof(Message) <= alignof(Variant), "arguments follow the record unpadded");
 
 	Mutex mutex;
 	Allocator *allocator = nullptr;
@@ -137,14 +141,17 @@ public:
 	// Runs every queued message, including those queued while it runs. ERR_BUSY when a flush
 	// of this queue is already running (on this thread or another).
 	Error flush();
-	// Destroys every queued message without running it.
+	// Destroys every queued message without running it. Called from a message that a flush
+	// runs, it destroys what that flush has not started, and the flush ends after the running
+	// message (and whatever that message queues next).
 	void clear();
 	bool has_messages() const;
 	// Bytes of every page ever taken: the high-water mark of the queue's buffer.
 	int get_max_buffer_usage() const;
 	// The limit on pages in use.
 	uint32_t get_max_pages() const { return max_pages; }
-	// Prints how many messages of each kind wait, by property, callable and notification.
+	// Prints how many messages of each kind wait, by property, callable and notification
+	// (during a flush, those it has not started).
 	void print_statistics();
 
 	// Borrows p_allocator when given (it must outlive the queue), else makes its own.
