@@ -1,6 +1,7 @@
 // The test executables' main function: brings up what the engine needs before any test
 // runs, in the engine's own start-up order, then runs GoogleTest.
 
+#include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/object_db.h"
 #include "core/os/thread.h"
@@ -9,6 +10,19 @@
 #include "tests/test_host/test_os.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+// Every test starts with an empty class database: classes register again, lazily, when a
+// test initialises one of their objects or registers them. A test thus sees only what it
+// registered, and no name of the database outlives a test (some tests restart the name
+// table).
+class ClassDBPerTest : public testing::EmptyTestEventListener {
+	void OnTestEnd(const testing::TestInfo &) override {
+		ClassDB::cleanup_defaults();
+		ClassDB::cleanup();
+	}
+};
+} // namespace
 
 int main(int argc, char **argv) {
 	Thread::make_main_thread();
@@ -19,15 +33,19 @@ int main(int argc, char **argv) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	StringName::setup();
 	Variant::register_types();
+	testing::UnitTest::GetInstance()->listeners().Append(new ClassDBPerTest);
 	// The main message queue comes after the core types (and, in the engine, the project
-	// settings that size it); shut-down flushes it once more before it goes.
+	// settings that size it).
 	MessageQueue *message_queue = memnew(MessageQueue);
 	const int result = RUN_ALL_TESTS();
+	// The engine's shut-down order: the main queue is flushed once more and goes, objects
+	// still registered are reported (the report may look binds up), then the class database
+	// goes, then the names it held.
 	message_queue->flush();
 	memdelete(message_queue);
-	// The engine's shut-down order: objects still registered are reported before the names
-	// they hold go.
 	ObjectDB::cleanup();
+	ClassDB::cleanup_defaults();
+	ClassDB::cleanup();
 	StringName::shutdown();
 	destroy_test_os();
 	return result;

@@ -1,9 +1,11 @@
 // Object: construction and registration, the initialisation and deletion steps, the
-// notification dispatch and the text form.
+// notification dispatch, the calls by name and the text form.
 
 #include "core/object/object.h"
 
+#include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "core/os/global_lock.h"
 
 Object::Object(bool p_reference_counted) :
 	reference_counted(p_reference_counted) {
@@ -27,14 +29,41 @@ Object::~Object() {
 	// Instance bindings are freed here once they exist.
 }
 
-void Object::initialize_class() {
-	static std::atomic<bool> initialized(false);
-	if (initialized.load(std::memory_order_acquire)) {
-		return;
+std::atomic<uint32_t> Object::class_db_generation{ 1 };
+
+namespace {
+// Holds the engine-wide recursive lock for a scope.
+struct GlobalLockScope {
+	GlobalLockScope() { _global_lock(); }
+	~GlobalLockScope() { _global_unlock(); }
+	GlobalLockScope(const GlobalLockScope &) = delete;
+	GlobalLockScope &operator=(const GlobalLockScope &) = delete;
+};
+} // namespace
+
+void Object::_initialize_class_level(std::atomic<uint32_t> &r_generation, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)()) {
+	GlobalLockScope global_lock;
+	const uint32_t generation = get_class_db_generation();
+	if (r_generation.load(std::memory_order_acquire) == generation) {
+		return; // Another thread registered it while this one waited for the lock.
 	}
-	// Registration of class Object with the class database and the binding of its script
-	// interface go here.
-	initialized.store(true, std::memory_order_release);
+	if (p_initialize_parent != nullptr) {
+		p_initialize_parent();
+	}
+	// The class names are literals of the class declarations: interned without a copy, and
+	// only for this call.
+	ClassDB::_add_class2(StringName(StaticCString::create(p_class)), p_parent[0] != 0 ? StringName(StaticCString::create(p_parent)) : StringName());
+	if (p_bind != nullptr) {
+		p_bind();
+	}
+	r_generation.store(generation, std::memory_order_release);
+}
+
+void Object::initialize_class() {
+	static std::atomic<uint32_t> registered_generation(0);
+	if (registered_generation.load(std::memory_order_acquire) != get_class_db_generation()) {
+		_initialize_class_level(registered_generation, nullptr, "Object", "", &Object::_bind_methods);
+	}
 }
 
 String Object::get_class() const {
@@ -105,23 +134,34 @@ Variant Object::call_by_name(const StringName &p_method, const Variant **p_args,
 		memdelete(this);
 		return Variant();
 	}
-	// The script instance and then the class database's method binds answer here once they
-	// exist.
+	// The script instance answers here first once scripts exist: its result stands unless it
+	// has no such method or no instance.
+	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	if (method != nullptr) {
+		return method->call(this, p_args, p_argcount, r_error);
+	}
 	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 	return Variant();
 }
 
 Variant Object::call_const_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const {
-	(void)p_args;
-	(void)p_argcount;
+	r_error.error = Callable::CallError::CALL_OK;
 	if (p_method == "free") {
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
 		return Variant();
 	}
-	// The script instance's const call and the const method binds answer here once they
-	// exist.
-	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-	return Variant();
+	// The script instance's const call answers here first once scripts exist.
+	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	if (method == nullptr) {
+		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+		return Variant();
+	}
+	if (!method->is_const()) {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+		return Variant();
+	}
+	// A const bind does not change the object.
+	return method->call(const_cast<Object *>(this), p_args, p_argcount, r_error);
 }
 
 String Object::tr(const StringName &p_message, const StringName &p_context) const {

@@ -6,10 +6,11 @@
 //
 // Class identity comes from the VXCLASS macro, which every class puts at the top of its
 // body: it chains the class name, the is-a tests (by name and by a per-class type tag),
-// the notification dispatch over the class levels and the one-time class initialisation
-// up to the base class. Registration in the class database, properties, signals, scripts,
-// native-extension instances and instance bindings hook into the seams marked below as
-// those parts of the object model arrive.
+// the notification dispatch over the class levels and the class initialisation up to the
+// base class. Initialising a class registers it with the class database (ClassDB) and runs
+// its _bind_methods, once per class-database lifetime. Signals, scripts, native-extension
+// instances and instance bindings hook into the seams marked below as those parts of the
+// object model arrive.
 //
 // Lifecycle: memnew constructs and runs postinitialize() (class initialisation, then
 // NOTIFICATION_POSTINITIALIZE); memdelete runs predelete() (NOTIFICATION_PREDELETE, which
@@ -21,6 +22,7 @@
 
 #include "core/object/object_db.h"
 #include "core/object/object_id.h"
+#include "core/object/property_info.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/variant.h"
@@ -28,66 +30,145 @@
 #include <atomic>
 #include <type_traits>
 
+// True when m_class declares a handler of its own, found through the static getter that
+// every class level defines (a class that declares none inherits its parent's getter).
+#define VXCLASS_HAS_OWN(m_class, m_inherits, m_getter) \
+	(!std::is_same_v<decltype(m_class::m_getter()), decltype(m_inherits::m_getter())>)
+
 // Declares the class identity of m_class, derived from m_inherits. Put it first in the class
-// body; it leaves the access at private.
-#define VXCLASS(m_class, m_inherits)                                                               \
-public:                                                                                            \
-	typedef m_class self_type;                                                                     \
-	typedef m_inherits super_type;                                                                 \
-	static const char *get_class_static() {                                                        \
-		return #m_class;                                                                           \
-	}                                                                                              \
-	static const char *get_parent_class_static() {                                                 \
-		return m_inherits::get_class_static();                                                     \
-	}                                                                                              \
-	/* The address of a per-class static: a type tag for is_class_ptr and cast_to. */              \
-	static void *get_class_ptr_static() {                                                          \
-		static char tag;                                                                           \
-		return &tag;                                                                               \
-	}                                                                                              \
-	static void initialize_class() {                                                               \
-		static std::atomic<bool> initialized(false);                                               \
-		if (initialized.load(std::memory_order_acquire)) {                                         \
-			return;                                                                                \
-		}                                                                                          \
-		m_inherits::initialize_class();                                                            \
-		/* Registration with the class database and the binding of the class's methods go here. */ \
-		initialized.store(true, std::memory_order_release);                                        \
-	}                                                                                              \
-	virtual const char *get_class_name_text() const override {                                     \
-		return #m_class;                                                                           \
-	}                                                                                              \
-	virtual String get_class() const override {                                                    \
-		return String(#m_class);                                                                   \
-	}                                                                                              \
-	virtual bool is_class(const String &p_class) const override {                                  \
-		return p_class == #m_class || m_inherits::is_class(p_class);                               \
-	}                                                                                              \
-	virtual bool is_class_ptr(void *p_ptr) const override {                                        \
-		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                 \
-	}                                                                                              \
-                                                                                                   \
-protected:                                                                                         \
-	static constexpr auto _get_notification() {                                                    \
-		return &m_class::_notification;                                                            \
-	}                                                                                              \
-	virtual void initialize_class_chain() override {                                               \
-		m_class::initialize_class();                                                               \
-	}                                                                                              \
-	virtual void notification_chain(int p_what, bool p_reversed) override {                        \
-		if (!p_reversed) {                                                                         \
-			m_inherits::notification_chain(p_what, p_reversed);                                    \
-		}                                                                                          \
-		/* A class that declares no handler of its own inherits its parent's: skip it here. */     \
-		if constexpr (!std::is_same_v<decltype(m_class::_get_notification()),                      \
-							  decltype(m_inherits::_get_notification())>) {                        \
-			m_class::_notification(p_what);                                                        \
-		}                                                                                          \
-		if (p_reversed) {                                                                          \
-			m_inherits::notification_chain(p_what, p_reversed);                                    \
-		}                                                                                          \
-	}                                                                                              \
-                                                                                                   \
+// body; it leaves the access at private. The class may declare any of these handlers, each
+// called at its own level of the chains: _notification(int), _set(name, value) -> bool,
+// _get(name, r_value) const -> bool, _get_property_list(list) const,
+// _validate_property(info) const, _property_can_revert(name) const -> bool and
+// _property_get_revert(name, r_value) const -> bool.
+#define VXCLASS(m_class, m_inherits)                                                                    \
+public:                                                                                                 \
+	typedef m_class self_type;                                                                          \
+	typedef m_inherits super_type;                                                                      \
+	static const char *get_class_static() {                                                             \
+		return #m_class;                                                                                \
+	}                                                                                                   \
+	static const char *get_parent_class_static() {                                                      \
+		return m_inherits::get_class_static();                                                          \
+	}                                                                                                   \
+	/* The address of a per-class static: a type tag for is_class_ptr and cast_to. */                   \
+	static void *get_class_ptr_static() {                                                               \
+		static char tag;                                                                                \
+		return &tag;                                                                                    \
+	}                                                                                                   \
+	/* Registers the class with the class database once per database lifetime, after its */             \
+	/* base; a class without a _bind_methods of its own binds nothing at its level. */                  \
+	static void initialize_class() {                                                                    \
+		static std::atomic<uint32_t> generation(0);                                                     \
+		if (generation.load(std::memory_order_acquire) != get_class_db_generation()) {                  \
+			const bool binds = &m_class::_bind_methods != &m_inherits::_bind_methods;                   \
+			_initialize_class_level(generation, &m_inherits::initialize_class, #m_class,                \
+					m_inherits::get_class_static(), binds ? &m_class::_bind_methods : nullptr);         \
+		}                                                                                               \
+	}                                                                                                   \
+	virtual const char *get_class_name_text() const override {                                          \
+		return #m_class;                                                                                \
+	}                                                                                                   \
+	virtual String get_class() const override {                                                         \
+		return String(#m_class);                                                                        \
+	}                                                                                                   \
+	virtual bool is_class(const String &p_class) const override {                                       \
+		return p_class == #m_class || m_inherits::is_class(p_class);                                    \
+	}                                                                                                   \
+	virtual bool is_class_ptr(void *p_ptr) const override {                                             \
+		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                      \
+	}                                                                                                   \
+                                                                                                        \
+protected:                                                                                              \
+	static constexpr auto _get_notification() {                                                         \
+		return &m_class::_notification;                                                                 \
+	}                                                                                                   \
+	static constexpr auto _get_set() {                                                                  \
+		return &m_class::_set;                                                                          \
+	}                                                                                                   \
+	static constexpr auto _get_get() {                                                                  \
+		return &m_class::_get;                                                                          \
+	}                                                                                                   \
+	static constexpr auto _get_get_property_list() {                                                    \
+		return &m_class::_get_property_list;                                                            \
+	}                                                                                                   \
+	static constexpr auto _get_validate_property() {                                                    \
+		return &m_class::_validate_property;                                                            \
+	}                                                                                                   \
+	static constexpr auto _get_property_can_revert() {                                                  \
+		return &m_class::_property_can_revert;                                                          \
+	}                                                                                                   \
+	static constexpr auto _get_property_get_revert() {                                                  \
+		return &m_class::_property_get_revert;                                                          \
+	}                                                                                                   \
+	virtual void initialize_class_chain() override {                                                    \
+		m_class::initialize_class();                                                                    \
+	}                                                                                                   \
+	virtual void notification_chain(int p_what, bool p_reversed) override {                             \
+		if (!p_reversed) {                                                                              \
+			m_inherits::notification_chain(p_what, p_reversed);                                         \
+		}                                                                                               \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_notification)) {                        \
+			m_class::_notification(p_what);                                                             \
+		}                                                                                               \
+		if (p_reversed) {                                                                               \
+			m_inherits::notification_chain(p_what, p_reversed);                                         \
+		}                                                                                               \
+	}                                                                                                   \
+	/* The property chains ask the most derived level first. */                                         \
+	virtual bool set_property_chain(const StringName &p_name, const Variant &p_value) override {        \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_set)) {                                 \
+			if (m_class::_set(p_name, p_value)) {                                                       \
+				return true;                                                                            \
+			}                                                                                           \
+		}                                                                                               \
+		return m_inherits::set_property_chain(p_name, p_value);                                         \
+	}                                                                                                   \
+	virtual bool get_property_chain(const StringName &p_name, Variant &r_value) const override {        \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_get)) {                                 \
+			if (m_class::_get(p_name, r_value)) {                                                       \
+				return true;                                                                            \
+			}                                                                                           \
+		}                                                                                               \
+		return m_inherits::get_property_chain(p_name, r_value);                                         \
+	}                                                                                                   \
+	/* Each level: the class database's properties of the class, then its own. */                       \
+	virtual void get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const override {  \
+		if (!p_reversed) {                                                                              \
+			m_inherits::get_property_list_chain(p_list, p_reversed);                                    \
+		}                                                                                               \
+		_class_level_property_list(#m_class, p_list);                                                   \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_get_property_list)) {                   \
+			m_class::_get_property_list(p_list);                                                        \
+		}                                                                                               \
+		if (p_reversed) {                                                                               \
+			m_inherits::get_property_list_chain(p_list, p_reversed);                                    \
+		}                                                                                               \
+	}                                                                                                   \
+	/* Base levels adjust a description first. */                                                       \
+	virtual void validate_property_chain(PropertyInfo &p_property) const override {                     \
+		m_inherits::validate_property_chain(p_property);                                                \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_validate_property)) {                   \
+			m_class::_validate_property(p_property);                                                    \
+		}                                                                                               \
+	}                                                                                                   \
+	virtual bool property_can_revert_chain(const StringName &p_name) const override {                   \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_property_can_revert)) {                 \
+			if (m_class::_property_can_revert(p_name)) {                                                \
+				return true;                                                                            \
+			}                                                                                           \
+		}                                                                                               \
+		return m_inherits::property_can_revert_chain(p_name);                                           \
+	}                                                                                                   \
+	virtual bool property_get_revert_chain(const StringName &p_name, Variant &r_value) const override { \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_property_get_revert)) {                 \
+			if (m_class::_property_get_revert(p_name, r_value)) {                                       \
+				return true;                                                                            \
+			}                                                                                           \
+		}                                                                                               \
+		return m_inherits::property_get_revert_chain(p_name, r_value);                                  \
+	}                                                                                                   \
+                                                                                                        \
 private:
 
 class Object {
@@ -99,6 +180,14 @@ public:
 		// Sent after NOTIFICATION_PREDELETE when the deletion was not cancelled; not exposed to
 		// scripts.
 		NOTIFICATION_PREDELETE_CONFIRMED = 3,
+	};
+
+	// How a signal connection behaves.
+	enum ConnectFlags {
+		CONNECT_DEFERRED = 1,
+		CONNECT_PERSIST = 2,
+		CONNECT_ONE_SHOT = 4,
+		CONNECT_REFERENCE_COUNTED = 8,
 	};
 
 private:
@@ -118,6 +207,12 @@ private:
 	HashMap<StringName, Variant *> metadata_paths;
 	StringName translation_domain;
 
+	// The lifetime of the class database the class levels register in. Every class level
+	// remembers the generation it registered in and registers again once ClassDB::cleanup
+	// has started a new one. Starts at 1, so that 0 means "never registered".
+	static std::atomic<uint32_t> class_db_generation;
+	friend class ClassDB;
+
 	Object(const Object &) = delete;
 	Object &operator=(const Object &) = delete;
 
@@ -125,12 +220,57 @@ protected:
 	// The class's own notification handler; a class declares its own to receive them.
 	void _notification(int) {}
 	static constexpr auto _get_notification() { return &Object::_notification; }
+	// The class's script interface: binds its methods, properties, signals and constants.
+	// Runs once per class-database lifetime, when the class registers.
+	static void _bind_methods();
+
+	static uint32_t get_class_db_generation() { return class_db_generation.load(std::memory_order_acquire); }
+	// One class level's registration, under the engine-wide lock unless r_generation is
+	// already current: the parent's level first, then the record (ClassDB::_add_class2),
+	// then p_bind (null for a class that binds nothing of its own).
+	static void _initialize_class_level(std::atomic<uint32_t> &r_generation, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)());
+
+	// The class levels' own property handlers; a class declares its own to take part.
+	bool _set(const StringName &, const Variant &) { return false; }
+	bool _get(const StringName &, Variant &) const { return false; }
+	void _get_property_list(List<PropertyInfo> *) const {}
+	void _validate_property(PropertyInfo &) const {}
+	bool _property_can_revert(const StringName &) const { return false; }
+	bool _property_get_revert(const StringName &, Variant &) const { return false; }
+	static constexpr auto _get_set() { return &Object::_set; }
+	static constexpr auto _get_get() { return &Object::_get; }
+	static constexpr auto _get_get_property_list() { return &Object::_get_property_list; }
+	static constexpr auto _get_validate_property() { return &Object::_validate_property; }
+	static constexpr auto _get_property_can_revert() { return &Object::_property_can_revert; }
+	static constexpr auto _get_property_get_revert() { return &Object::_property_get_revert; }
 
 	// Each class level's one-time initialisation, base class first.
 	virtual void initialize_class_chain() { Object::initialize_class(); }
 	// Delivers a notification to every class level's handler: base first, or most derived
 	// first when reversed.
 	virtual void notification_chain(int, bool) {}
+	// The class levels' property handlers, most derived first; true when one handled it.
+	virtual bool set_property_chain(const StringName &, const Variant &) { return false; }
+	virtual bool get_property_chain(const StringName &, Variant &) const { return false; }
+	// Appends each class level's properties, base level first unless reversed.
+	virtual void get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const;
+	// Lets each class level adjust a description, base level first.
+	virtual void validate_property_chain(PropertyInfo &) const {}
+	virtual bool property_can_revert_chain(const StringName &) const { return false; }
+	virtual bool property_get_revert_chain(const StringName &, Variant &) const { return false; }
+	// One class level's share of the property list: the properties the class database has
+	// for that class alone, each validated by this object.
+	void _class_level_property_list(const char *p_class, List<PropertyInfo> *p_list) const;
+
+	// The script-facing forms of the calls and property accesses.
+	Variant _call_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+	Variant _call_deferred_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+	void _set_deferred(const StringName &p_property, const Variant &p_value);
+	void _set_bind(const StringName &p_name, const Variant &p_value) { set(p_name, p_value); }
+	Variant _get_bind(const StringName &p_name) const { return get(p_name); }
+	void _set_indexed_bind(const NodePath &p_path, const Variant &p_value);
+	Variant _get_indexed_bind(const NodePath &p_path) const;
+	int32_t _get_method_argument_count_bind(const StringName &p_method) const { return get_method_argument_count(p_method); }
 
 	// For RefCounted, which is the one class that passes true.
 	explicit Object(bool p_reference_counted);
@@ -142,7 +282,7 @@ public:
 		static char tag;
 		return &tag;
 	}
-	// Registers class Object once (a seam for the class database).
+	// Registers class Object with the class database once per database lifetime.
 	static void initialize_class();
 
 	// The class name as a static C text. Not kept as a StringName: a static name would outlive
@@ -154,12 +294,50 @@ public:
 	virtual bool is_class(const String &p_class) const;
 	virtual bool is_class_ptr(void *p_ptr) const { return p_ptr == get_class_ptr_static(); }
 
-	// Calls a method by name. "free" deletes the object (a reference-counted object that a
-	// holder still holds is refused instead); the other names answer
-	// CALL_ERROR_INVALID_METHOD until script instances and method binds answer them.
+	// Calls a method by name: "free" deletes the object (a reference-counted object that a
+	// holder still holds is refused instead); otherwise the script instance, then the class
+	// database's method bind. CALL_ERROR_INVALID_METHOD when neither has the method.
 	virtual Variant call_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
-	// The same through a const reference: "free" is not const and deletes nothing.
+	// The same through a const reference: "free" is not const and deletes nothing, and only
+	// const binds are called.
 	virtual Variant call_const_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const;
+	// The by-name call (call_by_name) under the name the Callable path uses.
+	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+		return call_by_name(p_method, p_args, p_argcount, r_error);
+	}
+	// Calls with the Array's elements; a failed call is reported and answers NIL.
+	Variant callv(const StringName &p_method, const Array &p_args);
+	// True for "free", a script method and a bound method of the class or its ancestors.
+	bool has_method(const StringName &p_method) const;
+	// 0 for "free"; *r_is_valid false (and 0) for a method nobody has.
+	int32_t get_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const;
+	// The class database's methods of the class and its ancestors, then the script's.
+	void get_method_list(List<MethodInfo> *p_list) const;
+
+	// Property writes ask, in turn: the script instance, the native extension, the class
+	// database's setters, the name "script", the "metadata/" paths, and the class levels'
+	// own handlers; the first that handles the name ends the search. *r_valid (when given)
+	// tells whether anyone handled it.
+	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
+	// The same order for reads; NIL with *r_valid false when nobody has the name. A
+	// "metadata/" name is found only once the metadata exists.
+	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+	// set() and get() for String and StringName keys; other keys are not valid.
+	virtual void set_keyed(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
+	virtual Variant get_keyed(const Variant &p_key, bool *r_valid = nullptr) const;
+	// A nested property: the first name is a property, each following one a member of the
+	// value before it. A write reads the chain, changes the last member and writes every
+	// value back, the property itself last.
+	void set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
+	// Appends every property: the class levels', "script" (not for a Script), then one entry
+	// per metadata value.
+	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
+	bool property_can_revert(const StringName &p_name) const;
+	// NIL when no provider has a revert value.
+	Variant property_get_revert(const StringName &p_name) const;
+	// Lets the class levels (and extension and script) adjust a property description.
+	void validate_property(PropertyInfo &p_property) const;
 
 	// "<Class#id>", the identifier in signed decimal.
 	virtual String to_string();
@@ -199,6 +377,17 @@ public:
 
 	// The attached script, NIL when none.
 	Variant get_script() const { return script; }
+	// Stores a Script, NIL or a non-object value; an object that is not a Script is refused.
+	// (The script instance is made here once scripts exist.)
+	void set_script(const Variant &p_script);
+
+	// Metadata by name, in insertion order; each value is also the property
+	// "metadata/<name>". A NIL value removes the entry; a new name must be an identifier.
+	void set_meta(const StringName &p_name, const Variant &p_value);
+	void remove_meta(const StringName &p_name) { set_meta(p_name, Variant()); }
+	// The value; p_default when missing (reported when p_default is NIL).
+	Variant get_meta(const StringName &p_name, const Variant &p_default = Variant()) const;
+	bool has_meta(const StringName &p_name) const { return metadata.has(p_name); }
 
 	// The object as T when it is a T (or derives from it), else null.
 	template <typename T>

@@ -289,6 +289,39 @@ public:
 		return true;
 	}
 
+	// Reorders the iteration order by key with a stable insertion sort over the links: each
+	// element moves back past the predecessors whose keys it is less than (C()(a, b) is the
+	// less-than), so equal keys, and keys the comparator cannot order, keep their relative
+	// order. No element moves in memory and the slot table is untouched; O(n^2) comparisons
+	// at worst.
+	template <typename C>
+	void sort_custom() {
+		const C less{};
+		if (element_count < 2) {
+			return;
+		}
+		Element *element = head->next;
+		while (element != nullptr) {
+			Element *following = element->next;
+			Element *before = nullptr; // The earliest predecessor passed.
+			for (Element *walk = element->prev; walk != nullptr && less(element->key, walk->key); walk = walk->prev) {
+				before = walk;
+			}
+			if (before != nullptr) {
+				_unlink(element);
+				element->prev = before->prev;
+				element->next = before;
+				if (before->prev != nullptr) {
+					before->prev->next = element;
+				} else {
+					head = element;
+				}
+				before->prev = element;
+			}
+			element = following;
+		}
+	}
+
 	// Makes room for at least p_new_capacity slots (not elements: growth still happens at
 	// three quarters of the slots).
 	void reserve(uint32_t p_new_capacity) {

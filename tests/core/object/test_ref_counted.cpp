@@ -46,6 +46,8 @@ TEST(RefCounted, InitRefCompensatesOnce) {
 }
 
 TEST(RefCounted, RefHoldsAndDeletes) {
+	// The classes' records are made before counting: they stay in the class database.
+	Counted::initialize_class();
 	const int64_t allocations = Memory::get_alloc_count();
 	ObjectID id;
 	{

@@ -426,3 +426,43 @@ TEST(HashMap, TextKeysUseTheirOwnHashes) {
 	EXPECT_TRUE(names.has(StringName("alpha")));
 	EXPECT_TRUE(names.has(StringName()));
 }
+
+namespace {
+
+// Orders by the tens digit only, so that keys of one decade compare equal.
+struct ByDecade {
+	bool operator()(uint32_t p_a, uint32_t p_b) const { return p_a / 10 < p_b / 10; }
+};
+
+} // namespace
+
+TEST(HashMap, SortRelinksTheOrderStablyAndKeepsEveryValueInPlace) {
+	HashMap<uint32_t, std::string> map;
+	const uint32_t keys[] = { 31, 12, 35, 11, 20, 33, 10 };
+	for (uint32_t key : keys) {
+		map.insert(key, std::to_string(key));
+	}
+	const std::string *value_of_35 = map.getptr(35);
+
+	map.sort_custom<ByDecade>();
+	// Equal decades keep their insertion order.
+	EXPECT_EQ(keys_in_order(map), (std::vector<uint32_t>{ 12, 11, 10, 20, 31, 35, 33 }));
+	EXPECT_EQ(map.getptr(35), value_of_35); // Relinked, not moved.
+	std::vector<uint32_t> backwards;
+	for (auto it = map.last(); it; --it) {
+		backwards.push_back(it->key);
+	}
+	EXPECT_EQ(backwards, (std::vector<uint32_t>{ 33, 35, 31, 20, 10, 11, 12 }));
+
+	// Lookups, insertion and erasure go on working on the relinked order.
+	EXPECT_TRUE(map.erase(12));
+	map.insert(5, "5");
+	EXPECT_EQ(keys_in_order(map), (std::vector<uint32_t>{ 11, 10, 20, 31, 35, 33, 5 }));
+	EXPECT_EQ(map[33], "33");
+
+	HashMap<uint32_t, std::string> single;
+	single.sort_custom<ByDecade>();
+	single.insert(1, "1");
+	single.sort_custom<ByDecade>();
+	EXPECT_EQ(keys_in_order(single), std::vector<uint32_t>{ 1 });
+}

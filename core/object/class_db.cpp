@@ -1,0 +1,617 @@
+// ClassDB: the class registry, instantiation, method binding and lookup, and teardown.
+// Properties, signals, constants and enums are in class_db_members.cpp.
+
+#include "core/object/class_db.h"
+
+#include "core/os/global_lock.h"
+
+RWLock ClassDB::classes_lock;
+HashMap<StringName, ClassDB::ClassInfo *> ClassDB::classes;
+HashMap<StringName, StringName> ClassDB::resource_extensions;
+HashMap<StringName, StringName> ClassDB::compatibility_classes;
+HashMap<StringName, ClassDB::NativeStruct> ClassDB::native_structs;
+ClassDB::APIType ClassDB::current_api = ClassDB::API_CORE;
+
+namespace {
+// Holds the engine-wide recursive lock for a scope.
+struct GlobalLockScope {
+	GlobalLockScope() { _global_lock(); }
+	~GlobalLockScope() { _global_unlock(); }
+	GlobalLockScope(const GlobalLockScope &) = delete;
+	GlobalLockScope &operator=(const GlobalLockScope &) = delete;
+};
+
+// p_before + the name + p_after: the reports that name a class or a method.
+String name_message(const char *p_before, const StringName &p_name, const char *p_after) {
+	return p_before + String(p_name) + p_after;
+}
+
+String cannot_get_class(const StringName &p_class) {
+	return name_message("Cannot get class '", p_class, "'.");
+}
+
+// Ascending character codes of the names' texts.
+struct StringNameTextOrder {
+	bool operator()(const StringName &p_a, const StringName &p_b) const { return String(p_a) < String(p_b); }
+};
+} // namespace
+
+// --- Registration ------------------------------------------------------------------------
+
+void ClassDB::_add_class2(const StringName &p_class, const StringName &p_inherits) {
+	RWLockWrite write(classes_lock);
+	const StringName &name = p_class;
+	ERR_FAIL_COND_MSG(classes.has(name), name_message("Class '", name, "' already exists."));
+
+	ClassInfo &ti = *memnew(ClassInfo);
+	classes.insert(name, &ti);
+	ti.name = name;
+	ti.inherits = p_inherits;
+	ti.api = current_api;
+	if (ti.inherits.is_empty()) {
+		ti.parent_info = nullptr;
+		return;
+	}
+	// A parent registered later does not adopt the class: it stays a root.
+	ERR_FAIL_COND(!classes.has(ti.inherits));
+	ti.parent_info = classes[ti.inherits];
+}
+
+void ClassDB::_register_class(void (*p_initialize)(), const char *p_class, Object *(*p_creator)(bool), void *p_tag, VirtualMode p_virtual) {
+	GlobalLockScope global_lock;
+	p_initialize();
+	RWLockWrite write(classes_lock);
+	ClassInfo *t = _find(StringName(StaticCString::create(p_class)));
+	ERR_FAIL_NULL(t);
+	t->exposed = true;
+	t->creation_func = p_creator;
+	if (p_virtual != VIRTUAL_KEEP) {
+		t->is_virtual = p_virtual == VIRTUAL_SET;
+	}
+	t->class_tag = p_tag;
+	t->api = current_api;
+}
+
+// --- Hierarchy ---------------------------------------------------------------------------
+
+bool ClassDB::class_exists(const StringName &p_class) {
+	RWLockRead read(classes_lock);
+	return classes.has(p_class);
+}
+
+void ClassDB::get_class_list(List<StringName> *p_classes) {
+	{
+		RWLockRead read(classes_lock);
+		for (const auto &E : classes) {
+			p_classes->push_back(E.key);
+		}
+	}
+	p_classes->sort_custom<StringNameTextOrder>();
+}
+
+void ClassDB::get_inheriters_from_class(const StringName &p_class, List<StringName> *p_classes) {
+	RWLockRead read(classes_lock);
+	for (const auto &E : classes) {
+		if (E.key == p_class) {
+			continue;
+		}
+		for (const ClassInfo *ti = E.value; ti != nullptr; ti = ti->parent_info) {
+			if (ti->name == p_class) {
+				p_classes->push_back(E.key);
+				break;
+			}
+		}
+	}
+}
+
+StringName ClassDB::_get_parent_class(const StringName &p_class) {
+	const ClassInfo *ti = _find(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, StringName(), cannot_get_class(p_class));
+	return ti->inherits;
+}
+
+StringName ClassDB::get_parent_class(const StringName &p_class) {
+	RWLockRead read(classes_lock);
+	return _get_parent_class(p_class);
+}
+
+StringName ClassDB::get_parent_class_or_empty(const StringName &p_class) {
+	RWLockRead read(classes_lock);
+	const ClassInfo *ti = _find(p_class);
+	return ti != nullptr ? ti->inherits : StringName();
+}
+
+bool ClassDB::get_inheritance_chain(const StringName &p_class, Vector<StringName> &r_result) {
+	RWLockRead read(classes_lock);
+	const ClassInfo *start = _find(p_class);
+	if (start == nullptr) {
+		return false;
+	}
+	for (const ClassInfo *ti = start; ti != nullptr; ti = ti->parent_info) {
+		r_result.push_back(ti->name);
+	}
+	return true;
+}
+
+bool ClassDB::is_parent_class(const StringName &p_class, const StringName &p_inherits) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		if (ti->name == p_inherits) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// --- API tagging -------------------------------------------------------------------------
+
+ClassDB::APIType ClassDB::get_api_type(const StringName &p_class) {
+	RWLockRead read(classes_lock);
+	const ClassInfo *ti = _find(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, API_NONE, cannot_get_class(p_class));
+	return ti->api;
+}
+
+uint64_t ClassDB::get_api_hash(APIType p_api) {
+	(void)p_api;
+	return 0;
+}
+
+// --- Resource file extensions and native structures --------------------------------------
+
+void ClassDB::add_resource_base_extension(const StringName &p_extension, const StringName &p_class) {
+	if (resource_extensions.has(p_extension)) {
+		return;
+	}
+	resource_extensions[p_extension] = p_class;
+}
+
+void ClassDB::get_resource_base_extensions(List<String> *p_extensions) {
+	for (const auto &E : resource_extensions) {
+		p_extensions->push_back(E.key);
+	}
+}
+
+bool ClassDB::is_resource_extension(const StringName &p_extension) {
+	return resource_extensions.has(p_extension);
+}
+
+void ClassDB::get_extensions_for_type(const StringName &p_class, List<String> *p_extensions) {
+	for (const auto &E : resource_extensions) {
+		bool found = false;
+		{
+			RWLockRead read(classes_lock);
+			for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+				if (ti->name == E.value) {
+					found = true;
+					break;
+				}
+			}
+		}
+		if (found || is_parent_class(E.value, p_class)) {
+			p_extensions->push_back(E.key);
+		}
+	}
+}
+
+void ClassDB::register_native_struct(const StringName &p_name, const String &p_code, uint64_t p_current_size) {
+	NativeStruct ns;
+	ns.code = p_code;
+	ns.size = p_current_size;
+	native_structs[p_name] = ns;
+}
+
+uint64_t ClassDB::get_native_struct_size(const StringName &p_name) {
+	ERR_FAIL_COND_V(!native_structs.has(p_name), 0);
+	return native_structs[p_name].size;
+}
+
+// --- Instantiation and capabilities ------------------------------------------------------
+
+bool ClassDB::_can_instantiate(const ClassInfo *p_info) {
+	// An extension class also needs one of its record's creation callbacks; native-extension
+	// classes do not exist yet, so every record here is a native one.
+	return !p_info->disabled && p_info->creation_func != nullptr;
+}
+
+Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_notify_postinitialize) {
+	Object *(*creation_func)(bool) = nullptr;
+	{
+		RWLockRead read(classes_lock);
+		const ClassInfo *ti = _find(p_class);
+		if (ti == nullptr || !_can_instantiate(ti)) {
+			const StringName *fallback = compatibility_classes.getptr(p_class);
+			if (fallback != nullptr) {
+				ti = _find(*fallback);
+			}
+		}
+		ERR_FAIL_NULL_V_MSG(ti, nullptr, cannot_get_class(p_class));
+		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, name_message("Class '", p_class, "' is disabled."));
+		ERR_FAIL_NULL_V_MSG(ti->creation_func, nullptr, name_message("Class '", p_class, "' or its base class cannot be instantiated."));
+		creation_func = ti->creation_func;
+	}
+	// Constructors may register or look up classes: the lock is released by now. An
+	// extension class's creation callbacks are called here once extension classes exist.
+	return creation_func(p_notify_postinitialize);
+}
+
+Object *ClassDB::instantiate(const StringName &p_class) {
+	return _instantiate_internal(p_class, true);
+}
+
+Object *ClassDB::instantiate_direct(const StringName &p_class) {
+	return _instantiate_internal(p_class, true);
+}
+
+Object *ClassDB::instantiate_without_postinitialization(const StringName &p_class) {
+	return _instantiate_internal(p_class, false);
+}
+
+void ClassDB::add_compatibility_class(const StringName &p_class, const StringName &p_fallback) {
+	RWLockWrite write(classes_lock);
+	compatibility_classes[p_class] = p_fallback;
+}
+
+StringName ClassDB::get_compatibility_remapped_class(const StringName &p_class) {
+	RWLockRead read(classes_lock);
+	if (classes.has(p_class)) {
+		return p_class;
+	}
+	const StringName *fallback = compatibility_classes.getptr(p_class);
+	return fallback != nullptr ? *fallback : p_class;
+}
+
+bool ClassDB::can_instantiate(const StringName &p_class) {
+	RWLockRead read(classes_lock);
+	const ClassInfo *ti = _find(p_class);
+	if (ti == nullptr) {
+		// A global script class of that name answers here once the script server exists.
+		ERR_FAIL_V_MSG(false, cannot_get_class(p_class));
+	}
+	return _can_instantiate(ti);
+}
+
+bool ClassDB::is_abstract(const StringName &p_class) {
+	RWLockRead read(classes_lock);
+	const ClassInfo *ti = _find(p_class);
+	if (ti == nullptr) {
+		// A global script class of that name answers here once the script server exists.
+		ERR_FAIL_V_MSG(false, cannot_get_class(p_class));
+	}
+	return ti->creation_func == nullptr;
+}
+
+bool ClassDB::is_virtual(const StringName &p_class) {
+	RWLockRead read(classes_lock);
+	const ClassInfo *ti = _find(p_class);
+	if (ti == nullptr) {
+		// A global script class of that name answers here once the script server exists.
+		ERR_FAIL_V_MSG(false, cannot_get_class(p_class));
+	}
+	return _can_instantiate(ti) && ti->is_virtual;
+}
+
+bool ClassDB::is_class_enabled(const StringName &p_class) {
+	RWLockRead read(classes_lock);
+	const ClassInfo *ti = _find(p_class);
+	if (ti == nullptr || ti->creation_func == nullptr) {
+		const StringName *fallback = compatibility_classes.getptr(p_class);
+		if (fallback != nullptr) {
+			ti = _find(*fallback);
+		}
+	}
+	ERR_FAIL_NULL_V_MSG(ti, false, cannot_get_class(p_class));
+	return !ti->disabled;
+}
+
+bool ClassDB::is_class_exposed(const StringName &p_class) {
+	RWLockRead read(classes_lock);
+	const ClassInfo *ti = _find(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, false, cannot_get_class(p_class));
+	return ti->exposed;
+}
+
+// --- Method binding ----------------------------------------------------------------------
+
+MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const char *p_name, const Variant **p_defs, int32_t p_defcount) {
+	const StringName mdname(p_name);
+	RWLockWrite write(classes_lock);
+	ERR_FAIL_NULL_V(p_bind, nullptr);
+	p_bind->set_name(mdname);
+
+	const StringName instance_type = p_bind->get_instance_class();
+	ClassInfo *type = _find(instance_type);
+	if (type == nullptr) {
+		memdelete(p_bind);
+		ERR_FAIL_V_MSG(nullptr, "Couldn't bind method '" + String(mdname) + "' for instance '" + String(instance_type) + "'.");
+	}
+
+	if (p_compatibility) {
+		type->compatibility_methods[mdname].push_back(p_bind);
+	} else {
+		if (type->method_map.has(mdname)) {
+			memdelete(p_bind);
+			ERR_FAIL_V_MSG(nullptr, "Method already bound '" + String(instance_type) + "::" + String(mdname) + "'.");
+		}
+		type->method_map[mdname] = p_bind;
+	}
+
+	Vector<Variant> defvals;
+	defvals.resize(p_defcount);
+	for (int32_t i = 0; i < p_defcount; i++) {
+		defvals.write[i] = *p_defs[i];
+	}
+	p_bind->set_default_arguments(defvals);
+	p_bind->set_hint_flags(p_flags);
+	return p_bind;
+}
+
+MethodBind *ClassDB::_bind_method_with_defaults(MethodBind *p_bind, const char *p_name, const Variant *p_defaults, int32_t p_default_count) {
+	LocalVector<const Variant *> pointers;
+	pointers.resize(uint32_t(p_default_count));
+	for (int32_t i = 0; i < p_default_count; i++) {
+		pointers[uint32_t(i)] = &p_defaults[i];
+	}
+	return bind_methodfi(METHOD_FLAGS_DEFAULT, p_bind, false, p_name, pointers.ptr(), p_default_count);
+}
+
+MethodBind *ClassDB::_bind_vararg_method_global(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_defaults) {
+	GlobalLockScope global_lock;
+	MethodBind *bind = p_bind;
+	ERR_FAIL_NULL_V(bind, nullptr);
+	return _bind_vararg_method(bind, p_name, p_defaults, false);
+}
+
+void ClassDB::_bind_method_custom(const StringName &p_class, MethodBind *p_bind, bool p_compatibility) {
+	RWLockWrite write(classes_lock);
+	const StringName method_name = p_bind->get_name();
+	ClassInfo *type = _find(p_class);
+	if (type == nullptr) {
+		memdelete(p_bind);
+		ERR_FAIL_MSG("Couldn't bind custom method '" + String(method_name) + "' for instance '" + String(p_class) + "'.");
+	}
+	if (p_compatibility) {
+		type->compatibility_methods[method_name].push_back(p_bind);
+		return;
+	}
+	if (type->method_map.has(method_name)) {
+		memdelete(p_bind);
+		ERR_FAIL_MSG("Method already bound '" + String(p_class) + "::" + String(method_name) + "'.");
+	}
+	type->method_map[method_name] = p_bind;
+}
+
+MethodBind *ClassDB::_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_defaults, bool p_compatibility) {
+	// Readers on other threads walk the same records: the filing takes the write lock too.
+	RWLockWrite write(classes_lock);
+	return _bind_vararg_method_unlocked(p_bind, p_name, p_defaults, p_compatibility);
+}
+
+MethodBind *ClassDB::_bind_vararg_method_unlocked(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_defaults, bool p_compatibility) {
+	MethodBind *bind = p_bind;
+	bind->set_name(p_name);
+	bind->set_default_arguments(p_defaults);
+
+	const StringName instance_type = bind->get_instance_class();
+	ClassInfo *type = _find(instance_type);
+	if (type == nullptr) {
+		memdelete(bind);
+	}
+	ERR_FAIL_NULL_V(type, nullptr);
+
+	if (p_compatibility) {
+		type->compatibility_methods[p_name].push_back(bind);
+		return bind;
+	}
+	if (type->method_map.has(p_name)) {
+		memdelete(bind);
+		ERR_FAIL_V_MSG(nullptr, "Method already bound: '" + String(instance_type) + "::" + String(p_name) + "'.");
+	}
+	type->method_map[p_name] = bind;
+	return bind;
+}
+
+void ClassDB::set_method_flags(const StringName &p_class, const StringName &p_method, uint32_t p_flags) {
+	RWLockWrite write(classes_lock);
+	ClassInfo *check = _find(p_class);
+	ERR_FAIL_NULL(check);
+	ERR_FAIL_COND(!check->method_map.has(p_method));
+	check->method_map[p_method]->set_hint_flags(p_flags);
+}
+
+// --- Method lookup -----------------------------------------------------------------------
+
+MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		MethodBind *const *bind = ti->method_map.getptr(p_name);
+		if (bind != nullptr && *bind != nullptr) {
+			return *bind;
+		}
+	}
+	return nullptr;
+}
+
+MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash, bool *r_method_exists, bool *r_is_deprecated) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		MethodBind *const *bind = ti->method_map.getptr(p_name);
+		if (bind != nullptr && *bind != nullptr) {
+			if (r_method_exists != nullptr) {
+				*r_method_exists = true;
+			}
+			if (uint64_t((*bind)->get_hash()) == p_hash) {
+				return *bind;
+			}
+		}
+		const LocalVector<MethodBind *> *older = ti->compatibility_methods.getptr(p_name);
+		if (older != nullptr) {
+			if (r_method_exists != nullptr) {
+				*r_method_exists = true;
+			}
+			for (MethodBind *candidate : *older) {
+				if (uint64_t(candidate->get_hash()) == p_hash) {
+					if (r_is_deprecated != nullptr) {
+						*r_is_deprecated = true;
+					}
+					return candidate;
+				}
+			}
+		}
+	}
+	return nullptr;
+}
+
+bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) {
+	// Classes may register lazily on any thread: the walk takes the read lock like every
+	// other query.
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		if (ti->method_map.has(p_method)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+int32_t ClassDB::get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		MethodBind *const *bind = ti->method_map.getptr(p_method);
+		if (bind != nullptr && *bind != nullptr) {
+			if (r_is_valid != nullptr) {
+				*r_is_valid = true;
+			}
+			return (*bind)->get_argument_count();
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	if (r_is_valid != nullptr) {
+		*r_is_valid = false;
+	}
+	return 0;
+}
+
+MethodInfo ClassDB::method_info_from_bind(const MethodBind *p_bind) {
+	MethodInfo info;
+	info.name = p_bind->get_name();
+	info.id = p_bind->get_method_id();
+	for (int32_t i = 0; i < p_bind->get_argument_count(); i++) {
+		info.arguments.push_back(p_bind->get_argument_info(i));
+	}
+	info.return_val = p_bind->get_return_info();
+	info.flags = p_bind->get_hint_flags();
+	if (p_bind->is_const()) {
+		info.flags |= METHOD_FLAG_CONST;
+	}
+	if (p_bind->is_static()) {
+		info.flags |= METHOD_FLAG_STATIC;
+	}
+	if (p_bind->is_vararg()) {
+		info.flags |= METHOD_FLAG_VARARG;
+	}
+	for (int32_t i = 0; i < p_bind->get_argument_count(); i++) {
+		if (p_bind->has_default_argument(i)) {
+			info.default_arguments.push_back(p_bind->get_default_argument(i));
+		}
+	}
+	return info;
+}
+
+bool ClassDB::get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		if (!ti->disabled) {
+			MethodBind *const *bind = ti->method_map.getptr(p_method);
+			if (bind != nullptr && *bind != nullptr) {
+				if (r_info != nullptr) {
+					*r_info = method_info_from_bind(*bind);
+				}
+				return true;
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+void ClassDB::get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		if (!ti->disabled) {
+			for (const auto &E : ti->method_map) {
+				p_methods->push_back(method_info_from_bind(E.value));
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+void ClassDB::add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual, const Vector<String> &p_arg_names) {
+	(void)p_method;
+	(void)p_virtual;
+	(void)p_arg_names;
+	RWLockRead read(classes_lock);
+	ERR_FAIL_COND_MSG(!classes.has(p_class), name_message("Request for nonexistent class '", p_class, "'."));
+}
+
+void ClassDB::add_extension_class_virtual_method(const StringName &p_class, const MethodInfo &p_method) {
+	(void)p_method;
+	RWLockRead read(classes_lock);
+	ERR_FAIL_COND_MSG(!classes.has(p_class), name_message("Request for nonexistent class '", p_class, "'."));
+}
+
+Vector<uint32_t> ClassDB::get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
+	RWLockRead read(classes_lock);
+	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
+		const Vector<uint32_t> *hashes = ti->virtual_compatibility_hashes.getptr(p_name);
+		if (hashes != nullptr) {
+			return *hashes;
+		}
+	}
+	return Vector<uint32_t>();
+}
+
+const Array &ClassDB::get_shared_default_array() {
+	// Made on first use and kept for the process: binds of every class-database lifetime
+	// may hold copies of it.
+	static const Array shared_default_array;
+	return shared_default_array;
+}
+
+bool ClassDB::is_shared_default_array(const Array &p_array) {
+	return p_array.is_same_instance(get_shared_default_array());
+}
+
+// --- Teardown ----------------------------------------------------------------------------
+
+void ClassDB::cleanup() {
+	for (auto &E : classes) {
+		for (auto &F : E.value->method_map) {
+			memdelete(F.value);
+		}
+		for (auto &F : E.value->compatibility_methods) {
+			for (MethodBind *bind : F.value) {
+				memdelete(bind);
+			}
+		}
+		memdelete(E.value);
+	}
+	classes.clear();
+	resource_extensions.clear();
+	compatibility_classes.clear();
+	native_structs.clear();
+	// A new lifetime: classes register again when next used, and bind ids start over (no
+	// bind of the old lifetime is left).
+	Object::class_db_generation.fetch_add(1, std::memory_order_acq_rel);
+	MethodBind::_reset_method_id_counter();
+}

@@ -1,0 +1,505 @@
+// Object's members by name: property access in provider order, nested (indexed) property
+// paths, the property list, calls through Arrays and the script-facing call forms, the
+// minimal metadata store, and Object's own bindings.
+//
+// Providers are asked in a fixed order and the first that handles a name ends the search:
+// the script instance, the native extension, the class database's accessors, the names the
+// object answers itself ("script", the "metadata/" paths), then the class levels' handlers.
+// Script instances and native extensions do not exist yet; their places in the order are
+// marked below.
+
+#include "core/object/method_bind_templates.h"
+
+namespace {
+
+// The components of the vector, quaternion and colour values by name, and the properties
+// of objects: what nested property paths step through. (Variant's own named-member access
+// takes this over once it exists.)
+int component_index(Variant::Type p_type, const StringName &p_name) {
+	static const char *const xyzw[] = { "x", "y", "z", "w" };
+	static const char *const rgba[] = { "r", "g", "b", "a" };
+	int count = 0;
+	const char *const *names = xyzw;
+	switch (p_type) {
+		case Variant::VECTOR2:
+		case Variant::VECTOR2I:
+			count = 2;
+			break;
+		case Variant::VECTOR3:
+		case Variant::VECTOR3I:
+			count = 3;
+			break;
+		case Variant::VECTOR4:
+		case Variant::VECTOR4I:
+		case Variant::QUATERNION:
+			count = 4;
+			break;
+		case Variant::COLOR:
+			count = 4;
+			names = rgba;
+			break;
+		default:
+			return -1;
+	}
+	for (int i = 0; i < count; i++) {
+		if (p_name == names[i]) {
+			return i;
+		}
+	}
+	return -1;
+}
+
+Variant get_member(const Variant &p_value, const StringName &p_name, bool &r_valid) {
+	if (p_value.get_type() == Variant::OBJECT) {
+		Object *object = p_value.get_live_object();
+		r_valid = false;
+		return object != nullptr ? object->get(p_name, &r_valid) : Variant();
+	}
+	const int index = component_index(p_value.get_type(), p_name);
+	r_valid = index >= 0;
+	switch (index < 0 ? Variant::NIL : p_value.get_type()) {
+		case Variant::VECTOR2:
+			return (*VariantInternal::get_vector2(&p_value))[index];
+		case Variant::VECTOR2I:
+			return (*VariantInternal::get_vector2i(&p_value))[index];
+		case Variant::VECTOR3:
+			return (*VariantInternal::get_vector3(&p_value))[index];
+		case Variant::VECTOR3I:
+			return (*VariantInternal::get_vector3i(&p_value))[index];
+		case Variant::VECTOR4:
+			return (*VariantInternal::get_vector4(&p_value))[index];
+		case Variant::VECTOR4I:
+			return (*VariantInternal::get_vector4i(&p_value))[index];
+		case Variant::QUATERNION:
+			return (*VariantInternal::get_quaternion(&p_value))[index];
+		case Variant::COLOR:
+			return (*VariantInternal::get_color(&p_value))[index];
+		default:
+			return Variant();
+	}
+}
+
+void set_member(Variant &p_value, const StringName &p_name, const Variant &p_member, bool &r_valid) {
+	if (p_value.get_type() == Variant::OBJECT) {
+		Object *object = p_value.get_live_object();
+		r_valid = false;
+		if (object != nullptr) {
+			object->set(p_name, p_member, &r_valid);
+		}
+		return;
+	}
+	const int index = component_index(p_value.get_type(), p_name);
+	const bool number = p_member.get_type() == Variant::INT || p_member.get_type() == Variant::FLOAT;
+	r_valid = index >= 0 && number;
+	if (!r_valid) {
+		return;
+	}
+	switch (p_value.get_type()) {
+		case Variant::VECTOR2:
+			(*VariantInternal::get_vector2(&p_value))[index] = float(double(p_member));
+			break;
+		case Variant::VECTOR2I:
+			(*VariantInternal::get_vector2i(&p_value))[index] = int32_t(p_member);
+			break;
+		case Variant::VECTOR3:
+			(*VariantInternal::get_vector3(&p_value))[index] = float(double(p_member));
+			break;
+		case Variant::VECTOR3I:
+			(*VariantInternal::get_vector3i(&p_value))[index] = int32_t(p_member);
+			break;
+		case Variant::VECTOR4:
+			(*VariantInternal::get_vector4(&p_value))[index] = float(double(p_member));
+			break;
+		case Variant::VECTOR4I:
+			(*VariantInternal::get_vector4i(&p_value))[index] = int32_t(p_member);
+			break;
+		case Variant::QUATERNION:
+			(*VariantInternal::get_quaternion(&p_value))[index] = float(double(p_member));
+			break;
+		case Variant::COLOR:
+			(*VariantInternal::get_color(&p_value))[index] = float(double(p_member));
+			break;
+		default:
+			break;
+	}
+}
+
+constexpr const char *METADATA_PREFIX = "metadata/";
+
+} // namespace
+
+// --- Properties ----------------------------------------------------------------------------
+
+void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
+	// The script instance's and then the native extension's setters answer here first once
+	// they exist.
+	if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
+		return;
+	}
+	if (p_name == "script") {
+		set_script(p_value);
+		if (r_valid != nullptr) {
+			*r_valid = true;
+		}
+		return;
+	}
+	Variant *const *path = metadata_paths.getptr(p_name);
+	if (path != nullptr) {
+		**path = p_value;
+		if (r_valid != nullptr) {
+			*r_valid = true;
+		}
+		return;
+	}
+	const String name = p_name;
+	if (name.begins_with(METADATA_PREFIX)) {
+		// Creates the metadata when it does not exist yet.
+		set_meta(StringName(name.substr(int64_t(strlen(METADATA_PREFIX)))), p_value);
+		if (r_valid != nullptr) {
+			*r_valid = true;
+		}
+		return;
+	}
+	const bool handled = set_property_chain(p_name, p_value);
+	if (r_valid != nullptr) {
+		*r_valid = handled;
+	}
+}
+
+Variant Object::get(const StringName &p_name, bool *r_valid) const {
+	// The script instance's and then the native extension's getters answer here first once
+	// they exist.
+	Variant value;
+	bool valid = true;
+	if (ClassDB::get_property(const_cast<Object *>(this), p_name, value)) {
+		// Found by the class database.
+	} else if (p_name == "script") {
+		value = script;
+	} else if (Variant *const *path = metadata_paths.getptr(p_name)) {
+		value = **path;
+	} else {
+		valid = get_property_chain(p_name, value);
+		if (!valid) {
+			value = Variant();
+		}
+	}
+	if (r_valid != nullptr) {
+		*r_valid = valid;
+	}
+	return value;
+}
+
+void Object::set_keyed(const Variant &p_key, const Variant &p_value, bool *r_valid) {
+	if (r_valid != nullptr) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() == Variant::STRING || p_key.get_type() == Variant::STRING_NAME) {
+		set(StringName(p_key), p_value, r_valid);
+	}
+}
+
+Variant Object::get_keyed(const Variant &p_key, bool *r_valid) const {
+	if (r_valid != nullptr) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() == Variant::STRING || p_key.get_type() == Variant::STRING_NAME) {
+		return get(StringName(p_key), r_valid);
+	}
+	return Variant();
+}
+
+Variant Object::get_indexed(const Vector<StringName> &p_names, bool *r_valid) const {
+	bool valid = false;
+	Variant current;
+	if (!p_names.is_empty()) {
+		current = get(p_names[0], &valid);
+		for (int64_t i = 1; i < p_names.size() && valid; i++) {
+			current = get_member(current, p_names[i], valid);
+		}
+	}
+	if (r_valid != nullptr) {
+		*r_valid = valid;
+	}
+	return current;
+}
+
+void Object::set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid) {
+	bool local_valid = false;
+	bool &valid = r_valid != nullptr ? *r_valid : local_valid;
+	valid = false;
+	const int64_t count = p_names.size();
+	if (count == 0) {
+		return;
+	}
+	if (count == 1) {
+		set(p_names[0], p_value, &valid);
+		return;
+	}
+
+	// Copies of every value along the path, written back from the end: the property itself
+	// is written last, and nothing is written when a step fails.
+	LocalVector<Variant> value_stack;
+	value_stack.push_back(get(p_names[0], &valid));
+	if (!valid) {
+		return;
+	}
+	for (int64_t i = 1; i < count - 1; i++) {
+		value_stack.push_back(get_member(value_stack[value_stack.size() - 1], p_names[i], valid));
+		if (!valid) {
+			return;
+		}
+	}
+	value_stack.push_back(p_value);
+	for (int64_t i = count - 1; i >= 1; i--) {
+		const uint32_t top = value_stack.size() - 1;
+		set_member(value_stack[top - 1], p_names[i], value_stack[top], valid);
+		value_stack.resize(top);
+		if (!valid) {
+			return;
+		}
+	}
+	set(p_names[0], value_stack[0], &valid);
+	value_stack.resize(0);
+	ERR_FAIL_COND(!value_stack.is_empty());
+}
+
+void Object::_class_level_property_list(const char *p_class, List<PropertyInfo> *p_list) const {
+	ClassDB::get_property_list(StringName(StaticCString::create(p_class)), p_list, true, this);
+}
+
+void Object::get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const {
+	(void)p_reversed;
+	_class_level_property_list("Object", p_list);
+}
+
+void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
+	// Reversed, the script instance's properties come first here once scripts exist; the
+	// native extension's classes (a category entry each, their class database properties and
+	// their own list) come next once native extensions exist.
+	get_property_list_chain(p_list, p_reversed);
+	if (!is_class("Script")) {
+		p_list->push_back(PropertyInfo(Variant::OBJECT, "script", PROPERTY_HINT_RESOURCE_TYPE, "Script", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE));
+	}
+	// Not reversed, the script instance's properties come here once scripts exist.
+	for (const auto &E : metadata) {
+		PropertyHint hint = PROPERTY_HINT_NONE;
+		String hint_string;
+		uint32_t usage = PROPERTY_USAGE_DEFAULT;
+		if (E.value.get_type() == Variant::OBJECT) {
+			hint = PROPERTY_HINT_RESOURCE_TYPE;
+			const Object *object = E.value.get_live_object();
+			if (object != nullptr && object->is_class("Script")) {
+				hint_string = "Script";
+				usage |= PROPERTY_USAGE_NEVER_DUPLICATE;
+			} else {
+				hint_string = "Resource";
+			}
+		}
+		p_list->push_back(PropertyInfo(E.value.get_type(), METADATA_PREFIX + String(E.key), hint, hint_string, usage));
+	}
+}
+
+bool Object::property_can_revert(const StringName &p_name) const {
+	// The script instance and the native extension answer here first once they exist.
+	return property_can_revert_chain(p_name);
+}
+
+Variant Object::property_get_revert(const StringName &p_name) const {
+	// The script instance and the native extension answer here first once they exist.
+	Variant value;
+	if (property_get_revert_chain(p_name, value)) {
+		return value;
+	}
+	return Variant();
+}
+
+void Object::validate_property(PropertyInfo &p_property) const {
+	validate_property_chain(p_property);
+	// The native extension and then the script instance adjust it here once they exist.
+}
+
+// --- Metadata and script -------------------------------------------------------------------
+
+void Object::set_meta(const StringName &p_name, const Variant &p_value) {
+	if (p_value.get_type() != Variant::NIL) {
+		Variant *existing = metadata.getptr(p_name);
+		if (existing != nullptr) {
+			*existing = p_value;
+			return;
+		}
+		ERR_FAIL_COND_MSG(!p_name.operator String().is_valid_ascii_identifier(), "Invalid metadata identifier: '" + String(p_name) + "'.");
+		Variant *stored = &metadata.insert(p_name, p_value)->value;
+		metadata_paths[StringName(METADATA_PREFIX + String(p_name))] = stored;
+	} else {
+		if (!metadata.has(p_name)) {
+			return;
+		}
+		metadata.erase(p_name);
+		metadata_paths.erase(StringName(METADATA_PREFIX + String(p_name)));
+	}
+	// Signals "property_list_changed" here (unless the name begins with "_") once signals
+	// exist.
+}
+
+Variant Object::get_meta(const StringName &p_name, const Variant &p_default) const {
+	const Variant *value = metadata.getptr(p_name);
+	if (value != nullptr) {
+		return *value;
+	}
+	if (p_default.get_type() != Variant::NIL) {
+		return p_default;
+	}
+	ERR_FAIL_V_MSG(Variant(), "The object does not have any 'meta' values with the key '" + String(p_name) + "'.");
+}
+
+void Object::set_script(const Variant &p_script) {
+	if (script.hash_compare(p_script)) {
+		return;
+	}
+	const Object *object = p_script.get_type() == Variant::OBJECT ? p_script.get_live_object() : nullptr;
+	const bool is_script = object != nullptr && object->is_class("Script");
+	ERR_FAIL_COND_MSG(object != nullptr && !is_script, "Cannot set object script. Parameter should be null or a reference to a valid script.");
+	script = p_script;
+	// The old script instance goes and the new Script makes one here once scripts exist;
+	// then "property_list_changed" and "script_changed" are emitted once signals exist.
+}
+
+// --- Calls ---------------------------------------------------------------------------------
+
+Variant Object::callv(const StringName &p_method, const Array &p_args) {
+	const int32_t count = p_args.size();
+	// On the stack for any usual number of arguments.
+	const Variant *stack_args[32];
+	LocalVector<const Variant *> heap_args;
+	const Variant **args = stack_args;
+	if (count > 32) {
+		heap_args.resize(uint32_t(count));
+		args = heap_args.ptr();
+	}
+	for (int32_t i = 0; i < count; i++) {
+		args[i] = &p_args[i];
+	}
+	Callable::CallError error;
+	Variant result = callp(p_method, count > 0 ? args : nullptr, count, error);
+	if (error.error != Callable::CallError::CALL_OK) {
+		ERR_FAIL_V_MSG(Variant(), "Error calling method from 'callv': " + Variant::get_call_error_text(this, p_method, args, count, error) + ".");
+	}
+	return result;
+}
+
+bool Object::has_method(const StringName &p_method) const {
+	if (p_method == "free") {
+		return true;
+	}
+	// The script instance's methods, and a Script's static methods, answer here once
+	// scripts exist.
+	return ClassDB::get_method(get_class_name(), p_method) != nullptr;
+}
+
+int32_t Object::get_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
+	if (p_method == "free") {
+		if (r_is_valid != nullptr) {
+			*r_is_valid = true;
+		}
+		return 0;
+	}
+	// The script instance answers here first once scripts exist (and a Script for its own
+	// static methods after the class database).
+	bool valid = false;
+	const int32_t count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+	if (r_is_valid != nullptr) {
+		*r_is_valid = valid;
+	}
+	return valid ? count : 0;
+}
+
+void Object::get_method_list(List<MethodInfo> *p_list) const {
+	ClassDB::get_method_list(get_class_name(), p_list);
+	// The script instance's methods follow here once scripts exist.
+}
+
+namespace {
+// The first argument of the script-facing call forms names the method.
+bool check_method_argument(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) {
+	if (p_argcount < 1) {
+		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+		r_error.expected = 1;
+		return false;
+	}
+	if (p_args[0]->get_type() != Variant::STRING_NAME && p_args[0]->get_type() != Variant::STRING) {
+		r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::STRING_NAME;
+		return false;
+	}
+	return true;
+}
+} // namespace
+
+Variant Object::_call_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) {
+	if (!check_method_argument(p_args, p_argcount, r_error)) {
+		return Variant();
+	}
+	return callp(StringName(*p_args[0]), p_args + 1, p_argcount - 1, r_error);
+}
+
+Variant Object::_call_deferred_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) {
+	if (!check_method_argument(p_args, p_argcount, r_error)) {
+		return Variant();
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	// Queued on the calling thread's deferred-call queue (by id, method and the remaining
+	// arguments) once that queue exists; until then the call is refused loudly, never
+	// dropped in silence.
+	ERR_FAIL_V_MSG(Variant(), "Can't defer the call of '" + String(StringName(*p_args[0])) + "': there is no deferred-call queue yet.");
+}
+
+void Object::_set_deferred(const StringName &p_property, const Variant &p_value) {
+	(void)p_value;
+	// Queued on the calling thread's deferred-call queue once that queue exists.
+	ERR_FAIL_MSG("Can't defer the write of '" + String(p_property) + "': there is no deferred-call queue yet.");
+}
+
+void Object::_set_indexed_bind(const NodePath &p_path, const Variant &p_value) {
+	set_indexed(p_path.get_as_property_path().get_subnames(), p_value);
+}
+
+Variant Object::_get_indexed_bind(const NodePath &p_path) const {
+	return get_indexed(p_path.get_as_property_path().get_subnames());
+}
+
+// --- Object's bindings ---------------------------------------------------------------------
+
+void Object::_bind_methods() {
+	// The part of Object's script interface that its property access and calls by name
+	// give; the rest of the interface is bound here as the parts behind it arrive.
+	ClassDB::bind_method("set", &Object::_set_bind);
+	ClassDB::bind_method("get", &Object::_get_bind);
+	ClassDB::bind_method("set_indexed", &Object::_set_indexed_bind);
+	ClassDB::bind_method("get_indexed", &Object::_get_indexed_bind);
+	ClassDB::bind_method("set_meta", &Object::set_meta);
+	ClassDB::bind_method("remove_meta", &Object::remove_meta);
+	ClassDB::bind_method("get_meta", &Object::get_meta, Variant());
+	ClassDB::bind_method("has_meta", &Object::has_meta);
+
+	const MethodInfo call_info("call", PropertyInfo(Variant::STRING_NAME, "method"));
+	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call", &Object::_call_bind, call_info);
+	const MethodInfo call_deferred_info("call_deferred", PropertyInfo(Variant::STRING_NAME, "method"));
+	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_deferred", &Object::_call_deferred_bind, call_deferred_info, Vector<Variant>(), false);
+	ClassDB::bind_method("set_deferred", &Object::_set_deferred);
+	ClassDB::bind_method("callv", &Object::callv);
+	ClassDB::bind_method("has_method", &Object::has_method);
+	ClassDB::bind_method("get_method_argument_count", &Object::_get_method_argument_count_bind);
+
+	ClassDB::add_signal("Object", MethodInfo("script_changed"));
+	ClassDB::add_signal("Object", MethodInfo("property_list_changed"));
+
+	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_POSTINITIALIZE", NOTIFICATION_POSTINITIALIZE);
+	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_PREDELETE", NOTIFICATION_PREDELETE);
+	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_EXTENSION_RELOADED", NOTIFICATION_EXTENSION_RELOADED);
+	const StringName connect_flags = BindType<ConnectFlags>::get_info().class_name;
+	ClassDB::bind_integer_constant("Object", connect_flags, "CONNECT_DEFERRED", CONNECT_DEFERRED);
+	ClassDB::bind_integer_constant("Object", connect_flags, "CONNECT_PERSIST", CONNECT_PERSIST);
+	ClassDB::bind_integer_constant("Object", connect_flags, "CONNECT_ONE_SHOT", CONNECT_ONE_SHOT);
+	ClassDB::bind_integer_constant("Object", connect_flags, "CONNECT_REFERENCE_COUNTED", CONNECT_REFERENCE_COUNTED);
+}
