@@ -66,7 +66,7 @@ void call_callable(const Callable &p_callable, const Variant **p_args, int p_arg
 		r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
 		return;
 	}
-	r_return = target->call_by_name(p_callable.get_method(), p_args, p_argcount, r_error);
+	r_return = target->callp(p_callable.get_method(), p_args, p_argcount, r_error);
 }
 
 // The live object a message is aimed at. A callable that names no object is not looked up:
@@ -79,13 +79,6 @@ Object *target_of(const Callable &p_callable) {
 // be a custom one, which answers for itself.
 bool is_valid_without_object(const Callable &p_callable) {
 	return p_callable.is_custom() && p_callable.get_custom()->is_valid();
-}
-
-// Object::set arrives with the property machinery; until then a write has nothing to reach.
-void set_property(Object *p_target, const StringName &p_property, const Variant &p_value) {
-	(void)p_target;
-	(void)p_property;
-	(void)p_value;
 }
 
 } // namespace
@@ -276,7 +269,7 @@ Error CallQueue::flush() {
 				break;
 			case TYPE_SET:
 				if (target != nullptr) {
-					set_property(target, message->callable.get_method(), args[0]);
+					target->set(message->callable.get_method(), args[0]);
 				}
 				break;
 		}

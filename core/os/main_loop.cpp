@@ -3,11 +3,25 @@
 
 #include "core/os/main_loop.h"
 
+#include "core/object/class_db.h"
+
 void MainLoop::_bind_methods() {
-	// The class database's constants and signals take, here, the ten NOTIFICATION_*
-	// constants above (no enum name) and the signal "on_request_permissions_result" with the
-	// arguments "permission" (String) and "granted" (bool), once it describes them. No method
-	// is bound, and the callbacks are not described to it.
+	// No method is bound, and the callbacks are not described to the class database.
+	const StringName no_enum;
+#define MAIN_LOOP_BIND_CONSTANT(m_name) ClassDB::bind_integer_constant(get_class_static(), no_enum, #m_name, m_name)
+	MAIN_LOOP_BIND_CONSTANT(NOTIFICATION_OS_MEMORY_WARNING);
+	MAIN_LOOP_BIND_CONSTANT(NOTIFICATION_TRANSLATION_CHANGED);
+	MAIN_LOOP_BIND_CONSTANT(NOTIFICATION_WM_ABOUT);
+	MAIN_LOOP_BIND_CONSTANT(NOTIFICATION_CRASH);
+	MAIN_LOOP_BIND_CONSTANT(NOTIFICATION_OS_IME_UPDATE);
+	MAIN_LOOP_BIND_CONSTANT(NOTIFICATION_APPLICATION_RESUMED);
+	MAIN_LOOP_BIND_CONSTANT(NOTIFICATION_APPLICATION_PAUSED);
+	MAIN_LOOP_BIND_CONSTANT(NOTIFICATION_APPLICATION_FOCUS_IN);
+	MAIN_LOOP_BIND_CONSTANT(NOTIFICATION_APPLICATION_FOCUS_OUT);
+	MAIN_LOOP_BIND_CONSTANT(NOTIFICATION_TEXT_SERVER_CHANGED);
+#undef MAIN_LOOP_BIND_CONSTANT
+
+	ClassDB::add_signal(get_class_static(), MethodInfo("on_request_permissions_result", PropertyInfo(Variant::STRING, "permission"), PropertyInfo(Variant::BOOL, "granted")));
 }
 
 bool MainLoop::_run_callback(Callback &p_callback, const double *p_step, bool *r_result) {

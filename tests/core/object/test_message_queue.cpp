@@ -1,5 +1,6 @@
 #include "core/object/message_queue.h"
 
+#include "core/object/method_bind_templates.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/os/memory.h"
@@ -34,19 +35,37 @@ std::vector<std::string> printed_lines(const PrintCapture &p_capture) {
 
 typedef std::vector<std::string> Log;
 
-// Records the notifications it receives after it was given a log.
+// Logs, once given a log, the notifications it receives, the properties written to it and
+// the calls of its bound method "go", which then runs an optional hook.
 class QueueTarget : public Object {
 	VXCLASS(QueueTarget, Object);
 
 protected:
+	static void _bind_methods() { ClassDB::bind_method("go", &QueueTarget::go); }
 	void _notification(int p_what) {
 		if (log != nullptr) {
 			log->push_back("notify:" + std::to_string(p_what));
 		}
 	}
+	bool _set(const StringName &p_name, const Variant &p_value) {
+		if (log != nullptr) {
+			log->push_back("set:" + text(p_name) + ":" + text(p_value));
+		}
+		return true;
+	}
 
 public:
 	Log *log = nullptr;
+	std::function<void()> on_go;
+
+	void go(int64_t p_value) {
+		if (log != nullptr) {
+			log->push_back("go:" + std::to_string(p_value));
+		}
+		if (on_go) {
+			on_go();
+		}
+	}
 };
 
 // A custom callable that logs its tag and arguments, then runs an optional action. Bound to
@@ -162,21 +181,22 @@ TEST_F(CallQueueTest, AnEmptyQueueFlushesToNothing) {
 }
 
 TEST_F(CallQueueTest, MessagesRunInOrderAndThoseQueuedMeanwhileInTheSameFlush) {
-
 	Error nested_flush = OK;
-	ASSERT_EQ(queue.push_callable(logged(&log, "first", [&]() {
-		queue.push_callable(logged(&log, "queued-by-first"), 7);
+	target->on_go = [&]() {
+		queue.push_callable(logged(&log, "queued-by-go"), 7);
 		nested_flush = queue.flush();
-	}),
-					  1, "one"),
-			OK);
+	};
+	const Variant one(int64_t(1));
+	const Variant *args[] = { &one };
+	ASSERT_EQ(queue.push_callp(target, StringName("go"), args, 1), OK);
 	ASSERT_EQ(queue.push_notification(target, 42), OK);
-	ASSERT_EQ(queue.push_callable(logged(&log, "third")), OK);
+	ASSERT_EQ(queue.push_set(target, StringName("speed"), Variant(int64_t(3))), OK);
+	ASSERT_EQ(queue.push_callable(logged(&log, "custom"), 2, "two"), OK);
 	EXPECT_TRUE(queue.has_messages());
 
 	EXPECT_EQ(queue.flush(), OK);
 	EXPECT_EQ(nested_flush, ERR_BUSY);
-	EXPECT_EQ(log, (Log{ "first:1:one", "notify:42", "third", "queued-by-first:7" }));
+	EXPECT_EQ(log, (Log{ "go:1", "notify:42", "set:speed:3", "custom:2:two", "queued-by-go:7" }));
 	EXPECT_FALSE(queue.has_messages());
 
 	// The queue is ready for more once a flush is over.
@@ -189,7 +209,9 @@ TEST_F(CallQueueTest, MessagesRunInOrderAndThoseQueuedMeanwhileInTheSameFlush) {
 TEST_F(CallQueueTest, MessagesForAFreedObjectAreDroppedSilently) {
 	const ObjectID id = target->get_instance_id();
 
-	ASSERT_EQ(queue.push_callp(target, StringName("anything"), nullptr, 0, true), OK);
+	const Variant one(int64_t(1));
+	const Variant *args[] = { &one };
+	ASSERT_EQ(queue.push_callp(target, StringName("go"), args, 1, true), OK);
 	ASSERT_EQ(queue.push_notification(id, 5), OK);
 	ASSERT_EQ(queue.push_set(id, StringName("speed"), Variant(int64_t(3))), OK);
 	ASSERT_EQ(queue.push_callablep(Callable(memnew(LogCallable(&log, "bound", id))), nullptr, 0, true), OK);
@@ -214,10 +236,24 @@ TEST_F(CallQueueTest, FailedCallsAreReportedOnlyWhenAsked) {
 	EXPECT_EQ(queue.flush(), OK);
 	EXPECT_EQ(capture.count(), 0u);
 
-	ASSERT_EQ(queue.push_callablep(callable, nullptr, 0, true), OK);
+	ASSERT_EQ(queue.push_callp(target, StringName("missing"), nullptr, 0, false), OK);
 	EXPECT_EQ(queue.flush(), OK);
-	ASSERT_EQ(capture.count(), 1u);
-	EXPECT_EQ(capture.last().error, "Error calling deferred method: 'failing': Method not found.");
+	EXPECT_EQ(capture.count(), 0u);
+
+	ASSERT_EQ(queue.push_callablep(callable, nullptr, 0, true), OK);
+	ASSERT_EQ(queue.push_callp(target, StringName("missing"), nullptr, 0, true), OK);
+	// Too few arguments for "go".
+	ASSERT_EQ(queue.push_callp(target, StringName("go"), nullptr, 0, true), OK);
+	EXPECT_EQ(queue.flush(), OK);
+	std::vector<std::string> errors;
+	for (const CapturedReport &report : capture.reports()) {
+		errors.push_back(report.error);
+	}
+	EXPECT_EQ(errors, (std::vector<std::string>{
+							  "Error calling deferred method: 'failing': Method not found.",
+							  "Error calling deferred method: 'QueueTarget::missing': Method not found.",
+							  "Error calling deferred method: 'QueueTarget::go': Method expected 1 arguments, but called with 0.",
+					  }));
 	EXPECT_EQ(log, (Log{ "failing", "failing" }));
 }
 
@@ -285,7 +321,7 @@ TEST_F(CallQueueTest, StatisticsCountWhatWaitsByKind) {
 									 }));
 	// Counting changes nothing.
 	EXPECT_EQ(queue.flush(), OK);
-	EXPECT_EQ(log, (Log{ "notify:5", "tick", "tick:1", "notify:5" }));
+	EXPECT_EQ(log, (Log{ "set:speed:1", "notify:5", "tick", "set:speed:2", "set:size:2", "tick:1", "notify:5" }));
 }
 
 TEST_F(CallQueueTest, PagesAreKeptAndReusedAfterAFlush) {

@@ -1,5 +1,6 @@
 #include "core/os/main_loop.h"
 
+#include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/os/memory.h"
 #include "tests/test_host/error_capture.h"
@@ -41,24 +42,54 @@ TEST(MainLoop, APlainMainLoopRunsNothingAndNeverAsksToStop) {
 	memdelete(loop);
 }
 
-TEST(MainLoop, ApplicationNotificationsKeepTheirNumbers) {
-	// The platform layer and the servers send these numbers; scripts see the same ones.
-	const int numbers[] = {
-		MainLoop::NOTIFICATION_OS_MEMORY_WARNING,
-		MainLoop::NOTIFICATION_TRANSLATION_CHANGED,
-		MainLoop::NOTIFICATION_WM_ABOUT,
-		MainLoop::NOTIFICATION_CRASH,
-		MainLoop::NOTIFICATION_OS_IME_UPDATE,
-		MainLoop::NOTIFICATION_APPLICATION_RESUMED,
-		MainLoop::NOTIFICATION_APPLICATION_PAUSED,
-		MainLoop::NOTIFICATION_APPLICATION_FOCUS_IN,
-		MainLoop::NOTIFICATION_APPLICATION_FOCUS_OUT,
-		MainLoop::NOTIFICATION_TEXT_SERVER_CHANGED,
+TEST(MainLoop, ScriptsSeeTheNotificationsAndThePermissionSignal) {
+	ClassDB::register_class<MainLoop>();
+	Object *created = ClassDB::instantiate("MainLoop");
+	ASSERT_NE(Object::cast_to<MainLoop>(created), nullptr);
+	memdelete(created);
+
+	List<String> constants;
+	ClassDB::get_integer_constant_list("MainLoop", &constants, true);
+	const char *const names[] = {
+		"NOTIFICATION_OS_MEMORY_WARNING",
+		"NOTIFICATION_TRANSLATION_CHANGED",
+		"NOTIFICATION_WM_ABOUT",
+		"NOTIFICATION_CRASH",
+		"NOTIFICATION_OS_IME_UPDATE",
+		"NOTIFICATION_APPLICATION_RESUMED",
+		"NOTIFICATION_APPLICATION_PAUSED",
+		"NOTIFICATION_APPLICATION_FOCUS_IN",
+		"NOTIFICATION_APPLICATION_FOCUS_OUT",
+		"NOTIFICATION_TEXT_SERVER_CHANGED",
 	};
-	for (int i = 0; i < 10; i++) {
-		EXPECT_EQ(numbers[i], 2009 + i);
+	ASSERT_EQ(constants.size(), 10);
+	int index = 0;
+	for (const String &name : constants) {
+		EXPECT_EQ(name, String(names[index]));
+		bool found = false;
+		EXPECT_EQ(ClassDB::get_integer_constant("MainLoop", StringName(name), &found), 2009 + index);
+		EXPECT_TRUE(found);
+		EXPECT_EQ(ClassDB::get_integer_constant_enum("MainLoop", StringName(name), true), StringName());
+		index++;
 	}
 
+	MethodInfo signal;
+	ASSERT_TRUE(ClassDB::get_signal("MainLoop", "on_request_permissions_result", &signal));
+	ASSERT_EQ(signal.arguments.size(), 2);
+	const PropertyInfo &permission = signal.arguments.front()->get();
+	const PropertyInfo &granted = signal.arguments.back()->get();
+	EXPECT_EQ(permission.name, "permission");
+	EXPECT_EQ(permission.type, Variant::STRING);
+	EXPECT_EQ(granted.name, "granted");
+	EXPECT_EQ(granted.type, Variant::BOOL);
+
+	// Nothing callable of its own: the callbacks are not described either.
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("MainLoop", &methods, true);
+	EXPECT_EQ(methods.size(), 0);
+}
+
+TEST(MainLoop, NotificationsArriveThroughTheQueue) {
 	// Delivered through the deferred-call queue, as a server on another thread sends them.
 	NotifiedLoop *loop = memnew(NotifiedLoop);
 	loop->received.clear();
