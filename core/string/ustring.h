@@ -20,6 +20,9 @@
 #include "core/templates/cowdata.h"
 #include "core/variant/packed_arrays.h"
 
+class Array;
+class Variant;
+
 // ---------------------------------------------------------------------------------------
 // CharStringT: 8-bit (CharString, UTF-8 or Latin-1) and UTF-16 (Char16String) text.
 // ---------------------------------------------------------------------------------------
@@ -514,6 +517,19 @@ public:
 	PackedByteArray to_wchar_buffer() const;
 	// The characters, four bytes each.
 	PackedByteArray to_utf32_buffer() const;
+
+	// === sprintf and format (ustring_format.cpp) =====================================
+
+	// Fills a printf-like format with p_values in order: flags '+', '-', '0', 'u'
+	// (unsigned), a width and a '.' precision (either may be '*', taken from the values),
+	// and the conversions d o x X f v (vectors) s c and "%%". Never prints but for the
+	// warning about '0' with '-'; a bad format or argument list answers the error's text
+	// instead of the result. *r_error (may be null) tells which it is.
+	String sprintf(const Array &p_values, bool *r_error) const;
+	// Every placeholder filled: p_placeholder with its '_' replaced by an Array index (or the
+	// first of a [key, value] pair), a Dictionary key or an Object property name, stands for
+	// the matching value as text. A placeholder without '_' takes the Array's values in turn.
+	String format(const Variant &p_values, const String &p_placeholder = "{_}") const;
 
 	// === Numbers to text (ustring_number_format.cpp) ==================================
 	// Text forms are ASCII and independent of the C library's locale and build: the same on

@@ -1,12 +1,16 @@
-// Callable and Signal: construction, sharing of custom callables, queries, hashing, order and
-// text form.
+// Callable and Signal: construction, sharing of custom callables, queries, calls, binding,
+// hashing, order and text form.
 
 #include "core/variant/callable.h"
 
 #include "core/object/object.h"
 #include "core/os/memory.h"
 #include "core/templates/murmur3.h"
+#include "core/variant/array.h"
+#include "core/variant/call_arguments.h"
+#include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_callable.h"
 
 namespace {
 
@@ -35,6 +39,18 @@ Callable::Callable(ObjectID p_object, const StringName &p_method) {
 	}
 	method = p_method;
 	object = uint64_t(p_object);
+}
+
+Callable Callable::create(const Variant &p_variant, const StringName &p_method) {
+	ERR_FAIL_COND_V_MSG(p_method == StringName(), Callable(), "Method argument to Callable::create method must be a non-empty string.");
+	switch (p_variant.get_type()) {
+		case Variant::NIL:
+			return Callable(ObjectID(), p_method);
+		case Variant::OBJECT:
+			return Callable(ObjectID(p_variant), p_method);
+		default:
+			return Callable(memnew(VariantCallable(p_variant, p_method)));
+	}
 }
 
 Callable::Callable(CallableCustom *p_custom) {
@@ -112,10 +128,33 @@ StringName Callable::get_method() const {
 }
 
 CallableCustom *Callable::get_custom() const {
-	if (unlikely(!is_custom())) {
-		ERR_FAIL_V_MSG(nullptr, "Can't get custom on non-CallableCustom \"" + String(*this) + "\".");
-	}
+	ERR_FAIL_COND_V_MSG(!is_custom(), nullptr, "Can't get custom on non-CallableCustom \"" + String(*this) + "\".");
 	return custom;
+}
+
+bool Callable::is_valid() const {
+	if (is_custom()) {
+		return custom->is_valid();
+	}
+	const Object *target = is_null() ? nullptr : ObjectDB::get_instance(ObjectID(object));
+	return target != nullptr && target->has_method(method);
+}
+
+int32_t Callable::get_argument_count(bool *r_is_valid) const {
+	bool valid = false;
+	int32_t count = 0;
+	if (is_custom()) {
+		count = custom->get_argument_count(valid);
+	} else if (is_standard()) {
+		const Object *target = ObjectDB::get_instance(ObjectID(object));
+		if (target != nullptr) {
+			count = target->get_method_argument_count(method, &valid);
+		}
+	}
+	if (r_is_valid != nullptr) {
+		*r_is_valid = valid;
+	}
+	return count;
 }
 
 int32_t Callable::get_bound_arguments_count() const {
@@ -132,6 +171,109 @@ void Callable::fill_bound_arguments(Vector<Variant> &r_arguments) const {
 	} else {
 		r_arguments.clear();
 	}
+}
+
+Array Callable::get_bound_arguments() const {
+	Vector<Variant> arguments;
+	fill_bound_arguments(arguments);
+	Array result;
+	result.resize(int32_t(arguments.size()));
+	for (int32_t i = 0; i < result.size(); i++) {
+		result[i] = arguments[i];
+	}
+	return result;
+}
+
+namespace {
+
+void set_instance_is_null(Callable::CallError &r_call_error) {
+	r_call_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
+	r_call_error.argument = 0;
+	r_call_error.expected = 0;
+}
+
+} // namespace
+
+void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const {
+	if (is_custom()) {
+		if (!custom->is_valid()) {
+			set_instance_is_null(r_call_error);
+			r_return_value = Variant();
+			return;
+		}
+		custom->call(p_arguments, p_argcount, r_return_value, r_call_error);
+		return;
+	}
+	Object *target = is_null() ? nullptr : ObjectDB::get_instance(ObjectID(object));
+	if (target == nullptr) {
+		set_instance_is_null(r_call_error);
+		r_return_value = Variant();
+		return;
+	}
+	r_return_value = target->callp(method, p_arguments, p_argcount, r_call_error);
+}
+
+Variant Callable::callv(const Array &p_arguments) const {
+	const int count = p_arguments.size();
+	CallArguments arguments(count);
+	for (int i = 0; i < count; i++) {
+		arguments[i] = &p_arguments[i];
+	}
+	Variant result;
+	CallError call_error;
+	callp(arguments.ptr(), count, result, call_error);
+	return result;
+}
+
+Error Callable::rpcp(int p_peer_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const {
+	if (is_custom()) {
+		return custom->rpc(p_peer_id, p_arguments, p_argcount, r_call_error);
+	}
+	Object *target = is_null() ? nullptr : ObjectDB::get_instance(ObjectID(object));
+	if (target == nullptr) {
+		set_instance_is_null(r_call_error);
+		return ERR_UNCONFIGURED;
+	}
+	const Variant peer_id = p_peer_id;
+	const Variant method_name = method;
+	CallArguments arguments(p_argcount + 2);
+	arguments[0] = &peer_id;
+	arguments[1] = &method_name;
+	for (int i = 0; i < p_argcount; i++) {
+		arguments[i + 2] = p_arguments[i];
+	}
+	CallError inner_error;
+	const Variant result = target->callp("rpc_id", arguments.ptr(), arguments.size(), inner_error);
+	r_call_error.error = CallError::CALL_OK;
+	// A result that is no error code at all still must not read as success.
+	const int64_t code = int64_t(result);
+	return (code >= 0 && code < ERR_MAX) ? Error(code) : FAILED;
+}
+
+Callable Callable::bindp(const Variant **p_arguments, int p_argcount) const {
+	Vector<Variant> arguments;
+	arguments.resize(MAX(p_argcount, 0));
+	for (int i = 0; i < p_argcount; i++) {
+		arguments.write[i] = *p_arguments[i];
+	}
+	return Callable(memnew(CallableCustomBind(*this, arguments)));
+}
+
+Callable Callable::bindv(const Array &p_arguments) const {
+	if (p_arguments.is_empty()) {
+		return *this;
+	}
+	Vector<Variant> arguments;
+	arguments.resize(p_arguments.size());
+	for (int32_t i = 0; i < p_arguments.size(); i++) {
+		arguments.write[i] = p_arguments[i];
+	}
+	return Callable(memnew(CallableCustomBind(*this, arguments)));
+}
+
+Callable Callable::unbind(int p_argcount) const {
+	ERR_FAIL_COND_V_MSG(p_argcount <= 0, Callable(*this), "Amount of unbind() arguments must be 1 or greater.");
+	return Callable(memnew(CallableCustomUnbind(*this, p_argcount)));
 }
 
 const Callable *Callable::get_comparison_base() const {
@@ -208,6 +350,16 @@ Callable::operator String() const {
 	}
 	// The script's global name or file name joins the class name here once scripts exist.
 	return base->get_class() + "::" + String(method);
+}
+
+bool CallableComparator::operator()(const Variant &p_l, const Variant &p_r) const {
+	const Variant *arguments[2] = { &p_l, &p_r };
+	Callable::CallError err;
+	Variant result;
+	func.callp(arguments, 2, result, err);
+	ERR_FAIL_COND_V_MSG(err.error != Callable::CallError::CALL_OK, false,
+			"Error calling compare method: " + Variant::get_callable_error_text(func, arguments, 2, err));
+	return result.booleanize();
 }
 
 CallableCustom::CallableCustom() {

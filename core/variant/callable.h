@@ -13,8 +13,11 @@
 // A Signal is a signal name and the ObjectID of the object that owns it, and likewise does
 // not keep the object alive.
 //
-// Calls, binding and deferred calls arrive with the call machinery; the handles, their
-// queries, hashing, comparison and text form are here.
+// Calls go to the object by name (standard) or to the custom callable's call (custom), and
+// report failures in the CallError record for the caller to print. Binding and unbinding
+// wrap the callable in a custom callable of callable_bind.h; a callable on a built-in
+// method of a non-object value is a VariantCallable (variant_callable.h). Deferred calls
+// arrive with the call queues.
 //
 // Threads: a Callable or Signal value is not locked; values that share one custom callable
 // may be copied and released on different threads (its count is atomic and never revived
@@ -26,6 +29,7 @@
 #include "core/templates/safe_refcount.h"
 #include "core/templates/vector.h"
 
+class Array;
 class CallableCustom;
 class Object;
 class Variant;
@@ -54,9 +58,35 @@ public:
 		int32_t expected = 0;
 	};
 
+	// A callable on p_variant: a standard one for an object (or for nil, with id 0), else a
+	// VariantCallable on the value's built-in method. An empty method name is refused.
+	static Callable create(const Variant &p_variant, const StringName &p_method);
+
 	bool is_null() const { return method.is_empty() && object == 0; }
 	bool is_custom() const { return method.is_empty() && custom != nullptr; }
 	bool is_standard() const { return !method.is_empty(); }
+	// Callable now: a live object with the method, or a custom callable's own verdict.
+	bool is_valid() const;
+
+	// The whole call: failures come back in r_call_error (nothing is printed) with a nil
+	// return value. A null, freed or invalid target is CALL_ERROR_INSTANCE_IS_NULL.
+	void callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
+	// The Array's elements as the arguments; the call error is dropped.
+	Variant callv(const Array &p_arguments) const;
+	// The remote call: a standard callable calls the object's "rpc_id" with the peer id and
+	// the method in front of the arguments and answers that call's result as the Error
+	// (FAILED for a result that is no error code); r_call_error is then CALL_OK whatever the
+	// inner call reported.
+	Error rpcp(int p_peer_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const;
+
+	// A callable that appends copies of these arguments to every call (a bound callable even
+	// for none).
+	Callable bindp(const Variant **p_arguments, int p_argcount) const;
+	// The same with the Array's elements; an empty Array gives a copy of this callable.
+	Callable bindv(const Array &p_arguments) const;
+	// A callable that drops the last p_argcount arguments of every call; 0 or less is
+	// reported and gives a copy of this callable.
+	Callable unbind(int p_argcount) const;
 
 	// The live target object, or null (no object, or freed).
 	Object *get_object() const;
@@ -64,10 +94,17 @@ public:
 	StringName get_method() const;
 	// The custom callable; reported and null when this is not custom.
 	CallableCustom *get_custom() const;
+	// The number of arguments the target takes; 0 and not valid when it cannot say (a null
+	// callable, a freed object, an unknown method).
+	int32_t get_argument_count(bool *r_is_valid = nullptr) const;
+	// Through chains of binds and unbinds: the bound arguments that reach the target, and the
+	// trailing arguments of a call that are dropped.
 	int32_t get_bound_arguments_count() const;
 	int32_t get_unbound_arguments_count() const;
 	// The bound arguments of a custom callable; emptied for the other kinds.
 	void fill_bound_arguments(Vector<Variant> &r_arguments) const;
+	// The same as a new Array.
+	Array get_bound_arguments() const;
 	// What connection bookkeeping compares: the callable a bound or unbound one wraps, else
 	// this callable itself.
 	const Callable *get_comparison_base() const;
@@ -96,6 +133,14 @@ public:
 };
 
 static_assert(sizeof(Callable) == 16, "Callable is two words: the method name and the target");
+
+// The two-argument "less than" of sorting and binary search, given as a callable. A failed
+// call is reported and answers false.
+struct CallableComparator {
+	const Callable &func; // Held for the duration of one sort or search.
+
+	bool operator()(const Variant &p_l, const Variant &p_r) const;
+};
 
 // The base of custom callables. Made with memnew and handed at once to one Callable
 // constructor; from then on the Callables that share it own it, and the last one destroys

@@ -4,6 +4,8 @@
 #include "core/os/memory.h"
 #include "core/templates/murmur3.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_internal.h"
+#include "tests/core/variant/callable_test_helpers.h"
 #include "tests/core/variant/variant_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -13,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+using callable_test::RecordedCall;
+using callable_test::recording_callable;
+using callable_test::RecordingObject;
 using variant_test::text;
 
 namespace {
@@ -98,8 +103,12 @@ TEST(Callable, RefusedConstructions) {
 	EXPECT_EQ(capture.last().error, "Method/function failed.");
 
 	EXPECT_EQ(Callable(object, "run").get_custom(), nullptr);
-	EXPECT_EQ(capture.last().error, "Method/function failed. Returning: nullptr");
+	EXPECT_EQ(capture.last().error, "Condition \"!is_custom()\" is true. Returning: nullptr");
 	EXPECT_EQ(capture.last().message, "Can't get custom on non-CallableCustom \"Object::run\".");
+
+	EXPECT_TRUE(Callable::create(Variant(), StringName()).is_null());
+	EXPECT_EQ(capture.last().error, "Condition \"p_method == StringName()\" is true. Returning: Callable()");
+	EXPECT_EQ(capture.last().message, "Method argument to Callable::create method must be a non-empty string.");
 	memdelete(object);
 }
 
@@ -159,6 +168,242 @@ TEST(Callable, CustomEqualityAndOrderGoThroughTheirKind) {
 	EXPECT_EQ(capture.last().message, "Can't get method on CallableCustom \"Keyed\".");
 }
 
+namespace {
+
+// A call through callp with every out field preset to garbage, so that the test sees what
+// the call wrote.
+struct CallResult {
+	Variant value;
+	Callable::CallError error;
+};
+
+CallResult call_with(const Callable &p_callable, const std::vector<Variant> &p_arguments) {
+	std::vector<const Variant *> pointers;
+	for (const Variant &argument : p_arguments) {
+		pointers.push_back(&argument);
+	}
+	CallResult result;
+	result.value = "untouched";
+	result.error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+	result.error.argument = 11;
+	result.error.expected = 12;
+	p_callable.callp(pointers.data(), int(pointers.size()), result.value, result.error);
+	return result;
+}
+
+void expect_instance_is_null(const CallResult &p_result) {
+	EXPECT_EQ(p_result.error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
+	EXPECT_EQ(p_result.error.argument, 0);
+	EXPECT_EQ(p_result.error.expected, 0);
+	EXPECT_EQ(p_result.value.get_type(), Variant::NIL);
+}
+
+} // namespace
+
+TEST(Callable, CallsWithoutALiveTargetReportInstanceIsNull) {
+	Object *object = memnew(Object);
+	const Callable standard(object, "run");
+	memdelete(object);
+	const Callable invalid_custom(memnew(KeyedCallable(3))); // Names no object: never valid.
+	const Callable no_object = Callable::create(Variant(), "run");
+	EXPECT_TRUE(no_object.is_standard());
+	EXPECT_TRUE(no_object.get_object_id().is_null());
+
+	for (const Callable &callable : { Callable(), standard, invalid_custom, no_object }) {
+		SCOPED_TRACE(text(callable));
+		EXPECT_FALSE(callable.is_valid());
+		bool valid = true;
+		EXPECT_EQ(callable.get_argument_count(&valid), 0);
+		EXPECT_FALSE(valid);
+		expect_instance_is_null(call_with(callable, { 1, 2 }));
+		EXPECT_EQ(callable.callv(Array()).get_type(), Variant::NIL);
+	}
+}
+
+TEST(Callable, StandardCallsGoToTheObjectByName) {
+	RecordingObject *object = memnew(RecordingObject);
+	const Callable callable(object, "record");
+	EXPECT_TRUE(callable.is_valid());
+
+	const CallResult result = call_with(callable, { "a", 2 });
+	EXPECT_EQ(result.error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(result.value, Variant(7));
+	ASSERT_EQ(object->calls.size(), 1u);
+	EXPECT_EQ(object->calls[0].method, StringName("record"));
+	EXPECT_EQ(object->calls[0].arguments, std::vector<Variant>({ "a", 2 }));
+
+	// A fixed-argument method: its count, and the arguments converted to its parameters.
+	const Callable take_three(object, "take_three");
+	bool valid = false;
+	EXPECT_EQ(take_three.get_argument_count(&valid), 3);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(call_with(take_three, { 1, 2.9, "3" }).value, Variant(int64_t(6)));
+	EXPECT_EQ(object->calls.back().arguments, std::vector<Variant>({ 1, 2, 3 }));
+	EXPECT_EQ(Callable(object, "free").get_argument_count(&valid), 0);
+	EXPECT_TRUE(valid);
+
+	// A method the object lacks: not valid, and a call says so.
+	const Callable missing(object, "missing");
+	EXPECT_FALSE(missing.is_valid());
+	EXPECT_EQ(missing.get_argument_count(&valid), 0);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(call_with(missing, {}).error.error, Callable::CallError::CALL_ERROR_INVALID_METHOD);
+	object->calls.clear();
+
+	// The object's failure comes back untouched, unprinted.
+	ErrorCapture capture;
+	object->answer_error = Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
+	EXPECT_EQ(call_with(callable, {}).error.error, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS);
+	EXPECT_EQ(capture.count(), 0u);
+
+	// callv passes the Array's elements in order, however many there are.
+	for (int count : { 0, 3, 40 }) {
+		Array arguments;
+		for (int i = 0; i < count; i++) {
+			arguments.push_back(i * 10);
+		}
+		object->calls.clear();
+		EXPECT_EQ(callable.callv(arguments), Variant(7));
+		ASSERT_EQ(object->calls.size(), 1u);
+		ASSERT_EQ(object->calls[0].arguments.size(), size_t(count));
+		for (int i = 0; i < count; i++) {
+			EXPECT_EQ(object->calls[0].arguments[i], Variant(i * 10));
+		}
+	}
+	EXPECT_TRUE(callable.get_bound_arguments().is_empty());
+	memdelete(object);
+}
+
+TEST(Callable, CallingFreeDeletesTheObject) {
+	Object *object = memnew(Object);
+	const ObjectID id = object->get_instance_id();
+	const Callable free_callable(object, "free");
+	EXPECT_EQ(call_with(free_callable, {}).error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	expect_instance_is_null(call_with(free_callable, {}));
+}
+
+TEST(Callable, CreateMakesStandardOrValueCallables) {
+	Object *object = memnew(Object);
+	const Callable on_object = Callable::create(Variant(object), "run");
+	EXPECT_EQ(on_object, Callable(object, "run"));
+	memdelete(object);
+
+	// A value without that built-in method: a custom callable that is not valid.
+	const Callable on_value = Callable::create(Variant(Vector2(1, 2)), "no_such_method");
+	EXPECT_TRUE(on_value.is_custom());
+	EXPECT_EQ(text(on_value), "Vector2::no_such_method (Callable)");
+	EXPECT_EQ(on_value.get_method(), StringName("no_such_method"));
+	EXPECT_TRUE(on_value.get_object_id().is_null());
+	EXPECT_FALSE(on_value.is_valid());
+	bool valid = true;
+	EXPECT_EQ(on_value.get_argument_count(&valid), 0);
+	EXPECT_FALSE(valid);
+	expect_instance_is_null(call_with(on_value, {}));
+
+	// Value callables are equal when they hash alike: same value and method.
+	const Callable same = Callable::create(Variant(Vector2(1, 2)), "no_such_method");
+	const Callable other_value = Callable::create(Variant(Vector2(2, 1)), "no_such_method");
+	EXPECT_EQ(on_value, same);
+	EXPECT_EQ(on_value.hash(), same.hash());
+	EXPECT_NE(on_value, other_value);
+	EXPECT_NE(on_value < other_value, other_value < on_value);
+	EXPECT_EQ(text(Callable::create(Variant("text"), "length")), "String::length (Callable)");
+}
+
+TEST(Callable, RemoteCalls) {
+	RecordingObject *object = memnew(RecordingObject);
+	const Callable callable(object, "sync");
+	const Variant argument = "payload";
+	const Variant *arguments[] = { &argument };
+	Callable::CallError error;
+	error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+
+	// The object's "rpc_id" gets the peer and the method in front; its result is the Error.
+	object->answer = int(ERR_BUSY);
+	EXPECT_EQ(callable.rpcp(5, arguments, 1, error), ERR_BUSY);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	ASSERT_EQ(object->calls.size(), 1u);
+	EXPECT_EQ(object->calls[0].method, StringName("rpc_id"));
+	EXPECT_EQ(object->calls[0].arguments, std::vector<Variant>({ 5, StringName("sync"), "payload" }));
+
+	// CALL_OK for the caller even when the inner call failed.
+	object->answer = Variant();
+	object->answer_error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+	error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
+	EXPECT_EQ(callable.rpcp(1, nullptr, 0, error), OK);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	// A result outside the error codes is a failure, not a code of its own.
+	for (const Variant &answer : { Variant(1000), Variant(-1), Variant(int(ERR_MAX)) }) {
+		object->answer = answer;
+		EXPECT_EQ(callable.rpcp(1, nullptr, 0, error), FAILED);
+	}
+	memdelete(object);
+
+	EXPECT_EQ(callable.rpcp(1, nullptr, 0, error), ERR_UNCONFIGURED);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
+	error.error = Callable::CallError::CALL_OK;
+	EXPECT_EQ(Callable().rpcp(1, nullptr, 0, error), ERR_UNCONFIGURED);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
+	// A custom kind without remote calls (no validity check first).
+	EXPECT_EQ(Callable(memnew(KeyedCallable(1))).rpcp(1, nullptr, 0, error), ERR_UNCONFIGURED);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INVALID_METHOD);
+
+	std::vector<RecordedCall> calls;
+	EXPECT_EQ(recording_callable(&calls).rpcp(9, arguments, 1, error), OK);
+	ASSERT_EQ(calls.size(), 1u);
+	EXPECT_EQ(calls[0].peer_id, 9);
+}
+
+namespace {
+
+// "Less than" on two integers, as a custom callable.
+class LessCallable : public CallableCustom {
+	static bool equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
+
+public:
+	uint32_t hash() const override { return 1; }
+	String get_as_text() const override { return "Less"; }
+	CompareEqualFunc get_equal_function() const override { return &equal; }
+	CompareLessFunc get_less_function() const override { return &equal; }
+	bool is_valid() const override { return true; }
+	ObjectID get_object() const override { return ObjectID(); }
+	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		r_call_error.error = Callable::CallError::CALL_OK;
+		r_return_value = p_argcount == 2 && *VariantInternal::get_int(p_arguments[0]) < *VariantInternal::get_int(p_arguments[1]);
+	}
+};
+
+} // namespace
+
+TEST(Callable, ComparatorCallsTheCallable) {
+	const Callable less(memnew(LessCallable));
+	const CallableComparator comparator{ less };
+	EXPECT_TRUE(comparator(1, 2));
+	EXPECT_FALSE(comparator(2, 1));
+	EXPECT_FALSE(comparator(2, 2));
+
+	// A failing call answers false and is reported at every comparison.
+	Object *object = memnew(Object);
+	const Callable gone(object, "compare");
+	memdelete(object);
+	const CallableComparator failing{ gone };
+	ErrorCapture capture;
+	EXPECT_FALSE(failing(1, 2));
+	EXPECT_FALSE(failing(2, 1));
+	EXPECT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.last().error, "Condition \"err.error != Callable::CallError::CALL_OK\" is true. Returning: false");
+	EXPECT_EQ(capture.last().message, "Error calling compare method: 'compare': Instance is null");
+
+	// A method that takes more than two arguments fails the same way.
+	RecordingObject *recorder = memnew(RecordingObject);
+	const Callable three(recorder, "take_three");
+	EXPECT_FALSE((CallableComparator{ three }(1, 2)));
+	EXPECT_EQ(capture.last().message, "Error calling compare method: 'RecordingObject::take_three': Method expected 3 arguments, but called with 2");
+	EXPECT_TRUE(recorder->calls.empty());
+	memdelete(recorder);
+}
+
 TEST(Callable, CopiesOnManyThreads) {
 	const Callable shared(memnew(KeyedCallable(5)));
 	std::vector<std::thread> threads;
@@ -195,6 +440,7 @@ TEST(Signal, ValuesNameAnObjectsSignal) {
 	ErrorCapture capture;
 	const Signal refused(static_cast<Object *>(nullptr), "changed");
 	EXPECT_TRUE(refused.is_null());
+	EXPECT_EQ(text(refused), "null::[signal]");
 	EXPECT_EQ(capture.last().error, "Parameter \"p_object\" is null.");
 	EXPECT_EQ(capture.last().message, "Object argument to Signal constructor must be non-null.");
 	EXPECT_TRUE(Signal(ObjectID(), StringName()).is_null());
