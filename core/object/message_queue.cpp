@@ -54,31 +54,10 @@ String id_text(ObjectID p_id) {
 	return String::num_int64(int64_t(uint64_t(p_id)));
 }
 
-// Callable::callp arrives with the call machinery; until then a custom callable is called
-// directly and a method callable by name on its live object.
-void call_callable(const Callable &p_callable, const Variant **p_args, int p_argcount, Variant &r_return, Callable::CallError &r_error) {
-	if (p_callable.is_custom()) {
-		p_callable.get_custom()->call(p_args, p_argcount, r_return, r_error);
-		return;
-	}
-	Object *target = p_callable.get_object();
-	if (target == nullptr) {
-		r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
-		return;
-	}
-	r_return = target->callp(p_callable.get_method(), p_args, p_argcount, r_error);
-}
-
 // The live object a message is aimed at. A callable that names no object is not looked up:
 // ObjectDB reports the null identifier as out of range while it has no slot yet.
 Object *target_of(const Callable &p_callable) {
 	return p_callable.get_object_id().is_null() ? nullptr : p_callable.get_object();
-}
-
-// Callable::is_valid arrives with the call machinery; a callable without an object can only
-// be a custom one, which answers for itself.
-bool is_valid_without_object(const Callable &p_callable) {
-	return p_callable.is_custom() && p_callable.get_custom()->is_valid();
 }
 
 } // namespace
@@ -148,7 +127,9 @@ Error CallQueue::push_callablep(const Callable &p_callable, const Variant **p_ar
 	if (p_show_error) {
 		message->type |= FLAG_SHOW_ERROR;
 	}
-	if (p_callable.get_object_id().is_null() && is_valid_without_object(p_callable)) {
+	// Only a custom callable can be valid without an object; asking a standard one would look
+	// the null identifier up.
+	if (p_callable.is_custom() && p_callable.get_object_id().is_null() && p_callable.is_valid()) {
 		message->type |= FLAG_NO_OBJECT;
 	}
 	message->args = int16_t(p_argcount);
@@ -225,7 +206,7 @@ void CallQueue::_call_function(const Callable &p_callable, const Variant *p_args
 	}
 	Callable::CallError error;
 	Variant result;
-	call_callable(p_callable, argptrs, p_argcount, result, error);
+	p_callable.callp(argptrs, p_argcount, result, error);
 	if (p_show_error && error.error != Callable::CallError::CALL_OK) {
 		ERR_PRINT("Error calling deferred method: " + Variant::get_callable_error_text(p_callable, argptrs, p_argcount, error) + ".");
 	}
