@@ -80,6 +80,16 @@ void BM_GetMethodMissing(benchmark::State &state) {
 }
 BENCHMARK(BM_GetMethodMissing);
 
+// What every lookup pays before its first probe: the class table's read lock.
+void BM_ReadLockPair(benchmark::State &state) {
+	RWLock lock;
+	for (auto _ : state) {
+		lock.read_lock();
+		lock.read_unlock();
+	}
+}
+BENCHMARK(BM_ReadLockPair);
+
 void BM_HasMethodTenthLevel(benchmark::State &state) {
 	ensure_chain();
 	const StringName class_name("Level9");

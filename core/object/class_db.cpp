@@ -30,6 +30,27 @@ String cannot_get_class(const StringName &p_class) {
 	return name_message("Cannot get class '", p_class, "'.");
 }
 
+// The extra text of a leaked object's line in ObjectDB's verbose report: the path of a
+// leaked node or resource, through their bound "get_path".
+String leak_detail(Object *p_object) {
+	static const char *const kinds[][2] = {
+		{ "Node", " - Node path: " },
+		{ "Resource", " - Resource path: " },
+	};
+	String detail;
+	for (const auto &kind : kinds) {
+		if (!p_object->is_class(kind[0])) {
+			continue;
+		}
+		MethodBind *get_path = ClassDB::get_method(StringName(kind[0]), StringName("get_path"));
+		if (get_path != nullptr) {
+			Callable::CallError error;
+			detail = kind[1] + String(get_path->call(p_object, nullptr, 0, error));
+		}
+	}
+	return detail;
+}
+
 // Ascending character codes of the names' texts.
 struct StringNameTextOrder {
 	bool operator()(const StringName &p_a, const StringName &p_b) const { return String(p_a) < String(p_b); }
@@ -42,6 +63,9 @@ void ClassDB::_add_class2(const StringName &p_class, const StringName &p_inherit
 	RWLockWrite write(classes_lock);
 	const StringName &name = p_class;
 	ERR_FAIL_COND_MSG(classes.has(name), name_message("Class '", name, "' already exists."));
+
+	// The first class makes the database able to describe leaked objects.
+	ObjectDB::leak_detail_func = &leak_detail;
 
 	ClassInfo &ti = *memnew(ClassInfo);
 	classes.insert(name, &ti);
@@ -70,6 +94,24 @@ void ClassDB::_register_class(void (*p_initialize)(), const char *p_class, Objec
 	}
 	t->class_tag = p_tag;
 	t->api = current_api;
+}
+
+void Object::_initialize_class_level(std::atomic<uint32_t> &r_generation, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)()) {
+	GlobalLockScope global_lock;
+	const uint32_t generation = get_class_db_generation();
+	if (r_generation.load(std::memory_order_acquire) == generation) {
+		return; // Another thread registered it while this one waited for the lock.
+	}
+	if (p_initialize_parent != nullptr) {
+		p_initialize_parent();
+	}
+	// The class names are literals of the class declarations: interned without a copy, and
+	// only for this call.
+	ClassDB::_add_class2(StringName(StaticCString::create(p_class)), p_parent[0] != 0 ? StringName(StaticCString::create(p_parent)) : StringName());
+	if (p_bind != nullptr) {
+		p_bind();
+	}
+	r_generation.store(generation, std::memory_order_release);
 }
 
 // --- Hierarchy ---------------------------------------------------------------------------

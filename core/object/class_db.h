@@ -34,6 +34,9 @@
 #include "core/templates/local_vector.h"
 
 struct ObjectVXExtension;
+// The binders' bodies (method_bind_templates.h).
+template <typename T>
+struct ClassDBBinder;
 
 class ClassDB {
 public:
@@ -223,14 +226,22 @@ public:
 	// The binders (defined in method_bind_templates.h, which the binding file includes): make
 	// the bind of a member function, a static function (filed under p_class) or a member
 	// taking (arguments, count, error), and file it with the defaults of its last arguments.
+	// (Without that header, the use stops the compilation at the incomplete ClassDBBinder.)
 	template <typename M, typename... VarArgs>
-	static MethodBind *bind_method(const char *p_name, M p_method, VarArgs... p_defaults);
+	static MethodBind *bind_method(const char *p_name, M p_method, VarArgs... p_defaults) {
+		return ClassDBBinder<M>::bind_method(p_name, p_method, p_defaults...);
+	}
 	template <typename R, typename... P, typename... VarArgs>
-	static MethodBind *bind_static_method(const StringName &p_class, const char *p_name, R (*p_function)(P...), VarArgs... p_defaults);
+	static MethodBind *bind_static_method(const StringName &p_class, const char *p_name, R (*p_function)(P...), VarArgs... p_defaults) {
+		return ClassDBBinder<R (*)(P...)>::bind_static_method(p_class, p_name, p_function, p_defaults...);
+	}
 	// p_info describes the name and the leading arguments; p_return_nil_is_variant marks a
 	// Variant result in its description. p_flags is not used: the bind keeps the default.
 	template <typename T, typename R>
-	static MethodBind *bind_vararg_method(uint32_t p_flags, const StringName &p_name, R (T::*p_method)(const Variant **, int32_t, Callable::CallError &), const MethodInfo &p_info = MethodInfo(), const Vector<Variant> &p_defaults = Vector<Variant>(), bool p_return_nil_is_variant = true);
+	static MethodBind *bind_vararg_method(uint32_t p_flags, const StringName &p_name, R (T::*p_method)(const Variant **, int32_t, Callable::CallError &), const MethodInfo &p_info = MethodInfo(), const Vector<Variant> &p_defaults = Vector<Variant>(), bool p_return_nil_is_variant = true) {
+		(void)p_flags; // Vararg binds keep the hint flags they were made with.
+		return ClassDBBinder<T>::bind_vararg_method(p_name, p_method, p_info, p_defaults, p_return_nil_is_variant);
+	}
 	// The untemplated ends of the binders.
 	static MethodBind *_bind_method_with_defaults(MethodBind *p_bind, const char *p_name, const Variant *p_defaults, int32_t p_default_count);
 	static MethodBind *_bind_vararg_method_global(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_defaults);

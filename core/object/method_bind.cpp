@@ -141,6 +141,14 @@ MethodBindVarArgCommon::MethodBindVarArgCommon(const MethodInfo &p_info, bool p_
 	generate_argument_types(int32_t(method_info.arguments.size()));
 }
 
+bool MethodBindVarArgCommon::_check_instance(const Object *p_object, Callable::CallError &r_error) {
+	if (p_object == nullptr) {
+		r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
+		return false;
+	}
+	return true;
+}
+
 Variant::Type MethodBindVarArgCommon::argument_type_at(int32_t p_arg) const {
 	return argument_type_info_at(p_arg).type;
 }

@@ -152,6 +152,9 @@ class MethodBindVarArgCommon : public MethodBind {
 	PropertyInfo result_info; // From the native result type, not from method_info.
 
 protected:
+	// False, with CALL_ERROR_INSTANCE_IS_NULL, for a null object.
+	static bool _check_instance(const Object *p_object, Callable::CallError &r_error);
+
 	MethodBindVarArgCommon(const MethodInfo &p_info, bool p_return_nil_is_variant, const PropertyInfo &p_result_info, bool p_returns);
 
 public:

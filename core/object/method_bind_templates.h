@@ -19,8 +19,9 @@
 // - ptrcall: a pointer to the native value (bool one byte, integers and enums int64_t,
 //   floats double, objects a pointer to the object pointer, other types the value);
 // results come back as a Variant, written in place into a Variant of the exact type (raw
-// 64-bit integers, sign- or zero-extended; doubles), or through the result pointer in the
-// ptrcall form.
+// 64-bit integers, sign- or zero-extended; doubles; a result Variant of another type is
+// replaced rather than written over), or through the result pointer in the ptrcall form
+// (a counted reference into a Ref, so that a new object outlives the call).
 //
 // Bound enums and bitfields need VARIANT_ENUM_CAST(Enum) / VARIANT_BITFIELD_CAST(Enum)
 // once, in a file that includes this header.
@@ -420,6 +421,9 @@ class MethodBindVarArgBase : public MethodBindVarArgCommon {
 
 public:
 	Variant call(Object *p_object, const Variant **p_args, int32_t p_arg_count, Callable::CallError &r_error) const override {
+		if (!_check_instance(p_object, r_error)) {
+			return Variant();
+		}
 		if constexpr (std::is_void_v<R>) {
 			(static_cast<T *>(p_object)->*method)(p_args, p_arg_count, r_error);
 			return Variant();
@@ -465,22 +469,25 @@ MethodBind *create_method_bind(R (T::*p_method)(P...) const) {
 	return bind;
 }
 
-template <typename M, typename... VarArgs>
-MethodBind *ClassDB::bind_method(const char *p_name, M p_method, VarArgs... p_defaults) {
-	const Variant defaults[sizeof...(VarArgs) + 1] = { bind_default_value(p_defaults)..., Variant() };
-	return _bind_method_with_defaults(create_method_bind(p_method), p_name, defaults, int32_t(sizeof...(VarArgs)));
-}
+// The bodies of ClassDB's binders.
+template <typename T>
+struct ClassDBBinder {
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_method(const char *p_name, M p_method, VarArgs... p_defaults) {
+		const Variant defaults[sizeof...(VarArgs) + 1] = { bind_default_value(p_defaults)..., Variant() };
+		return ClassDB::_bind_method_with_defaults(create_method_bind(p_method), p_name, defaults, int32_t(sizeof...(VarArgs)));
+	}
 
-template <typename R, typename... P, typename... VarArgs>
-MethodBind *ClassDB::bind_static_method(const StringName &p_class, const char *p_name, R (*p_function)(P...), VarArgs... p_defaults) {
-	const Variant defaults[sizeof...(VarArgs) + 1] = { bind_default_value(p_defaults)..., Variant() };
-	MethodBind *bind = memnew((MethodBindStatic<R, P...>)(p_class, p_function));
-	bind->set_returns_raw_object_ptr(std::is_pointer_v<R>);
-	return _bind_method_with_defaults(bind, p_name, defaults, int32_t(sizeof...(VarArgs)));
-}
+	template <typename R, typename... P, typename... VarArgs>
+	static MethodBind *bind_static_method(const StringName &p_class, const char *p_name, R (*p_function)(P...), VarArgs... p_defaults) {
+		const Variant defaults[sizeof...(VarArgs) + 1] = { bind_default_value(p_defaults)..., Variant() };
+		MethodBind *bind = memnew((MethodBindStatic<R, P...>)(p_class, p_function));
+		bind->set_returns_raw_object_ptr(std::is_pointer_v<R>);
+		return ClassDB::_bind_method_with_defaults(bind, p_name, defaults, int32_t(sizeof...(VarArgs)));
+	}
 
-template <typename T, typename R>
-MethodBind *ClassDB::bind_vararg_method(uint32_t p_flags, const StringName &p_name, R (T::*p_method)(const Variant **, int32_t, Callable::CallError &), const MethodInfo &p_info, const Vector<Variant> &p_defaults, bool p_return_nil_is_variant) {
-	(void)p_flags; // Vararg binds keep the hint flags they were made with.
-	return _bind_vararg_method_global(memnew((MethodBindVarArgBase<T, R>)(p_method, p_info, p_return_nil_is_variant)), p_name, p_defaults);
-}
+	template <typename C, typename R>
+	static MethodBind *bind_vararg_method(const StringName &p_name, R (C::*p_method)(const Variant **, int32_t, Callable::CallError &), const MethodInfo &p_info, const Vector<Variant> &p_defaults, bool p_return_nil_is_variant) {
+		return ClassDB::_bind_vararg_method_global(memnew((MethodBindVarArgBase<C, R>)(p_method, p_info, p_return_nil_is_variant)), p_name, p_defaults);
+	}
+};

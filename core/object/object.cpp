@@ -5,7 +5,6 @@
 
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
-#include "core/os/global_lock.h"
 
 Object::Object(bool p_reference_counted) :
 	reference_counted(p_reference_counted) {
@@ -30,34 +29,6 @@ Object::~Object() {
 }
 
 std::atomic<uint32_t> Object::class_db_generation{ 1 };
-
-namespace {
-// Holds the engine-wide recursive lock for a scope.
-struct GlobalLockScope {
-	GlobalLockScope() { _global_lock(); }
-	~GlobalLockScope() { _global_unlock(); }
-	GlobalLockScope(const GlobalLockScope &) = delete;
-	GlobalLockScope &operator=(const GlobalLockScope &) = delete;
-};
-} // namespace
-
-void Object::_initialize_class_level(std::atomic<uint32_t> &r_generation, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)()) {
-	GlobalLockScope global_lock;
-	const uint32_t generation = get_class_db_generation();
-	if (r_generation.load(std::memory_order_acquire) == generation) {
-		return; // Another thread registered it while this one waited for the lock.
-	}
-	if (p_initialize_parent != nullptr) {
-		p_initialize_parent();
-	}
-	// The class names are literals of the class declarations: interned without a copy, and
-	// only for this call.
-	ClassDB::_add_class2(StringName(StaticCString::create(p_class)), p_parent[0] != 0 ? StringName(StaticCString::create(p_parent)) : StringName());
-	if (p_bind != nullptr) {
-		p_bind();
-	}
-	r_generation.store(generation, std::memory_order_release);
-}
 
 void Object::initialize_class() {
 	static std::atomic<uint32_t> registered_generation(0);

@@ -258,8 +258,8 @@ void Object::set_indexed(const Vector<StringName> &p_names, const Variant &p_val
 			return;
 		}
 	}
-	set(p_names[0], value_stack[0], &valid);
-	value_stack.resize(0);
+	set(p_names[0], value_stack[value_stack.size() - 1], &valid);
+	value_stack.resize(value_stack.size() - 1);
 	ERR_FAIL_COND(!value_stack.is_empty());
 }
 

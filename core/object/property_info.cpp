@@ -57,8 +57,8 @@ PropertyInfo PropertyInfo::from_dict(const Dictionary &p_dict) {
 }
 
 Array convert_property_list(const List<PropertyInfo> *p_list) {
-	// Typed to Dictionary elements once Array carries element types.
 	Array result;
+	result.set_typed(Variant::DICTIONARY, StringName(), Variant());
 	for (const PropertyInfo &info : *p_list) {
 		result.push_back(Dictionary(info));
 	}

@@ -186,5 +186,5 @@ struct MethodInfo {
 	}
 };
 
-// One Dictionary per entry, in list order, in an Array meant for Dictionary elements.
+// One Dictionary per entry, in list order, in an Array typed to Dictionary elements.
 Array convert_property_list(const List<PropertyInfo> *p_list);

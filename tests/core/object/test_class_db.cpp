@@ -1,7 +1,8 @@
-#include "core/object/class_db.h"
+#include "core/object/method_bind_templates.h"
 
 #include "core/object/ref_counted.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/print_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -427,4 +428,29 @@ TEST(ClassDB, ConcurrentFirstUseRegistersOnce) {
 	}
 	EXPECT_EQ(capture.count(), 0u);
 	EXPECT_TRUE(ClassDB::is_parent_class("Puppy", "Object"));
+}
+
+namespace leak_test {
+// Stands for the engine's resource class in the leak report.
+class Resource : public Object {
+	VXCLASS(Resource, Object);
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method("get_path", &Resource::get_path); }
+
+public:
+	String get_path() const { return "res://leaked.tres"; }
+};
+} // namespace leak_test
+
+TEST(ClassDB, LeakReportNamesResourcePaths) {
+	Object *leaked = memnew(leak_test::Resource);
+	const ObjectID id = leaked->get_instance_id();
+	ErrorCapture capture;
+	PrintCapture prints;
+	ObjectDB::cleanup(true);
+	ASSERT_EQ(prints.count(), 2u);
+	const std::u32string line = prints.printed()[0].text;
+	EXPECT_EQ(std::string(line.begin(), line.end()), "Leaked instance: Resource:" + std::to_string(uint64_t(id)) + " - Resource path: res://leaked.tres");
+	memdelete(leaked);
 }

@@ -80,6 +80,7 @@ TEST(PropertyInfo, DictionaryFormInBothDirections) {
 	list.push_back(PropertyInfo());
 	const Array converted = convert_property_list(&list);
 	ASSERT_EQ(converted.size(), 2);
+	EXPECT_EQ(converted.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
 	EXPECT_EQ(converted[1].get_type(), Variant::DICTIONARY);
 	EXPECT_EQ(PropertyInfo::from_dict(*VariantInternal::get_dictionary(&converted[0])), info);
 }
@@ -95,6 +96,8 @@ TEST(MethodInfo, DictionaryFormInBothDirections) {
 	const Dictionary dict = method;
 	EXPECT_EQ(keys_of(dict), (std::vector<std::string>{ "name", "args", "default_args", "flags", "id", "return" }));
 	EXPECT_EQ(int_of(dict["id"]), 7);
+	EXPECT_EQ(Array(dict["args"]).get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+	EXPECT_FALSE(Array(dict["default_args"]).is_typed());
 	EXPECT_EQ(int_of(dict["flags"]), 5);
 
 	const MethodInfo back = MethodInfo::from_dict(dict);
