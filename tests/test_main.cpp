@@ -2,6 +2,7 @@
 // runs, in the engine's own start-up order, then runs GoogleTest.
 
 #include "core/object/class_db.h"
+#include "core/object/message_queue.h"
 #include "core/object/object_db.h"
 #include "core/os/thread.h"
 #include "core/string/string_name.h"
@@ -33,9 +34,15 @@ int main(int argc, char **argv) {
 	StringName::setup();
 	Variant::register_types();
 	testing::UnitTest::GetInstance()->listeners().Append(new ClassDBPerTest);
+	// The main message queue comes after the core types (and, in the engine, the project
+	// settings that size it).
+	MessageQueue *message_queue = memnew(MessageQueue);
 	const int result = RUN_ALL_TESTS();
-	// The engine's shut-down order: objects still registered are reported (the report may
-	// look binds up), then the class database goes, then the names it held.
+	// The engine's shut-down order: the main queue is flushed once more and goes, objects
+	// still registered are reported (the report may look binds up), then the class database
+	// goes, then the names it held.
+	message_queue->flush();
+	memdelete(message_queue);
 	ObjectDB::cleanup();
 	ClassDB::cleanup_defaults();
 	ClassDB::cleanup();
