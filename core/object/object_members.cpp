@@ -8,6 +8,7 @@
 // Script instances and native extensions do not exist yet; their places in the order are
 // marked below.
 
+#include "core/object/message_queue.h"
 #include "core/object/method_bind_templates.h"
 
 namespace {
@@ -448,16 +449,17 @@ Variant Object::_call_deferred_bind(const Variant **p_args, int32_t p_argcount, 
 		return Variant();
 	}
 	r_error.error = Callable::CallError::CALL_OK;
-	// Queued on the calling thread's deferred-call queue (by id, method and the remaining
-	// arguments) once that queue exists; until then the call is refused loudly, never
-	// dropped in silence.
-	ERR_FAIL_V_MSG(Variant(), "Can't defer the call of '" + String(StringName(*p_args[0])) + "': there is no deferred-call queue yet.");
+	// By id, so that a target freed before the flush is skipped.
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL_V(queue, Variant());
+	queue->push_callp(get_instance_id(), StringName(*p_args[0]), p_args + 1, p_argcount - 1, true);
+	return Variant();
 }
 
 void Object::_set_deferred(const StringName &p_property, const Variant &p_value) {
-	(void)p_value;
-	// Queued on the calling thread's deferred-call queue once that queue exists.
-	ERR_FAIL_MSG("Can't defer the write of '" + String(p_property) + "': there is no deferred-call queue yet.");
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL(queue);
+	queue->push_set(get_instance_id(), p_property, p_value);
 }
 
 void Object::_set_indexed_bind(const NodePath &p_path, const Variant &p_value) {

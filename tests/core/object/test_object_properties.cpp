@@ -1,6 +1,7 @@
 #include "core/object/method_bind_templates.h"
 
 #include "core/config/engine.h"
+#include "core/object/message_queue.h"
 #include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
@@ -494,7 +495,7 @@ TEST(ObjectCalls, ByNameAndTheScriptFacingForms) {
 		EXPECT_EQ(result, c.result);
 	}
 
-	// The deferred forms check their arguments, then refuse while there is no queue.
+	// The deferred forms check their arguments, then queue the work for the next flush, in order.
 	gadget.call_by_name("call_deferred", nullptr, 0, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS);
 	EXPECT_EQ(error.expected, 1);
@@ -503,13 +504,14 @@ TEST(ObjectCalls, ByNameAndTheScriptFacingForms) {
 	const Variant *deferred_args[] = { &method_name };
 	gadget.call_by_name("call_deferred", deferred_args, 1, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
-	EXPECT_EQ(capture.count(), 1u);
-	EXPECT_EQ(gadget.speed, 10);
 	const Variant speed_name("speed");
 	const Variant *set_args[] = { &speed_name, &two };
 	gadget.call_by_name("set_deferred", set_args, 2, error);
-	EXPECT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.count(), 0u);
 	EXPECT_EQ(gadget.speed, 10);
+	ASSERT_NE(MessageQueue::get_singleton(), nullptr);
+	MessageQueue::get_singleton()->flush();
+	EXPECT_EQ(gadget.speed, 2); // reset ran first, then the write.
 	MethodBind *call = ClassDB::get_method("Object", "call");
 	ASSERT_NE(call, nullptr);
 	EXPECT_EQ(text(call->get_argument_info(0).name), "method");
