@@ -31,16 +31,25 @@ struct VariantLessComparator {
 	}
 };
 
-// Calls the method with the arguments into r_result; false (r_error set) on a failed call.
-bool call_method(const Callable &p_callable, const Variant **p_arguments, int p_count, Variant &r_result, Callable::CallError &r_error) {
+// Calls the method with the arguments into r_result. On a failed call answers false with the
+// report's message for the named method in r_failure.
+bool call_method(const char *p_method, const Callable &p_callable, const Variant **p_arguments, int p_count, Variant &r_result, String &r_failure) {
+	Callable::CallError err;
 	r_result = Variant();
-	p_callable.callp(p_arguments, p_count, r_result, r_error);
-	return r_error.error == Callable::CallError::CALL_OK;
+	p_callable.callp(p_arguments, p_count, r_result, err);
+	if (err.error == Callable::CallError::CALL_OK) {
+		return true;
+	}
+	r_failure = String("Error calling method from '") + p_method + "': " +
+			Variant::get_callable_error_text(p_callable, p_arguments, p_count, err) + ".";
+	return false;
 }
 
-String call_failure(const char *p_method, const Callable &p_callable, const Variant **p_arguments, int p_count, const Callable::CallError &p_error) {
-	return String("Error calling method from '") + p_method + "': " +
-			Variant::get_callable_error_text(p_callable, p_arguments, p_count, p_error) + ".";
+// The same with one element, of which the method gets a copy.
+bool call_with_element(const char *p_method, const Callable &p_callable, const Variant &p_element, Variant &r_result, String &r_failure) {
+	const Variant element = p_element;
+	const Variant *arguments[1] = { &element };
+	return call_method(p_method, p_callable, arguments, 1, r_result, r_failure);
 }
 
 // The first index at which the value may be inserted keeping the order: before the elements
@@ -115,12 +124,10 @@ int32_t Array::find_custom(const Callable &p_callable, int32_t p_from) const {
 		return ret;
 	}
 	for (int32_t i = p_from; i < _p->array.size(); i++) {
-		const Variant element = _p->array[i];
-		const Variant *arguments[1] = { &element };
 		Variant res;
-		Callable::CallError err;
-		if (!call_method(p_callable, arguments, 1, res, err)) {
-			ERR_FAIL_V_MSG(ret, call_failure("find_custom", p_callable, arguments, 1, err));
+		String failure;
+		if (!call_with_element("find_custom", p_callable, _p->array[i], res, failure)) {
+			ERR_FAIL_V_MSG(ret, failure);
 		}
 		ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, ret,
 				"Error on method from 'find_custom': Return type of callable must be boolean.");
@@ -140,12 +147,10 @@ int32_t Array::rfind_custom(const Callable &p_callable, int32_t p_from) const {
 		if (i >= _p->array.size()) {
 			continue;
 		}
-		const Variant element = _p->array[i];
-		const Variant *arguments[1] = { &element };
 		Variant res;
-		Callable::CallError err;
-		if (!call_method(p_callable, arguments, 1, res, err)) {
-			ERR_FAIL_V_MSG(-1, call_failure("rfind_custom", p_callable, arguments, 1, err));
+		String failure;
+		if (!call_with_element("rfind_custom", p_callable, _p->array[i], res, failure)) {
+			ERR_FAIL_V_MSG(-1, failure);
 		}
 		ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, -1,
 				"Error on method from 'rfind_custom': Return type of callable must be boolean.");
@@ -236,12 +241,11 @@ Variant Array::pick_random() const {
 Array Array::filter(const Callable &p_callable) const {
 	Vector<Variant> kept;
 	for (int32_t i = 0; i < _p->array.size(); i++) {
-		const Variant element = _p->array[i];
-		const Variant *arguments[1] = { &element };
 		Variant res;
-		Callable::CallError err;
-		if (!call_method(p_callable, arguments, 1, res, err)) {
-			ERR_FAIL_V_MSG(Array(), call_failure("filter", p_callable, arguments, 1, err));
+		String failure;
+		const Variant element = _p->array[i]; // Kept: the call may remove it from the array.
+		if (!call_with_element("filter", p_callable, element, res, failure)) {
+			ERR_FAIL_V_MSG(Array(), failure);
 		}
 		if (res.booleanize()) {
 			kept.push_back(element);
@@ -256,12 +260,10 @@ Array Array::filter(const Callable &p_callable) const {
 Array Array::map(const Callable &p_callable) const {
 	Vector<Variant> mapped;
 	for (int32_t i = 0; i < _p->array.size(); i++) {
-		const Variant element = _p->array[i];
-		const Variant *arguments[1] = { &element };
 		Variant res;
-		Callable::CallError err;
-		if (!call_method(p_callable, arguments, 1, res, err)) {
-			ERR_FAIL_V_MSG(Array(), call_failure("map", p_callable, arguments, 1, err));
+		String failure;
+		if (!call_with_element("map", p_callable, _p->array[i], res, failure)) {
+			ERR_FAIL_V_MSG(Array(), failure);
 		}
 		mapped.push_back(res);
 	}
@@ -281,9 +283,9 @@ Variant Array::reduce(const Callable &p_callable, const Variant &p_accumulator) 
 		const Variant element = _p->array[i];
 		const Variant *arguments[2] = { &ret, &element };
 		Variant res;
-		Callable::CallError err;
-		if (!call_method(p_callable, arguments, 2, res, err)) {
-			ERR_FAIL_V_MSG(Variant(), call_failure("reduce", p_callable, arguments, 2, err));
+		String failure;
+		if (!call_method("reduce", p_callable, arguments, 2, res, failure)) {
+			ERR_FAIL_V_MSG(Variant(), failure);
 		}
 		ret = res;
 	}
@@ -292,12 +294,10 @@ Variant Array::reduce(const Callable &p_callable, const Variant &p_accumulator) 
 
 bool Array::any(const Callable &p_callable) const {
 	for (int32_t i = 0; i < _p->array.size(); i++) {
-		const Variant element = _p->array[i];
-		const Variant *arguments[1] = { &element };
 		Variant res;
-		Callable::CallError err;
-		if (!call_method(p_callable, arguments, 1, res, err)) {
-			ERR_FAIL_V_MSG(false, call_failure("any", p_callable, arguments, 1, err));
+		String failure;
+		if (!call_with_element("any", p_callable, _p->array[i], res, failure)) {
+			ERR_FAIL_V_MSG(false, failure);
 		}
 		if (res.booleanize()) {
 			return true;
@@ -308,12 +308,10 @@ bool Array::any(const Callable &p_callable) const {
 
 bool Array::all(const Callable &p_callable) const {
 	for (int32_t i = 0; i < _p->array.size(); i++) {
-		const Variant element = _p->array[i];
-		const Variant *arguments[1] = { &element };
 		Variant res;
-		Callable::CallError err;
-		if (!call_method(p_callable, arguments, 1, res, err)) {
-			ERR_FAIL_V_MSG(false, call_failure("all", p_callable, arguments, 1, err));
+		String failure;
+		if (!call_with_element("all", p_callable, _p->array[i], res, failure)) {
+			ERR_FAIL_V_MSG(false, failure);
 		}
 		if (!res.booleanize()) {
 			return false;

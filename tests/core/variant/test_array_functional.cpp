@@ -536,3 +536,35 @@ TEST(ArrayFunctional, ShuffleAndPickRandomFollowTheGlobalSource) {
 	EXPECT_EQ(Array().pick_random().get_type(), Variant::NIL);
 	expect_one_report(capture, "Condition \"_p->array.is_empty()\" is true. Returning: Variant()", "Can't take value from empty array.");
 }
+
+// These need the OP_LESS and OP_GREATER evaluators of the operator table and skip until it
+// holds them.
+TEST(ArrayFunctional, OrderThroughTheOperators) {
+	Variant less;
+	bool valid = false;
+	Variant::evaluate(Variant::OP_LESS, Variant(1), Variant(2), less, valid);
+	if (!valid) {
+		GTEST_SKIP() << "no OP_LESS evaluator for INT yet";
+	}
+	for (int n : { 5, 16, 17, 300 }) {
+		Array array = int_range(n);
+		std::vector<int64_t> expected = ints_of(array);
+		std::sort(expected.begin(), expected.end());
+		array.sort();
+		EXPECT_EQ(ints_of(array), expected) << n;
+	}
+	const Array array = make_array({ 1, 2, 2, 3 });
+	EXPECT_EQ(array.bsearch(2, true), 1);
+	EXPECT_EQ(array.bsearch(2, false), 3);
+	Array floats = typed_array(Variant::FLOAT);
+	floats.push_back(1.0);
+	floats.push_back(2.0);
+	floats.push_back(3.0);
+	EXPECT_EQ(floats.bsearch(Variant(int64_t(2)), true), 1); // Converted to 2.0 first.
+
+	EXPECT_EQ(int64_t(make_array({ 1, 3, 2 }).max()), 3);
+	EXPECT_EQ(int64_t(make_array({ 4, 3, 9 }).min()), 3);
+	// Ties keep the earlier element.
+	const Variant first = make_array({ 1.0, 1, 0.5 }).max();
+	EXPECT_EQ(first.get_type(), Variant::FLOAT);
+}
