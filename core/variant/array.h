@@ -29,6 +29,7 @@
 
 class Variant;
 class StringName;
+class Callable;
 struct ArrayBody;
 struct ContainerElementType;
 
@@ -149,6 +150,52 @@ public:
 	// bounds count from the end, a negative step walks down. Typed like this array; deep
 	// duplicates the elements.
 	Array slice(int32_t p_begin, int32_t p_end = 0x7FFFFFFF, int32_t p_step = 1, bool p_deep = false) const;
+
+	// --- Search, order and functional methods (array_functional.cpp) ---
+	// Values searched for are checked on a private copy first. Equality is the String-like
+	// key equality (a String finds a StringName of the same text). Order is the Variant
+	// OP_LESS operator; pairs without an evaluator are unordered. Each callable gets a copy
+	// of the element, and a failed call is reported and ends the method with its failure
+	// value.
+
+	// From `from` upwards (a negative `from` finds nothing); -1 when absent.
+	int32_t find(const Variant &p_value, int32_t p_from = 0) const;
+	// From `from` downwards (a negative `from` counts from the end); -1 when absent.
+	int32_t rfind(const Variant &p_value, int32_t p_from = -1) const;
+	// The first element, from `from` upwards, for which the method returns true; a result
+	// that is not a bool is reported and answers -1.
+	int32_t find_custom(const Callable &p_callable, int32_t p_from = 0) const;
+	int32_t rfind_custom(const Callable &p_callable, int32_t p_from = -1) const;
+	int32_t count(const Variant &p_value) const;
+	bool has(const Variant &p_value) const;
+	// Insertion index in an array sorted ascending: before the equal elements when
+	// p_before, after them otherwise.
+	int32_t bsearch(const Variant &p_value, bool p_before = true) const;
+	// The same with the method as the "less than" (called with two elements).
+	int32_t bsearch_custom(const Variant &p_value, const Callable &p_callable, bool p_before = true) const;
+	// In place, ascending; refused on a read-only array.
+	void sort();
+	// In place by the method as "less than". A method that is no consistent order is
+	// reported; every element is still present exactly once afterwards.
+	void sort_custom(const Callable &p_callable);
+	// Through the engine's global random source; refused on a read-only array.
+	void shuffle();
+	// A copy of an element drawn from the global random source; reported NIL when empty.
+	Variant pick_random() const;
+	// The elements for which the method returns true; typed like this array.
+	Array filter(const Callable &p_callable) const;
+	// The method's results, one per element; untyped.
+	Array map(const Callable &p_callable) const;
+	// Folds the method (accumulator, element) over the elements; a NIL accumulator starts
+	// with the first element.
+	Variant reduce(const Callable &p_callable, const Variant &p_accumulator) const;
+	// Whether the method returns true for some element / for every element.
+	bool any(const Callable &p_callable) const;
+	bool all(const Callable &p_callable) const;
+	// The smallest / largest element (the earlier one on ties); NIL when empty or when two
+	// elements cannot be compared.
+	Variant min() const;
+	Variant max() const;
 
 	// A new writable array typed like this one; deep duplicates nested containers.
 	Array duplicate(bool p_deep = false) const;
