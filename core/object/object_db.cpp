@@ -89,6 +89,11 @@ void ObjectDB::remove_instance(Object *p_object) {
 
 Object *ObjectDB::get_instance(ObjectID p_instance_id) {
 	const uint64_t id = p_instance_id;
+	if (id == 0) {
+		// The null identifier names no object, also before the first slot exists: it is an
+		// ordinary "no object" question, not an out-of-range one.
+		return nullptr;
+	}
 	const uint32_t slot = uint32_t(id & ObjectID::SLOT_MASK);
 	table_lock.lock();
 	if (unlikely(slot >= slot_max)) {

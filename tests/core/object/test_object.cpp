@@ -143,6 +143,9 @@ TEST(ObjectDB, CleanupReportsLeaksAndStartsAFreshTable) {
 		ErrorCapture capture;
 		ObjectDB::cleanup();
 		EXPECT_EQ(capture.count(), 0u);
+		// The null identifier names no object, also on a table without slots, and says nothing.
+		EXPECT_EQ(ObjectDB::get_instance(ObjectID()), nullptr);
+		EXPECT_EQ(capture.count(), 0u);
 	}
 
 	Object *leaked = memnew(Object);
