@@ -158,7 +158,10 @@ bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable,
 					vformat("Attempt to disconnect a nonexistent connection from '%s'. Signal: '%s', callable: '%s'.", to_string(), p_signal, p_callable), false, REPORT_ERROR),
 			return false);
 
-	SignalData::Slot *slot = s->slot_map.getptr(*p_callable.get_comparison_base());
+	// Copies: the caller's arguments may live inside the slot that is about to go.
+	const Callable key = *p_callable.get_comparison_base();
+	const StringName signal = p_signal;
+	SignalData::Slot *slot = s->slot_map.getptr(key);
 	if (!p_force) {
 		slot->reference_count--;
 		if (slot->reference_count > 0) {
@@ -167,16 +170,16 @@ bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable,
 	}
 
 	if (slot->target_entry != nullptr) {
-		Object *target = p_callable.get_object();
+		Object *target = key.get_object();
 		if (target != nullptr) {
 			target->incoming_connections.erase(slot->target_entry);
 		}
 	}
-	s->slot_map.erase(*p_callable.get_comparison_base());
+	s->slot_map.erase(key);
 
-	if (s->slot_map.is_empty() && ClassDB::has_signal(get_class_name(), p_signal)) {
+	if (s->slot_map.is_empty() && ClassDB::has_signal(get_class_name(), signal)) {
 		// Class signals keep an entry only while connected; user signals keep theirs.
-		signal_map.erase(p_signal);
+		signal_map.erase(signal);
 	}
 	return true;
 }
@@ -361,7 +364,8 @@ void Object::_clear_connections() {
 				target->incoming_connections.erase(slot.value.target_entry);
 			}
 		}
-		signal_map.erase(signal_map.begin()->key);
+		const StringName name = signal_map.begin()->key;
+		signal_map.erase(name);
 	}
 
 	// Incoming: each emitter drops its connection to this object; an entry nobody removes
