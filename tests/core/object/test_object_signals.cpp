@@ -40,6 +40,11 @@ protected:
 	static void _bind_methods() { ClassDB::add_signal(get_class_static(), MethodInfo("fired")); }
 };
 
+// Never made through memnew, so its class never registers with the class database.
+class UnregisteredTarget : public Object {
+	VXCLASS(UnregisteredTarget, Object);
+};
+
 class SignalTarget : public Object {
 	VXCLASS(SignalTarget, Object);
 
@@ -65,12 +70,14 @@ public:
 	std::string tag;
 	ObjectID object;
 	std::function<void()> hook;
+	Callable::CallError::Error result = Callable::CallError::CALL_OK;
 
 	uint32_t hash() const override { return uint32_t(std::hash<std::string>()(tag)); }
 	String get_as_text() const override { return String(tag.c_str()); }
 	CompareEqualFunc get_equal_function() const override { return &equal; }
 	CompareLessFunc get_less_function() const override { return &less; }
 	ObjectID get_object() const override { return object; }
+	StringName get_method() const override { return StringName(tag.c_str()); }
 	void call(const Variant **p_args, int p_argcount, Variant &r_return, Callable::CallError &r_error) const override {
 		std::string entry = tag;
 		for (int i = 0; i < p_argcount; i++) {
@@ -81,7 +88,7 @@ public:
 			hook();
 		}
 		r_return = Variant();
-		r_error.error = Callable::CallError::CALL_OK;
+		r_error.error = result;
 	}
 
 	Probe(Log *p_log, const std::string &p_tag, ObjectID p_object, std::function<void()> p_hook) :
@@ -97,6 +104,12 @@ protected:
 
 	Callable probe(const std::string &p_tag, std::function<void()> p_hook = nullptr, Object *p_on = nullptr) {
 		return Callable(memnew(Probe(&log, p_tag, (p_on ? p_on : target)->get_instance_id(), std::move(p_hook))));
+	}
+
+	int32_t incoming_count() const {
+		List<Object::Connection> incoming;
+		target->get_incoming_connections(&incoming);
+		return incoming.size();
 	}
 
 	void SetUp() override {
@@ -163,9 +176,7 @@ TEST_F(ObjectSignalsTest, ConnectEmitAndRecordsOnBothSides) {
 	emitter->disconnect("fired", a);
 	emitter->disconnect("fired", b);
 	EXPECT_EQ(emitter->emit_signal("fired"), ERR_UNAVAILABLE);
-	incoming.clear();
-	target->get_incoming_connections(&incoming);
-	EXPECT_TRUE(incoming.is_empty());
+	EXPECT_EQ(incoming_count(), 0);
 }
 
 TEST_F(ObjectSignalsTest, DuplicatesAndReferenceCounting) {
@@ -273,9 +284,7 @@ TEST_F(ObjectSignalsTest, AnEmitterFreedByItsOwnEmissionFinishesIt) {
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_NE(capture.last().error.find("was freed or unreferenced while a signal is being emitted from it"), std::string::npos);
 	EXPECT_EQ(log, (Log{ "killer", "after" }));
-	List<Object::Connection> incoming;
-	target->get_incoming_connections(&incoming);
-	EXPECT_TRUE(incoming.is_empty());
+	EXPECT_EQ(incoming_count(), 0);
 }
 
 TEST_F(ObjectSignalsTest, ACountedEmitterLivesThroughItsEmission) {
@@ -289,9 +298,7 @@ TEST_F(ObjectSignalsTest, ACountedEmitterLivesThroughItsEmission) {
 	EXPECT_EQ(capture.count(), 0u);
 	EXPECT_EQ(log, (Log{ "drop", "after" }));
 	// Released at the end of the emission, with its connections.
-	List<Object::Connection> incoming;
-	target->get_incoming_connections(&incoming);
-	EXPECT_TRUE(incoming.is_empty());
+	EXPECT_EQ(incoming_count(), 0);
 }
 
 TEST_F(ObjectSignalsTest, DeferredConnectionsWaitForTheQueue) {
@@ -403,9 +410,7 @@ TEST_F(ObjectSignalsTest, UserSignals) {
 	emitter->_remove_user_signal("removable");
 	EXPECT_EQ(capture.count(), 0u);
 	EXPECT_FALSE(emitter->has_signal("removable"));
-	List<Object::Connection> incoming;
-	target->get_incoming_connections(&incoming);
-	EXPECT_TRUE(incoming.is_empty());
+	EXPECT_EQ(incoming_count(), 0);
 
 	emitter->_remove_user_signal("removable");
 	EXPECT_EQ(capture.last().error, "Parameter \"s\" is null.");
@@ -517,7 +522,33 @@ TEST_F(ObjectSignalsTest, DestroyingEitherSideDropsTheConnections) {
 
 	memdelete(emitter);
 	emitter = nullptr;
-	List<Object::Connection> incoming;
-	target->get_incoming_connections(&incoming);
-	EXPECT_TRUE(incoming.is_empty());
+	EXPECT_EQ(incoming_count(), 0);
+}
+
+TEST_F(ObjectSignalsTest, PropertyListChangeIsASignalOfEveryObject) {
+	ASSERT_EQ(emitter->connect("property_list_changed", probe("changed")), OK);
+	emitter->notify_property_list_changed();
+	EXPECT_EQ(log, (Log{ "changed" }));
+}
+
+TEST_F(ObjectSignalsTest, AMissingMethodOnAnUnregisteredClassIsNotAnError) {
+	UnregisteredTarget unregistered;
+	ASSERT_FALSE(ClassDB::class_exists("UnregisteredTarget"));
+	Probe *quiet = memnew(Probe(&log, "quiet", unregistered.get_instance_id(), nullptr));
+	quiet->result = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+	Probe *loud = memnew(Probe(&log, "loud", target->get_instance_id(), nullptr));
+	loud->result = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+	const Callable quiet_callable(quiet);
+	const Callable loud_callable(loud);
+
+	ASSERT_EQ(emitter->connect("fired", quiet_callable), OK);
+	ErrorCapture capture;
+	EXPECT_EQ(emitter->emit_signal("fired"), OK);
+	EXPECT_EQ(capture.count(), 0u);
+	ASSERT_EQ(emitter->connect("fired", loud_callable), OK);
+	EXPECT_EQ(emitter->emit_signal("fired"), ERR_METHOD_NOT_FOUND);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error, "Error calling from signal 'fired' to callable: 'SignalTarget::loud': Method not found.");
+	EXPECT_EQ(log, (Log{ "quiet", "quiet", "loud" }));
+	emitter->disconnect("fired", quiet_callable);
 }
