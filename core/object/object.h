@@ -8,7 +8,7 @@
 // body: it chains the class name, the is-a tests (by name and by a per-class type tag),
 // the notification dispatch over the class levels and the class initialisation up to the
 // base class. Initialising a class registers it with the class database (ClassDB) and runs
-// its _bind_methods, once per class-database lifetime. Signals, scripts, native-extension
+// its _bind_methods, once per class-database lifetime. Scripts, native-extension
 // instances and instance bindings hook into the seams marked below as those parts of the
 // object model arrive.
 //
@@ -220,8 +220,8 @@ private:
 
 private:
 	// Seams of later parts of the object model: the native-extension class record and
-	// instance, the signal map and incoming connections, the script instance and the
-	// instance bindings join these members with their operations.
+	// instance, the script instance and the instance bindings join these members with their
+	// operations.
 	int32_t predelete_state = 0; // 1 while a deletion proceeds; cancel_free() sets it back to 0.
 	ObjectID instance_id;		 // Null after leave_object_db().
 	bool message_translation = true;

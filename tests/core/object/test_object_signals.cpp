@@ -552,3 +552,26 @@ TEST_F(ObjectSignalsTest, AMissingMethodOnAnUnregisteredClassIsNotAnError) {
 	EXPECT_EQ(log, (Log{ "quiet", "quiet", "loud" }));
 	emitter->disconnect("fired", quiet_callable);
 }
+
+TEST_F(ObjectSignalsTest, TheSnapshotNeedsNoHeapUnlessTheSignalIsLarge) {
+	int64_t before = 0;
+	int64_t during = -1;
+	ASSERT_EQ(emitter->connect("fired", probe("p0", [&]() { during = int64_t(Memory::get_alloc_count()); })), OK);
+	before = int64_t(Memory::get_alloc_count());
+	ASSERT_EQ(emitter->emit_signal("fired", 1), OK);
+	EXPECT_EQ(during, before);
+
+	// Past the stack room the snapshot takes one block, and every connection still runs in
+	// connection order.
+	for (int i = 1; i < 40; i++) {
+		ASSERT_EQ(emitter->connect("fired", probe("p" + std::to_string(i))), OK);
+	}
+	log.clear();
+	before = int64_t(Memory::get_alloc_count());
+	ASSERT_EQ(emitter->emit_signal("fired"), OK);
+	EXPECT_EQ(during, before + 1);
+	ASSERT_EQ(log.size(), 40u);
+	for (int i = 0; i < 40; i++) {
+		EXPECT_EQ(log[i], "p" + std::to_string(i));
+	}
+}
