@@ -62,7 +62,14 @@ void Object::_add_user_signal(const String &p_name, const Array &p_arguments) {
 			param.name = d["name"];
 		}
 		if (d.has("type")) {
-			param.type = Variant::Type(int32_t(d["type"]));
+			// A type code outside the enumeration would index the type tables out of range
+			// wherever the description is read: such an argument stays untyped, reported.
+			const int64_t type = d["type"];
+			if (type >= 0 && type < Variant::VARIANT_MAX) {
+				param.type = Variant::Type(type);
+			} else {
+				ERR_PRINT(vformat("Invalid type %d for argument '%s' of signal '%s'.", type, param.name, p_name));
+			}
 		}
 		mi.arguments.push_back(param);
 	}
