@@ -20,7 +20,9 @@ Object::~Object() {
 		// The signals of this object are being emitted: whoever emits them will find it gone.
 		ERR_PRINT("Object '" + to_string() + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.");
 	}
-	// Outgoing and incoming connections are removed here once signals exist.
+	// Both sides of every connection go while this object can still be looked up, so that
+	// targets and emitters are found by identifier.
+	_clear_connections();
 	if (instance_id.is_valid()) {
 		ObjectDB::remove_instance(this);
 		instance_id = ObjectID();

@@ -8,7 +8,7 @@
 // body: it chains the class name, the is-a tests (by name and by a per-class type tag),
 // the notification dispatch over the class levels and the class initialisation up to the
 // base class. Initialising a class registers it with the class database (ClassDB) and runs
-// its _bind_methods, once per class-database lifetime. Signals, scripts, native-extension
+// its _bind_methods, once per class-database lifetime. Scripts, native-extension
 // instances and instance bindings hook into the seams marked below as those parts of the
 // object model arrive.
 //
@@ -190,14 +190,46 @@ public:
 		CONNECT_REFERENCE_COUNTED = 8,
 	};
 
+	// One signal connection: the emitter and signal, what is called and the ConnectFlags bits.
+	// Ordered by signal, then by callable.
+	struct Connection {
+		::Signal signal;
+		Callable callable;
+		uint32_t flags = 0;
+
+		bool operator<(const Connection &p_connection) const;
+		// The Dictionary form: "signal", "callable" and "flags", in that order.
+		operator Variant() const;
+	};
+
+private:
+	// One entry of signal_map: a declared (class or user) signal that has been connected to
+	// or added. Connections are keyed by the comparison base of their callable, so a bound
+	// callable counts as its target for duplicates and disconnects.
+	struct SignalData {
+		struct Slot {
+			int32_t reference_count = 0; // Connects minus disconnects of a counted connection.
+			Connection connection;
+			// The copy in the target's incoming_connections; null without a target object.
+			List<Connection>::Element *target_entry = nullptr;
+		};
+		MethodInfo user_signal; // Empty name for class signals.
+		HashMap<Callable, Slot> slot_map;
+		bool removable = false; // Added through the script-facing add_user_signal.
+	};
+
 private:
 	// Seams of later parts of the object model: the native-extension class record and
-	// instance, the signal map and incoming connections, the script instance and the
-	// instance bindings join these members with their operations.
+	// instance, the script instance and the instance bindings join these members with their
+	// operations.
 	int32_t predelete_state = 0; // 1 while a deletion proceeds; cancel_free() sets it back to 0.
 	ObjectID instance_id;		 // Null after leave_object_db().
 	bool message_translation = true;
 	bool emitting = false; // Set while a direct signal call runs.
+	bool signals_blocked = false;
+	// This object's signals with their connections, and the connections that target it.
+	HashMap<StringName, SignalData> signal_map;
+	List<Connection> incoming_connections;
 	bool reference_counted = false;
 	bool queued_for_deletion = false;
 	Variant script; // The attached script (NIL when none).
@@ -212,6 +244,11 @@ private:
 	// has started a new one. Starts at 1, so that 0 means "never registered".
 	static std::atomic<uint32_t> class_db_generation;
 	friend class ClassDB;
+
+	// Drops every outgoing and incoming connection; the destructor's step.
+	void _clear_connections();
+	// True when the class database declares the signal for this object's class.
+	bool _is_declared_signal(const StringName &p_signal) const;
 
 	Object(const Object &) = delete;
 	Object &operator=(const Object &) = delete;
@@ -374,6 +411,53 @@ public:
 	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
 	void set_message_translation(bool p_enable) { message_translation = p_enable; }
 	bool can_translate_messages() const { return message_translation; }
+
+	// --- Signals ---------------------------------------------------------------------------
+	// Adds a signal of this object alone; refused for an empty name, a class signal or a
+	// name that already has an entry.
+	void add_user_signal(const MethodInfo &p_signal);
+	bool has_user_signal(const StringName &p_name) const;
+	// The script-facing add: arguments are Dictionaries with "name" and "type"; the entry of
+	// that name (even one the add refused) becomes removable.
+	void _add_user_signal(const String &p_name, const Array &p_arguments);
+	// Removes a user signal added through _add_user_signal, with its connections.
+	void _remove_user_signal(const StringName &p_name);
+	// Declared by the class database or a user signal.
+	bool has_signal(const StringName &p_name) const;
+	// Appends the class database's signals, then the user signals.
+	void get_signal_list(List<MethodInfo> *p_signals) const;
+	// ERR_INVALID_PARAMETER, after a report, for a null or dead callable, an undeclared
+	// signal or a duplicate that is not reference-counted.
+	Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0);
+	void disconnect(const StringName &p_signal, const Callable &p_callable) { _disconnect(p_signal, p_callable, false); }
+	// True when the connection was removed; without p_force a counted connection loses one
+	// count and goes only at 0.
+	bool _disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force = false);
+	bool is_connected(const StringName &p_signal, const Callable &p_callable) const;
+	bool has_connections(const StringName &p_signal) const;
+	// Calls every connection of the signal as it stood when the emission began.
+	// ERR_CANT_ACQUIRE_RESOURCE when blocked, ERR_UNAVAILABLE for a signal without an entry,
+	// ERR_METHOD_NOT_FOUND when a direct call failed (the rest still ran).
+	Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount);
+	template <typename... VarArgs>
+	Error emit_signal(const StringName &p_name, VarArgs... p_args) {
+		Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		return emit_signalp(p_name, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+	}
+	// The script-facing emit: the signal name first, then its arguments.
+	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Append copies, in connection order.
+	void get_signal_connection_list(const StringName &p_signal, List<Connection> *p_connections) const;
+	void get_outgoing_connections(List<Connection> *p_connections) const;
+	void get_incoming_connections(List<Connection> *p_connections) const;
+	void set_block_signals(bool p_block) { signals_blocked = p_block; }
+	bool is_blocking_signals() const { return signals_blocked; }
+	// Emits "property_list_changed".
+	void notify_property_list_changed() { emit_signalp("property_list_changed", nullptr, 0); }
 
 	// The attached script, NIL when none.
 	Variant get_script() const { return script; }

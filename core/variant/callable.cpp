@@ -418,3 +418,43 @@ Signal::operator String() const {
 	// The script's file name joins the class name here once scripts exist.
 	return base->get_class() + "::[signal]" + String(name);
 }
+
+Error Signal::connect(const Callable &p_callable, uint32_t p_flags) {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, ERR_UNCONFIGURED);
+	return obj->connect(name, p_callable, p_flags);
+}
+
+void Signal::disconnect(const Callable &p_callable) {
+	Object *obj = get_object();
+	ERR_FAIL_NULL(obj);
+	obj->disconnect(name, p_callable);
+}
+
+bool Signal::is_connected(const Callable &p_callable) const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->is_connected(name, p_callable);
+}
+
+Error Signal::emit(const Variant **p_arguments, int p_argcount) const {
+	Object *obj = get_object();
+	if (obj == nullptr) {
+		return ERR_INVALID_DATA;
+	}
+	return obj->emit_signalp(name, p_arguments, p_argcount);
+}
+
+Array Signal::get_connections() const {
+	Array connections;
+	Object *obj = get_object();
+	if (obj == nullptr) {
+		return connections;
+	}
+	List<Object::Connection> list;
+	obj->get_signal_connection_list(name, &list);
+	for (const Object::Connection &connection : list) {
+		connections.push_back(connection);
+	}
+	return connections;
+}

@@ -194,6 +194,16 @@ public:
 	bool operator!=(const Signal &p_signal) const { return !(*this == p_signal); }
 	// By object id, then by the name's interned entry.
 	bool operator<(const Signal &p_signal) const;
+
+	// The object's connection calls on this signal; a gone object is reported
+	// (ERR_UNCONFIGURED, nothing, false) except by emit (ERR_INVALID_DATA) and
+	// get_connections (empty), which stay silent.
+	Error connect(const Callable &p_callable, uint32_t p_flags = 0);
+	void disconnect(const Callable &p_callable);
+	bool is_connected(const Callable &p_callable) const;
+	Error emit(const Variant **p_arguments, int p_argcount) const;
+	// Each connection's Dictionary form, in the object's connection order.
+	Array get_connections() const;
 	// "Class::[signal]name", or "null::[signal]name" when the object is gone.
 	operator String() const;
 
