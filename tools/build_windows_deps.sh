@@ -48,13 +48,18 @@ cmake_install() {
 # Source entries are enabled by copying the machine's own binary entries with the type
 # changed, so no archive host is ever written by this project.
 enable_source_entries() {
-	local list=/etc/apt/sources.list.d/vexon-deb-src.sources
-	[ -f "$list" ] && return 0
-	local src
-	for src in /etc/apt/sources.list.d/debian.sources; do
-		[ -f "$src" ] || continue
-		sed 's/^Types: deb$/Types: deb-src/' "$src" | as_root tee "$list" >/dev/null
-	done
+	local deb822=/etc/apt/sources.list.d/vexon-deb-src.sources
+	local classic=/etc/apt/sources.list.d/vexon-deb-src.list
+	{ [ -f "$deb822" ] || [ -f "$classic" ]; } && return 0
+	if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+		sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | as_root tee "$deb822" >/dev/null
+	elif [ -f /etc/apt/sources.list ]; then
+		# The one-line format: every binary entry again as a source entry.
+		grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | as_root tee "$classic" >/dev/null
+	else
+		echo "deps: no apt source entry found to copy for the source packages" >&2
+		exit 1
+	fi
 	as_root apt-get update -qq
 }
 
