@@ -27,7 +27,7 @@ Object::~Object() {
 		ObjectDB::remove_instance(this);
 		instance_id = ObjectID();
 	}
-	// Instance bindings are freed here once they exist.
+	_free_instance_bindings();
 }
 
 std::atomic<uint32_t> Object::class_db_generation{ 1 };

@@ -23,6 +23,7 @@
 #include "core/object/object_db.h"
 #include "core/object/object_id.h"
 #include "core/object/property_info.h"
+#include "core/os/mutex.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/variant.h"
@@ -171,6 +172,24 @@ protected:                                                                      
                                                                                                         \
 private:
 
+class Object;
+
+// What a binding's owner (a native extension) hands in: how to make, free and tell of
+// reference-count changes of its wrapper. Any callback may be null except where noted.
+struct InstanceBindingCallbacks {
+	void *(*create_callback)(void *p_token, Object *p_object) = nullptr; // Needed to make a binding.
+	void (*free_callback)(void *p_token, Object *p_object, void *p_binding) = nullptr;
+	bool (*reference_callback)(void *p_token, void *p_binding, bool p_increment) = nullptr;
+};
+
+// One binding slot of an object: the owner's wrapper, keyed by the owner's token.
+struct InstanceBinding {
+	void *binding = nullptr;
+	void *token = nullptr;
+	void (*free_callback)(void *p_token, Object *p_object, void *p_binding) = nullptr;
+	bool (*reference_callback)(void *p_token, void *p_binding, bool p_increment) = nullptr;
+};
+
 class Object {
 public:
 	enum {
@@ -220,8 +239,7 @@ private:
 
 private:
 	// Seams of later parts of the object model: the native-extension class record and
-	// instance, the script instance and the instance bindings join these members with their
-	// operations.
+	// instance and the script instance join these members with their operations.
 	int32_t predelete_state = 0; // 1 while a deletion proceeds; cancel_free() sets it back to 0.
 	ObjectID instance_id;		 // Null after leave_object_db().
 	bool message_translation = true;
@@ -238,6 +256,12 @@ private:
 	HashMap<StringName, Variant> metadata;
 	HashMap<StringName, Variant *> metadata_paths;
 	StringName translation_domain;
+	// Instance bindings: `instance_binding_count` entries in an array whose capacity is the
+	// smallest power of two not below the count (never shrunk). Lookups, creation and
+	// freeing hold `binding_lock`; set_instance_binding and the destructor do not.
+	InstanceBinding *_instance_bindings = nullptr;
+	uint32_t instance_binding_count = 0;
+	BinaryMutex binding_lock;
 
 	// The lifetime of the class database the class levels register in. Every class level
 	// remembers the generation it registered in and registers again once ClassDB::cleanup
@@ -245,6 +269,9 @@ private:
 	static std::atomic<uint32_t> class_db_generation;
 	friend class ClassDB;
 
+	// Runs every binding's free callback in order and releases the array; the destructor's
+	// step.
+	void _free_instance_bindings();
 	// Drops every outgoing and incoming connection; the destructor's step.
 	void _clear_connections();
 	// True when the class database declares the signal for this object's class.
@@ -461,8 +488,9 @@ public:
 
 	// The attached script, NIL when none.
 	Variant get_script() const { return script; }
-	// Stores a Script, NIL or a non-object value; an object that is not a Script is refused.
-	// (The script instance is made here once scripts exist.)
+	// Stores a Script, NIL or a non-object value (which counts as no script); an object that
+	// is not a Script is refused. A change emits "property_list_changed" then
+	// "script_changed". (The script instance is made here once scripts exist.)
 	void set_script(const Variant &p_script);
 
 	// Metadata by name, in insertion order; each value is also the property
@@ -472,6 +500,20 @@ public:
 	// The value; p_default when missing (reported when p_default is NIL).
 	Variant get_meta(const StringName &p_name, const Variant &p_default = Variant()) const;
 	bool has_meta(const StringName &p_name) const { return metadata.has(p_name); }
+	// Appends the metadata names in insertion order.
+	void get_meta_list(List<StringName> *p_list) const;
+	// Sets every metadata entry of p_source on this object.
+	void copy_meta_from(const Object *p_source);
+
+	// Installs the first binding directly (no lock); refused when it is already set.
+	void set_instance_binding(void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks);
+	// The binding of p_token; made through p_callbacks (under the lock) when missing and
+	// p_callbacks is given, else null.
+	void *get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks);
+	// True when a binding of p_token exists.
+	bool has_instance_binding(void *p_token);
+	// Frees the first binding of p_token through its free callback and drops its entry.
+	void free_instance_binding(void *p_token);
 
 	// The object as T when it is a T (or derives from it), else null.
 	template <typename T>

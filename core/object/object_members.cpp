@@ -319,52 +319,6 @@ void Object::validate_property(PropertyInfo &p_property) const {
 	// The native extension and then the script instance adjust it here once they exist.
 }
 
-// --- Metadata and script -------------------------------------------------------------------
-
-void Object::set_meta(const StringName &p_name, const Variant &p_value) {
-	if (p_value.get_type() != Variant::NIL) {
-		Variant *existing = metadata.getptr(p_name);
-		if (existing != nullptr) {
-			*existing = p_value;
-			return;
-		}
-		ERR_FAIL_COND_MSG(!p_name.operator String().is_valid_ascii_identifier(), "Invalid metadata identifier: '" + String(p_name) + "'.");
-		Variant *stored = &metadata.insert(p_name, p_value)->value;
-		metadata_paths[StringName(METADATA_PREFIX + String(p_name))] = stored;
-	} else {
-		if (!metadata.has(p_name)) {
-			return;
-		}
-		metadata.erase(p_name);
-		metadata_paths.erase(StringName(METADATA_PREFIX + String(p_name)));
-	}
-	// Signals "property_list_changed" here (unless the name begins with "_") once signals
-	// exist.
-}
-
-Variant Object::get_meta(const StringName &p_name, const Variant &p_default) const {
-	const Variant *value = metadata.getptr(p_name);
-	if (value != nullptr) {
-		return *value;
-	}
-	if (p_default.get_type() != Variant::NIL) {
-		return p_default;
-	}
-	ERR_FAIL_V_MSG(Variant(), "The object does not have any 'meta' values with the key '" + String(p_name) + "'.");
-}
-
-void Object::set_script(const Variant &p_script) {
-	if (script.hash_compare(p_script)) {
-		return;
-	}
-	const Object *object = p_script.get_type() == Variant::OBJECT ? p_script.get_live_object() : nullptr;
-	const bool is_script = object != nullptr && object->is_class("Script");
-	ERR_FAIL_COND_MSG(object != nullptr && !is_script, "Cannot set object script. Parameter should be null or a reference to a valid script.");
-	script = p_script;
-	// The old script instance goes and the new Script makes one here once scripts exist;
-	// then "property_list_changed" and "script_changed" are emitted once signals exist.
-}
-
 // --- Calls ---------------------------------------------------------------------------------
 
 Variant Object::callv(const StringName &p_method, const Array &p_args) {
