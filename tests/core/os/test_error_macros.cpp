@@ -24,36 +24,32 @@ struct MacroCase {
 	ErrorReportType type;
 };
 
-// Bodies in which `failing` is true and `index` is out of `size`.
-#define VOID_FORM(m_check)      \
-	[]() -> int {               \
-		int outcome = 0;        \
-		[&]() {                 \
-			bool failing = true; \
-			int *ptr = nullptr; \
-			int index = 5;      \
-			int size = 3;       \
-			(void)failing;      \
-			(void)ptr;          \
-			(void)index;        \
-			(void)size;         \
-			m_check;            \
-			outcome = 1;        \
-		}();                    \
-		return outcome;         \
+// The locals every failing body sees: `failing` is true, `ptr` is null, `index` is out of `size`.
+#define FAILING_LOCALS       \
+	bool failing = true;     \
+	int *ptr = nullptr;      \
+	int index = 5;           \
+	int size = 3;            \
+	(void)failing;           \
+	(void)ptr;               \
+	(void)index;             \
+	(void)size
+
+#define VOID_FORM(m_check)   \
+	[]() -> int {            \
+		int outcome = 0;     \
+		[&]() {              \
+			FAILING_LOCALS;  \
+			m_check;         \
+			outcome = 1;     \
+		}();                 \
+		return outcome;      \
 	}
-#define VALUE_FORM(m_check)     \
-	[]() -> int {               \
-		bool failing = true;    \
-		int *ptr = nullptr;     \
-		int index = 5;          \
-		int size = 3;           \
-		(void)failing;          \
-		(void)ptr;              \
-		(void)index;            \
-		(void)size;             \
-		m_check;                \
-		return 1;               \
+#define VALUE_FORM(m_check)  \
+	[]() -> int {            \
+		FAILING_LOCALS;      \
+		m_check;             \
+		return 1;            \
 	}
 #define LOOP_FORM(m_check)                    \
 	[]() -> int {                             \
