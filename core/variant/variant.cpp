@@ -802,6 +802,7 @@ void Variant::register_types() {
 	// In this order: the operators, the built-in methods, the members, the constructors by
 	// type id, the pointer destructors and the utility functions. Each table is filled here
 	// as its part of the Variant machinery is built.
+	register_operators();
 	register_ptr_destructors();
 }
 

@@ -175,7 +175,10 @@ public:
 	struct Pools;
 
 	typedef void (*PTRDestructor)(void *p_base);
-	typedef void (*OperatorEvaluator)(const Variant &p_left, const Variant &p_right, Variant &r_ret, bool &r_valid);
+	// The two operator entries handed out to callers that know both operand types (see
+	// core/variant/variant_op.h for the contract of each form).
+	typedef void (*ValidatedOperatorEvaluator)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
+	typedef void (*PtrOperatorEvaluator)(const void *p_left, const void *p_right, void *r_ret);
 
 private:
 	friend class VariantInternal;
@@ -414,8 +417,17 @@ public:
 	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 
 	// Evaluates an operator through the operator table; r_valid is false for a pair without
-	// an evaluator (r_ret is then NIL).
+	// an evaluator (r_ret is then NIL) and for operands the evaluator refuses (r_ret then
+	// holds the message as a STRING where there is one). r_ret may be one of the operands.
+	// An operator code outside 0 to 24 is reported and leaves r_ret and r_valid untouched.
 	static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
+	// "==", "!=", ... "in"; reported and empty outside 0 to 24.
+	static String get_operator_name(Operator p_op);
+	// The result type of the cell, NIL when it has no evaluator; reported NIL out of range.
+	static Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);
+	// The cell's unchecked entries, null for an empty cell; reported null out of range.
+	static ValidatedOperatorEvaluator get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static PtrOperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
 
 	// The releases of the raw value forms (a String, a Vector of the packed element type, ...);
 	// null for types that own nothing, and reported null for an id outside 0 to 38.
@@ -423,6 +435,8 @@ public:
 
 	// Fills every Variant table once at start; the tables of parts not built yet stay empty.
 	static void register_types();
+	// Clears and fills the operator tables (core/variant/variant_op.cpp).
+	static void register_operators();
 	static void register_ptr_destructors();
 	// Releases the registries of the built-in methods, members and utility functions at
 	// shutdown; the operator, constructor and pointer-destructor tables stay.

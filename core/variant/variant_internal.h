@@ -99,3 +99,69 @@ public:
 	// The holder itself (shared by the Variant's copies).
 	static const Variant::PackedArrayRefBase *get_packed_array_holder(const Variant *v) { return v->_data.packed_array; }
 };
+
+// Typed access by C++ type, for templates that are instantiated once per Variant type (the
+// operator evaluators, later the constructors and built-in methods). `TYPE` is the Variant
+// type of T and `get` reaches the value inside a Variant of that type, unchecked like the
+// getters above. INT is `int64_t`, FLOAT `double`, the packed arrays their `Vector`s.
+template <typename T>
+struct VariantInternalAccessor;
+
+#define VARIANT_INTERNAL_ACCESSOR(m_type, m_variant_type, m_getter)                    \
+	template <>                                                                           \
+	struct VariantInternalAccessor<m_type> {                                              \
+		static constexpr Variant::Type TYPE = Variant::m_variant_type;                    \
+		static m_type *get(Variant *v) { return VariantInternal::m_getter(v); }           \
+		static const m_type *get(const Variant *v) { return VariantInternal::m_getter(v); } \
+	};
+
+VARIANT_INTERNAL_ACCESSOR(bool, BOOL, get_bool)
+VARIANT_INTERNAL_ACCESSOR(int64_t, INT, get_int)
+VARIANT_INTERNAL_ACCESSOR(double, FLOAT, get_float)
+VARIANT_INTERNAL_ACCESSOR(String, STRING, get_string)
+VARIANT_INTERNAL_ACCESSOR(Vector2, VECTOR2, get_vector2)
+VARIANT_INTERNAL_ACCESSOR(Vector2i, VECTOR2I, get_vector2i)
+VARIANT_INTERNAL_ACCESSOR(Rect2, RECT2, get_rect2)
+VARIANT_INTERNAL_ACCESSOR(Rect2i, RECT2I, get_rect2i)
+VARIANT_INTERNAL_ACCESSOR(Vector3, VECTOR3, get_vector3)
+VARIANT_INTERNAL_ACCESSOR(Vector3i, VECTOR3I, get_vector3i)
+VARIANT_INTERNAL_ACCESSOR(Transform2D, TRANSFORM2D, get_transform2d)
+VARIANT_INTERNAL_ACCESSOR(Vector4, VECTOR4, get_vector4)
+VARIANT_INTERNAL_ACCESSOR(Vector4i, VECTOR4I, get_vector4i)
+VARIANT_INTERNAL_ACCESSOR(Plane, PLANE, get_plane)
+VARIANT_INTERNAL_ACCESSOR(Quaternion, QUATERNION, get_quaternion)
+VARIANT_INTERNAL_ACCESSOR(::AABB, AABB, get_aabb)
+VARIANT_INTERNAL_ACCESSOR(Basis, BASIS, get_basis)
+VARIANT_INTERNAL_ACCESSOR(Transform3D, TRANSFORM3D, get_transform3d)
+VARIANT_INTERNAL_ACCESSOR(Projection, PROJECTION, get_projection)
+VARIANT_INTERNAL_ACCESSOR(Color, COLOR, get_color)
+VARIANT_INTERNAL_ACCESSOR(StringName, STRING_NAME, get_string_name)
+VARIANT_INTERNAL_ACCESSOR(NodePath, NODE_PATH, get_node_path)
+VARIANT_INTERNAL_ACCESSOR(::RID, RID, get_rid)
+VARIANT_INTERNAL_ACCESSOR(Callable, CALLABLE, get_callable)
+VARIANT_INTERNAL_ACCESSOR(Signal, SIGNAL, get_signal)
+VARIANT_INTERNAL_ACCESSOR(Dictionary, DICTIONARY, get_dictionary)
+VARIANT_INTERNAL_ACCESSOR(Array, ARRAY, get_array)
+
+#undef VARIANT_INTERNAL_ACCESSOR
+
+#define VARIANT_INTERNAL_PACKED_ACCESSOR(m_element, m_variant_type)                                          \
+	template <>                                                                                                 \
+	struct VariantInternalAccessor<Vector<m_element>> {                                                         \
+		static constexpr Variant::Type TYPE = Variant::m_variant_type;                                          \
+		static Vector<m_element> *get(Variant *v) { return VariantInternal::get_packed_array<m_element>(v); }   \
+		static const Vector<m_element> *get(const Variant *v) { return VariantInternal::get_packed_array<m_element>(v); } \
+	};
+
+VARIANT_INTERNAL_PACKED_ACCESSOR(uint8_t, PACKED_BYTE_ARRAY)
+VARIANT_INTERNAL_PACKED_ACCESSOR(int32_t, PACKED_INT32_ARRAY)
+VARIANT_INTERNAL_PACKED_ACCESSOR(int64_t, PACKED_INT64_ARRAY)
+VARIANT_INTERNAL_PACKED_ACCESSOR(float, PACKED_FLOAT32_ARRAY)
+VARIANT_INTERNAL_PACKED_ACCESSOR(double, PACKED_FLOAT64_ARRAY)
+VARIANT_INTERNAL_PACKED_ACCESSOR(String, PACKED_STRING_ARRAY)
+VARIANT_INTERNAL_PACKED_ACCESSOR(Vector2, PACKED_VECTOR2_ARRAY)
+VARIANT_INTERNAL_PACKED_ACCESSOR(Vector3, PACKED_VECTOR3_ARRAY)
+VARIANT_INTERNAL_PACKED_ACCESSOR(Color, PACKED_COLOR_ARRAY)
+VARIANT_INTERNAL_PACKED_ACCESSOR(Vector4, PACKED_VECTOR4_ARRAY)
+
+#undef VARIANT_INTERNAL_PACKED_ACCESSOR
