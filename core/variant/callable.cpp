@@ -3,6 +3,7 @@
 
 #include "core/variant/callable.h"
 
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/os/memory.h"
 #include "core/templates/murmur3.h"
@@ -223,6 +224,12 @@ Variant Callable::callv(const Array &p_arguments) const {
 	CallError call_error;
 	callp(arguments.ptr(), count, result, call_error);
 	return result;
+}
+
+void Callable::call_deferredp(const Variant **p_arguments, int p_argcount) const {
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL_MSG(queue, "No call queue exists to defer the call to.");
+	queue->push_callablep(*this, p_arguments, p_argcount, true);
 }
 
 Error Callable::rpcp(int p_peer_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const {

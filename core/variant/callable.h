@@ -73,6 +73,9 @@ public:
 	void callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
 	// The Array's elements as the arguments; the call error is dropped.
 	Variant callv(const Array &p_arguments) const;
+	// Queues the call (copies of the arguments) on the calling thread's own call queue when
+	// it has one, else on the main queue; it runs, reporting a failure, at the next flush.
+	void call_deferredp(const Variant **p_arguments, int p_argcount) const;
 	// The remote call: a standard callable calls the object's "rpc_id" with the peer id and
 	// the method in front of the arguments and answers that call's result as the Error
 	// (FAILED for a result that is no error code); r_call_error is then CALL_OK whatever the

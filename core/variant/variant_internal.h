@@ -98,6 +98,12 @@ public:
 	static const Vector<T> *get_packed_array(const Variant *v) { return &static_cast<const Variant::PackedArrayRef<T> *>(v->_data.packed_array)->array; }
 	// The holder itself (shared by the Variant's copies).
 	static const Variant::PackedArrayRefBase *get_packed_array_holder(const Variant *v) { return v->_data.packed_array; }
+
+	// The raw value of any type, as the pointer forms of operators and constructors take
+	// it: the value itself (a pooled value's block, a packed array's Vector), the object
+	// pointer's slot for OBJECT; null for NIL.
+	static void *get_opaque_pointer(Variant *v);
+	static const void *get_opaque_pointer(const Variant *v);
 };
 
 // Typed access by C++ type, for templates that are instantiated once per Variant type (the

@@ -1,5 +1,6 @@
 #include "core/variant/callable.h"
 
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/os/memory.h"
 #include "core/templates/murmur3.h"
@@ -271,6 +272,40 @@ TEST(Callable, StandardCallsGoToTheObjectByName) {
 		}
 	}
 	EXPECT_TRUE(callable.get_bound_arguments().is_empty());
+	memdelete(object);
+}
+
+TEST(Callable, DeferredCallsRunAtTheFlushOfTheCallersQueue) {
+	RecordingObject *object = memnew(RecordingObject);
+	CallQueue *main_queue = MessageQueue::get_main_singleton();
+	ASSERT_NE(main_queue, nullptr);
+	{
+		Variant argument = "before";
+		const Variant *args[] = { &argument };
+		Callable(object, "record").call_deferredp(args, 1);
+		argument = "after"; // The queue holds its own copy.
+		EXPECT_TRUE(object->calls.empty());
+		ErrorCapture capture;
+		Callable(object, "missing").call_deferredp(nullptr, 0);
+		EXPECT_EQ(main_queue->flush(), OK);
+		ASSERT_EQ(object->calls.size(), 1u);
+		EXPECT_EQ(object->calls[0].arguments, std::vector<Variant>({ "before" }));
+		// A deferred call that fails says so when it runs.
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.last().error, "Error calling deferred method: 'RecordingObject::missing': Method not found.");
+	}
+
+	// A thread with a queue of its own defers onto that queue.
+	CallQueue own_queue;
+	std::thread worker([&]() {
+		MessageQueue::set_thread_call_queue(&own_queue);
+		Callable(object, "record").call_deferredp(nullptr, 0);
+		MessageQueue::set_thread_call_queue(nullptr);
+	});
+	worker.join();
+	EXPECT_FALSE(main_queue->has_messages());
+	EXPECT_EQ(own_queue.flush(), OK);
+	EXPECT_EQ(object->calls.size(), 2u);
 	memdelete(object);
 }
 
