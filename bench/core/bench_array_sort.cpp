@@ -1,0 +1,115 @@
+// Array::sort against std::sort of the same values: 1e6 random integers and 1e5 random
+// 12-character strings. The Array sorts Variants through the operator table (one OP_LESS
+// evaluation per comparison) with the engine's introsort; std::sort compares the native
+// values directly, so the gap is the price of dynamic typing per comparison.
+//
+// Each iteration sorts a fresh copy of the unsorted input; the copy is made with timing
+// paused.
+
+#include "core/string/ustring.h"
+#include "core/variant/array.h"
+#include "core/variant/variant.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+void ensure_variant_types() {
+	static const bool ready = []() {
+		if (!StringName::is_configured()) {
+			StringName::setup();
+		}
+		Variant::register_types();
+		return true;
+	}();
+	(void)ready;
+}
+
+std::vector<int64_t> random_integers(int p_count) {
+	std::mt19937_64 rng(12345);
+	std::vector<int64_t> values(p_count);
+	for (int64_t &v : values) {
+		v = int64_t(rng());
+	}
+	return values;
+}
+
+std::vector<String> random_strings(int p_count) {
+	std::mt19937_64 rng(6789);
+	std::vector<String> values(p_count);
+	for (String &s : values) {
+		char text[13] = {};
+		for (int i = 0; i < 12; i++) {
+			text[i] = char('a' + rng() % 26);
+		}
+		s = String(text);
+	}
+	return values;
+}
+
+template <typename T>
+Array array_of(const std::vector<T> &p_values) {
+	Array array;
+	array.resize(int32_t(p_values.size()));
+	for (size_t i = 0; i < p_values.size(); i++) {
+		array[int32_t(i)] = p_values[i];
+	}
+	return array;
+}
+
+void BM_ArraySortIntegers(benchmark::State &state) {
+	ensure_variant_types();
+	const Array unsorted = array_of(random_integers(int(state.range(0))));
+	for (auto _ : state) {
+		state.PauseTiming();
+		Array array = unsorted.duplicate();
+		state.ResumeTiming();
+		array.sort();
+		benchmark::DoNotOptimize(array);
+	}
+}
+BENCHMARK(BM_ArraySortIntegers)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_StdSortIntegers(benchmark::State &state) {
+	const std::vector<int64_t> unsorted = random_integers(int(state.range(0)));
+	for (auto _ : state) {
+		state.PauseTiming();
+		std::vector<int64_t> values = unsorted;
+		state.ResumeTiming();
+		std::sort(values.begin(), values.end());
+		benchmark::DoNotOptimize(values.data());
+	}
+}
+BENCHMARK(BM_StdSortIntegers)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_ArraySortStrings(benchmark::State &state) {
+	ensure_variant_types();
+	const Array unsorted = array_of(random_strings(int(state.range(0))));
+	for (auto _ : state) {
+		state.PauseTiming();
+		Array array = unsorted.duplicate();
+		state.ResumeTiming();
+		array.sort();
+		benchmark::DoNotOptimize(array);
+	}
+}
+BENCHMARK(BM_ArraySortStrings)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_StdSortStrings(benchmark::State &state) {
+	ensure_variant_types();
+	const std::vector<String> unsorted = random_strings(int(state.range(0)));
+	for (auto _ : state) {
+		state.PauseTiming();
+		std::vector<String> values = unsorted;
+		state.ResumeTiming();
+		std::sort(values.begin(), values.end());
+		benchmark::DoNotOptimize(values.data());
+	}
+}
+BENCHMARK(BM_StdSortStrings)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
