@@ -43,36 +43,45 @@ std::string describe(Variant::Operator p_op, const Variant &p_left, const Varian
 	return variant_test::text(p_left) + " " + variant_test::text(Variant::get_operator_name(p_op)) + " " + variant_test::text(p_right);
 }
 
+struct OperatorCase {
+	Variant::Operator op;
+	Variant left;
+	Variant right;
+	Variant expected;
+};
+
+// Each case through Variant::evaluate: valid, with the expected type and value.
+void expect_cases(std::initializer_list<OperatorCase> p_cases) {
+	for (const OperatorCase &c : p_cases) {
+		const Outcome outcome = evaluate(c.op, c.left, c.right);
+		EXPECT_TRUE(outcome.valid) << describe(c.op, c.left, c.right);
+		EXPECT_EQ(outcome.result.get_type(), c.expected.get_type()) << describe(c.op, c.left, c.right);
+		EXPECT_EQ(variant_test::text(outcome.result), variant_test::text(c.expected)) << describe(c.op, c.left, c.right);
+	}
+}
+
 } // namespace
 
 TEST(VariantOpLogic, BinaryOperatorsTakeTheTruthOfBothOperands) {
-	const struct {
-		Variant::Operator op;
-		Variant left;
-		Variant right;
-		bool expected;
-	} cases[] = {
-		{ Variant::OP_AND, 1.0, NAN_D, true },
-		{ Variant::OP_OR, NAN_D, false, true },
-		{ Variant::OP_OR, -0.0, int64_t(0), false },
-		{ Variant::OP_AND, int64_t(4294967296), true, true }, // All 64 bits count.
-		{ Variant::OP_AND, int64_t(2), 0.5, true },
-		{ Variant::OP_XOR, int64_t(0), 0.0, false },
-		{ Variant::OP_XOR, true, int64_t(1), false },
-		{ Variant::OP_XOR, true, 0.0, true },
-		{ Variant::OP_AND, true, false, false },
-		{ Variant::OP_OR, false, false, false },
-		{ Variant::OP_AND, Variant(), true, false },
-		{ Variant::OP_OR, Variant(), int64_t(3), true },
-		{ Variant::OP_XOR, Variant(), 0.0, false },
-		{ Variant::OP_XOR, int64_t(-1), Variant(), true },
-		{ Variant::OP_OR, Variant(), Variant(), false },
-		{ Variant::OP_OR, static_cast<const Object *>(nullptr), false, false },
-		{ Variant::OP_AND, true, static_cast<const Object *>(nullptr), false },
-	};
-	for (const auto &c : cases) {
-		EXPECT_TRUE(gives_bool(evaluate(c.op, c.left, c.right), c.expected)) << describe(c.op, c.left, c.right);
-	}
+	expect_cases({
+			{ Variant::OP_AND, 1.0, NAN_D, true },
+			{ Variant::OP_OR, NAN_D, false, true },
+			{ Variant::OP_OR, -0.0, int64_t(0), false },
+			{ Variant::OP_AND, int64_t(4294967296), true, true }, // All 64 bits count.
+			{ Variant::OP_AND, int64_t(2), 0.5, true },
+			{ Variant::OP_XOR, int64_t(0), 0.0, false },
+			{ Variant::OP_XOR, true, int64_t(1), false },
+			{ Variant::OP_XOR, true, 0.0, true },
+			{ Variant::OP_AND, true, false, false },
+			{ Variant::OP_OR, false, false, false },
+			{ Variant::OP_AND, Variant(), true, false },
+			{ Variant::OP_OR, Variant(), int64_t(3), true },
+			{ Variant::OP_XOR, Variant(), 0.0, false },
+			{ Variant::OP_XOR, int64_t(-1), Variant(), true },
+			{ Variant::OP_OR, Variant(), Variant(), false },
+			{ Variant::OP_OR, static_cast<const Object *>(nullptr), false, false },
+			{ Variant::OP_AND, true, static_cast<const Object *>(nullptr), false },
+	});
 }
 
 TEST(VariantOpLogic, OnlyTheLogicTypesCombine) {
@@ -207,11 +216,13 @@ TEST(VariantOpLogic, FreedObjectsAreFalseInTheVariantFormsOnly) {
 
 	EXPECT_TRUE(live_v.booleanize());
 	EXPECT_FALSE(freed_v.booleanize());
-	EXPECT_TRUE(gives_bool(evaluate(Variant::OP_NOT, freed_v), true));
-	EXPECT_TRUE(gives_bool(evaluate(Variant::OP_NOT, live_v), false));
-	EXPECT_TRUE(gives_bool(evaluate(Variant::OP_AND, live_v, freed_v), false));
-	EXPECT_TRUE(gives_bool(evaluate(Variant::OP_OR, freed_v, Variant()), false));
-	EXPECT_TRUE(gives_bool(evaluate(Variant::OP_XOR, live_v, freed_v), true));
+	expect_cases({
+			{ Variant::OP_NOT, freed_v, Variant(), true },
+			{ Variant::OP_NOT, live_v, Variant(), false },
+			{ Variant::OP_AND, live_v, freed_v, false },
+			{ Variant::OP_OR, freed_v, Variant(), false },
+			{ Variant::OP_XOR, live_v, freed_v, true },
+	});
 
 	Variant::ValidatedOperatorEvaluator validated = Variant::get_validated_operator_evaluator(Variant::OP_OR, Variant::OBJECT, Variant::OBJECT);
 	ASSERT_NE(validated, nullptr);
@@ -244,52 +255,36 @@ TEST(VariantOpLogic, FreedObjectsAreFalseInTheVariantFormsOnly) {
 TEST(VariantOpLogic, BitwiseAndShiftOperators) {
 	const int64_t min = std::numeric_limits<int64_t>::min();
 	const int64_t max = std::numeric_limits<int64_t>::max();
-	const struct {
-		Variant::Operator op;
-		int64_t left;
-		int64_t right;
-		int64_t expected;
-	} cases[] = {
-		{ Variant::OP_BIT_AND, 12, 10, 8 },
-		{ Variant::OP_BIT_OR, 12, 10, 14 },
-		{ Variant::OP_BIT_XOR, 12, 10, 6 },
-		{ Variant::OP_BIT_AND, 6, 3, 2 },
-		{ Variant::OP_BIT_OR, 6, 3, 7 },
-		{ Variant::OP_BIT_XOR, 6, 3, 5 },
-		{ Variant::OP_BIT_AND, -1, min, min },
-		{ Variant::OP_SHIFT_LEFT, 1, 63, min },
-		{ Variant::OP_SHIFT_LEFT, 3, 62, -4611686018427387904 },
-		{ Variant::OP_SHIFT_LEFT, max, 1, -2 },
-		{ Variant::OP_SHIFT_LEFT, -1, 1, -2 },
-		// The count is taken modulo 64 from its two's-complement bits.
-		{ Variant::OP_SHIFT_LEFT, 1, 64, 1 },
-		{ Variant::OP_SHIFT_LEFT, 1, 65, 2 },
-		{ Variant::OP_SHIFT_LEFT, 1, -1, min },
-		{ Variant::OP_SHIFT_LEFT, 1, -64, 1 },
-		{ Variant::OP_SHIFT_LEFT, 1, min, 1 },
-		{ Variant::OP_SHIFT_RIGHT, 5, 64, 5 },
-		{ Variant::OP_SHIFT_RIGHT, -1, 70, -1 },
-		{ Variant::OP_SHIFT_RIGHT, 256, max, 0 },
-		// Right shifts are arithmetic: the floor of the quotient.
-		{ Variant::OP_SHIFT_RIGHT, -7, 1, -4 },
-		{ Variant::OP_SHIFT_RIGHT, min, 63, -1 },
-		{ Variant::OP_SHIFT_RIGHT, 8, 2, 2 },
-	};
-	for (const auto &c : cases) {
-		const Outcome outcome = evaluate(c.op, c.left, c.right);
-		ASSERT_TRUE(outcome.valid);
-		ASSERT_EQ(outcome.result.get_type(), Variant::INT);
-		EXPECT_EQ(int64_t(outcome.result), c.expected) << describe(c.op, c.left, c.right);
-	}
-	const struct {
-		int64_t value;
-		int64_t expected;
-	} negations[] = { { 0, -1 }, { -1, 0 }, { min, max }, { 5, -6 } };
-	for (const auto &n : negations) {
-		const Outcome outcome = evaluate(Variant::OP_BIT_NEGATE, n.value);
-		ASSERT_TRUE(outcome.valid);
-		EXPECT_EQ(int64_t(outcome.result), n.expected) << n.value;
-	}
+	expect_cases({
+			{ Variant::OP_BIT_AND, 12, 10, 8 },
+			{ Variant::OP_BIT_OR, 12, 10, 14 },
+			{ Variant::OP_BIT_XOR, 12, 10, 6 },
+			{ Variant::OP_BIT_AND, 6, 3, 2 },
+			{ Variant::OP_BIT_OR, 6, 3, 7 },
+			{ Variant::OP_BIT_XOR, 6, 3, 5 },
+			{ Variant::OP_BIT_AND, -1, min, min },
+			{ Variant::OP_SHIFT_LEFT, 1, 63, min },
+			{ Variant::OP_SHIFT_LEFT, 3, 62, -4611686018427387904 },
+			{ Variant::OP_SHIFT_LEFT, max, 1, -2 },
+			{ Variant::OP_SHIFT_LEFT, -1, 1, -2 },
+			// The count is taken modulo 64 from its two's-complement bits.
+			{ Variant::OP_SHIFT_LEFT, 1, 64, 1 },
+			{ Variant::OP_SHIFT_LEFT, 1, 65, 2 },
+			{ Variant::OP_SHIFT_LEFT, 1, -1, min },
+			{ Variant::OP_SHIFT_LEFT, 1, -64, 1 },
+			{ Variant::OP_SHIFT_LEFT, 1, min, 1 },
+			{ Variant::OP_SHIFT_RIGHT, 5, 64, 5 },
+			{ Variant::OP_SHIFT_RIGHT, -1, 70, -1 },
+			{ Variant::OP_SHIFT_RIGHT, 256, max, 0 },
+			// Right shifts are arithmetic: the floor of the quotient.
+			{ Variant::OP_SHIFT_RIGHT, -7, 1, -4 },
+			{ Variant::OP_SHIFT_RIGHT, min, 63, -1 },
+			{ Variant::OP_SHIFT_RIGHT, 8, 2, 2 },
+			{ Variant::OP_BIT_NEGATE, 0, Variant(), -1 },
+			{ Variant::OP_BIT_NEGATE, -1, Variant(), 0 },
+			{ Variant::OP_BIT_NEGATE, min, Variant(), max },
+			{ Variant::OP_BIT_NEGATE, 5, Variant(), -6 },
+	});
 }
 
 TEST(VariantOpLogic, BitwiseOperatorsExistForIntegersOnly) {
