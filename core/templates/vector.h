@@ -65,7 +65,9 @@ public:
 	void set(Size p_index, const T &p_elem) { _cowdata.set(p_index, p_elem); }
 	const T &operator[](Size p_index) const { return _cowdata.get(p_index); }
 
-	Size find(const T &p_val, Size p_from = 0) const { return _cowdata.find(p_val, p_from); }
+	// The first element equal to the value at or after p_from, or -1. A negative start finds
+	// nothing here (CowData's own search counts it from the end).
+	Size find(const T &p_val, Size p_from = 0) const { return p_from < 0 ? -1 : _cowdata.find(p_val, p_from); }
 	Size rfind(const T &p_val, Size p_from = -1) const { return _cowdata.rfind(p_val, p_from); }
 	Size count(const T &p_val) const { return _cowdata.count(p_val); }
 	bool has(const T &p_val) const { return find(p_val) != -1; }
