@@ -46,6 +46,15 @@ Vector<T> vector_of(std::initializer_list<T> p_values) {
 	return vector;
 }
 
+// The checked entry succeeds with a STRING.
+void expect_text(Variant::Operator p_op, const Variant &p_a, const Variant &p_b, const String &p_expected) {
+	SCOPED_TRACE(text(p_a.stringify() + " " + Variant::get_operator_name(p_op) + " " + p_b.stringify()));
+	const Evaluation e = evaluate(p_op, p_a, p_b);
+	EXPECT_TRUE(e.valid);
+	ASSERT_EQ(e.result.get_type(), Variant::STRING);
+	EXPECT_EQ(text(e.result), text(p_expected));
+}
+
 } // namespace
 
 TEST(VariantOpText, TextsJoinIntoAString) {
@@ -63,17 +72,9 @@ TEST(VariantOpText, TextsJoinIntoAString) {
 		{ Variant(StringName(StaticCString::create("caf\xe9"))), Variant(String("!")), "caf\xe9!" },
 	};
 	for (const auto &c : cases) {
-		const Evaluation e = evaluate(Variant::OP_ADD, c.a, c.b);
-		EXPECT_TRUE(e.valid);
-		ASSERT_EQ(e.result.get_type(), Variant::STRING);
-		EXPECT_EQ(String(e.result), String(c.expected));
+		expect_text(Variant::OP_ADD, c.a, c.b, c.expected);
 	}
-
-	// a = a + b: the left operand is read before it is replaced.
-	Variant value("ab");
-	bool valid = false;
-	Variant::evaluate(Variant::OP_ADD, value, Variant(StringName("cd")), value, valid);
-	EXPECT_EQ(String(value), String("abcd"));
+	EXPECT_EQ(String(variant_op_test::evaluate_in_place(Variant::OP_ADD, Variant("ab"), Variant(StringName("cd"))).result), String("abcd"));
 }
 
 TEST(VariantOpText, NoImplicitConversionsInJoins) {
@@ -180,8 +181,7 @@ TEST(VariantOpText, PackedArraysJoinWithoutChangingTheirOperands) {
 	e = evaluate(Variant::OP_ADD, Variant(names), Variant(names));
 	EXPECT_EQ(text(e.result.stringify()), text(Variant(vector_of<String>({ "a", "b", "a", "b" })).stringify()));
 	EXPECT_TRUE(variant_op_test::pointer<PackedVector3Array>(Variant::OP_ADD, vector_of<Vector3>({ Vector3(1, 2, 3) }),
-						vector_of<Vector3>({ Vector3(4, 5, 6) }))
-					== vector_of<Vector3>({ Vector3(1, 2, 3), Vector3(4, 5, 6) }));
+						vector_of<Vector3>({ Vector3(4, 5, 6) })) == vector_of<Vector3>({ Vector3(1, 2, 3), Vector3(4, 5, 6) }));
 }
 
 TEST(VariantOpText, FormatFillsTheTextWithTheRightOperand) {
@@ -207,19 +207,11 @@ TEST(VariantOpText, FormatFillsTheTextWithTheRightOperand) {
 		{ Variant("%v"), Variant(Vector2i(1, 2)), "(1.000000, 2.000000)" },
 	};
 	for (const auto &c : cases) {
-		SCOPED_TRACE(text(c.format.stringify() + " % " + c.values.stringify()));
-		const Evaluation e = evaluate(Variant::OP_MODULE, c.format, c.values);
-		EXPECT_TRUE(e.valid);
-		ASSERT_EQ(e.result.get_type(), Variant::STRING);
-		EXPECT_EQ(text(e.result), text(c.expected));
+		expect_text(Variant::OP_MODULE, c.format, c.values, c.expected);
 	}
-
-	// f = f % 7: the format is read before it is replaced.
-	Variant value("%d!");
-	bool valid = false;
-	Variant::evaluate(Variant::OP_MODULE, value, Variant(7), value, valid);
-	EXPECT_TRUE(valid);
-	EXPECT_EQ(String(value), String("7!"));
+	const Evaluation in_place = variant_op_test::evaluate_in_place(Variant::OP_MODULE, Variant("%d!"), Variant(7));
+	EXPECT_TRUE(in_place.valid);
+	EXPECT_EQ(String(in_place.result), String("7!"));
 
 	// A RID is not formatted.
 	const Evaluation e = evaluate(Variant::OP_MODULE, Variant("%s"), Variant(RID()));
