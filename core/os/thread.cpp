@@ -70,17 +70,21 @@ Thread::ID Thread::start(Callback p_callback, void *p_user, const Settings &p_se
 		ERR_FAIL_V_MSG(UNASSIGNED_ID, "Could not allocate the thread handle.");
 	}
 
+	// The object is complete before the thread exists: its body may look at it at once (a
+	// thread asking to wait for itself must see its own id).
+	id = new_id;
+	native = handle;
 	const int result = pthread_create(&handle->thread, nullptr, &Thread::thread_entry, start_data);
 	if (result != 0) {
 		// Callers take a returned id as a running thread: never hand one out for a thread
 		// that does not exist.
+		id = UNASSIGNED_ID;
+		native = nullptr;
 		memdelete(handle);
 		memdelete(start_data);
 		ERR_FAIL_V_MSG(UNASSIGNED_ID, "The operating system could not create a thread.");
 	}
-	id = new_id;
-	native = handle;
-	return id;
+	return new_id;
 }
 
 Thread::ID Thread::start(Callback p_callback, void *p_user) {
