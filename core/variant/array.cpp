@@ -114,11 +114,11 @@ Array::Iterator Array::end() {
 }
 
 Array::ConstIterator Array::begin() const {
-	return ConstIterator(_p->array.ptr(), _p->read_only);
+	return ConstIterator(_p->array.ptr(), nullptr);
 }
 
 Array::ConstIterator Array::end() const {
-	return ConstIterator(_p->array.ptr() + _p->array.size(), _p->read_only);
+	return ConstIterator(_p->array.ptr() + _p->array.size(), nullptr);
 }
 
 int32_t Array::size() const {
@@ -138,12 +138,11 @@ Variant &Array::operator[](int32_t p_index) {
 	return _p->array.write[p_index];
 }
 
+// A const reference cannot write, so a read-only array hands out its elements directly: a
+// copy through the shared scratch slot would be a data race between readers and would
+// change a reference the caller still holds.
 const Variant &Array::operator[](int32_t p_index) const {
 	ERR_FAIL_INDEX_V(p_index, _p->array.size(), nil_value());
-	if (unlikely(_p->read_only != nullptr)) {
-		*_p->read_only = _p->array[p_index];
-		return *_p->read_only;
-	}
 	return _p->array[p_index];
 }
 

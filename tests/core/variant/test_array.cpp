@@ -583,11 +583,18 @@ TEST(Array, ReadOnlyArraysRefuseWritersAndHandOutCopies) {
 	EXPECT_TRUE(other.is_read_only()); // The state belongs to the body.
 	a[0] = Variant(9);				   // Lands in the scratch slot.
 	EXPECT_EQ(text_of(a), "[1, 2]");
+	// Const reads cannot write, so they reach the elements themselves: a reference stays
+	// what it was when a later read comes (and readers on two threads share nothing).
 	const Array &read = a;
 	const Variant &first = read[0];
 	const Variant &second = read[1];
-	EXPECT_EQ(&first, &second);				 // One slot for every access...
-	EXPECT_EQ(text(first.stringify()), "2"); // ...so the later read shows through.
+	EXPECT_EQ(text(first.stringify()), "1");
+	EXPECT_EQ(text(second.stringify()), "2");
+	std::vector<std::string> seen;
+	for (const Variant &element : read) {
+		seen.push_back(text(element.stringify()));
+	}
+	EXPECT_EQ(seen, (std::vector<std::string>{ "1", "2" }));
 	for (Variant &element : a) {
 		element = Variant(0);
 	}
