@@ -204,6 +204,12 @@ inline int64_t wrapping_add(int64_t p_a, int64_t p_b) {
 inline int64_t wrapping_sub(int64_t p_a, int64_t p_b) {
 	return (int64_t)((uint64_t)p_a - (uint64_t)p_b);
 }
+inline int64_t wrapping_mul(int64_t p_a, int64_t p_b) {
+	return (int64_t)((uint64_t)p_a * (uint64_t)p_b);
+}
+inline int64_t wrapping_neg(int64_t p_a) {
+	return (int64_t)(0u - (uint64_t)p_a);
+}
 // Truncating quotient and remainder (the remainder takes the dividend's sign).
 inline int32_t safe_div(int32_t p_a, int32_t p_b) {
 	return p_b == 0 ? 0 : (p_b == -1 ? wrapping_neg(p_a) : p_a / p_b);

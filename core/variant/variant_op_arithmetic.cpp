@@ -48,17 +48,18 @@ struct FloatVectorOf<Vector4i> {
 	using Type = Vector4;
 };
 
+// Named single overloads, so that they pass as plain function pointers.
 int64_t wrapped_sum(int64_t p_a, int64_t p_b) {
-	return (int64_t)((uint64_t)p_a + (uint64_t)p_b);
+	return Math::wrapping_add(p_a, p_b);
 }
 int64_t wrapped_difference(int64_t p_a, int64_t p_b) {
-	return (int64_t)((uint64_t)p_a - (uint64_t)p_b);
+	return Math::wrapping_sub(p_a, p_b);
 }
 int64_t wrapped_product(int64_t p_a, int64_t p_b) {
-	return (int64_t)((uint64_t)p_a * (uint64_t)p_b);
+	return Math::wrapping_mul(p_a, p_b);
 }
 int64_t wrapped_negation(int64_t p_a) {
-	return (int64_t)(0u - (uint64_t)p_a);
+	return Math::wrapping_neg(p_a);
 }
 
 // A value of a math type times a number (the number's side does not change the result:
