@@ -61,9 +61,10 @@ Array array_of(const std::vector<T> &p_values) {
 	return array;
 }
 
-void BM_ArraySortIntegers(benchmark::State &state) {
-	ensure_variant_types();
-	const Array unsorted = array_of(random_integers(int(state.range(0))));
+// Both sorts of one input: the Array through Variant's OP_LESS, the std::vector natively.
+template <typename T>
+void bench_array_sort(benchmark::State &state, const std::vector<T> &p_values) {
+	const Array unsorted = array_of(p_values);
 	for (auto _ : state) {
 		state.PauseTiming();
 		Array array = unsorted.duplicate();
@@ -72,43 +73,38 @@ void BM_ArraySortIntegers(benchmark::State &state) {
 		benchmark::DoNotOptimize(array);
 	}
 }
-BENCHMARK(BM_ArraySortIntegers)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_StdSortIntegers(benchmark::State &state) {
-	const std::vector<int64_t> unsorted = random_integers(int(state.range(0)));
+template <typename T>
+void bench_std_sort(benchmark::State &state, const std::vector<T> &p_values) {
 	for (auto _ : state) {
 		state.PauseTiming();
-		std::vector<int64_t> values = unsorted;
+		std::vector<T> values = p_values;
 		state.ResumeTiming();
 		std::sort(values.begin(), values.end());
 		benchmark::DoNotOptimize(values.data());
 	}
+}
+
+void BM_ArraySortIntegers(benchmark::State &state) {
+	ensure_variant_types();
+	bench_array_sort(state, random_integers(int(state.range(0))));
+}
+BENCHMARK(BM_ArraySortIntegers)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_StdSortIntegers(benchmark::State &state) {
+	bench_std_sort(state, random_integers(int(state.range(0))));
 }
 BENCHMARK(BM_StdSortIntegers)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ArraySortStrings(benchmark::State &state) {
 	ensure_variant_types();
-	const Array unsorted = array_of(random_strings(int(state.range(0))));
-	for (auto _ : state) {
-		state.PauseTiming();
-		Array array = unsorted.duplicate();
-		state.ResumeTiming();
-		array.sort();
-		benchmark::DoNotOptimize(array);
-	}
+	bench_array_sort(state, random_strings(int(state.range(0))));
 }
 BENCHMARK(BM_ArraySortStrings)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_StdSortStrings(benchmark::State &state) {
 	ensure_variant_types();
-	const std::vector<String> unsorted = random_strings(int(state.range(0)));
-	for (auto _ : state) {
-		state.PauseTiming();
-		std::vector<String> values = unsorted;
-		state.ResumeTiming();
-		std::sort(values.begin(), values.end());
-		benchmark::DoNotOptimize(values.data());
-	}
+	bench_std_sort(state, random_strings(int(state.range(0))));
 }
 BENCHMARK(BM_StdSortStrings)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -149,25 +149,15 @@ VARIANT_INTERNAL_ACCESSOR(Signal, SIGNAL, get_signal)
 VARIANT_INTERNAL_ACCESSOR(Dictionary, DICTIONARY, get_dictionary)
 VARIANT_INTERNAL_ACCESSOR(Array, ARRAY, get_array)
 
+VARIANT_INTERNAL_ACCESSOR(PackedByteArray, PACKED_BYTE_ARRAY, get_packed_array<uint8_t>)
+VARIANT_INTERNAL_ACCESSOR(PackedInt32Array, PACKED_INT32_ARRAY, get_packed_array<int32_t>)
+VARIANT_INTERNAL_ACCESSOR(PackedInt64Array, PACKED_INT64_ARRAY, get_packed_array<int64_t>)
+VARIANT_INTERNAL_ACCESSOR(PackedFloat32Array, PACKED_FLOAT32_ARRAY, get_packed_array<float>)
+VARIANT_INTERNAL_ACCESSOR(PackedFloat64Array, PACKED_FLOAT64_ARRAY, get_packed_array<double>)
+VARIANT_INTERNAL_ACCESSOR(PackedStringArray, PACKED_STRING_ARRAY, get_packed_array<String>)
+VARIANT_INTERNAL_ACCESSOR(PackedVector2Array, PACKED_VECTOR2_ARRAY, get_packed_array<Vector2>)
+VARIANT_INTERNAL_ACCESSOR(PackedVector3Array, PACKED_VECTOR3_ARRAY, get_packed_array<Vector3>)
+VARIANT_INTERNAL_ACCESSOR(PackedColorArray, PACKED_COLOR_ARRAY, get_packed_array<Color>)
+VARIANT_INTERNAL_ACCESSOR(PackedVector4Array, PACKED_VECTOR4_ARRAY, get_packed_array<Vector4>)
+
 #undef VARIANT_INTERNAL_ACCESSOR
-
-#define VARIANT_INTERNAL_PACKED_ACCESSOR(m_element, m_variant_type)                                          \
-	template <>                                                                                                 \
-	struct VariantInternalAccessor<Vector<m_element>> {                                                         \
-		static constexpr Variant::Type TYPE = Variant::m_variant_type;                                          \
-		static Vector<m_element> *get(Variant *v) { return VariantInternal::get_packed_array<m_element>(v); }   \
-		static const Vector<m_element> *get(const Variant *v) { return VariantInternal::get_packed_array<m_element>(v); } \
-	};
-
-VARIANT_INTERNAL_PACKED_ACCESSOR(uint8_t, PACKED_BYTE_ARRAY)
-VARIANT_INTERNAL_PACKED_ACCESSOR(int32_t, PACKED_INT32_ARRAY)
-VARIANT_INTERNAL_PACKED_ACCESSOR(int64_t, PACKED_INT64_ARRAY)
-VARIANT_INTERNAL_PACKED_ACCESSOR(float, PACKED_FLOAT32_ARRAY)
-VARIANT_INTERNAL_PACKED_ACCESSOR(double, PACKED_FLOAT64_ARRAY)
-VARIANT_INTERNAL_PACKED_ACCESSOR(String, PACKED_STRING_ARRAY)
-VARIANT_INTERNAL_PACKED_ACCESSOR(Vector2, PACKED_VECTOR2_ARRAY)
-VARIANT_INTERNAL_PACKED_ACCESSOR(Vector3, PACKED_VECTOR3_ARRAY)
-VARIANT_INTERNAL_PACKED_ACCESSOR(Color, PACKED_COLOR_ARRAY)
-VARIANT_INTERNAL_PACKED_ACCESSOR(Vector4, PACKED_VECTOR4_ARRAY)
-
-#undef VARIANT_INTERNAL_PACKED_ACCESSOR
