@@ -4,7 +4,7 @@
 #include "core/variant/array.h"
 #include "core/variant/callable.h"
 #include "core/variant/dictionary.h"
-#include "core/variant/variant_internal.h"
+#include "core/variant/variant_internal.h" // The math types.
 #include "tests/core/variant/comparison_test_helpers.h"
 #include "tests/core/variant/container_test_helpers.h"
 #include "tests/test_host/error_capture.h"
@@ -185,7 +185,7 @@ TEST(VariantOpEquality, ContainersMatchElementsStructurally) {
 	expect_equalities({
 			{ Variant(make_array({ 1, 2 })), Variant(make_array({ 1, 2 })), true },
 			{ Variant(make_array({ 1 })), Variant(make_array({ 1.0 })), false }, // Element types differ.
-			{ Variant(nan_array), Variant(nan_array), true }, // One body: equal at once.
+			{ Variant(nan_array), Variant(nan_array), true },					 // One body: equal at once.
 			{ Variant(nan_array), Variant(make_array({ nan_value })), false },
 			{ Variant(make_array({ Vector2(nan_float, 0) })), Variant(make_array({ Vector2(nan_float, 0) })), true },
 			{ Variant(filled_typed_ints), Variant(make_array({ 1, 2 })), true }, // Typing is not compared.

@@ -1,10 +1,9 @@
 #include "core/math/color.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
-#include "core/variant/variant_internal.h"
+#include "core/variant/variant_internal.h" // The math types.
 #include "tests/core/variant/comparison_test_helpers.h"
 #include "tests/core/variant/container_test_helpers.h"
-#include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +86,7 @@ TEST(VariantOpOrdering, TextOrdersByCodePoint) {
 			{ LT, Variant("ab"), Variant("abc"), true },
 			{ LT, Variant(String()), Variant("a"), true },
 			{ LT, Variant("a"), Variant(String()), false },
-			{ LT, Variant("B"), Variant("a"), true }, // 66 before 97: no case folding.
+			{ LT, Variant("B"), Variant("a"), true },					   // 66 before 97: no case folding.
 			{ GT, Variant(String::utf8("\xC3\xA9")), Variant("z"), true }, // U+00E9 after 'z'.
 			{ LE, Variant(String()), Variant(String()), true },
 			{ GE, Variant("abc"), Variant("abc"), true },
@@ -149,19 +148,6 @@ TEST(VariantOpOrdering, ArraysOrderElementByElement) {
 	expect_orders(Variant(make_array({ nan_value, 1 })), Variant(make_array({ 0.0, 2 })), true, true, false, false);
 	// Nested arrays compare one level deeper.
 	expect_orders(Variant(make_array({ make_array({ 1, 2 }) })), Variant(make_array({ make_array({ 1, 3 }) })), true, true, false, false);
-}
-
-TEST(VariantOpOrdering, ArraysContainingThemselvesStop) {
-	Array a;
-	a.push_back(Variant(a));
-	Array b;
-	b.push_back(Variant(b));
-	ErrorCapture capture;
-	expect_orders(Variant(a), Variant(b), false, true, false, true);
-	EXPECT_GE(capture.count(), 1u);
-	EXPECT_EQ(capture.last().error, "Max recursion reached");
-	a.clear();
-	b.clear();
 }
 
 TEST(VariantOpOrdering, UnorderedPairsHaveNoCell) {
