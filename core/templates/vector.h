@@ -96,6 +96,7 @@ public:
 	// The reference count of the buffer (0 when empty): for tests and diagnostics.
 	uint64_t get_reference_count() const { return _cowdata.get_reference_count(); }
 
+	// Same size and every pair equal by the element type's operator== (IEEE for floats).
 	bool operator==(const Vector<T> &p_other) const;
 	bool operator!=(const Vector<T> &p_other) const { return !(*this == p_other); }
 
@@ -245,11 +246,9 @@ bool Vector<T>::operator==(const Vector<T> &p_other) const {
 	if (s != p_other.size()) {
 		return false;
 	}
+	// No shortcut for shared storage: a vector holding a NaN is not equal to itself.
 	const T *a = ptr();
 	const T *b = p_other.ptr();
-	if (a == b) {
-		return true;
-	}
 	for (Size i = 0; i < s; i++) {
 		if (!(a[i] == b[i])) {
 			return false;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -537,15 +538,7 @@ TEST(ArrayFunctional, ShuffleAndPickRandomFollowTheGlobalSource) {
 	expect_one_report(capture, "Condition \"_p->array.is_empty()\" is true. Returning: Variant()", "Can't take value from empty array.");
 }
 
-// These need the OP_LESS and OP_GREATER evaluators of the operator table and skip until it
-// holds them.
 TEST(ArrayFunctional, OrderThroughTheOperators) {
-	Variant less;
-	bool valid = false;
-	Variant::evaluate(Variant::OP_LESS, Variant(1), Variant(2), less, valid);
-	if (!valid) {
-		GTEST_SKIP() << "no OP_LESS evaluator for INT yet";
-	}
 	for (int n : { 5, 16, 17, 300 }) {
 		Array array = int_range(n);
 		std::vector<int64_t> expected = ints_of(array);
@@ -567,4 +560,37 @@ TEST(ArrayFunctional, OrderThroughTheOperators) {
 	// Ties keep the earlier element.
 	const Variant first = make_array({ 1.0, 1, 0.5 }).max();
 	EXPECT_EQ(first.get_type(), Variant::FLOAT);
+	// Integers and floats order by value; a pair without an order gives no extreme.
+	Array mixed = make_array({ 3, 1.5, 2, 0.5 });
+	mixed.sort();
+	EXPECT_EQ(text_of(mixed), "[0.5, 1.5, 2, 3]");
+	EXPECT_EQ(make_array({ 1, "a" }).max().get_type(), Variant::NIL);
+	EXPECT_EQ(make_array({ "a", 1 }).min().get_type(), Variant::NIL);
+}
+
+TEST(ArrayFunctional, SortingNaNsKeepsEveryElement) {
+	// NaN is unordered with everything, so "<" is no strict weak order here: the sort must
+	// stay inside the array and lose nothing, whatever order it leaves.
+	Array array;
+	for (int i = 0; i < 300; i++) {
+		array.push_back(i % 7 == 0 ? Variant(std::nan("")) : Variant(double((i * 37) % 101)));
+	}
+	array.sort();
+	ASSERT_EQ(array.size(), 300);
+	int nan_count = 0;
+	double sum = 0;
+	for (int i = 0; i < array.size(); i++) {
+		const double value = double(array[i]);
+		if (Math::is_nan(value)) {
+			nan_count++;
+		} else {
+			sum += value;
+		}
+	}
+	double expected_sum = 0;
+	for (int i = 0; i < 300; i++) {
+		expected_sum += i % 7 == 0 ? 0.0 : double((i * 37) % 101);
+	}
+	EXPECT_EQ(nan_count, 43);
+	EXPECT_EQ(sum, expected_sum);
 }
