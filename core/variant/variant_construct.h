@@ -88,10 +88,10 @@ inline Object *raw_object(const void *p_arg) {
 Vector<String> arg_names(std::initializer_list<const char *> p_names);
 
 // Registered for type groups in their own source files, in the order of the type lists.
-void register_scalar_constructors(); // NIL, BOOL, INT, FLOAT, STRING
-void register_math_constructors(); // VECTOR2 ... COLOR
+void register_scalar_constructors();	 // NIL, BOOL, INT, FLOAT, STRING
+void register_math_constructors();		 // VECTOR2 ... COLOR
 void register_identifier_constructors(); // STRING_NAME, NODE_PATH, RID, OBJECT
-void register_container_constructors(); // CALLABLE, SIGNAL, DICTIONARY, ARRAY, the packed arrays
+void register_container_constructors();	 // CALLABLE, SIGNAL, DICTIONARY, ARRAY, the packed arrays
 
 } // namespace variant_construct_internal
 
