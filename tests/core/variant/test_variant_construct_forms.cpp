@@ -294,99 +294,93 @@ void expect_value(const Variant &p_actual, const Variant &p_expected, int64_t p_
 	}
 }
 
-TEST(VariantConstructForms, ValuesOfTheNumberVectorAndRectangleConstructors) {
-	struct Case {
-		const char *what;
-		Variant::Type type;
-		int constructor;
-		std::vector<Variant> args;
-		Variant expected;
-	};
-	const float nan_f = std::numeric_limits<float>::quiet_NaN();
-	const Case cases[] = {
-		{ "INT from NaN", Variant::INT, 2, { NaN }, std::numeric_limits<int64_t>::min() },
-		{ "INT from 1e19", Variant::INT, 2, { 1e19 }, std::numeric_limits<int64_t>::min() },
-		{ "INT from -2.9", Variant::INT, 2, { -2.9 }, int64_t(-2) },
-		{ "BOOL from -0.0", Variant::BOOL, 3, { -0.0 }, false },
-		{ "BOOL from NaN", Variant::BOOL, 3, { NaN }, true },
-		{ "BOOL from INT", Variant::BOOL, 2, { int64_t(1) << 40 }, true },
-		{ "FLOAT from a large INT", Variant::FLOAT, 2, { int64_t(9007199254740993) }, 9007199254740992.0 },
-		{ "STRING from a NodePath", Variant::STRING, 3, { NodePath("/root/a:b") }, "/root/a:b" },
-		{ "STRING from a StringName", Variant::STRING, 2, { StringName("n") }, "n" },
-		{ "VECTOR2I from a Vector2 truncates", Variant::VECTOR2I, 2, { Vector2(2.9f, -2.9f) }, Vector2i(2, -2) },
-		{ "VECTOR3I from NaN and out-of-range components", Variant::VECTOR3I, 2, { Vector3(nan_f, 3e9f, -3e9f) }, Vector3i(INT32_MIN, INT32_MIN, INT32_MIN) },
-		{ "VECTOR2 from integers past 2^24", Variant::VECTOR2, 2, { Vector2i(16777217, -16777217) }, Vector2(16777216.0f, -16777216.0f) },
-		{ "VECTOR2I keeps the low 32 bits", Variant::VECTOR2I, 3, { int64_t(4294967297), int64_t(2147483648) }, Vector2i(1, INT32_MIN) },
-		{ "VECTOR2I from 3000000000", Variant::VECTOR2I, 3, { int64_t(3000000000), int64_t(-1) }, Vector2i(-1294967296, -1) },
-		{ "VECTOR2 narrows to the nearest float", Variant::VECTOR2, 3, { 0.1, 1e39 }, Vector2(0.1f, INFINITY) },
-		{ "VECTOR4I from a Vector4", Variant::VECTOR4I, 2, { Vector4(-0.5f, 7.99f, -1e10f, 2) }, Vector4i(0, 7, INT32_MIN, 2) },
-		{ "RECT2I from a Rect2", Variant::RECT2I, 2, { Rect2(1.5f, -1.5f, 2.5f, nan_f) }, Rect2i(1, -1, 2, INT32_MIN) },
-		{ "RECT2 keeps a negative size", Variant::RECT2, 3, { Vector2(1, 2), Vector2(-3, -4) }, Rect2(1, 2, -3, -4) },
-		{ "RECT2I from four integers", Variant::RECT2I, 4, { int64_t(1), int64_t(2), int64_t(-3), int64_t(4) }, Rect2i(1, 2, -3, 4) },
-	};
-	for (const Case &c : cases) {
-		SCOPED_TRACE(c.what);
-		expect_value(construct_validated(c.type, c.constructor, c.args), c.expected, 0);
-	}
-}
+// One constructor called by index (validated form) on exact argument types.
+struct ValueCase {
+	const char *what;
+	Variant::Type type;
+	int constructor;
+	std::vector<Variant> args;
+	Variant expected;
+	int64_t ulps = 0; // 1 where the C library's sine, cosine or square root decides the last bit.
+};
 
-TEST(VariantConstructForms, ValuesOfTheGeometricConstructors) {
-	struct Case {
-		const char *what;
-		Variant::Type type;
-		int constructor;
-		std::vector<Variant> args;
-		Variant expected;
-		int64_t ulps; // 1 where the C library's sine, cosine or square root decides the last bit.
-	};
-	const double pi = 3.141592653589793;
-	const float nan_f = std::numeric_limits<float>::quiet_NaN();
-	const Case cases[] = {
-		{ "Transform2D from a quarter turn: the angle is narrowed first", Variant::TRANSFORM2D, 2, { 1.5707963267948966, Vector2(1, 2) },
-				Transform2D(-4.37113883e-08f, 1, -1, -4.37113883e-08f, 1, 2), 1 },
-		{ "Transform2D with scale and skew", Variant::TRANSFORM2D, 3, { 0.0, Vector2(2, 3), 0.5, Vector2(0, 0) },
-				Transform2D(2, 0, -1.43827665f, 2.63274765f, 0, 0), 1 },
-		{ "Transform2D from three columns", Variant::TRANSFORM2D, 4, { Vector2(1, 2), Vector2(3, 4), Vector2(5, 6) }, Transform2D(1, 2, 3, 4, 5, 6), 0 },
-		{ "Plane through three points, clockwise seen from the normal", Variant::PLANE, 5, { Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0) }, Plane(0, 0, -1, 0), 0 },
-		{ "Plane through three raised points", Variant::PLANE, 5, { Vector3(0, 0, 2), Vector3(1, 0, 2), Vector3(0, 1, 2) }, Plane(0, 0, -1, -2), 0 },
-		{ "Plane through collinear points", Variant::PLANE, 5, { Vector3(0, 0, 0), Vector3(1, 1, 1), Vector3(2, 2, 2) }, Plane(0, 0, 0, 0), 0 },
-		{ "Plane from a normal and a point is not normalised", Variant::PLANE, 4, { Vector3(0, 2, 0), Vector3(5, 3, 1) }, Plane(0, 2, 0, 6), 0 },
-		{ "Plane from a normal alone", Variant::PLANE, 2, { Vector3(3, 4, 0) }, Plane(3, 4, 0, 0), 0 },
-		{ "Quaternion from a long axis and a half turn", Variant::QUATERNION, 3, { Vector3(0, 2, 0), pi }, Quaternion(0, 1, 0, -4.37113883e-08f), 1 },
-		{ "Quaternion from a zero axis", Variant::QUATERNION, 3, { Vector3(0, 0, 0), 1.0 }, Quaternion(0, 0, 0, 0), 0 },
-		{ "Quaternion arc of a quarter turn", Variant::QUATERNION, 4, { Vector3(1, 0, 0), Vector3(0, 1, 0) }, Quaternion(0, 0, 0.707106769f, 0.707106769f), 1 },
-		{ "Quaternion arc between the same directions", Variant::QUATERNION, 4, { Vector3(1, 0, 0), Vector3(2, 0, 0) }, Quaternion(0, 0, 0, 1), 0 },
-		{ "Quaternion arc between opposite directions", Variant::QUATERNION, 4, { Vector3(1, 0, 0), Vector3(-1, 0, 0) }, Quaternion(0, 0, 1, 0), 0 },
-		{ "Quaternion arc between opposite directions along z", Variant::QUATERNION, 4, { Vector3(0, 0, 1), Vector3(0, 0, -3) }, Quaternion(0, 1, 0, 0), 0 },
-		{ "Quaternion arc from a zero vector", Variant::QUATERNION, 4, { Vector3(0, 0, 0), Vector3(1, 0, 0) }, Quaternion(0, 0, 0, 0.707106769f), 1 },
-		{ "Quaternion of a scaled basis", Variant::QUATERNION, 2, { Basis(2, 0, 0, 0, 2, 0, 0, 0, 2) }, Quaternion(0, 0, 0, 1.32287562f), 1 },
-		{ "Basis about a long axis: the axis is not normalised", Variant::BASIS, 3, { Vector3(0, 0, 2), pi }, Basis(-1, 1.74845553e-07f, 0, -1.74845553e-07f, -1, 0, 0, 0, 7), 1 },
-		{ "Basis from three columns", Variant::BASIS, 4, { Vector3(1, 2, 3), Vector3(4, 5, 6), Vector3(7, 8, 9) }, Basis(1, 4, 7, 2, 5, 8, 3, 6, 9), 0 },
-		{ "Basis from a long quaternion", Variant::BASIS, 2, { Quaternion(0, 0, 0, 2) }, Basis(), 0 },
-		{ "Basis from the zero quaternion", Variant::BASIS, 2, { Quaternion(0, 0, 0, 0) }, Basis(nan_f, nan_f, nan_f, nan_f, nan_f, nan_f, nan_f, nan_f, nan_f), 0 },
-		{ "AABB keeps a negative size", Variant::AABB, 2, { Vector3(1, 1, 1), Vector3(-2, 3, 4) }, AABB(Vector3(1, 1, 1), Vector3(-2, 3, 4)), 0 },
-		{ "Transform3D from four columns", Variant::TRANSFORM3D, 3, { Vector3(1, 2, 3), Vector3(4, 5, 6), Vector3(7, 8, 9), Vector3(10, 11, 12) },
-				Transform3D(1, 4, 7, 2, 5, 8, 3, 6, 9, 10, 11, 12), 0 },
-		{ "Transform3D drops a projection's w row", Variant::TRANSFORM3D, 4, { Projection(Vector4(1, 0, 0, 9), Vector4(0, 1, 0, 9), Vector4(0, 0, 1, 9), Vector4(4, 5, 6, 9)) },
-				Transform3D(Basis(), Vector3(4, 5, 6)), 0 },
-		{ "Projection of a Transform3D", Variant::PROJECTION, 2, { Transform3D(Basis(), Vector3(1, 2, 3)) },
-				Projection(Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0), Vector4(1, 2, 3, 1)), 0 },
-		{ "Color from three floats is opaque", Variant::COLOR, 3, { 0.5, 0.25, 1.0 }, Color(0.5f, 0.25f, 1, 1), 0 },
-		{ "Color with its alpha replaced", Variant::COLOR, 2, { Color(0.1f, 0.2f, 0.3f, 0.4f), 0.5 }, Color(0.1f, 0.2f, 0.3f, 0.5f), 0 },
-		{ "Color from an eight-digit code", Variant::COLOR, 5, { "#FF000080" }, Color(1, 0, 0, 0.501960814f), 0 },
-		{ "Color from a three-digit code", Variant::COLOR, 5, { "f00" }, Color(1, 0, 0, 1), 0 },
-		{ "Color from a four-digit code", Variant::COLOR, 5, { "F0F8" }, Color(1, 0, 1, 0.533333361f), 0 },
-		{ "Color from a name with a dash", Variant::COLOR, 5, { "Light-Blue" }, Color(0.678431392f, 0.847058833f, 0.90196079f, 1), 0 },
-		{ "Color from a name with a space", Variant::COLOR, 5, { "light blue" }, Color(0.678431392f, 0.847058833f, 0.90196079f, 1), 0 },
-		{ "Color from a name as listed", Variant::COLOR, 5, { "LIGHT_BLUE" }, Color(0.678431392f, 0.847058833f, 0.90196079f, 1), 0 },
-		{ "Color from a name and alpha", Variant::COLOR, 6, { "red", 0.5 }, Color(1, 0, 0, 0.5f), 0 },
-		{ "Color from a code whose alpha is replaced", Variant::COLOR, 6, { "#ff000080", 1.0 }, Color(1, 0, 0, 1), 0 },
-	};
-	ErrorCapture capture;
-	for (const Case &c : cases) {
+void expect_values(const std::vector<ValueCase> &p_cases) {
+	for (const ValueCase &c : p_cases) {
 		SCOPED_TRACE(c.what);
 		expect_value(construct_validated(c.type, c.constructor, c.args), c.expected, c.ulps);
 	}
+}
+
+TEST(VariantConstructForms, ValuesOfTheNumberVectorAndRectangleConstructors) {
+	const float nan_f = std::numeric_limits<float>::quiet_NaN();
+	expect_values({
+			{ "INT from NaN", Variant::INT, 2, { NaN }, std::numeric_limits<int64_t>::min() },
+			{ "INT from 1e19", Variant::INT, 2, { 1e19 }, std::numeric_limits<int64_t>::min() },
+			{ "INT from -2.9", Variant::INT, 2, { -2.9 }, int64_t(-2) },
+			{ "BOOL from -0.0", Variant::BOOL, 3, { -0.0 }, false },
+			{ "BOOL from NaN", Variant::BOOL, 3, { NaN }, true },
+			{ "BOOL from INT", Variant::BOOL, 2, { int64_t(1) << 40 }, true },
+			{ "FLOAT from a large INT", Variant::FLOAT, 2, { int64_t(9007199254740993) }, 9007199254740992.0 },
+			{ "STRING from a NodePath", Variant::STRING, 3, { NodePath("/root/a:b") }, "/root/a:b" },
+			{ "STRING from a StringName", Variant::STRING, 2, { StringName("n") }, "n" },
+			{ "VECTOR2I from a Vector2 truncates", Variant::VECTOR2I, 2, { Vector2(2.9f, -2.9f) }, Vector2i(2, -2) },
+			{ "VECTOR3I from NaN and out-of-range components", Variant::VECTOR3I, 2, { Vector3(nan_f, 3e9f, -3e9f) }, Vector3i(INT32_MIN, INT32_MIN, INT32_MIN) },
+			{ "VECTOR2 from integers past 2^24", Variant::VECTOR2, 2, { Vector2i(16777217, -16777217) }, Vector2(16777216.0f, -16777216.0f) },
+			{ "VECTOR2I keeps the low 32 bits", Variant::VECTOR2I, 3, { int64_t(4294967297), int64_t(2147483648) }, Vector2i(1, INT32_MIN) },
+			{ "VECTOR2I from 3000000000", Variant::VECTOR2I, 3, { int64_t(3000000000), int64_t(-1) }, Vector2i(-1294967296, -1) },
+			{ "VECTOR2 narrows to the nearest float", Variant::VECTOR2, 3, { 0.1, 1e39 }, Vector2(0.1f, INFINITY) },
+			{ "VECTOR4I from a Vector4", Variant::VECTOR4I, 2, { Vector4(-0.5f, 7.99f, -1e10f, 2) }, Vector4i(0, 7, INT32_MIN, 2) },
+			{ "RECT2I from a Rect2", Variant::RECT2I, 2, { Rect2(1.5f, -1.5f, 2.5f, nan_f) }, Rect2i(1, -1, 2, INT32_MIN) },
+			{ "RECT2 keeps a negative size", Variant::RECT2, 3, { Vector2(1, 2), Vector2(-3, -4) }, Rect2(1, 2, -3, -4) },
+			{ "RECT2I from four integers", Variant::RECT2I, 4, { int64_t(1), int64_t(2), int64_t(-3), int64_t(4) }, Rect2i(1, 2, -3, 4) },
+	});
+}
+
+TEST(VariantConstructForms, ValuesOfTheGeometricConstructors) {
+	const double pi = 3.141592653589793;
+	const float nan_f = std::numeric_limits<float>::quiet_NaN();
+	ErrorCapture capture;
+	expect_values({
+			{ "Transform2D from a quarter turn: the angle is narrowed first", Variant::TRANSFORM2D, 2, { 1.5707963267948966, Vector2(1, 2) },
+					Transform2D(-4.37113883e-08f, 1, -1, -4.37113883e-08f, 1, 2), 1 },
+			{ "Transform2D with scale and skew", Variant::TRANSFORM2D, 3, { 0.0, Vector2(2, 3), 0.5, Vector2(0, 0) },
+					Transform2D(2, 0, -1.43827665f, 2.63274765f, 0, 0), 1 },
+			{ "Transform2D from three columns", Variant::TRANSFORM2D, 4, { Vector2(1, 2), Vector2(3, 4), Vector2(5, 6) }, Transform2D(1, 2, 3, 4, 5, 6), 0 },
+			{ "Plane through three points, clockwise seen from the normal", Variant::PLANE, 5, { Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0) }, Plane(0, 0, -1, 0), 0 },
+			{ "Plane through three raised points", Variant::PLANE, 5, { Vector3(0, 0, 2), Vector3(1, 0, 2), Vector3(0, 1, 2) }, Plane(0, 0, -1, -2), 0 },
+			{ "Plane through collinear points", Variant::PLANE, 5, { Vector3(0, 0, 0), Vector3(1, 1, 1), Vector3(2, 2, 2) }, Plane(0, 0, 0, 0), 0 },
+			{ "Plane from a normal and a point is not normalised", Variant::PLANE, 4, { Vector3(0, 2, 0), Vector3(5, 3, 1) }, Plane(0, 2, 0, 6), 0 },
+			{ "Plane from a normal alone", Variant::PLANE, 2, { Vector3(3, 4, 0) }, Plane(3, 4, 0, 0), 0 },
+			{ "Quaternion from a long axis and a half turn", Variant::QUATERNION, 3, { Vector3(0, 2, 0), pi }, Quaternion(0, 1, 0, -4.37113883e-08f), 1 },
+			{ "Quaternion from a zero axis", Variant::QUATERNION, 3, { Vector3(0, 0, 0), 1.0 }, Quaternion(0, 0, 0, 0), 0 },
+			{ "Quaternion arc of a quarter turn", Variant::QUATERNION, 4, { Vector3(1, 0, 0), Vector3(0, 1, 0) }, Quaternion(0, 0, 0.707106769f, 0.707106769f), 1 },
+			{ "Quaternion arc between the same directions", Variant::QUATERNION, 4, { Vector3(1, 0, 0), Vector3(2, 0, 0) }, Quaternion(0, 0, 0, 1), 0 },
+			{ "Quaternion arc between opposite directions", Variant::QUATERNION, 4, { Vector3(1, 0, 0), Vector3(-1, 0, 0) }, Quaternion(0, 0, 1, 0), 0 },
+			{ "Quaternion arc between opposite directions along z", Variant::QUATERNION, 4, { Vector3(0, 0, 1), Vector3(0, 0, -3) }, Quaternion(0, 1, 0, 0), 0 },
+			{ "Quaternion arc from a zero vector", Variant::QUATERNION, 4, { Vector3(0, 0, 0), Vector3(1, 0, 0) }, Quaternion(0, 0, 0, 0.707106769f), 1 },
+			{ "Quaternion of a scaled basis", Variant::QUATERNION, 2, { Basis(2, 0, 0, 0, 2, 0, 0, 0, 2) }, Quaternion(0, 0, 0, 1.32287562f), 1 },
+			{ "Basis about a long axis: the axis is not normalised", Variant::BASIS, 3, { Vector3(0, 0, 2), pi }, Basis(-1, 1.74845553e-07f, 0, -1.74845553e-07f, -1, 0, 0, 0, 7), 1 },
+			{ "Basis from three columns", Variant::BASIS, 4, { Vector3(1, 2, 3), Vector3(4, 5, 6), Vector3(7, 8, 9) }, Basis(1, 4, 7, 2, 5, 8, 3, 6, 9), 0 },
+			{ "Basis from a long quaternion", Variant::BASIS, 2, { Quaternion(0, 0, 0, 2) }, Basis(), 0 },
+			{ "Basis from the zero quaternion", Variant::BASIS, 2, { Quaternion(0, 0, 0, 0) }, Basis(nan_f, nan_f, nan_f, nan_f, nan_f, nan_f, nan_f, nan_f, nan_f), 0 },
+			{ "AABB keeps a negative size", Variant::AABB, 2, { Vector3(1, 1, 1), Vector3(-2, 3, 4) }, AABB(Vector3(1, 1, 1), Vector3(-2, 3, 4)), 0 },
+			{ "Transform3D from four columns", Variant::TRANSFORM3D, 3, { Vector3(1, 2, 3), Vector3(4, 5, 6), Vector3(7, 8, 9), Vector3(10, 11, 12) },
+					Transform3D(1, 4, 7, 2, 5, 8, 3, 6, 9, 10, 11, 12), 0 },
+			{ "Transform3D drops a projection's w row", Variant::TRANSFORM3D, 4, { Projection(Vector4(1, 0, 0, 9), Vector4(0, 1, 0, 9), Vector4(0, 0, 1, 9), Vector4(4, 5, 6, 9)) },
+					Transform3D(Basis(), Vector3(4, 5, 6)), 0 },
+			{ "Projection of a Transform3D", Variant::PROJECTION, 2, { Transform3D(Basis(), Vector3(1, 2, 3)) },
+					Projection(Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0), Vector4(1, 2, 3, 1)), 0 },
+			{ "Color from three floats is opaque", Variant::COLOR, 3, { 0.5, 0.25, 1.0 }, Color(0.5f, 0.25f, 1, 1), 0 },
+			{ "Color with its alpha replaced", Variant::COLOR, 2, { Color(0.1f, 0.2f, 0.3f, 0.4f), 0.5 }, Color(0.1f, 0.2f, 0.3f, 0.5f), 0 },
+			{ "Color from an eight-digit code", Variant::COLOR, 5, { "#FF000080" }, Color(1, 0, 0, 0.501960814f), 0 },
+			{ "Color from a three-digit code", Variant::COLOR, 5, { "f00" }, Color(1, 0, 0, 1), 0 },
+			{ "Color from a four-digit code", Variant::COLOR, 5, { "F0F8" }, Color(1, 0, 1, 0.533333361f), 0 },
+			{ "Color from a name with a dash", Variant::COLOR, 5, { "Light-Blue" }, Color(0.678431392f, 0.847058833f, 0.90196079f, 1), 0 },
+			{ "Color from a name with a space", Variant::COLOR, 5, { "light blue" }, Color(0.678431392f, 0.847058833f, 0.90196079f, 1), 0 },
+			{ "Color from a name as listed", Variant::COLOR, 5, { "LIGHT_BLUE" }, Color(0.678431392f, 0.847058833f, 0.90196079f, 1), 0 },
+			{ "Color from a name and alpha", Variant::COLOR, 6, { "red", 0.5 }, Color(1, 0, 0, 0.5f), 0 },
+			{ "Color from a code whose alpha is replaced", Variant::COLOR, 6, { "#ff000080", 1.0 }, Color(1, 0, 0, 1), 0 },
+	});
 	EXPECT_EQ(capture.count(), 0u);
 }
 
