@@ -28,6 +28,32 @@ Quaternion::Quaternion(const Vector3 &p_axis, real_t p_angle) {
 	}
 }
 
+Quaternion::Quaternion(const Vector3 &p_arc_from, const Vector3 &p_arc_to) {
+	const Vector3 from = p_arc_from.normalized();
+	const Vector3 to = p_arc_to.normalized();
+	const real_t d = from.dot(to);
+	// Near-parallel directions make the cross product below too small to trust.
+	constexpr real_t parallel = 0.99999f;
+	if (Math::abs(d) > parallel) {
+		if (d >= 0) {
+			*this = Quaternion();
+			return;
+		}
+		// Cross with the coordinate axis least aligned with the direction.
+		const Vector3 unit = (Math::abs(from.x) <= Math::abs(from.y) && Math::abs(from.x) <= Math::abs(from.z)) ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+		const Vector3 axis = from.cross(unit).normalized();
+		*this = Quaternion(axis.x, axis.y, axis.z, 0);
+		return;
+	}
+	const Vector3 c = from.cross(to);
+	const real_t s = Math::sqrt((1.0f + d) * 2.0f);
+	const real_t rs = 1.0f / s;
+	x = c.x * rs;
+	y = c.y * rs;
+	z = c.z * rs;
+	w = s * 0.5f;
+}
+
 Quaternion Quaternion::from_euler(const Vector3 &p_euler) {
 	const real_t half_a1 = p_euler.y * 0.5f;
 	const real_t half_a2 = p_euler.x * 0.5f;

@@ -30,6 +30,12 @@ struct Quaternion {
 	// Rotation by angle about the axis, which need not be unit length; a zero axis gives
 	// the zero quaternion (not the identity).
 	Quaternion(const Vector3 &p_axis, real_t p_angle);
+	// The shortest-arc rotation taking the direction of p_arc_from to that of p_arc_to
+	// (neither need be unit length). Directions within 0.99999 of each other by their dot
+	// product count as the same (the identity) or as opposite: then a half turn about an axis
+	// perpendicular to p_arc_from, where any axis would do. A zero vector is not refused: it
+	// counts as perpendicular to everything, giving a quarter turn's w with a zero axis.
+	Quaternion(const Vector3 &p_arc_from, const Vector3 &p_arc_to);
 
 	real_t &operator[](int p_index) { return components[p_index]; }
 	const real_t &operator[](int p_index) const { return components[p_index]; }

@@ -76,7 +76,8 @@ void container_convert(const ContainerTypeValidate &p_target, bool p_source_unty
 			}
 		}
 		Callable::CallError ce;
-		container_construct(type, element, r_converted[i], ce);
+		const Variant *args[1] = { &element };
+		Variant::construct(type, r_converted[i], args, 1, ce);
 		ERR_FAIL_COND_MSG(ce.error, p_unable(i));
 	}
 	r_ok = true;

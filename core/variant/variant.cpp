@@ -803,6 +803,7 @@ void Variant::register_types() {
 	// type id, the pointer destructors and the utility functions. Each table is filled here
 	// as its part of the Variant machinery is built.
 	register_operators();
+	register_constructors();
 	register_ptr_destructors();
 }
 

@@ -60,6 +60,7 @@ struct Vector3i;
 struct Vector4;
 struct Vector4i;
 class Object;
+struct MethodInfo;
 
 class Variant {
 public:
@@ -179,6 +180,10 @@ public:
 	// core/variant/variant_op.h for the contract of each form).
 	typedef void (*ValidatedOperatorEvaluator)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
 	typedef void (*PtrOperatorEvaluator)(const void *p_left, const void *p_right, void *r_ret);
+	// The two constructor entries handed out to callers that know the argument types (see
+	// core/variant/variant_construct.h for the contract of each form).
+	typedef void (*ValidatedConstructor)(Variant *r_base, const Variant **p_args);
+	typedef void (*PTRConstructor)(void *r_base, const void **p_args);
 
 private:
 	friend class VariantInternal;
@@ -429,6 +434,27 @@ public:
 	static ValidatedOperatorEvaluator get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
 	static PtrOperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
 
+	// Builds a value of the type from the arguments with the first constructor of the type
+	// whose argument count matches and whose declared argument types each accept the
+	// argument's type strictly (can_convert_strict). No match sets r_error.error to
+	// CALL_ERROR_INVALID_METHOD and leaves r_base alone; otherwise the constructor decides
+	// (a refused argument comes back as CALL_ERROR_INVALID_ARGUMENT). r_error is never reset:
+	// pass a fresh one. A type outside 0 to 38 is reported and changes nothing.
+	static void construct(Type p_type, Variant &r_base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// The queries of the constructor lists, by type and constructor index (the registration
+	// order). Out-of-range types or indices are reported and answer -1, VARIANT_MAX, an
+	// empty String or null.
+	static int get_constructor_count(Type p_type);
+	static int get_constructor_argument_count(Type p_type, int p_constructor);
+	// The declared type of an argument (NIL: any value); an index past the arguments gets the
+	// constructor's own answer, NIL for most.
+	static Type get_constructor_argument_type(Type p_type, int p_constructor, int p_argument);
+	static String get_constructor_argument_name(Type p_type, int p_constructor, int p_argument);
+	// Appends one description per constructor, named after the type and returning it.
+	static void get_constructor_list(Type p_type, List<MethodInfo> *r_list);
+	static ValidatedConstructor get_validated_constructor(Type p_type, int p_constructor);
+	static PTRConstructor get_ptr_constructor(Type p_type, int p_constructor);
+
 	// The releases of the raw value forms (a String, a Vector of the packed element type, ...);
 	// null for types that own nothing, and reported null for an id outside 0 to 38.
 	static PTRDestructor get_ptr_destructor(Type p_type);
@@ -438,6 +464,8 @@ public:
 	// Clears and fills the operator tables (core/variant/variant_op.cpp).
 	static void register_operators();
 	static void register_ptr_destructors();
+	// Fills the constructor lists (core/variant/variant_construct.cpp).
+	static void register_constructors();
 	// Releases the registries of the built-in methods, members and utility functions at
 	// shutdown; the operator, constructor and pointer-destructor tables stay.
 	static void unregister_types();

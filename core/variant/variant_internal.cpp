@@ -1,7 +1,96 @@
 // The raw-value view of a Variant for callers that hold values by type id rather than by
-// C++ type (pointer-form evaluators handed out to native code, and their tests).
+// C++ type (pointer-form evaluators handed out to native code, and their tests), and the
+// in-place retyping the constructors build on.
 
 #include "core/variant/variant_internal.h"
+
+#include <cstring>
+
+void VariantInternal::retype(Variant *v, Variant::Type p_type) {
+	const bool packed = p_type >= Variant::PACKED_BYTE_ARRAY && p_type <= Variant::PACKED_VECTOR4_ARRAY;
+	if (v->type == p_type && !packed) {
+		return;
+	}
+	v->clear();
+	// The owning types go through their Variant constructors (which take pooled blocks and
+	// holders); the values in place only need their bytes and the type id.
+	switch (p_type) {
+		case Variant::STRING:
+			*v = Variant(String());
+			return;
+		case Variant::TRANSFORM2D:
+			*v = Variant(Transform2D());
+			return;
+		case Variant::AABB:
+			*v = Variant(::AABB());
+			return;
+		case Variant::BASIS:
+			*v = Variant(Basis());
+			return;
+		case Variant::TRANSFORM3D:
+			*v = Variant(Transform3D());
+			return;
+		case Variant::PROJECTION:
+			*v = Variant(Projection());
+			return;
+		case Variant::STRING_NAME:
+			*v = Variant(StringName());
+			return;
+		case Variant::NODE_PATH:
+			*v = Variant(NodePath());
+			return;
+		case Variant::OBJECT:
+			*v = Variant(static_cast<const Object *>(nullptr));
+			return;
+		case Variant::CALLABLE:
+			*v = Variant(Callable());
+			return;
+		case Variant::SIGNAL:
+			*v = Variant(Signal());
+			return;
+		case Variant::DICTIONARY:
+			*v = Variant(Dictionary());
+			return;
+		case Variant::ARRAY:
+			*v = Variant(Array());
+			return;
+		case Variant::PACKED_BYTE_ARRAY:
+			*v = Variant(PackedByteArray());
+			return;
+		case Variant::PACKED_INT32_ARRAY:
+			*v = Variant(PackedInt32Array());
+			return;
+		case Variant::PACKED_INT64_ARRAY:
+			*v = Variant(PackedInt64Array());
+			return;
+		case Variant::PACKED_FLOAT32_ARRAY:
+			*v = Variant(PackedFloat32Array());
+			return;
+		case Variant::PACKED_FLOAT64_ARRAY:
+			*v = Variant(PackedFloat64Array());
+			return;
+		case Variant::PACKED_STRING_ARRAY:
+			*v = Variant(PackedStringArray());
+			return;
+		case Variant::PACKED_VECTOR2_ARRAY:
+			*v = Variant(PackedVector2Array());
+			return;
+		case Variant::PACKED_VECTOR3_ARRAY:
+			*v = Variant(PackedVector3Array());
+			return;
+		case Variant::PACKED_COLOR_ARRAY:
+			*v = Variant(PackedColorArray());
+			return;
+		case Variant::PACKED_VECTOR4_ARRAY:
+			*v = Variant(PackedVector4Array());
+			return;
+		default:
+			DEV_ASSERT(p_type >= 0 && p_type < Variant::VARIANT_MAX && !Variant::needs_deinit[p_type]);
+			memset(v->_data._mem, 0, sizeof(v->_data._mem));
+			v->type = p_type;
+			return;
+	}
+}
 
 const void *VariantInternal::get_opaque_pointer(const Variant *v) {
 	switch (v->get_type()) {

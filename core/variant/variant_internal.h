@@ -99,6 +99,14 @@ public:
 	// The holder itself (shared by the Variant's copies).
 	static const Variant::PackedArrayRefBase *get_packed_array_holder(const Variant *v) { return v->_data.packed_array; }
 
+	// Makes the Variant hold a value of the type, to be overwritten by the caller (the checked
+	// and validated constructors). A Variant already of the type keeps its payload and pooled
+	// block, except a packed array, which always gets a new empty holder so that Variants
+	// sharing the old one keep it. Otherwise the old payload is released and a fresh one
+	// made: zero for the values in place, a pooled block holding the type's default, an empty
+	// text, name or path, a null callable, signal or object, a new empty container.
+	static void retype(Variant *v, Variant::Type p_type);
+
 	// The raw value of any type, as the pointer forms of operators and constructors take
 	// it: the value itself (a pooled value's block, a packed array's Vector), the object
 	// pointer's slot for OBJECT; null for NIL.

@@ -25,6 +25,27 @@ TEST(Quaternion, AxisAngleAndEuler) {
 	EXPECT_TRUE(vector3_near(from_euler.get_euler(EULER_ORDER_ZYX), Basis::from_euler(euler).get_euler(EULER_ORDER_ZYX), 1e-5));
 }
 
+TEST(Quaternion, ShortestArcBetweenTwoDirections) {
+	// A general pair: the rotation takes the one direction onto the other.
+	const Vector3 from(1, 2, -0.5f);
+	const Vector3 to(-3, 0.25f, 2);
+	const Quaternion arc(from, to);
+	EXPECT_TRUE(vector3_near(arc.xform(from.normalized()), to.normalized(), 1e-6));
+	EXPECT_NEAR(arc.length(), 1.0, 1e-6);
+
+	// Within 0.99999 of parallel: the identity, or a half turn about an axis perpendicular to
+	// the first direction (crossed with the coordinate axis least aligned with it).
+	EXPECT_TRUE(Quaternion(Vector3(1, 0, 0), Vector3(2, 0.001f, 0)) == Quaternion());
+	EXPECT_TRUE(Quaternion(Vector3(1, 0, 0), Vector3(-1, 0, 0)) == Quaternion(0, 0, 1, 0));
+	EXPECT_TRUE(Quaternion(Vector3(0, 0, 1), Vector3(0, 0, -3)) == Quaternion(0, 1, 0, 0));
+	const Quaternion half_turn(Vector3(1, 1, 1), Vector3(-2, -2, -2));
+	EXPECT_EQ(half_turn.w, 0.0f);
+	EXPECT_NEAR(Vector3(half_turn.x, half_turn.y, half_turn.z).dot(Vector3(1, 1, 1)), 0.0, 1e-6);
+
+	// A zero vector is not refused: a zero axis and the w of a quarter turn.
+	EXPECT_TRUE(quaternion_near(Quaternion(Vector3(), Vector3(0, 1, 0)), Quaternion(0, 0, 0, (float)Math_SQRT12), 1e-7));
+}
+
 TEST(Quaternion, AlgebraMatchesMatrices) {
 	const Quaternion a = Quaternion::from_euler(Vector3(0.1f, 0.7f, -0.3f));
 	const Quaternion b = Quaternion::from_euler(Vector3(-1.0f, 0.2f, 0.9f));
