@@ -21,15 +21,6 @@ using variant_test::text;
 
 namespace {
 
-template <typename E>
-Vector<E> packed(std::initializer_list<E> p_elements) {
-	Vector<E> array;
-	for (const E &element : p_elements) {
-		array.push_back(element);
-	}
-	return array;
-}
-
 Array array_of(std::initializer_list<Variant> p_elements) {
 	Array array;
 	for (const Variant &element : p_elements) {
@@ -50,16 +41,16 @@ void expect_elements(const Variant &p_converted, const std::vector<Variant> &p_e
 
 // One element of every packed source type.
 struct Sources {
-	PackedByteArray bytes = packed<uint8_t>({ 200 });
-	PackedInt32Array int32s = packed<int32_t>({ -5 });
-	PackedInt64Array int64s = packed<int64_t>({ 4294967297 });
-	PackedFloat32Array float32s = packed<float>({ 2.5f });
-	PackedFloat64Array float64s = packed<double>({ 300.7 });
-	PackedStringArray strings = packed<String>({ String("12.7") });
-	PackedVector2Array vector2s = packed<Vector2>({ Vector2(1, 2) });
-	PackedVector3Array vector3s = packed<Vector3>({ Vector3(1, 2, 3) });
-	PackedVector4Array vector4s = packed<Vector4>({ Vector4(1, 2, 3, 4) });
-	PackedColorArray colors = packed<Color>({ Color(0.5f, 0.25f, 0, 1) });
+	PackedByteArray bytes = Vector<uint8_t>({ 200 });
+	PackedInt32Array int32s = Vector<int32_t>({ -5 });
+	PackedInt64Array int64s = Vector<int64_t>({ 4294967297 });
+	PackedFloat32Array float32s = Vector<float>({ 2.5f });
+	PackedFloat64Array float64s = Vector<double>({ 300.7 });
+	PackedStringArray strings = Vector<String>({ String("12.7") });
+	PackedVector2Array vector2s = Vector<Vector2>({ Vector2(1, 2) });
+	PackedVector3Array vector3s = Vector<Vector3>({ Vector3(1, 2, 3) });
+	PackedVector4Array vector4s = Vector<Vector4>({ Vector4(1, 2, 3, 4) });
+	PackedColorArray colors = Vector<Color>({ Color(0.5f, 0.25f, 0, 1) });
 };
 
 // The first element of each source converted to T, in the order of Sources.
@@ -120,16 +111,16 @@ TEST(VariantConvertPacked, EveryPairKeepsTheLength) {
 			PackedVector2Array, PackedVector3Array, PackedColorArray, PackedVector4Array>
 			all;
 	ErrorCapture capture; // Texts that are no colour names are reported.
-	expect_lengths(packed<uint8_t>({ 1, 2, 3 }), all);
-	expect_lengths(packed<int32_t>({ 1, 2, 3 }), all);
-	expect_lengths(packed<int64_t>({ 1, 2, 3 }), all);
-	expect_lengths(packed<float>({ 1, 2, 3 }), all);
-	expect_lengths(packed<double>({ 1, 2, 3 }), all);
-	expect_lengths(packed<String>({ String("a"), String("b"), String("c") }), all);
-	expect_lengths(packed<Vector2>({ Vector2(), Vector2(), Vector2() }), all);
-	expect_lengths(packed<Vector3>({ Vector3(), Vector3(), Vector3() }), all);
-	expect_lengths(packed<Color>({ Color(), Color(), Color() }), all);
-	expect_lengths(packed<Vector4>({ Vector4(), Vector4(), Vector4() }), all);
+	expect_lengths(Vector<uint8_t>({ 1, 2, 3 }), all);
+	expect_lengths(Vector<int32_t>({ 1, 2, 3 }), all);
+	expect_lengths(Vector<int64_t>({ 1, 2, 3 }), all);
+	expect_lengths(Vector<float>({ 1, 2, 3 }), all);
+	expect_lengths(Vector<double>({ 1, 2, 3 }), all);
+	expect_lengths(Vector<String>({ String("a"), String("b"), String("c") }), all);
+	expect_lengths(Vector<Vector2>({ Vector2(), Vector2(), Vector2() }), all);
+	expect_lengths(Vector<Vector3>({ Vector3(), Vector3(), Vector3() }), all);
+	expect_lengths(Vector<Color>({ Color(), Color(), Color() }), all);
+	expect_lengths(Vector<Vector4>({ Vector4(), Vector4(), Vector4() }), all);
 	expect_lengths(array_of({ Variant(1), Variant("x"), Variant() }), all);
 }
 
@@ -175,48 +166,48 @@ TEST(VariantConvertPacked, ElementRulesForEverySourceAndTarget) {
 }
 
 TEST(VariantConvertPacked, NumbersTruncateWrapAndSaturate) {
-	const PackedFloat64Array floats = packed<double>({ 300.7, -1.5 });
+	const PackedFloat64Array floats = Vector<double>({ 300.7, -1.5 });
 	expect_elements(Variant(convert_to_packed_array<PackedByteArray>(floats)), { Variant(44), Variant(255) }, "float64 to byte");
 	expect_elements(Variant(convert_to_packed_array<PackedInt32Array>(floats)), { Variant(300), Variant(-1) }, "float64 to int32");
 
-	const PackedFloat64Array large = packed<double>({ 1e10, NaN });
+	const PackedFloat64Array large = Vector<double>({ 1e10, NaN });
 	expect_elements(Variant(convert_to_packed_array<PackedInt32Array>(large)), { Variant(INT32_MIN), Variant(INT32_MIN) },
 			"large to int32");
 	expect_elements(Variant(convert_to_packed_array<PackedByteArray>(large)), { Variant(0), Variant(0) }, "large to byte");
 	expect_elements(Variant(convert_to_packed_array<PackedInt64Array>(large)), { Variant(int64_t(10000000000)), Variant(INT64_MIN) },
 			"large to int64");
 
-	expect_elements(Variant(convert_to_packed_array<PackedInt32Array>(packed<int64_t>({ 4294967297 }))), { Variant(1) },
+	expect_elements(Variant(convert_to_packed_array<PackedInt32Array>(Vector<int64_t>({ 4294967297 }))), { Variant(1) },
 			"int64 to int32");
 
-	const PackedStringArray texts = packed<String>({ String("12.7"), String("abc") });
+	const PackedStringArray texts = Vector<String>({ String("12.7"), String("abc") });
 	expect_elements(Variant(convert_to_packed_array<PackedInt32Array>(texts)), { Variant(12), Variant(0) }, "String to int32");
 	EXPECT_EQ(convert_to_packed_array<PackedFloat64Array>(texts)[0], 12.7);
 }
 
 TEST(VariantConvertPacked, ColorsAndVectors) {
-	const PackedColorArray from_int = convert_to_packed_array<PackedColorArray>(packed<int32_t>({ 0x11223344 }));
+	const PackedColorArray from_int = convert_to_packed_array<PackedColorArray>(Vector<int32_t>({ 0x11223344 }));
 	expect_elements(Variant(from_int), { Variant(Color(17 / 255.0f, 34 / 255.0f, 51 / 255.0f, 68 / 255.0f)) }, "int32 to Color");
-	const PackedColorArray from_bytes = convert_to_packed_array<PackedColorArray>(packed<uint8_t>({ 255, 0 }));
+	const PackedColorArray from_bytes = convert_to_packed_array<PackedColorArray>(Vector<uint8_t>({ 255, 0 }));
 	expect_elements(Variant(from_bytes), { Variant(Color(0, 0, 0, 1)), Variant(Color(0, 0, 0, 0)) }, "byte to Color");
 
 	ErrorCapture capture;
-	const PackedColorArray from_texts = convert_to_packed_array<PackedColorArray>(packed<String>({ String("#ff0000"), String("no such colour") }));
+	const PackedColorArray from_texts = convert_to_packed_array<PackedColorArray>(Vector<String>({ String("#ff0000"), String("no such colour") }));
 	expect_elements(Variant(from_texts), { Variant(Color(1, 0, 0, 1)), Variant(Color(0, 0, 0, 1)) }, "String to Color");
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last().message, "Invalid color name: no such colour.");
 
-	const PackedColorArray colors = packed<Color>({ Color(1, 2, 3, 4), Color(0.5f, 0.5f, 0.5f, 0.5f) });
+	const PackedColorArray colors = Vector<Color>({ Color(1, 2, 3, 4), Color(0.5f, 0.5f, 0.5f, 0.5f) });
 	expect_elements(Variant(convert_to_packed_array<PackedVector4Array>(colors)), { Variant(Vector4()), Variant(Vector4()) },
 			"Color to Vector4");
-	const PackedVector4Array vectors = packed<Vector4>({ Vector4(1, 2, 3, 4) });
+	const PackedVector4Array vectors = Vector<Vector4>({ Vector4(1, 2, 3, 4) });
 	expect_elements(Variant(convert_to_packed_array<PackedColorArray>(vectors)), { Variant(Color(0, 0, 0, 1)) }, "Vector4 to Color");
 	expect_elements(Variant(convert_to_packed_array<PackedVector3Array>(vectors)), { Variant(Vector3(1, 2, 3)) }, "Vector4 to Vector3");
 
-	const PackedVector2Array flat = packed<Vector2>({ Vector2(1, 2) });
+	const PackedVector2Array flat = Vector<Vector2>({ Vector2(1, 2) });
 	expect_elements(Variant(convert_to_packed_array<PackedVector3Array>(flat)), { Variant(Vector3(1, 2, 0)) }, "Vector2 to Vector3");
 	expect_elements(Variant(convert_to_packed_array<PackedVector4Array>(flat)), { Variant(Vector4(1, 2, 0, 0)) }, "Vector2 to Vector4");
-	expect_elements(Variant(convert_to_packed_array<PackedVector2Array>(packed<double>({ 1, 2 }))),
+	expect_elements(Variant(convert_to_packed_array<PackedVector2Array>(Vector<double>({ 1, 2 }))),
 			{ Variant(Vector2()), Variant(Vector2()) }, "float64 to Vector2");
 }
 
@@ -236,12 +227,12 @@ TEST(VariantConvertPacked, ArraysConvertEachElementByItsOwnType) {
 }
 
 TEST(VariantConvertPacked, SameTypeCopiesIntoANewBuffer) {
-	const PackedInt32Array ints = packed<int32_t>({ 1, 2, 3 });
+	const PackedInt32Array ints = Vector<int32_t>({ 1, 2, 3 });
 	const PackedInt32Array copy = convert_to_packed_array<PackedInt32Array>(ints);
 	EXPECT_TRUE(copy == ints);
 	EXPECT_NE(copy.ptr(), ints.ptr());
 
-	const PackedStringArray texts = packed<String>({ String("a"), String("b") });
+	const PackedStringArray texts = Vector<String>({ String("a"), String("b") });
 	const PackedStringArray text_copy = convert_to_packed_array<PackedStringArray>(texts);
 	EXPECT_TRUE(text_copy == texts);
 	EXPECT_NE(text_copy.ptr(), texts.ptr());

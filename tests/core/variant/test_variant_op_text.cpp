@@ -37,15 +37,6 @@ Array typed_array_of(Variant::Type p_type, std::initializer_list<Variant> p_valu
 	return array;
 }
 
-template <typename T>
-Vector<T> vector_of(std::initializer_list<T> p_values) {
-	Vector<T> vector;
-	for (const T &value : p_values) {
-		vector.push_back(value);
-	}
-	return vector;
-}
-
 // The checked entry succeeds with a STRING.
 void expect_text(Variant::Operator p_op, const Variant &p_a, const Variant &p_b, const String &p_expected) {
 	SCOPED_TRACE(text(p_a.stringify() + " " + Variant::get_operator_name(p_op) + " " + p_b.stringify()));
@@ -160,16 +151,16 @@ TEST(VariantOpText, ArrayJoinIsAlwaysANewWritableArray) {
 }
 
 TEST(VariantOpText, PackedArraysJoinWithoutChangingTheirOperands) {
-	const PackedInt32Array left = vector_of<int32_t>({ 1, 2 });
-	const PackedInt32Array right = vector_of<int32_t>({ 3 });
+	const PackedInt32Array left = Vector<int32_t>({ 1, 2 });
+	const PackedInt32Array right = Vector<int32_t>({ 3 });
 	Evaluation e = evaluate(Variant::OP_ADD, Variant(left), Variant(right));
 	EXPECT_TRUE(e.valid);
 	ASSERT_EQ(e.result.get_type(), Variant::PACKED_INT32_ARRAY);
 	PackedInt32Array joined = e.result;
-	EXPECT_TRUE(joined == vector_of<int32_t>({ 1, 2, 3 }));
+	EXPECT_TRUE(joined == Vector<int32_t>({ 1, 2, 3 }));
 	// Writing to the result copies it away from the operands.
 	joined.set(0, 9);
-	EXPECT_TRUE(left == vector_of<int32_t>({ 1, 2 }));
+	EXPECT_TRUE(left == Vector<int32_t>({ 1, 2 }));
 
 	// An empty right side gives the left array itself, sharing its storage.
 	e = evaluate(Variant::OP_ADD, Variant(left), Variant(PackedInt32Array()));
@@ -177,18 +168,18 @@ TEST(VariantOpText, PackedArraysJoinWithoutChangingTheirOperands) {
 	e = evaluate(Variant::OP_ADD, Variant(PackedInt32Array()), Variant(PackedInt32Array()));
 	EXPECT_TRUE(PackedInt32Array(e.result).is_empty());
 
-	const PackedStringArray names = vector_of<String>({ "a", "b" });
+	const PackedStringArray names = Vector<String>({ "a", "b" });
 	e = evaluate(Variant::OP_ADD, Variant(names), Variant(names));
-	EXPECT_EQ(text(e.result.stringify()), text(Variant(vector_of<String>({ "a", "b", "a", "b" })).stringify()));
-	EXPECT_TRUE(variant_op_test::pointer<PackedVector3Array>(Variant::OP_ADD, vector_of<Vector3>({ Vector3(1, 2, 3) }),
-						vector_of<Vector3>({ Vector3(4, 5, 6) })) == vector_of<Vector3>({ Vector3(1, 2, 3), Vector3(4, 5, 6) }));
+	EXPECT_EQ(text(e.result.stringify()), text(Variant(Vector<String>({ "a", "b", "a", "b" })).stringify()));
+	EXPECT_TRUE(variant_op_test::pointer<PackedVector3Array>(Variant::OP_ADD, Vector<Vector3>({ Vector3(1, 2, 3) }),
+						Vector<Vector3>({ Vector3(4, 5, 6) })) == Vector<Vector3>({ Vector3(1, 2, 3), Vector3(4, 5, 6) }));
 }
 
 TEST(VariantOpText, FormatFillsTheTextWithTheRightOperand) {
 	Dictionary dictionary;
 	dictionary[Variant("k")] = Variant(1);
 	const Variant nil;
-	const Variant packed(vector_of<int32_t>({ 1, 2 }));
+	const Variant packed(Vector<int32_t>({ 1, 2 }));
 	const struct {
 		Variant format, values;
 		String expected;
@@ -253,7 +244,7 @@ TEST(VariantOpText, FormatFailuresDifferByEntry) {
 		{ Variant("abc"), Variant(5), "not all arguments converted during string formatting" },
 		{ Variant("%d.%d"), Variant(5), not_enough },
 		{ Variant("%d"), Variant(array_of({ array_of({ 5 }) })), "a number is required" },
-		{ Variant("%d"), Variant(vector_of<int32_t>({ 1 })), "a number is required" },
+		{ Variant("%d"), Variant(Vector<int32_t>({ 1 })), "a number is required" },
 		{ Variant("%d"), Variant(), "a number is required" },
 		{ Variant(StringName("%")), Variant(Array()), "incomplete format" },
 	};
@@ -281,7 +272,7 @@ TEST(VariantOpText, FormatFailuresDifferByEntry) {
 	EXPECT_FALSE(report.editor_notify);
 
 	// A name format stays a String when it is kept.
-	const String kept = variant_op_test::validated<String>(Variant::OP_MODULE, StringName("%d %d"), vector_of<uint8_t>({ 1 }));
+	const String kept = variant_op_test::validated<String>(Variant::OP_MODULE, StringName("%d %d"), Vector<uint8_t>({ 1 }));
 	EXPECT_EQ(kept, String("%d %d"));
 	EXPECT_EQ(capture.last().function, "OperatorEvaluatorStringFormat<class StringName,class Vector<unsigned char>>::validated_evaluate");
 
