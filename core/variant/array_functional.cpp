@@ -21,13 +21,18 @@
 
 namespace {
 
-// The order of `sort` and `bsearch`: OP_LESS, false when the pair has no evaluator.
+// The order of `sort` and `bsearch`: OP_LESS, false when the pair has no evaluator. OP_LESS
+// never refuses its operands, so the cell's validated entry gives what Variant::evaluate
+// would, without building and moving a result Variant per comparison.
 struct VariantLessComparator {
 	bool operator()(const Variant &p_left, const Variant &p_right) const {
-		Variant result;
-		bool valid = false;
-		Variant::evaluate(Variant::OP_LESS, p_left, p_right, result, valid);
-		return valid && result.booleanize();
+		const Variant::ValidatedOperatorEvaluator less = Variant::get_validated_operator_evaluator(Variant::OP_LESS, p_left.get_type(), p_right.get_type());
+		if (less == nullptr) {
+			return false;
+		}
+		Variant result = false;
+		less(&p_left, &p_right, &result);
+		return result.booleanize();
 	}
 };
 

@@ -423,22 +423,6 @@ Variant &Variant::operator=(const Variant &p_variant) {
 	return *this;
 }
 
-Variant &Variant::operator=(Variant &&p_variant) {
-	if (this == &p_variant) {
-		return *this;
-	}
-	// The source may live inside what this Variant owns: take it out before releasing.
-	const Type new_type = p_variant.type;
-	const Payload new_data = p_variant._data;
-	p_variant.type = NIL;
-	if (needs_deinit[type]) {
-		clear_payload();
-	}
-	type = new_type;
-	_data = new_data;
-	return *this;
-}
-
 void Variant::clear_payload() {
 	switch (type) {
 		case STRING:

@@ -478,7 +478,22 @@ public:
 	}
 
 	Variant &operator=(const Variant &p_variant);
-	Variant &operator=(Variant &&p_variant);
+	// Inline: sorting and every operator result move Variants.
+	Variant &operator=(Variant &&p_variant) {
+		if (this == &p_variant) {
+			return *this;
+		}
+		// The source may live inside what this Variant owns: take it out before releasing.
+		const Type new_type = p_variant.type;
+		const Payload new_data = p_variant._data;
+		p_variant.type = NIL;
+		if (needs_deinit[type]) {
+			clear_payload();
+		}
+		type = new_type;
+		_data = new_data;
+		return *this;
+	}
 
 	Variant() {}
 	Variant(const Variant &p_variant) { copy_value(p_variant); }
