@@ -2,18 +2,9 @@
 
 #include "core/variant/container_type_validate.h"
 
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/variant/variant.h"
-
-namespace {
-
-// Whether the class named p_class is p_parent or derives from it. The class database
-// answers this by name once it exists; until then only the same name is known to match.
-bool class_is_or_inherits(const StringName &p_class, const StringName &p_parent) {
-	return p_class == p_parent;
-}
-
-} // namespace
 
 bool ContainerTypeValidate::validate(Variant &r_variant, const char *p_operation) const {
 	if (type == Variant::NIL) {
@@ -75,5 +66,5 @@ bool ContainerTypeValidate::admits_type_of(const ContainerTypeValidate &p_other)
 	if (p_other.class_name.is_empty()) {
 		return false;
 	}
-	return p_other.class_name == class_name || class_is_or_inherits(p_other.class_name, class_name);
+	return p_other.class_name == class_name || ClassDB::is_parent_class(p_other.class_name, class_name);
 }

@@ -166,4 +166,10 @@ TEST(ContainerTypeValidate, EqualityAndAdmission) {
 	EXPECT_FALSE(counted.admits_type_of(any_object)); // Any object may not be counted.
 	EXPECT_FALSE(counted.admits_type_of(nodes));
 	EXPECT_FALSE(nodes.admits_type_of(counted));
+
+	// A container of a class admits the elements of containers of its derived classes.
+	Counted::initialize_class();
+	const ContainerTypeValidate derived = typed(Variant::OBJECT, "TypedArray", StringName("Counted"));
+	EXPECT_TRUE(counted.admits_type_of(derived));
+	EXPECT_FALSE(derived.admits_type_of(counted));
 }
