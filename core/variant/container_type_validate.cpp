@@ -4,6 +4,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/string/vformat.h"
 #include "core/variant/variant.h"
 
 bool ContainerTypeValidate::validate(Variant &r_variant, const char *p_operation) const {
@@ -31,7 +32,7 @@ bool ContainerTypeValidate::validate(Variant &r_variant, const char *p_operation
 		r_variant = Variant(r_variant.operator float());
 		return true;
 	}
-	ERR_FAIL_V_MSG(false, "Attempted to " + String(p_operation) + " a variable of type '" + Variant::get_type_name(value_type) + "' into a " + String(context_name) + " of type '" + Variant::get_type_name(Variant::Type(type)) + "'.");
+	ERR_FAIL_V_MSG(false, vformat("Attempted to %s a variable of type '%s' into a %s of type '%s'.", p_operation, Variant::get_type_name(value_type), context_name, Variant::get_type_name(Variant::Type(type))));
 }
 
 bool ContainerTypeValidate::validate_object(const Variant &p_variant, const char *p_operation) const {
@@ -46,10 +47,10 @@ bool ContainerTypeValidate::validate_object(const Variant &p_variant, const char
 	// that ObjectDB still knows is looked at.
 	const Object *object = p_variant.get_live_object();
 	const bool previously_freed = object == nullptr;
-	ERR_FAIL_COND_V_MSG(previously_freed, false, "Attempted to " + String(p_operation) + " a previously freed object into a " + String(context_name) + ".");
+	ERR_FAIL_COND_V_MSG(previously_freed, false, vformat("Attempted to %s a previously freed object into a %s.", p_operation, context_name));
 	if (!object->is_class(String(class_name))) {
 		_ERR_AT(_ERR_COND_TEXT("!ClassDB::is_parent_class(object->get_class_name(), class_name)") _ERR_RET("false"),
-				"Attempted to " + String(p_operation) + " an object of type '" + object->get_class() + "' into a " + String(context_name) + ", which does not inherit from '" + String(class_name) + "'.",
+				vformat("Attempted to %s an object of type '%s' into a %s, which does not inherit from '%s'.", p_operation, object->get_class(), context_name, class_name),
 				false, REPORT_ERROR);
 		return false;
 	}
