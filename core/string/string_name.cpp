@@ -98,28 +98,36 @@ void StringName::setup() {
 }
 
 void StringName::shutdown(bool p_verbose) {
-	MutexLock lock(table_mutex());
+	// Printed after the table lock is released: printing takes the engine-wide lock, which
+	// class registration holds while it makes names.
+	Vector<String> orphans;
 	int64_t lost = 0;
-	for (uint32_t i = 0; i < TABLE_LEN; i++) {
-		while (table[i] != nullptr) {
-			Entry *entry = table[i];
-			const uint32_t static_count = entry->static_count.get();
-			const uint32_t total = entry->refcount.get();
-			if (static_count != total) {
-				lost++;
-				if (p_verbose) {
-					print_line("Orphan StringName: " + entry->get_name() + " (static: " + String::num_int64(static_count) +
-							", total: " + String::num_int64(total) + ")");
+	{
+		MutexLock lock(table_mutex());
+		for (uint32_t i = 0; i < TABLE_LEN; i++) {
+			while (table[i] != nullptr) {
+				Entry *entry = table[i];
+				const uint32_t static_count = entry->static_count.get();
+				const uint32_t total = entry->refcount.get();
+				if (static_count != total) {
+					lost++;
+					if (p_verbose) {
+						orphans.push_back("Orphan StringName: " + entry->get_name() + " (static: " + String::num_int64(static_count) +
+								", total: " + String::num_int64(total) + ")");
+					}
 				}
+				table[i] = entry->next;
+				memdelete(entry);
 			}
-			table[i] = entry->next;
-			memdelete(entry);
 		}
+		configured = false;
+	}
+	for (const String &line : orphans) {
+		print_line(line);
 	}
 	if (lost > 0 && p_verbose) {
 		print_line("StringName: " + String::num_int64(lost) + " unclaimed string names at exit.");
 	}
-	configured = false;
 }
 
 bool StringName::is_configured() {
@@ -129,22 +137,34 @@ bool StringName::is_configured() {
 void StringName::unref() {
 	ERR_FAIL_COND(!configured);
 	if (_data != nullptr && _data->refcount.unref()) {
-		MutexLock lock(table_mutex());
-		if (_data->static_count.get() > 0) {
-			ERR_PRINT("BUG: Unreferenced static string to 0: " + _data->get_name());
-		}
-		if (_data->prev != nullptr) {
-			_data->prev->next = _data->next;
-		} else {
-			if (table[_data->idx] != _data) {
-				ERR_PRINT("BUG!");
+		// The reports wait until the table lock is released: reporting takes the engine-wide
+		// lock, which class registration holds while it makes names.
+		bool static_released = false;
+		String static_name;
+		bool table_damaged = false;
+		{
+			MutexLock lock(table_mutex());
+			if (_data->static_count.get() > 0) {
+				static_released = true;
+				static_name = _data->get_name();
 			}
-			table[_data->idx] = _data->next;
+			if (_data->prev != nullptr) {
+				_data->prev->next = _data->next;
+			} else {
+				table_damaged = table[_data->idx] != _data;
+				table[_data->idx] = _data->next;
+			}
+			if (_data->next != nullptr) {
+				_data->next->prev = _data->prev;
+			}
+			memdelete(_data);
 		}
-		if (_data->next != nullptr) {
-			_data->next->prev = _data->prev;
+		if (static_released) {
+			ERR_PRINT("BUG: Unreferenced static string to 0: " + static_name);
 		}
-		memdelete(_data);
+		if (table_damaged) {
+			ERR_PRINT("BUG!");
+		}
 	}
 	_data = nullptr;
 }
