@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,46 @@ std::vector<Variant> samples_of(Variant::Type p_type, const Ref<RefCounted> &p_o
 			break;
 	}
 	return {};
+}
+
+// Operands at the edges of their types, as a script may pass them: zero divisors, the most
+// negative integers, NaN and infinities, formats that ask for more than they get, a freed
+// object. Types without such edges take their ordinary samples.
+std::vector<Variant> edge_values_of(Variant::Type p_type, const Ref<RefCounted> &p_object, const Variant &p_freed) {
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const int32_t min32 = std::numeric_limits<int32_t>::min();
+	switch (p_type) {
+		case Variant::INT:
+			return { int64_t(0), int64_t(-1), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), int64_t(64) };
+		case Variant::FLOAT:
+			return { 0.0, -0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -9.3e18 };
+		case Variant::STRING:
+			return { "", "%", "%*.*d", "%s %s %s", "%c", "%-+ #20.10f", "{0} {a}" };
+		case Variant::STRING_NAME:
+			return { StringName(), StringName("%d") };
+		case Variant::VECTOR2I:
+			return { Vector2i(), Vector2i(min32, -1) };
+		case Variant::VECTOR3I:
+			return { Vector3i(), Vector3i(min32, -1, 0) };
+		case Variant::VECTOR4I:
+			return { Vector4i(), Vector4i(min32, -1, 0, 1) };
+		case Variant::VECTOR2:
+			return { Vector2(), Vector2(nan, 0) };
+		case Variant::VECTOR3:
+			return { Vector3(), Vector3(nan, 0, -0.0f) };
+		case Variant::QUATERNION:
+			return { Quaternion(0, 0, 0, 0), Quaternion(nan, 0, 0, 1) };
+		case Variant::COLOR:
+			return { Color(0, 0, 0, 0) };
+		case Variant::OBJECT:
+			return { p_freed, Variant(p_object.ptr()) };
+		case Variant::ARRAY:
+			return { Array(), make_array({ nan, Array(), "%s" }) };
+		case Variant::PACKED_FLOAT32_ARRAY:
+			return { PackedFloat32Array({ nan }) };
+		default:
+			return samples_of(p_type, p_object);
+	}
 }
 
 } // namespace
@@ -287,6 +328,42 @@ TEST(VariantOp, OutOfRangeCodesAreReported) {
 		for (const CapturedReport &report : capture.reports()) {
 			EXPECT_EQ(report.error, c.error);
 			EXPECT_EQ(report.file, "core/variant/variant_op.cpp");
+		}
+	}
+}
+
+// Every operator on every pair of types with edge values: nothing may trap, overflow or read
+// out of bounds (the host build runs under the sanitizers), an empty cell gives NIL, and a
+// refused pair leaves either NIL or the refusal's message.
+TEST(VariantOp, EdgeValuesEvaluateSafelyEverywhere) {
+	Ref<RefCounted> object;
+	object.instantiate();
+	Object *plain = memnew(Object);
+	const Variant freed(plain);
+	memdelete(plain);
+	std::vector<std::vector<Variant>> values;
+	for (int t = 0; t < Variant::VARIANT_MAX; t++) {
+		values.push_back(edge_values_of(Variant::Type(t), object, freed));
+	}
+	ErrorCapture capture; // Format failures and container refusals are reported.
+	for (int op = 0; op < Variant::OP_MAX; op++) {
+		for (int a = 0; a < Variant::VARIANT_MAX; a++) {
+			for (int b = 0; b < Variant::VARIANT_MAX; b++) {
+				const Variant::Type result_type = Variant::get_operator_return_type(Variant::Operator(op), Variant::Type(a), Variant::Type(b));
+				for (const Variant &left : values[a]) {
+					for (const Variant &right : values[b]) {
+						Variant result;
+						bool valid = false;
+						Variant::evaluate(Variant::Operator(op), left, right, result, valid);
+						if (valid) {
+							ASSERT_EQ(result.get_type(), result_type) << cell_text(op, a, b);
+						} else {
+							ASSERT_TRUE(result.get_type() == Variant::NIL || result.get_type() == Variant::STRING || result.get_type() == result_type)
+									<< cell_text(op, a, b);
+						}
+					}
+				}
+			}
 		}
 	}
 }
