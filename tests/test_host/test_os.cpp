@@ -148,9 +148,40 @@ void OS_TestHost::delay_usec(uint32_t p_usec) const {
 	std::this_thread::sleep_for(std::chrono::microseconds(p_usec));
 }
 
-uint64_t OS_TestHost::get_ticks_usec() const {
+uint64_t OS_TestHost::_real_ticks_usec() const {
 	const auto elapsed = std::chrono::steady_clock::now() - start_time;
 	return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+}
+
+uint64_t OS_TestHost::get_ticks_usec() const {
+	std::lock_guard<std::mutex> lock(clock_mutex);
+	return clock_frozen ? frozen_usec : uint64_t(int64_t(_real_ticks_usec()) + offset_usec);
+}
+
+void OS_TestHost::freeze_clock() {
+	std::lock_guard<std::mutex> lock(clock_mutex);
+	if (!clock_frozen) {
+		frozen_usec = uint64_t(int64_t(_real_ticks_usec()) + offset_usec);
+		clock_frozen = true;
+	}
+}
+
+void OS_TestHost::advance_clock_usec(uint64_t p_usec) {
+	std::lock_guard<std::mutex> lock(clock_mutex);
+	if (clock_frozen) {
+		frozen_usec += p_usec;
+	} else {
+		offset_usec += int64_t(p_usec);
+	}
+}
+
+void OS_TestHost::thaw_clock() {
+	std::lock_guard<std::mutex> lock(clock_mutex);
+	if (clock_frozen) {
+		// Runs on from the frozen reading: the real time that passed meanwhile is skipped.
+		offset_usec = int64_t(frozen_usec) - int64_t(_real_ticks_usec());
+		clock_frozen = false;
+	}
 }
 
 String OS_TestHost::get_temp_dir() const {

@@ -17,6 +17,14 @@
 
 class OS_TestHost : public OS {
 	std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
+	// The hand-driven clock of tests that depend on elapsed time: a stopped clock answers
+	// frozen_usec; a running one the real time plus offset_usec. Either way it never goes
+	// backwards.
+	mutable std::mutex clock_mutex;
+	bool clock_frozen = false;
+	uint64_t frozen_usec = 0;
+	int64_t offset_usec = 0;
+	uint64_t _real_ticks_usec() const;
 	MainLoop *main_loop = nullptr; // Not owned: tests own their loops.
 
 	// Environment changes made through the OS layer, over the process environment (which
@@ -62,6 +70,11 @@ public:
 	double get_unix_time() const override;
 	void delay_usec(uint32_t p_usec) const override;
 	uint64_t get_ticks_usec() const override;
+	// Stops the tick clock at its current reading, moves it forward by hand, and lets it run
+	// on from where it stands.
+	void freeze_clock();
+	void advance_clock_usec(uint64_t p_usec);
+	void thaw_clock();
 
 	// The system's temporary folder, and folders of the test host below it.
 	String get_temp_dir() const override;
