@@ -142,13 +142,19 @@ void UndoRedo::commit_action(bool p_execute) {
 		version--;
 		merge_in_progress = false;
 	}
-	if (!actions.is_empty() && actions[actions.size() - 1].undo_in_reverse) {
+	// The open action is the last one, unless something dropped it meanwhile (a trim while
+	// it was opened inside another commit): then a done action must keep its order.
+	const bool open_action_exists = (current_action + 1) < actions.size();
+	if (open_action_exists && actions[actions.size() - 1].undo_in_reverse) {
 		actions.write[actions.size() - 1].undo_operations.reverse();
 	}
 
 	commit_depth++;
-	_redo(p_execute);
+	const bool performed = _redo(p_execute);
 	commit_depth--;
+	if (merged && !performed) {
+		version++; // Nothing was replayed to add it back.
+	}
 
 	while (max_steps > 0 && actions.size() > max_steps) {
 		_drop_oldest_action();

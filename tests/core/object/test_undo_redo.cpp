@@ -716,7 +716,11 @@ TEST_F(UndoRedoTest, AnActionOpenedDuringACommitMayBeTrimmedAway) {
 		target->on_note = nullptr;
 		undo_redo->create_action("Opened inside");
 	};
-	commit_noted("Second");
+	undo_redo->create_action("Second", UndoRedo::MERGE_DISABLE, true);
+	undo_redo->add_do_method(note("do:Second"));
+	undo_redo->add_undo_method(note("u1"));
+	undo_redo->add_undo_method(note("u2"));
+	undo_redo->commit_action();
 	ErrorCapture capture;
 	undo_redo->add_do_method(note("lost"));
 	undo_redo->start_force_keep_in_merge_ends();
@@ -731,6 +735,10 @@ TEST_F(UndoRedoTest, AnActionOpenedDuringACommitMayBeTrimmedAway) {
 	EXPECT_EQ(capture.count(), 0u);
 	EXPECT_EQ(undo_redo->get_history_count(), 1);
 	EXPECT_EQ(text(undo_redo->get_current_action_name()), "Second");
+	// The done action kept its undo order.
+	log.clear();
+	undo_redo->undo();
+	EXPECT_EQ(log, (Log{ "u2", "u1" }));
 }
 
 TEST_F(UndoRedoTest, DestroyingTheHistoryFreesWhatItOwnsAndTellsListeners) {
