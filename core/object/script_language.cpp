@@ -220,34 +220,33 @@ bool ScriptServer::are_languages_initialized() {
 	return languages_initialized;
 }
 
-void ScriptServer::thread_enter() {
-	if (languages_entered) {
+void ScriptServer::_notify_threads(bool p_enter) {
+	if (languages_entered == p_enter) {
 		return;
 	}
 	MutexLock lock(languages_mutex);
+	// Before the languages are ready the thread stays as it was, so that a later call
+	// delivers the notification.
 	if (!languages_initialized) {
 		return;
 	}
 	const int32_t count = _language_count.load(std::memory_order_relaxed);
 	for (int32_t i = 0; i < count; i++) {
-		_languages[i]->thread_enter();
+		if (p_enter) {
+			_languages[i]->thread_enter();
+		} else {
+			_languages[i]->thread_exit();
+		}
 	}
-	languages_entered = true;
+	languages_entered = p_enter;
+}
+
+void ScriptServer::thread_enter() {
+	_notify_threads(true);
 }
 
 void ScriptServer::thread_exit() {
-	if (!languages_entered) {
-		return;
-	}
-	MutexLock lock(languages_mutex);
-	if (!languages_initialized) {
-		return;
-	}
-	const int32_t count = _language_count.load(std::memory_order_relaxed);
-	for (int32_t i = 0; i < count; i++) {
-		_languages[i]->thread_exit();
-	}
-	languages_entered = false;
+	_notify_threads(false);
 }
 
 // --- ScriptServer: global script classes -------------------------------------------------

@@ -298,6 +298,9 @@ private:
 
 	// Adds every Dictionary of the list that has all six keys; others are skipped quietly.
 	static void _add_global_classes_from(const Array &p_list);
+	// Delivers thread_enter (or thread_exit) to every language unless this thread already
+	// entered (or has not entered).
+	static void _notify_threads(bool p_enter);
 	// The distinct registered languages in table order, copied under the lock.
 	static LocalVector<ScriptLanguage *> _copy_languages();
 
