@@ -29,6 +29,7 @@
 #include "core/object/bit_field.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/variant_internal.h"
 
 #include <type_traits>
@@ -190,6 +191,22 @@ VX_BIND_VALUE_TYPE(Dictionary, DICTIONARY, get_dictionary)
 VX_BIND_VALUE_TYPE(Array, ARRAY, get_array)
 
 #undef VX_BIND_VALUE_TYPE
+
+// An Array of T: described by its element type's name; arguments of another typing are
+// converted to T's.
+template <typename T>
+struct BindType<TypedArray<T>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::ARRAY;
+	static PropertyInfo get_info() {
+		return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, Variant::get_type_name(TypedArrayElement<T>::VARIANT_TYPE));
+	}
+	static TypedArray<T> from_variant(const Variant &p_value) { return TypedArray<T>(Array(p_value)); }
+	static TypedArray<T> from_validated(const Variant *p_value) { return TypedArray<T>(*VariantInternal::get_array(p_value)); }
+	static TypedArray<T> from_ptr(const void *p_ptr) { return TypedArray<T>(*static_cast<const Array *>(p_ptr)); }
+	static Variant to_variant(const Array &p_value) { return Variant(p_value); }
+	static void to_validated(const Array &p_value, Variant *r_ret) { *r_ret = Variant(p_value); }
+	static void to_ptr(const Array &p_value, void *r_ret) { *static_cast<Array *>(r_ret) = p_value; }
+};
 
 // The packed arrays: their vector is read in place from the Variant's holder.
 #define VX_BIND_PACKED_TYPE(m_element, m_variant_type)                                               \

@@ -26,6 +26,7 @@
 #include "core/os/mutex.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
 
 #include <atomic>
@@ -335,6 +336,13 @@ protected:
 	void _set_indexed_bind(const NodePath &p_path, const Variant &p_value);
 	Variant _get_indexed_bind(const NodePath &p_path) const;
 	int32_t _get_method_argument_count_bind(const StringName &p_method) const { return get_method_argument_count(p_method); }
+	// The script-facing lists: each entry in its Dictionary form (names for the metadata).
+	TypedArray<Dictionary> _get_property_list_bind() const;
+	TypedArray<Dictionary> _get_method_list_bind() const;
+	TypedArray<Dictionary> _get_signal_list_bind() const;
+	TypedArray<Dictionary> _get_signal_connection_list_bind(const StringName &p_signal) const;
+	TypedArray<Dictionary> _get_incoming_connections_bind() const;
+	TypedArray<StringName> _get_meta_list_bind() const;
 
 	// For RefCounted, which is the one class that passes true.
 	explicit Object(bool p_reference_counted);

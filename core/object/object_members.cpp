@@ -1,6 +1,5 @@
 // Object's members by name: property access in provider order, nested (indexed) property
-// paths, the property list, calls through Arrays and the script-facing call forms, the
-// minimal metadata store, and Object's own bindings.
+// paths, the property list, calls through Arrays and the script-facing call forms.
 //
 // Providers are asked in a fixed order and the first that handles a name ends the search:
 // the script instance, the native extension, the class database's accessors, the names the
@@ -8,8 +7,9 @@
 // Script instances and native extensions do not exist yet; their places in the order are
 // marked below.
 
+#include "core/object/class_db.h"
 #include "core/object/message_queue.h"
-#include "core/object/method_bind_templates.h"
+#include "core/variant/variant_internal.h"
 
 namespace {
 
@@ -422,40 +422,4 @@ void Object::_set_indexed_bind(const NodePath &p_path, const Variant &p_value) {
 
 Variant Object::_get_indexed_bind(const NodePath &p_path) const {
 	return get_indexed(p_path.get_as_property_path().get_subnames());
-}
-
-// --- Object's bindings ---------------------------------------------------------------------
-
-void Object::_bind_methods() {
-	// The part of Object's script interface that its property access and calls by name
-	// give; the rest of the interface is bound here as the parts behind it arrive.
-	ClassDB::bind_method("set", &Object::_set_bind);
-	ClassDB::bind_method("get", &Object::_get_bind);
-	ClassDB::bind_method("set_indexed", &Object::_set_indexed_bind);
-	ClassDB::bind_method("get_indexed", &Object::_get_indexed_bind);
-	ClassDB::bind_method("set_meta", &Object::set_meta);
-	ClassDB::bind_method("remove_meta", &Object::remove_meta);
-	ClassDB::bind_method("get_meta", &Object::get_meta, Variant());
-	ClassDB::bind_method("has_meta", &Object::has_meta);
-
-	const MethodInfo call_info("call", PropertyInfo(Variant::STRING_NAME, "method"));
-	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call", &Object::_call_bind, call_info);
-	const MethodInfo call_deferred_info("call_deferred", PropertyInfo(Variant::STRING_NAME, "method"));
-	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_deferred", &Object::_call_deferred_bind, call_deferred_info, Vector<Variant>(), false);
-	ClassDB::bind_method("set_deferred", &Object::_set_deferred);
-	ClassDB::bind_method("callv", &Object::callv);
-	ClassDB::bind_method("has_method", &Object::has_method);
-	ClassDB::bind_method("get_method_argument_count", &Object::_get_method_argument_count_bind);
-
-	ClassDB::add_signal("Object", MethodInfo("script_changed"));
-	ClassDB::add_signal("Object", MethodInfo("property_list_changed"));
-
-	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_POSTINITIALIZE", NOTIFICATION_POSTINITIALIZE);
-	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_PREDELETE", NOTIFICATION_PREDELETE);
-	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_EXTENSION_RELOADED", NOTIFICATION_EXTENSION_RELOADED);
-	const StringName connect_flags = BindType<ConnectFlags>::get_info().class_name;
-	ClassDB::bind_integer_constant("Object", connect_flags, "CONNECT_DEFERRED", CONNECT_DEFERRED);
-	ClassDB::bind_integer_constant("Object", connect_flags, "CONNECT_PERSIST", CONNECT_PERSIST);
-	ClassDB::bind_integer_constant("Object", connect_flags, "CONNECT_ONE_SHOT", CONNECT_ONE_SHOT);
-	ClassDB::bind_integer_constant("Object", connect_flags, "CONNECT_REFERENCE_COUNTED", CONNECT_REFERENCE_COUNTED);
 }

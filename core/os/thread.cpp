@@ -1,5 +1,6 @@
 #include "core/os/thread.h"
 
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 
 #include <pthread.h>
@@ -47,11 +48,14 @@ void *Thread::thread_entry(void *p_start_data) {
 	if (platform_functions.init) {
 		platform_functions.init();
 	}
+	// Script languages set up their per-thread state before the body can run a script.
+	ScriptServer::thread_enter();
 	if (platform_functions.wrapper) {
 		platform_functions.wrapper(data.callback, data.userdata);
 	} else {
 		data.callback(data.userdata);
 	}
+	ScriptServer::thread_exit();
 	if (platform_functions.term) {
 		platform_functions.term();
 	}

@@ -277,7 +277,7 @@ TEST(ClassDBMethods, QueriesWalkTheAncestry) {
 	}
 	ASSERT_GE(listed.size(), 4u);
 	listed.resize(4); // Object's methods follow.
-	EXPECT_EQ(listed, (std::vector<std::string>{ "c", "a", "b", "set" }));
+	EXPECT_EQ(listed, (std::vector<std::string>{ "c", "a", "b", "get_class" }));
 }
 
 TEST(ClassDBMethods, VirtualMethodsAndSharedDefaultArray) {

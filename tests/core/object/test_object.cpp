@@ -328,8 +328,8 @@ TEST(Object, ConstCallsNeverFree) {
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
 	EXPECT_EQ(ObjectDB::get_instance(object->get_instance_id()), object);
 
-	// No script instance or method bind answers other names yet.
-	object->call_by_name("get_class", nullptr, 0, error);
+	// A name that nobody binds.
+	object->call_by_name("no_such_method", nullptr, 0, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INVALID_METHOD);
 	memdelete(object);
 }
