@@ -191,6 +191,18 @@ TEST(WorkerThreadPool, RunsEachKindOfWorkOnAPoolThread) {
 	EXPECT_EQ(callable_calls, 1);
 	EXPECT_EQ(accumulator.total, 5);
 
+	// A group's task has no id of its own.
+	struct GroupProbe {
+		WorkerThreadPool *pool;
+		std::atomic<TaskID> id{ -2 };
+	} probe{ pool.get() };
+	auto element = [](void *p_user, uint32_t) {
+		GroupProbe *group_probe = static_cast<GroupProbe *>(p_user);
+		group_probe->id = group_probe->pool->get_current_task_id();
+	};
+	pool->wait_for_group_task_completion(pool->add_native_group_task(element, &probe, 1, 1, true));
+	EXPECT_EQ(probe.id, -1);
+
 	gate.post();
 	EXPECT_EQ(pool->wait_for_task_completion(id), OK);
 	EXPECT_EQ(seen.task_id, id);
