@@ -122,9 +122,7 @@ WorkerThreadPool::TaskID WorkerThreadPool::_add_task(const Callable &p_callable,
 	MutexLock lock(task_mutex);
 	Task *task = task_allocator.alloc();
 	if (task == nullptr) { // Reported by the allocator.
-		if (p_template_userdata != nullptr) {
-			memdelete(p_template_userdata);
-		}
+		_free_template_userdata(p_template_userdata);
 		return INVALID_TASK_ID;
 	}
 	const TaskID id = last_id++;
@@ -297,9 +295,7 @@ void WorkerThreadPool::_process_task(Task *p_task, ThreadData *p_thread, const T
 	if (group != nullptr) {
 		if (_run_group_elements(p_task)) {
 			// Every element is done, so no task uses the shared user data any more.
-			if (p_task->template_userdata != nullptr) {
-				memdelete(p_task->template_userdata);
-			}
+			_free_template_userdata(p_task->template_userdata);
 			group->done_semaphore.post();
 			group->completed.set();
 		}
@@ -358,6 +354,12 @@ void WorkerThreadPool::_process_task(Task *p_task, ThreadData *p_thread, const T
 }
 
 // --- Waiting ------------------------------------------------------------------------------
+
+void WorkerThreadPool::_free_template_userdata(BaseTemplateUserdata *p_userdata) {
+	if (p_userdata != nullptr) {
+		memdelete(p_userdata);
+	}
+}
 
 void WorkerThreadPool::_free_task(Task *p_task) {
 	if (p_task->id != INVALID_TASK_ID) {
@@ -578,8 +580,8 @@ void WorkerThreadPool::_retake_zone_locks() {
 
 WorkerThreadPool::GroupID WorkerThreadPool::_add_group_task(const Callable &p_callable, void (*p_func)(void *, uint32_t), void *p_userdata,
 		BaseTemplateUserdata *p_template_userdata, int p_elements, int p_tasks, bool p_high_priority, const String &p_description) {
-	if (p_elements < 0 && p_template_userdata != nullptr) {
-		memdelete(p_template_userdata);
+	if (p_elements < 0) {
+		_free_template_userdata(p_template_userdata);
 	}
 	ERR_FAIL_COND_V(p_elements < 0, INVALID_TASK_ID);
 
@@ -589,9 +591,7 @@ WorkerThreadPool::GroupID WorkerThreadPool::_add_group_task(const Callable &p_ca
 	const uint32_t task_count = p_tasks > 0 ? uint32_t(p_tasks) : MAX(threads.size(), uint32_t(1));
 	Group *group = group_allocator.alloc();
 	if (group == nullptr) { // Reported by the allocator.
-		if (p_template_userdata != nullptr) {
-			memdelete(p_template_userdata);
-		}
+		_free_template_userdata(p_template_userdata);
 		return INVALID_TASK_ID;
 	}
 	const GroupID id = last_id++;
@@ -603,9 +603,7 @@ WorkerThreadPool::GroupID WorkerThreadPool::_add_group_task(const Callable &p_ca
 		group->completed.set();
 		group->done_semaphore.post();
 		group->tasks_used = 0;
-		if (p_template_userdata != nullptr) {
-			memdelete(p_template_userdata);
-		}
+		_free_template_userdata(p_template_userdata);
 		return id;
 	}
 
@@ -783,9 +781,7 @@ void WorkerThreadPool::_destroy_unclaimed_tasks() {
 	}
 	while (tasks.begin() != tasks.end()) {
 		Task *task = tasks.begin()->value;
-		if (task->template_userdata != nullptr) {
-			memdelete(task->template_userdata); // A task that never ran still owns its work.
-		}
+		_free_template_userdata(task->template_userdata); // A task that never ran still owns its work.
 		_free_task(task);
 	}
 }

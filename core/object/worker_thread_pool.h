@@ -63,26 +63,38 @@ public:
 		virtual ~BaseTemplateUserdata() {}
 	};
 
-	// Calls (instance->*method)(userdata) once.
+	// A member function of an instance and the value it is called with.
 	template <typename C, typename M, typename U>
-	struct TaskUserData : public BaseTemplateUserdata {
+	struct MemberUserData : public BaseTemplateUserdata {
 		C *instance;
 		M method;
 		U userdata;
+		MemberUserData(C *p_instance, M p_method, U p_userdata) :
+			instance(p_instance), method(p_method), userdata(std::move(p_userdata)) {}
+		// Calls the method with p_leading and then the value. Through local copies: GCC 12
+		// miscompiles `this->instance->*this->method` in a class derived from this template.
+		template <typename... Leading>
+		void call_method(Leading... p_leading) {
+			C *object = instance;
+			M function = method;
+			(object->*function)(p_leading..., userdata);
+		}
+	};
+
+	// Calls (instance->*method)(userdata) once.
+	template <typename C, typename M, typename U>
+	struct TaskUserData : public MemberUserData<C, M, U> {
 		TaskUserData(C *p_instance, M p_method, U p_userdata) :
-				instance(p_instance), method(p_method), userdata(std::move(p_userdata)) {}
-		void callback() override { (instance->*method)(userdata); }
+			MemberUserData<C, M, U>(p_instance, p_method, std::move(p_userdata)) {}
+		void callback() override { this->call_method(); }
 	};
 
 	// Calls (instance->*method)(index, userdata) for each element.
 	template <typename C, typename M, typename U>
-	struct GroupUserData : public BaseTemplateUserdata {
-		C *instance;
-		M method;
-		U userdata;
+	struct GroupUserData : public MemberUserData<C, M, U> {
 		GroupUserData(C *p_instance, M p_method, U p_userdata) :
-				instance(p_instance), method(p_method), userdata(std::move(p_userdata)) {}
-		void callback_indexed(uint32_t p_index) override { (instance->*method)(p_index, userdata); }
+			MemberUserData<C, M, U>(p_instance, p_method, std::move(p_userdata)) {}
+		void callback_indexed(uint32_t p_index) override { this->call_method(p_index); }
 	};
 
 private:
@@ -106,7 +118,7 @@ private:
 		bool completed : 1;
 		bool pending_yield_over : 1; // notify_yield_over arrived before the task started.
 		Group *group = nullptr;
-		SelfList<Task> task_elem; // Link in the low-priority queue or the task queue.
+		SelfList<Task> task_elem;  // Link in the low-priority queue or the task queue.
 		uint32_t waiting_pool = 0; // Pool threads waiting for it.
 		uint32_t waiting_user = 0; // Other threads waiting for it.
 		bool low_priority = false;
@@ -114,15 +126,15 @@ private:
 		int32_t pool_thread_index = -1;					   // The thread running it; -1 when none.
 
 		Task() :
-				completed(false), pending_yield_over(false), task_elem(this) {}
+			completed(false), pending_yield_over(false), task_elem(this) {}
 	};
 
 	struct ThreadData {
 		uint32_t index = 0;
 		WorkerThreadPool *pool = nullptr;
 		Thread thread;
-		bool signaled : 1;		 // Woken or claimed: not chosen again until it clears the mark.
-		bool yield_is_over : 1;	 // notify_yield_over arrived for the task it runs.
+		bool signaled : 1;			   // Woken or claimed: not chosen again until it clears the mark.
+		bool yield_is_over : 1;		   // notify_yield_over arrived for the task it runs.
 		bool pre_exited_languages : 1; // Acknowledged the draining stage.
 		bool exited_languages : 1;
 		Task *current_task = nullptr;
@@ -132,7 +144,7 @@ private:
 		ConditionVariable cond_var; // Waited on with the pool lock.
 
 		ThreadData() :
-				signaled(false), yield_is_over(false), pre_exited_languages(false), exited_languages(false) {}
+			signaled(false), yield_is_over(false), pre_exited_languages(false), exited_languages(false) {}
 	};
 
 	struct Group {
@@ -175,8 +187,8 @@ private:
 	mutable BinaryMutex task_mutex;				  // The pool lock.
 	LocalVector<ThreadData> threads;			  // Fixed between init and stop_threads.
 	Stage stage = STAGE_RUNNING;
-	uint32_t stage_acknowledgements = 0; // Threads that acted on the current stage.
-	ConditionVariable control_cond_var;	 // Stage acknowledgements; posters while languages exit.
+	uint32_t stage_acknowledgements = 0;	  // Threads that acted on the current stage.
+	ConditionVariable control_cond_var;		  // Stage acknowledgements; posters while languages exit.
 	HashMap<Thread::ID, uint32_t> thread_ids; // Thread id to index in threads.
 	IdMap<Task *, 1024> tasks;
 	IdMap<Group *, 256> groups;
@@ -223,6 +235,8 @@ private:
 	bool _acknowledge_stage(MutexLock<BinaryMutex> &p_lock, ThreadData &p_thread);
 	void _enter_stage(Stage p_stage);
 	void _wait_for_acknowledgements(MutexLock<BinaryMutex> &p_lock);
+	// Destroys the work object of a template task or group (null: nothing).
+	static void _free_template_userdata(BaseTemplateUserdata *p_userdata);
 	// Forgets a task and returns it to the allocator; the pool lock is held.
 	void _free_task(Task *p_task);
 	void _destroy_unclaimed_tasks();

@@ -33,7 +33,7 @@ class Pool {
 
 public:
 	explicit Pool(int p_threads, float p_ratio = 0.3f) :
-			pool(memnew(WorkerThreadPool)) {
+		pool(memnew(WorkerThreadPool)) {
 		pool->init(p_threads, p_ratio);
 	}
 	~Pool() { memdelete(pool); }
@@ -467,7 +467,7 @@ namespace {
 struct ElementCounts {
 	std::vector<std::atomic<int>> counts;
 	explicit ElementCounts(size_t p_elements) :
-			counts(p_elements) {}
+		counts(p_elements) {}
 	static void run(void *p_user, uint32_t p_index) { static_cast<ElementCounts *>(p_user)->counts[p_index]++; }
 	bool each_once() const {
 		for (const std::atomic<int> &count : counts) {
@@ -654,7 +654,7 @@ struct GateOnPrint {
 	std::u32string prefix;
 
 	GateOnPrint(Semaphore *p_gate, const std::u32string &p_prefix) :
-			gate(p_gate), prefix(p_prefix) {
+		gate(p_gate), prefix(p_prefix) {
 		entry.callback = [](void *p_user, const String &p_text, bool, bool) {
 			GateOnPrint *self = static_cast<GateOnPrint *>(p_user);
 			if (std::u32string(p_text.get_data(), size_t(p_text.length())).rfind(self->prefix, 0) == 0) {
