@@ -448,66 +448,6 @@ bool Variant::operator!=(const Variant &p_variant) const {
 	return result.booleanize();
 }
 
-namespace {
-
-// The value a type's constructor gives without arguments.
-Variant default_value(Variant::Type p_type) {
-	switch (p_type) {
-		case Variant::STRING:
-			return Variant(String());
-		case Variant::TRANSFORM2D:
-			return Variant(Transform2D());
-		case Variant::AABB:
-			return Variant(AABB());
-		case Variant::BASIS:
-			return Variant(Basis());
-		case Variant::TRANSFORM3D:
-			return Variant(Transform3D());
-		case Variant::PROJECTION:
-			return Variant(Projection());
-		case Variant::STRING_NAME:
-			return Variant(StringName());
-		case Variant::NODE_PATH:
-			return Variant(NodePath());
-		case Variant::RID:
-			return Variant(RID());
-		case Variant::OBJECT:
-			return Variant(static_cast<const Object *>(nullptr));
-		case Variant::CALLABLE:
-			return Variant(Callable());
-		case Variant::SIGNAL:
-			return Variant(Signal());
-		case Variant::DICTIONARY:
-			return Variant(Dictionary());
-		case Variant::ARRAY:
-			return Variant(Array());
-		case Variant::PACKED_BYTE_ARRAY:
-			return Variant(PackedByteArray());
-		case Variant::PACKED_INT32_ARRAY:
-			return Variant(PackedInt32Array());
-		case Variant::PACKED_INT64_ARRAY:
-			return Variant(PackedInt64Array());
-		case Variant::PACKED_FLOAT32_ARRAY:
-			return Variant(PackedFloat32Array());
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return Variant(PackedFloat64Array());
-		case Variant::PACKED_STRING_ARRAY:
-			return Variant(PackedStringArray());
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return Variant(PackedVector2Array());
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return Variant(PackedVector3Array());
-		case Variant::PACKED_COLOR_ARRAY:
-			return Variant(PackedColorArray());
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return Variant(PackedVector4Array());
-		default:
-			return Variant();
-	}
-}
-
-} // namespace
-
 void Variant::zero() {
 	switch (type) {
 		case NIL:
@@ -559,7 +499,7 @@ void Variant::zero() {
 			// its elements for them, and this one gets a new empty value.
 			const Type former = type;
 			clear();
-			*this = default_value(former);
+			*this = VariantInternal::new_owning_default(former);
 			break;
 		}
 	}

@@ -11,84 +11,70 @@ void VariantInternal::retype(Variant *v, Variant::Type p_type) {
 	if (v->type == p_type && !packed) {
 		return;
 	}
+	DEV_ASSERT(p_type >= 0 && p_type < Variant::VARIANT_MAX);
 	v->clear();
-	// The owning types go through their Variant constructors (which take pooled blocks and
-	// holders); the values in place only need their bytes and the type id.
+	// The owning types get a new value of their own (pooled block, holder, empty container);
+	// the values in place only need their bytes and the type id.
+	if (Variant::needs_deinit[p_type]) {
+		*v = new_owning_default(p_type);
+		return;
+	}
+	memset(v->_data._mem, 0, sizeof(v->_data._mem));
+	v->type = p_type;
+}
+
+Variant VariantInternal::new_owning_default(Variant::Type p_type) {
 	switch (p_type) {
 		case Variant::STRING:
-			*v = Variant(String());
-			return;
+			return Variant(String());
 		case Variant::TRANSFORM2D:
-			*v = Variant(Transform2D());
-			return;
+			return Variant(Transform2D());
 		case Variant::AABB:
-			*v = Variant(::AABB());
-			return;
+			return Variant(::AABB());
 		case Variant::BASIS:
-			*v = Variant(Basis());
-			return;
+			return Variant(Basis());
 		case Variant::TRANSFORM3D:
-			*v = Variant(Transform3D());
-			return;
+			return Variant(Transform3D());
 		case Variant::PROJECTION:
-			*v = Variant(Projection());
-			return;
+			return Variant(Projection());
 		case Variant::STRING_NAME:
-			*v = Variant(StringName());
-			return;
+			return Variant(StringName());
 		case Variant::NODE_PATH:
-			*v = Variant(NodePath());
-			return;
+			return Variant(NodePath());
+		case Variant::RID:
+			return Variant(::RID());
 		case Variant::OBJECT:
-			*v = Variant(static_cast<const Object *>(nullptr));
-			return;
+			return Variant(static_cast<const Object *>(nullptr));
 		case Variant::CALLABLE:
-			*v = Variant(Callable());
-			return;
+			return Variant(Callable());
 		case Variant::SIGNAL:
-			*v = Variant(Signal());
-			return;
+			return Variant(Signal());
 		case Variant::DICTIONARY:
-			*v = Variant(Dictionary());
-			return;
+			return Variant(Dictionary());
 		case Variant::ARRAY:
-			*v = Variant(Array());
-			return;
+			return Variant(Array());
 		case Variant::PACKED_BYTE_ARRAY:
-			*v = Variant(PackedByteArray());
-			return;
+			return Variant(PackedByteArray());
 		case Variant::PACKED_INT32_ARRAY:
-			*v = Variant(PackedInt32Array());
-			return;
+			return Variant(PackedInt32Array());
 		case Variant::PACKED_INT64_ARRAY:
-			*v = Variant(PackedInt64Array());
-			return;
+			return Variant(PackedInt64Array());
 		case Variant::PACKED_FLOAT32_ARRAY:
-			*v = Variant(PackedFloat32Array());
-			return;
+			return Variant(PackedFloat32Array());
 		case Variant::PACKED_FLOAT64_ARRAY:
-			*v = Variant(PackedFloat64Array());
-			return;
+			return Variant(PackedFloat64Array());
 		case Variant::PACKED_STRING_ARRAY:
-			*v = Variant(PackedStringArray());
-			return;
+			return Variant(PackedStringArray());
 		case Variant::PACKED_VECTOR2_ARRAY:
-			*v = Variant(PackedVector2Array());
-			return;
+			return Variant(PackedVector2Array());
 		case Variant::PACKED_VECTOR3_ARRAY:
-			*v = Variant(PackedVector3Array());
-			return;
+			return Variant(PackedVector3Array());
 		case Variant::PACKED_COLOR_ARRAY:
-			*v = Variant(PackedColorArray());
-			return;
+			return Variant(PackedColorArray());
 		case Variant::PACKED_VECTOR4_ARRAY:
-			*v = Variant(PackedVector4Array());
-			return;
+			return Variant(PackedVector4Array());
 		default:
-			DEV_ASSERT(p_type >= 0 && p_type < Variant::VARIANT_MAX && !Variant::needs_deinit[p_type]);
-			memset(v->_data._mem, 0, sizeof(v->_data._mem));
-			v->type = p_type;
-			return;
+			return Variant();
 	}
 }
 

@@ -110,6 +110,10 @@ public:
 	// The raw value of any type, as the pointer forms of operators and constructors take
 	// it: the value itself (a pooled value's block, a packed array's Vector), the object
 	// pointer's slot for OBJECT; null for NIL.
+	// A new default value of a type that owns storage (the empty String, name, path, callable
+	// or signal, a pooled identity or zero block, a new empty container or packed holder) or
+	// of RID; NIL for the other types, whose defaults callers write in place.
+	static Variant new_owning_default(Variant::Type p_type);
 	static void *get_opaque_pointer(Variant *v);
 	static const void *get_opaque_pointer(const Variant *v);
 };
