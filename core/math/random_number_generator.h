@@ -14,7 +14,7 @@
 
 #include "core/math/random_pcg.h"
 #include "core/object/ref_counted.h"
-#include "core/variant/packed_arrays.h"
+#include "core/templates/packed_arrays.h"
 
 class RandomNumberGenerator : public RefCounted {
 	VXCLASS(RandomNumberGenerator, RefCounted);

@@ -5,7 +5,8 @@
 #include "core/object/script_language.h"
 
 #include "core/object/method_bind_templates.h"
-#include "core/string/vformat.h"
+#include "core/os/thread.h"
+#include "core/variant/vformat.h"
 #include "core/variant/typed_array.h"
 
 VARIANT_ENUM_CAST(ScriptLanguage::ScriptNameCasing)
@@ -192,6 +193,9 @@ LocalVector<ScriptLanguage *> ScriptServer::_copy_languages() {
 }
 
 void ScriptServer::initialize_languages(const Array &p_legacy_classes, const Array &p_class_list) {
+	// From here on every started thread tells the languages it entered and left; threads
+	// started earlier are told nothing, as the languages were not ready for them anyway.
+	Thread::set_lifecycle_hooks(&ScriptServer::thread_enter, &ScriptServer::thread_exit);
 	global_classes.clear();
 	_add_global_classes_from(p_legacy_classes);
 	_add_global_classes_from(p_class_list);

@@ -13,7 +13,7 @@
 #include "core/os/os.h"
 #include "core/os/thread_safe.h"
 #include "core/string/print_string.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 std::atomic<WorkerThreadPool *> WorkerThreadPool::singleton{ nullptr };
 thread_local WorkerThreadPool::ZoneSlot WorkerThreadPool::zone_slots[2];

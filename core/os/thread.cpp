@@ -1,6 +1,5 @@
 #include "core/os/thread.h"
 
-#include "core/object/script_language.h"
 #include "core/os/memory.h"
 
 #include <pthread.h>
@@ -14,6 +13,9 @@ std::atomic<Thread::ID> id_counter(Thread::MAIN_ID);
 // 0 until the thread first asks for its id.
 thread_local Thread::ID caller_id = Thread::UNASSIGNED_ID;
 Thread::PlatformFunctions platform_functions;
+// Atomic: a hook may be installed while threads of the pool are already starting.
+std::atomic<Thread::LifecycleHook> enter_hook(nullptr);
+std::atomic<Thread::LifecycleHook> exit_hook(nullptr);
 
 // What a new thread needs to start; owned by the new thread, which frees it.
 struct StartData {
@@ -49,13 +51,17 @@ void *Thread::thread_entry(void *p_start_data) {
 		platform_functions.init();
 	}
 	// Script languages set up their per-thread state before the body can run a script.
-	ScriptServer::thread_enter();
+	if (LifecycleHook enter = enter_hook.load(std::memory_order_acquire)) {
+		enter();
+	}
 	if (platform_functions.wrapper) {
 		platform_functions.wrapper(data.callback, data.userdata);
 	} else {
 		data.callback(data.userdata);
 	}
-	ScriptServer::thread_exit();
+	if (LifecycleHook exit = exit_hook.load(std::memory_order_acquire)) {
+		exit();
+	}
 	if (platform_functions.term) {
 		platform_functions.term();
 	}
@@ -124,4 +130,9 @@ Error Thread::set_name(const String &p_name) {
 
 void Thread::set_platform_functions(const PlatformFunctions &p_functions) {
 	platform_functions = p_functions;
+}
+
+void Thread::set_lifecycle_hooks(LifecycleHook p_enter, LifecycleHook p_exit) {
+	enter_hook.store(p_enter, std::memory_order_release);
+	exit_hook.store(p_exit, std::memory_order_release);
 }

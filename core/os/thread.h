@@ -69,6 +69,11 @@ public:
 	// Names the calling thread through the platform; ERR_UNAVAILABLE when it cannot.
 	static Error set_name(const String &p_name);
 	static void set_platform_functions(const PlatformFunctions &p_functions);
+	// Per-thread set-up that a higher layer needs around every started thread's body (the
+	// script server's enter and exit notifications). That layer installs them at start-up,
+	// so threads need not know it; either may be null.
+	typedef void (*LifecycleHook)();
+	static void set_lifecycle_hooks(LifecycleHook p_enter, LifecycleHook p_exit);
 
 private:
 	struct NativeHandle;

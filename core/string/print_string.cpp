@@ -6,7 +6,6 @@
 #include "core/os/handler_list.h"
 #include "core/os/os.h"
 #include "core/string/ustring.h"
-#include "core/variant/variant.h"
 
 #include <cstdio>
 
@@ -89,10 +88,6 @@ void print_line(const String &p_string) {
 	}
 	write_line(p_string, false);
 	print_to_handlers(p_string, false, false);
-}
-
-String stringify_variant(const Variant &p_variant) {
-	return p_variant.stringify();
 }
 
 void print_error(const String &p_string) {

@@ -18,7 +18,7 @@
 // The class is laid out in sections: storage, construction, and then the text operations.
 
 #include "core/templates/cowdata.h"
-#include "core/variant/packed_arrays.h"
+#include "core/templates/packed_arrays.h"
 
 class Array;
 class Variant;
@@ -518,7 +518,7 @@ public:
 	// The characters, four bytes each.
 	PackedByteArray to_utf32_buffer() const;
 
-	// === sprintf and format (ustring_format.cpp) =====================================
+	// === sprintf and format (their bodies read Variants: core/variant/string_format.cpp) ===
 
 	// Fills a printf-like format with p_values in order: flags '+', '-', '0', 'u'
 	// (unsigned), a width and a '.' precision (either may be '*', taken from the values),

@@ -9,7 +9,7 @@
 
 #include "core/crypto/crypto_core.h"
 #include "core/string/char_utils.h"
-#include "core/variant/packed_arrays.h"
+#include "core/templates/packed_arrays.h"
 
 #include <cstring>
 

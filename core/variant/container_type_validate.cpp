@@ -4,7 +4,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/object.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 #include "core/variant/variant.h"
 
 bool ContainerTypeValidate::validate(Variant &r_variant, const char *p_operation) const {

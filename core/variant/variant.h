@@ -40,7 +40,7 @@
 #include "core/variant/array.h"
 #include "core/variant/callable.h"
 #include "core/variant/dictionary.h"
-#include "core/variant/packed_arrays.h"
+#include "core/templates/packed_arrays.h"
 
 struct AABB;
 struct Basis;

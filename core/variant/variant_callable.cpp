@@ -2,7 +2,7 @@
 
 #include "core/variant/variant_callable.h"
 
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 #include "core/templates/murmur3.h"
 
 namespace {

@@ -13,7 +13,7 @@
 // eleven sources, the same type included) are instantiated; this header only declares it,
 // so that one translation unit pays for the family.
 
-#include "core/variant/packed_arrays.h"
+#include "core/templates/packed_arrays.h"
 
 class Array;
 

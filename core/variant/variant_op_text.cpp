@@ -16,7 +16,7 @@
 #include "core/variant/variant_op.h"
 
 #include "core/os/error_macros.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 #include <cstdio>
 

@@ -6,6 +6,7 @@
 // or "{ ... }" and reported once, which also stops a container that holds itself.
 
 #include "core/object/object.h"
+#include "core/string/print_string.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
 
@@ -247,4 +248,9 @@ String Variant::get_callable_error_text(const Callable &p_callable, const Varian
 		argptrs.write[given + i] = &bound[i];
 	}
 	return get_call_error_text(p_callable.get_object(), p_callable.get_method(), argptrs.ptrw(), int(argptrs.size()), p_error);
+}
+
+// Declared beside print_line so that printing a Variant needs no Variant header there.
+String stringify_variant(const Variant &p_variant) {
+	return p_variant.stringify();
 }

@@ -4,7 +4,7 @@
 // would repair.
 
 #include "core/string/ustring.h"
-#include "core/variant/packed_arrays.h"
+#include "core/templates/packed_arrays.h"
 #include "tests/test_host/print_capture.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "core/string/ustring.h"
 
 #include "core/crypto/crypto_core.h"
-#include "core/variant/packed_arrays.h"
+#include "core/templates/packed_arrays.h"
 #include "tests/core/string/string_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
