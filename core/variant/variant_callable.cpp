@@ -2,8 +2,8 @@
 
 #include "core/variant/variant_callable.h"
 
-#include "core/variant/vformat.h"
 #include "core/templates/murmur3.h"
+#include "core/variant/vformat.h"
 
 namespace {
 

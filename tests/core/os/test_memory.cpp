@@ -122,6 +122,7 @@ struct Refusing {
 	bool allow = false;
 	~Refusing() { destroyed++; }
 };
+bool predelete_handler(Refusing *p_object); // Found by argument-dependent lookup.
 bool predelete_handler(Refusing *p_object) {
 	return p_object->allow;
 }
