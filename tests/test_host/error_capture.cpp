@@ -1,12 +1,18 @@
 #include "tests/test_host/error_capture.h"
 
+#include "tests/test_host/capture_silence.h"
+
 ErrorCapture::ErrorCapture() {
 	entry.errfunc = &ErrorCapture::handle;
 	entry.userdata = this;
+	// Listening before going quiet, and speaking again before no longer listening: a report
+	// from another thread at either edge is printed or captured, never lost.
 	add_error_handler(&entry);
+	hold_capture_silence(CapturedOutput::ERROR_REPORTS);
 }
 
 ErrorCapture::~ErrorCapture() {
+	release_capture_silence(CapturedOutput::ERROR_REPORTS);
 	remove_error_handler(&entry);
 }
 

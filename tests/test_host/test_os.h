@@ -97,3 +97,12 @@ public:
 	WithoutOS(const WithoutOS &) = delete;
 	WithoutOS &operator=(const WithoutOS &) = delete;
 };
+
+// For tests of what reaches the console: an OS layer with the engine's own loggers in
+// place of the test OS layer, whose console a live capture silences (capture_silence.h).
+class WithEngineConsole {
+	WithoutOS no_test_os; // Declared first: the test OS goes before os comes.
+
+public:
+	OS_TestHost os;
+};

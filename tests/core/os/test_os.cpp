@@ -452,6 +452,7 @@ TEST_F(OSTest, ErrorReportsArePrintedThroughTheLoggersWithTheirTypeWord) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.printed);
+		WithEngineConsole console;
 		ErrorCapture capture;
 		testing::internal::CaptureStderr();
 		err_print_error("fn", "dir/file.cpp", 12, "the error", c.message, false, c.type);
@@ -476,23 +477,25 @@ TEST_F(OSTest, ErrorReportsArePrintedThroughTheLoggersWithTheirTypeWord) {
 
 TEST_F(OSTest, ErrorOutputSwitchedOffStillCallsTheHandlers) {
 	OutputSwitchesGuard restore;
+	// The engine's console, which a capture alone does not silence.
+	WithEngineConsole console;
 	for (int way = 0; way < 2; way++) {
 		SCOPED_TRACE(way == 0 ? "OS standard error off" : "error output off");
 		if (way == 0) {
-			os->set_stderr_enabled(false);
+			console.os.set_stderr_enabled(false);
 		} else {
 			error_output_enabled = false;
 		}
 		ErrorCapture capture;
 		testing::internal::CaptureStderr();
 		err_print_error("fn", "file", 1, "silenced", "message", true, REPORT_WARNING);
-		os->printerr("%s\n", "silenced line");
+		console.os.printerr("%s\n", "silenced line");
 		EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 		ASSERT_EQ(capture.count(), 1u);
 		EXPECT_EQ(capture.last().error, "silenced");
 		EXPECT_EQ(capture.last().message, "message");
 		EXPECT_TRUE(capture.last().editor_notify);
-		os->set_stderr_enabled(true);
+		console.os.set_stderr_enabled(true);
 		error_output_enabled = true;
 	}
 }

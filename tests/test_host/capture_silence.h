@@ -1,0 +1,20 @@
+#pragma once
+// What a capture takes is not also printed: while an ErrorCapture is alive the test OS
+// layer's console logger writes no error report, and while a PrintCapture is alive no
+// printed line. Whatever no capture takes still reaches the console, so an unexpected
+// report stays visible.
+//
+// The holds are process-wide counters (atomics), not per thread: a report that another
+// thread makes while a test captures is silenced as the capture takes it. Loggers that
+// tests add themselves, and OS layers that tests create beside the test OS, are not
+// affected: they still see everything, which is what tests of the loggers need.
+
+enum class CapturedOutput {
+	ERROR_REPORTS, // Reports of the error macros, through the error handlers.
+	PRINTED_LINES, // print_line, print_error and print_rich, through the print handlers.
+};
+
+// A capture holds silence for its lifetime; holds nest and may overlap across threads.
+void hold_capture_silence(CapturedOutput p_output);
+void release_capture_silence(CapturedOutput p_output);
+bool is_capture_silenced(CapturedOutput p_output);
