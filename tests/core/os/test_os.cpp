@@ -3,15 +3,18 @@
 #include "core/config/engine.h"
 #include "core/io/logger.h"
 #include "core/math/rect2.h"
+#include "core/string/print_string.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/print_capture.h"
 #include "tests/test_host/recording_logger.h"
 #include "tests/test_host/test_os.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -498,6 +501,36 @@ TEST_F(OSTest, ErrorOutputSwitchedOffStillCallsTheHandlers) {
 		console.os.set_stderr_enabled(true);
 		error_output_enabled = true;
 	}
+}
+
+// The test OS layer keeps a passing run quiet, but never at the cost of a report that no
+// test expected: a capture silences only what it takes, and only while it lives.
+TEST_F(OSTest, CapturesSilenceTheTestConsoleOnlyForWhatTheyTake) {
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	{
+		ErrorCapture outer;
+		{
+			ErrorCapture inner;
+		}
+		err_print_error("fn", "file", 1, "captured", "");
+		std::thread other([]() { err_print_error("fn", "file", 2, "captured on another thread", ""); });
+		other.join();
+		print_line("printed beside an error capture");
+		EXPECT_EQ(outer.count(), 2u);
+	}
+	{
+		PrintCapture prints;
+		print_line("captured line");
+		print_error("captured error line");
+		err_print_error("fn", "file", 3, "not taken by a print capture", "");
+		EXPECT_EQ(prints.count(), 2u);
+	}
+	err_print_error("fn", "file", 4, "after the captures", "");
+	print_line("printed after the captures");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: not taken by a print capture\n   at: fn (file:3)\n"
+													  "ERROR: after the captures\n   at: fn (file:4)\n");
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "printed beside an error capture\nprinted after the captures\n");
 }
 
 TEST_F(OSTest, StandardOutputSwitchSilencesPrint) {
