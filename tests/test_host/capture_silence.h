@@ -6,8 +6,13 @@
 //
 // The holds are process-wide counters (atomics), not per thread: a report that another
 // thread makes while a test captures is silenced as the capture takes it. Loggers that
-// tests add themselves, and OS layers that tests create beside the test OS, are not
-// affected: they still see everything, which is what tests of the loggers need.
+// tests add themselves, and OS layers that tests create in place of the test OS, are not
+// affected: they still see everything, which is what tests of the loggers need. Without an
+// OS layer (WithoutOS) the engine writes straight to the standard streams, which no
+// capture silences; such tests read those streams themselves.
+//
+// A death test's child process runs the test again up to the fatal statement: a capture
+// alive there silences the report that the death test expects on standard error.
 
 enum class CapturedOutput {
 	ERROR_REPORTS, // Reports of the error macros, through the error handlers.

@@ -109,6 +109,7 @@ TEST(Memory, AlignedBlocksHonourTheAlignmentAndAreNotCounted) {
 	}
 }
 
+namespace {
 namespace lifecycle {
 int constructed = 0;
 int destroyed = 0;
@@ -139,6 +140,7 @@ struct Other {
 // Other's part starts after Base's: deleting through Other * must free the real block start.
 struct Derived : Base, Other {};
 } // namespace lifecycle
+} // namespace
 
 TEST(Memory, ObjectHelpersConstructDestroyAndCount) {
 	using namespace lifecycle;
