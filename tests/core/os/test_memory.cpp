@@ -125,7 +125,6 @@ struct Refusing {
 	bool allow = false;
 	~Refusing() { destroyed++; }
 };
-bool predelete_handler(Refusing *p_object); // Found by argument-dependent lookup.
 bool predelete_handler(Refusing *p_object) {
 	return p_object->allow;
 }
