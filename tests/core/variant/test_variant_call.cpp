@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace variant_call_test {
+namespace {
 
 using container_test::make_array;
 using variant_test::text;
@@ -30,7 +31,7 @@ public:
 	BuiltinMethodRegistry *registry = memnew(BuiltinMethodRegistry);
 
 	ScopedRegistry() :
-			saved(builtin_method_registry) {
+		saved(builtin_method_registry) {
 		builtin_method_registry = registry;
 	}
 	~ScopedRegistry() {
@@ -784,4 +785,5 @@ TEST(VariantCallCallable, CallsRunOnACopyOfTheStoredValue) {
 	EXPECT_EQ(array.size(), 2);
 }
 
+} // namespace
 } // namespace variant_call_test

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace variant_call_constants_test {
+namespace {
 
 using variant_test::text;
 
@@ -218,4 +219,5 @@ TEST(VariantCallConstants, Enums) {
 	EXPECT_EQ(capture.count(), 4u);
 }
 
+} // namespace
 } // namespace variant_call_constants_test

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace variant_call_forms_test {
+namespace {
 
 using variant_test::text;
 
@@ -208,4 +209,5 @@ TEST(VariantCallForms, ValidatedEntriesWriteInPlace) {
 	EXPECT_EQ(holder_copy, bytes);
 }
 
+} // namespace
 } // namespace variant_call_forms_test

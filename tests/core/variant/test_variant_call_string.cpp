@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace variant_call_string_test {
+namespace {
 
 using variant_test::text;
 
@@ -234,4 +235,5 @@ TEST(VariantCallString, SurplusArgumentsAreIgnored) {
 	EXPECT_EQ(call_static("num_int64", { 10, 2, false, "ignored" }), Variant("1010"));
 }
 
+} // namespace
 } // namespace variant_call_string_test
