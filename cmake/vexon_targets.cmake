@@ -55,6 +55,18 @@ function(vexon_unity_batches p_target)
 	set_target_properties(${p_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+option(VEXON_PCH "Precompile the headers that most sources of a target include" ON)
+
+# Precompiles the given headers (written <path>, found on the include path) for p_target.
+# Angle brackets keep the checkout's absolute path out of the generated prefix header, so
+# ccache (with sloppiness pch_defines,time_macros, set by tools/build.sh) still hits in a
+# fresh clone in another folder.
+function(vexon_precompile_headers p_target)
+	if(VEXON_PCH AND ARGN)
+		target_precompile_headers(${p_target} PRIVATE ${ARGN})
+	endif()
+endfunction()
+
 # Keeps the named sources (relative to p_folder below the checkout) out of unity batches.
 # Set before the target that compiles them is declared.
 function(vexon_compile_alone p_folder)
