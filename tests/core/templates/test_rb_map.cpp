@@ -73,10 +73,10 @@ TEST(RBMap, MatchesAReferenceMapAndStaysBalanced) {
 		}
 		ASSERT_EQ(map.size(), reference.size());
 		if (step % 500 == 0) {
-			ASSERT_TRUE(map.is_valid_tree()) << "step " << step;
+			map._validate();
 		}
 	}
-	ASSERT_TRUE(map.is_valid_tree());
+	map._validate();
 
 	std::vector<int> expected;
 	for (const auto &entry : reference) {
@@ -93,17 +93,17 @@ TEST(RBMap, SortedInsertionAndErasureKeepTheTreeValid) {
 	for (int i = 0; i < 5000; i++) {
 		map.insert(i, i);
 	}
-	EXPECT_TRUE(map.is_valid_tree());
+	map._validate();
 	for (int i = 4999; i >= 0; i -= 2) {
 		map.erase(i);
 	}
-	EXPECT_TRUE(map.is_valid_tree());
+	map._validate();
 	EXPECT_EQ(map.size(), 2500u);
 	EXPECT_EQ(map.front()->key(), 0);
 	EXPECT_EQ(map.back()->key(), 4998);
 	while (!map.is_empty()) {
 		map.erase(map.front());
-		ASSERT_TRUE(map.is_valid_tree());
+		map._validate();
 	}
 	EXPECT_EQ(map.front(), nullptr);
 	EXPECT_EQ(map.back(), nullptr);
@@ -151,7 +151,7 @@ TEST(RBMap, CopiesAreIndependentAndValid) {
 		source.insert((i * 37) % 300, std::to_string(i));
 	}
 	RBMap<int, std::string> copy(source);
-	EXPECT_TRUE(copy.is_valid_tree());
+	copy._validate();
 	EXPECT_EQ(keys_forward(copy), keys_forward(source));
 	EXPECT_EQ(keys_backward(copy), keys_backward(source));
 	copy.erase(5);
@@ -174,7 +174,7 @@ TEST(RBMap, CopiesAreIndependentAndValid) {
 	EXPECT_TRUE(assigned.is_empty());
 	assigned = std::move(moved);
 	EXPECT_EQ(assigned.size(), 300u);
-	EXPECT_TRUE(assigned.is_valid_tree());
+	assigned._validate();
 }
 
 TEST(RBMap, CustomComparatorOrdersTheElements) {

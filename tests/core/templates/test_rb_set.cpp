@@ -35,7 +35,7 @@ TEST(RBSet, MatchesAReferenceSetAndStaysBalanced) {
 		}
 		ASSERT_EQ(set.size(), reference.size());
 		if (step % 500 == 0) {
-			ASSERT_TRUE(set.is_valid_tree()) << "step " << step;
+			set._validate();
 		}
 	}
 	std::vector<int> in_order;
@@ -66,7 +66,7 @@ TEST(RBSet, ErasingElementsWhileWalkingAndCopying) {
 	}
 	EXPECT_EQ(remaining, (std::vector<std::string>{ "apple", "fig" }));
 	EXPECT_EQ(copy.size(), 5u);
-	EXPECT_TRUE(copy.is_valid_tree());
+	copy._validate();
 	EXPECT_EQ(copy.find_closest("grape")->get(), "fig");
 	EXPECT_EQ(copy.find_closest("aardvark"), nullptr);
 	EXPECT_EQ(copy.front()->get(), "apple");
