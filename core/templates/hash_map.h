@@ -383,18 +383,45 @@ public:
 		uint32_t misplaced = 0;
 		CRASH_COND_MSG(!hash_table::placement_is_valid(capacity, slot_hashes, misplaced), "HashMap: an entry sits beyond the reach of a lookup from its home slot.");
 
+		CRASH_COND_MSG(hash_table::has_duplicate(capacity, slot_hashes, [&](uint32_t p_a, uint32_t p_b) { return Comparator::compare(slot_elements[p_a]->key, slot_elements[p_b]->key); }), "HashMap: a key is stored twice.");
+
 		// The list holds exactly the elements of the slots, each once: as many elements as
-		// slots, and every one found by its key in the slot that holds it.
+		// slots, and every one in the slot run of its home. (A lookup per element would cost
+		// a walk of the whole cluster each under a poor hash.)
+		uint32_t *run_start = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity.size()));
+		for (uint32_t i = 0; i < capacity.size(); i++) {
+			run_start[i] = UINT32_MAX;
+		}
+		// From just after an empty slot, so that a run wrapping around the end of the table
+		// is met at its start.
+		uint32_t empty = 0;
+		while (slot_hashes[empty] != EMPTY_HASH) {
+			empty++;
+		}
+		for (uint32_t step = 1; step <= capacity.size(); step++) {
+			const uint32_t pos = (empty + step) % capacity.size();
+			if (slot_hashes[pos] != EMPTY_HASH && run_start[capacity.mod(slot_hashes[pos])] == UINT32_MAX) {
+				run_start[capacity.mod(slot_hashes[pos])] = pos;
+			}
+		}
 		uint32_t listed = 0;
 		const Element *previous = nullptr;
 		for (const Element *E = head; E != nullptr; E = E->next) {
 			CRASH_COND_MSG(listed == element_count, "HashMap: the iteration list is longer than the element count (or has a cycle).");
 			CRASH_COND_MSG(E->prev != previous, "HashMap: an element's previous link does not point back to its predecessor.");
-			uint32_t pos = 0;
-			CRASH_COND_MSG(!_lookup_pos(E->key, pos) || slot_elements[pos] != E, "HashMap: a listed element is not found by its key.");
+			const uint32_t home = capacity.mod(hash_table::stored_hash<Hasher>(E->key));
+			bool in_table = false;
+			for (uint32_t pos = run_start[home]; pos != UINT32_MAX && slot_hashes[pos] != EMPTY_HASH && capacity.mod(slot_hashes[pos]) == home; pos = hash_table::next_slot(capacity, pos)) {
+				if (slot_elements[pos] == E) {
+					in_table = true;
+					break;
+				}
+			}
+			CRASH_COND_MSG(!in_table, "HashMap: a listed element is not in the table.");
 			previous = E;
 			listed++;
 		}
+		Memory::free_static(run_start);
 		CRASH_COND_MSG(listed != element_count, "HashMap: the iteration list is shorter than the element count.");
 		CRASH_COND_MSG(tail != previous, "HashMap: the tail is not the last element of the list.");
 	}

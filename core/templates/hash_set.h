@@ -283,9 +283,8 @@ public:
 			CRASH_COND_MSG(slot >= capacity.size() || slot_hashes[slot] == EMPTY_HASH, "HashSet: a key's slot is out of range or empty.");
 			CRASH_COND_MSG(slot_to_key[slot] != k, "HashSet: a key's slot does not point back to the key.");
 			CRASH_COND_MSG(slot_hashes[slot] != hash_table::stored_hash<Hasher>(keys[k]), "HashSet: a stored hash is not the hash of its key (was a key changed in place?).");
-			uint32_t found = 0;
-			CRASH_COND_MSG(!_lookup_pos(keys[k], found) || found != k, "HashSet: a key is not found at its own index (or is stored twice).");
 		}
+		CRASH_COND_MSG(hash_table::has_duplicate(capacity, slot_hashes, [&](uint32_t p_a, uint32_t p_b) { return Comparator::compare(keys[slot_to_key[p_a]], keys[slot_to_key[p_b]]); }), "HashSet: a key is stored twice.");
 	}
 
 	// Iteration: the keys array from index 0. Valid until the next insertion or erasure.

@@ -162,6 +162,27 @@ bool placement_is_valid(const TCapacity &p_capacity, const uint32_t *p_slot_hash
 	return true;
 }
 
+// For the containers' _validate: whether two entries of the table compare equal.
+// p_same(a, b) compares the keys of slots a and b. Valid placement keeps every cluster
+// ordered by home slot, so equal keys (which share a home) would sit in one run of equal
+// homes: only entries within a run are compared. The table must have an empty slot.
+template <typename TCapacity, typename TSame>
+bool has_duplicate(const TCapacity &p_capacity, const uint32_t *p_slot_hashes, TSame p_same) {
+	for (uint32_t pos = 0; pos < p_capacity.size(); pos++) {
+		const uint32_t hash = p_slot_hashes[pos];
+		if (hash == EMPTY_HASH) {
+			continue;
+		}
+		const uint32_t home = p_capacity.mod(hash);
+		for (uint32_t other = next_slot(p_capacity, pos); p_slot_hashes[other] != EMPTY_HASH && p_capacity.mod(p_slot_hashes[other]) == home; other = next_slot(p_capacity, other)) {
+			if (p_slot_hashes[other] == hash && p_same(pos, other)) {
+				return true;
+			}
+		}
+	}
+	return false;
+}
+
 // True when inserting one more entry would fill more than three quarters of the slots.
 _FORCE_INLINE_ bool needs_growth(uint32_t p_element_count, uint32_t p_capacity_index) {
 	return float(p_element_count + 1) > 0.75f * float(hash_table_primes[p_capacity_index]);

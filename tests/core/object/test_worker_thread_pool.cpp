@@ -27,7 +27,8 @@ std::string text(const String &p_string) {
 	return std::string(p_string.utf8().get_data());
 }
 
-// A pool with p_threads threads for the length of a scope.
+// A pool with p_threads threads for the length of a scope. Every call made through it, from
+// the test or from its tasks, first checks the pool's bookkeeping.
 class Pool {
 	WorkerThreadPool *pool;
 
@@ -35,11 +36,18 @@ public:
 	explicit Pool(int p_threads, float p_ratio = 0.3f) :
 		pool(memnew(WorkerThreadPool)) {
 		pool->init(p_threads, p_ratio);
+		pool->_validate();
 	}
-	~Pool() { memdelete(pool); }
+	~Pool() {
+		pool->_validate();
+		memdelete(pool);
+	}
 	Pool(const Pool &) = delete;
 	Pool &operator=(const Pool &) = delete;
-	WorkerThreadPool *operator->() const { return pool; }
+	WorkerThreadPool *operator->() const {
+		pool->_validate();
+		return pool;
+	}
 	WorkerThreadPool *get() const { return pool; }
 };
 
