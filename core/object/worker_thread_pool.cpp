@@ -714,7 +714,8 @@ void WorkerThreadPool::wait_for_group_task_completion(GroupID p_group) {
 	// The id is forgotten in the same step as the waiter counts itself out, so nobody can
 	// look the group up after it may have been freed.
 	MutexLock lock(task_mutex);
-	DEV_ASSERT(group->waiters > 0 && group->completed.is_set());
+	// The completed flag may still be on its way: it is set just after the post.
+	DEV_ASSERT(group->waiters > 0);
 	group->waiters--;
 	if (group->waiters > 0) {
 		return;

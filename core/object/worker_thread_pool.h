@@ -50,6 +50,9 @@
 
 class WorkerThreadPool : public Object {
 	VXCLASS(WorkerThreadPool, Object);
+	// Tests reach the bookkeeping through it to corrupt it on purpose and see _validate
+	// catch it; only tests define it.
+	friend struct WorkerThreadPoolTestAccess;
 
 public:
 	typedef int64_t TaskID;
