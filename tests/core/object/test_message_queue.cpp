@@ -489,18 +489,22 @@ TEST(CallQueue, FourThreadsPushWhileTheOwnerFlushes) {
 	};
 	const Callable shared(recorder);
 
+	// Checked only after the owner's own flushes, while the pushes go on: the queue is short
+	// then. A walk of thousands of queued messages on every push, or on every refused flush
+	// of the owner's busy loop, would hold the lock long enough to starve the pushers.
+	CallQueue &unchecked = queue;
 	std::atomic<int> finished{ 0 };
 	std::vector<std::thread> threads;
 	for (int t = 0; t < THREADS; t++) {
 		threads.emplace_back([&, t]() {
 			const Callable own_copy = shared;
 			for (int i = 0; i < PUSHES; i++) {
-				while (queue.push_callable(own_copy, t, i) != OK) {
+				while (unchecked.push_callable(own_copy, t, i) != OK) {
 					std::this_thread::yield();
 				}
 				if (i % 500 == 0) {
 					// Another thread's flush is refused while the owner's runs, or runs itself.
-					const Error flushed = queue.flush();
+					const Error flushed = unchecked.flush();
 					EXPECT_TRUE(flushed == OK || flushed == ERR_BUSY);
 				}
 			}
@@ -508,8 +512,11 @@ TEST(CallQueue, FourThreadsPushWhileTheOwnerFlushes) {
 		});
 	}
 	while (finished.load() < THREADS) {
-		Error flushed = queue.flush();
+		Error flushed = unchecked.flush();
 		EXPECT_TRUE(flushed == OK || flushed == ERR_BUSY);
+		if (flushed == OK) {
+			queue._validate();
+		}
 	}
 	for (std::thread &thread : threads) {
 		thread.join();

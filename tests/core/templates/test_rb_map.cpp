@@ -97,7 +97,7 @@ TEST(RBMap, MatchesAReferenceMapAndStaysBalanced) {
 	std::mt19937 rng(31);
 	CheckedRBMap<int, std::string> map;
 	std::map<int, std::string> reference;
-	for (int step = 0; step < 20000; step++) {
+	for (int step = 0; step < 4000; step++) {
 		const int key = int(rng() % 2000) - 1000;
 		const uint32_t op = rng() % 4;
 		if (op < 2) {

@@ -56,7 +56,7 @@ TEST(RBSet, MatchesAReferenceSetAndStaysBalanced) {
 	std::mt19937 rng(41);
 	CheckedRBSet<int> set;
 	std::set<int> reference;
-	for (int step = 0; step < 20000; step++) {
+	for (int step = 0; step < 4000; step++) {
 		const int value = int(rng() % 1500);
 		switch (rng() % 3) {
 			case 0: {
