@@ -59,6 +59,7 @@ private:
 
 	// Robin-hood placement of key index p_index under hash p_hash (the table has room).
 	void _place_hash_index(uint32_t p_hash, uint32_t p_index) {
+		DEV_ASSERT(p_index < hash_table_primes[capacity_index]);
 		uint32_t carried = p_index;
 		hash_table::place(
 				hash_table::PrimeCapacity(capacity_index), slot_hashes, p_hash,
@@ -133,6 +134,7 @@ private:
 			_resize_and_rehash(capacity_index + 1);
 		}
 
+		DEV_ASSERT(element_count < hash_table_primes[capacity_index]);
 		memnew_placement(&keys[element_count], TKey(p_key));
 		_place_hash_index(hash_table::stored_hash<Hasher>(p_key), element_count);
 		element_count++;
@@ -214,6 +216,8 @@ public:
 		if (!_lookup_pos(p_key, key_pos)) {
 			return false;
 		}
+		// The two index arrays are each other's inverse.
+		DEV_ASSERT(slot_to_key[key_to_slot[key_pos]] == key_pos);
 		hash_table::backward_shift(
 				hash_table::PrimeCapacity(capacity_index), slot_hashes, key_to_slot[key_pos],
 				[&](uint32_t p_a, uint32_t p_b) {
@@ -245,6 +249,42 @@ public:
 			return;
 		}
 		_resize_and_rehash(new_index);
+	}
+
+	// Checks every invariant of the table and the key array, and stops the program with the
+	// name of the first one broken. For tests and debugging after each step (the set never
+	// calls it itself): O(capacity).
+	void _validate() const {
+		if (keys == nullptr) {
+			CRASH_COND_MSG(slot_hashes != nullptr || slot_to_key != nullptr || key_to_slot != nullptr, "HashSet: index arrays without a key array.");
+			CRASH_COND_MSG(element_count != 0, "HashSet: keys without a table.");
+			return;
+		}
+		CRASH_COND_MSG(slot_hashes == nullptr || slot_to_key == nullptr || key_to_slot == nullptr, "HashSet: a key array without its index arrays.");
+		CRASH_COND_MSG(capacity_index < MIN_CAPACITY_INDEX || capacity_index >= HASH_TABLE_SIZE_MAX, "HashSet: capacity index out of range.");
+		const hash_table::PrimeCapacity capacity(capacity_index);
+
+		uint32_t occupied = 0;
+		for (uint32_t i = 0; i < capacity.size(); i++) {
+			if (slot_hashes[i] == EMPTY_HASH) {
+				continue;
+			}
+			occupied++;
+			CRASH_COND_MSG(slot_to_key[i] >= element_count, "HashSet: an occupied slot points beyond the keys.");
+			CRASH_COND_MSG(key_to_slot[slot_to_key[i]] != i, "HashSet: a slot's key does not point back to the slot.");
+		}
+		CRASH_COND_MSG(occupied != element_count, "HashSet: the element count does not match the occupied slots.");
+		CRASH_COND_MSG(element_count > 0 && hash_table::needs_growth(element_count - 1, capacity_index), "HashSet: the table is fuller than the growth limit.");
+		uint32_t misplaced = 0;
+		CRASH_COND_MSG(!hash_table::placement_is_valid(capacity, slot_hashes, misplaced), "HashSet: an entry sits beyond the reach of a lookup from its home slot.");
+
+		for (uint32_t k = 0; k < element_count; k++) {
+			const uint32_t slot = key_to_slot[k];
+			CRASH_COND_MSG(slot >= capacity.size() || slot_hashes[slot] == EMPTY_HASH, "HashSet: a key's slot is out of range or empty.");
+			CRASH_COND_MSG(slot_to_key[slot] != k, "HashSet: a key's slot does not point back to the key.");
+			CRASH_COND_MSG(slot_hashes[slot] != hash_table::stored_hash<Hasher>(keys[k]), "HashSet: a stored hash is not the hash of its key (was a key changed in place?).");
+		}
+		CRASH_COND_MSG(hash_table::has_duplicate(capacity, slot_hashes, [&](uint32_t p_a, uint32_t p_b) { return Comparator::compare(keys[slot_to_key[p_a]], keys[slot_to_key[p_b]]); }), "HashSet: a key is stored twice.");
 	}
 
 	// Iteration: the keys array from index 0. Valid until the next insertion or erasure.

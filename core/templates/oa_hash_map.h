@@ -64,6 +64,8 @@ private:
 				num_elements--;
 			}
 		}
+		// Every counted entry sits in a slot with a hash; one more would never be destroyed.
+		DEV_ASSERT(num_elements == 0);
 	}
 
 	void _free_arrays() {
@@ -88,6 +90,7 @@ private:
 
 	// Places a key and value, moved in, under a known hash; the table has a free slot.
 	void _insert_with_hash(uint32_t p_hash, TKey &p_key, TValue &p_value) {
+		DEV_ASSERT(num_elements < capacity);
 		hash_table::place(
 				hash_table::ModuloCapacity(capacity), hashes, p_hash,
 				[&](uint32_t p_pos) {
@@ -200,6 +203,7 @@ public:
 		if (!_lookup_pos(p_key, pos)) {
 			return false;
 		}
+		DEV_ASSERT(num_elements > 0);
 		const uint32_t emptied = hash_table::backward_shift(
 				hash_table::ModuloCapacity(capacity), hashes, pos,
 				[&](uint32_t p_a, uint32_t p_b) {
@@ -218,6 +222,30 @@ public:
 		if (p_new_capacity > capacity) {
 			_resize_and_rehash(p_new_capacity);
 		}
+	}
+
+	// Checks every invariant of the table, and stops the program with the name of the first
+	// one broken. For tests and debugging after each step (the map never calls it itself):
+	// O(capacity).
+	void _validate() const {
+		if (capacity == 0) {
+			CRASH_COND_MSG(hashes != nullptr || keys != nullptr || values != nullptr, "OAHashMap: arrays for no slots.");
+			CRASH_COND_MSG(num_elements != 0, "OAHashMap: entries without a table.");
+			return;
+		}
+		CRASH_COND_MSG(hashes == nullptr || keys == nullptr || values == nullptr, "OAHashMap: slots without arrays.");
+		CRASH_COND_MSG(capacity > MAX_CAPACITY, "OAHashMap: capacity beyond the largest.");
+		uint32_t occupied = 0;
+		for (uint32_t i = 0; i < capacity; i++) {
+			if (hashes[i] == hash_table::EMPTY_HASH) {
+				continue;
+			}
+			occupied++;
+			CRASH_COND_MSG(hashes[i] != hash_table::stored_hash<Hasher>(keys[i]), "OAHashMap: a stored hash is not the hash of its key (was a key changed in place?).");
+		}
+		CRASH_COND_MSG(occupied != num_elements, "OAHashMap: the element count does not match the occupied slots.");
+		uint32_t misplaced = 0;
+		CRASH_COND_MSG(!hash_table::placement_is_valid(hash_table::ModuloCapacity(capacity), hashes, misplaced), "OAHashMap: an entry sits beyond the reach of a lookup from its home slot.");
 	}
 
 	// Iteration in slot order: `for (auto it = map.iter(); it.valid; it = map.next_iter(it))`.
