@@ -15,7 +15,7 @@
 
 #include "core/templates/hashfuncs.h"
 
-namespace hash_table {
+namespace hash_table_internal {
 
 // The stored hash that marks an empty slot.
 inline constexpr uint32_t EMPTY_HASH = 0;
@@ -200,4 +200,4 @@ inline void reserve_index(uint32_t p_capacity_index, uint32_t p_new_capacity, ui
 	r_index = new_index;
 }
 
-} // namespace hash_table
+} // namespace hash_table_internal
