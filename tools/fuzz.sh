@@ -59,10 +59,13 @@ build_root="${VEXON_BUILD_ROOT:-build}"
 build="$build_root/fuzz"
 # Every engine library is instrumented for coverage; only the fuzz targets link libFuzzer.
 # The sanitizers and the development checks come from the project's own VEXON_SANITIZE.
+# Template bodies are parsed when used, as g++ effectively does for the engine's headers:
+# a few inline templates call functions whose return type is only declared at that point.
 cmake -S . -B "$build" -G Ninja -Wno-dev \
 	-DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	-DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+	-DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
+	-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -fdelayed-template-parsing" \
 	-DVEXON_SANITIZE=ON -DVEXON_FUZZ_LIBFUZZER=ON \
 	-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build "$build" --target "fuzz_$name"

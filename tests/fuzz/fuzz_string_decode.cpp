@@ -160,14 +160,15 @@ void fuzz_utf16(uint8_t p_options, const uint8_t *p_bytes, size_t p_size) {
 	const bool terminated = p_options & 2;
 	const size_t units = p_size / 2;
 
-	// Exactly the units (and a terminator when asked), so that an overread is seen.
-	std::vector<char16_t> source(units + (terminated ? 1 : 0));
-	memcpy(source.data(), p_bytes, units * 2);
+	// Exactly the units (and a terminator when asked), so that an overread is seen. Never a
+	// null pointer, even for no units: the decoder refuses that.
+	std::unique_ptr<char16_t[]> source(new char16_t[units + (terminated ? 1 : 0)]);
+	memcpy(source.get(), p_bytes, units * 2);
 	if (terminated) {
 		source[units] = 0;
 	}
 	String text;
-	const Error err = text.copy_from_utf16(source.data(), terminated ? -1 : String::Size(units), default_little_endian);
+	const Error err = text.copy_from_utf16(source.get(), terminated ? -1 : String::Size(units), default_little_endian);
 	FUZZ_CHECK(err == OK || err == ERR_PARSE_ERROR);
 
 	// The units the decoder reads, in the host's order: up to the first 0 unit, after a
