@@ -125,9 +125,11 @@ void fuzz_utf8(uint8_t p_options, const uint8_t *p_bytes, size_t p_size) {
 	}
 	FUZZ_CHECK(err == OK || err == ERR_PARSE_ERROR || err == ERR_INVALID_DATA);
 	FUZZ_CHECK(size_t(text.length()) <= p_size);
+	// Skipping CR drops CR bytes; a CR written in an overlong form is decoded to its value
+	// like any other, with a warning.
 	for (String::Size i = 0; i < text.length(); i++) {
 		FUZZ_CHECK(is_valid_char(text[i]));
-		FUZZ_CHECK(!skip_cr || text[i] != '\r');
+		FUZZ_CHECK(!skip_cr || text[i] != '\r' || err != OK);
 	}
 
 	// What the decoder reads: up to the first 0 byte, after a byte-order mark.

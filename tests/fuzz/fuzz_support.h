@@ -23,11 +23,11 @@ void fuzz_start_engine();
 // of the input being run.
 [[noreturn]] void fuzz_check_failed(const char *p_condition, const char *p_file, int p_line);
 
-#define FUZZ_CHECK(m_cond)                                    \
-	do {                                                      \
-		if (!(m_cond)) {                                      \
+#define FUZZ_CHECK(m_cond)                                  \
+	do {                                                    \
+		if (!(m_cond)) {                                    \
 			fuzz_check_failed(#m_cond, __FILE__, __LINE__); \
-		}                                                     \
+		}                                                   \
 	} while (0)
 
 // Takes an input apart from the front: option bytes first, the rest as payload. Past the end
@@ -38,7 +38,7 @@ class FuzzInput {
 
 public:
 	FuzzInput(const uint8_t *p_data, size_t p_size) :
-			data(p_data), size(p_size) {}
+		data(p_data), size(p_size) {}
 
 	uint8_t take_byte() {
 		if (size == 0) {
