@@ -2,7 +2,9 @@ option(VEXON_SANITIZE "Host build: AddressSanitizer, UndefinedBehaviorSanitizer 
 
 # Flags shared by every engine target. Results of float arithmetic are fixed to the bit in
 # places, so fused multiply-add contraction and fast-math stay off in both builds.
-add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+# Warnings are defects: they fail the build. A function that no header declares must be
+# file-local (anonymous namespace), so a stray definition cannot shadow another file's.
+add_compile_options(-Wall -Wextra -Werror -Wmissing-declarations -ffp-contract=off -fno-fast-math)
 
 # Report texts carry source paths relative to the checkout, and ccache must hit in a fresh
 # clone in another folder: keep the absolute checkout path out of what the compiler sees.

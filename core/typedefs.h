@@ -23,13 +23,19 @@
 #define _MKSTR(m_x) _STR(m_x)
 
 template <typename T>
-constexpr T MIN(T a, T b) { return a < b ? a : b; }
+constexpr T MIN(T a, T b) {
+	return a < b ? a : b;
+}
 
 template <typename T>
-constexpr T MAX(T a, T b) { return a > b ? a : b; }
+constexpr T MAX(T a, T b) {
+	return a > b ? a : b;
+}
 
 template <typename T>
-constexpr T CLAMP(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
+constexpr T CLAMP(T v, T lo, T hi) {
+	return v < lo ? lo : (v > hi ? hi : v);
+}
 
 template <typename T>
 constexpr void SWAP(T &a, T &b) {

@@ -11,7 +11,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 packages=(
-	build-essential cmake ninja-build ccache git pkg-config
+	build-essential cmake ninja-build ccache git pkg-config python3 clang-format-16
 	googletest libgtest-dev libgmock-dev libbenchmark-dev
 	mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
 	wine wine64 xvfb dpkg-dev

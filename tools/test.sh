@@ -1,34 +1,50 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both configurations, then runs every test: the host
-# executables under the sanitizers and the Windows executables under Wine, in one CTest
+# executables under the sanitizers, the Windows executables under Wine, the fuzz targets
+# over their seed corpora and the checks of the sources (layers, formatting), in one CTest
 # run whose summary closes the output. Exits non-zero on any failure.
+#
+# Each phase's wall time is printed before the tests and written, with the tests' own,
+# to <build root>/ci_times.txt (tools/ci_times.sh reads it).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+build_root="${VEXON_BUILD_ROOT:-build}"
+mkdir -p "$build_root"
+times_file="$build_root/ci_times.txt"
+: >"$times_file"
 
-seconds_since() {
-	echo $(($(date +%s) - $1))
+phase_start=0
+begin() {
+	phase_start=$(date +%s)
+}
+end() {
+	echo "$1 $(($(date +%s) - phase_start))" >>"$times_file"
 }
 
-start=$(date +%s)
+begin
 tools/setup.sh
-setup_time=$(seconds_since "$start")
+end setup
 
 command -v ccache >/dev/null && ccache --zero-stats >/dev/null
 
-start=$(date +%s)
+begin
 tools/build.sh windows
-windows_time=$(seconds_since "$start")
+end windows_build
 
-start=$(date +%s)
+begin
 tools/build.sh host
-host_time=$(seconds_since "$start")
+end host_build
 
 # shellcheck source=tools/wine_env.sh
 . tools/wine_env.sh
 
-echo "timing: setup ${setup_time}s, windows build ${windows_time}s, host build ${host_time}s"
+echo "timing ($(nproc) cores): $(awk '{printf "%s%s %ss", (NR>1 ? ", " : ""), $1, $2}' "$times_file")"
 command -v ccache >/dev/null && ccache --show-stats 2>/dev/null | grep -Ei "^ *(hits|misses|cache hit|cache miss)" | sed 's/^/ccache: /' || true
 
-ctest --test-dir "${VEXON_BUILD_ROOT:-build}/host" --output-on-failure -j "$(nproc)"
+begin
+status=0
+ctest --test-dir "$build_root/host" --output-on-failure -j "$(nproc)" || status=$?
+end tests
+exit "$status"

@@ -233,7 +233,7 @@ bool AABB::intersects_ray(const Vector3 &p_from, const Vector3 &p_dir, Vector3 *
 }
 
 bool AABB::intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector3 *r_intersection_point, Vector3 *r_normal) const {
-	return VectorComponents::segment_enters_box(position, size, p_from, p_to, r_intersection_point, r_normal);
+	return vector_components_internal::segment_enters_box(position, size, p_from, p_to, r_intersection_point, r_normal);
 }
 
 bool AABB::intersects_plane(const Plane &p_plane) const {

@@ -8,7 +8,7 @@
 
 #include "core/string/ustring.h"
 
-namespace ComponentText {
+namespace component_text_internal {
 
 inline String component(float p_value, bool p_trailing) {
 	return String::num_real(p_value, p_trailing);
@@ -33,4 +33,4 @@ String of(const V &p_value, int p_count, bool p_trailing = true) {
 	return text;
 }
 
-} // namespace ComponentText
+} // namespace component_text_internal

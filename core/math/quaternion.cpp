@@ -226,5 +226,5 @@ Quaternion Quaternion::spherical_cubic_interpolate_in_time(const Quaternion &p_b
 }
 
 Quaternion::operator String() const {
-	return ComponentText::of(*this, 4, false);
+	return component_text_internal::of(*this, 4, false);
 }

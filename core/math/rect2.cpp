@@ -80,7 +80,7 @@ Point2 Rect2::get_support(const Vector2 &p_direction) const {
 }
 
 bool Rect2::intersects_segment(const Point2 &p_from, const Point2 &p_to, Point2 *r_position, Point2 *r_normal) const {
-	return VectorComponents::segment_enters_box(position, size, p_from, p_to, r_position, r_normal);
+	return vector_components_internal::segment_enters_box(position, size, p_from, p_to, r_position, r_normal);
 }
 
 namespace {

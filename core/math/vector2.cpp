@@ -56,21 +56,21 @@ Vector2 Vector2::slerp(const Vector2 &p_to, real_t p_weight) const {
 }
 
 Vector2 Vector2::cubic_interpolate(const Vector2 &p_b, const Vector2 &p_pre_a, const Vector2 &p_post_b, real_t p_weight) const {
-	return VectorComponents::cubic_interpolate(*this, p_b, p_pre_a, p_post_b, p_weight);
+	return vector_components_internal::cubic_interpolate(*this, p_b, p_pre_a, p_post_b, p_weight);
 }
 
 Vector2 Vector2::cubic_interpolate_in_time(const Vector2 &p_b, const Vector2 &p_pre_a, const Vector2 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
-	return VectorComponents::cubic_interpolate_in_time(*this, p_b, p_pre_a, p_post_b, p_weight, p_b_t, p_pre_a_t, p_post_b_t);
+	return vector_components_internal::cubic_interpolate_in_time(*this, p_b, p_pre_a, p_post_b, p_weight, p_b_t, p_pre_a_t, p_post_b_t);
 }
 
 Vector2 Vector2::bezier_interpolate(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const {
-	return VectorComponents::bezier_interpolate(*this, p_control_1, p_control_2, p_end, p_t);
+	return vector_components_internal::bezier_interpolate(*this, p_control_1, p_control_2, p_end, p_t);
 }
 
 Vector2 Vector2::bezier_derivative(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const {
-	return VectorComponents::bezier_derivative(*this, p_control_1, p_control_2, p_end, p_t);
+	return vector_components_internal::bezier_derivative(*this, p_control_1, p_control_2, p_end, p_t);
 }
 
 Vector2::operator String() const {
-	return ComponentText::of(*this, 2);
+	return component_text_internal::of(*this, 2);
 }

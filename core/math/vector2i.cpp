@@ -5,5 +5,5 @@
 #include "core/math/component_text.h"
 
 Vector2i::operator String() const {
-	return ComponentText::of(*this, 2);
+	return component_text_internal::of(*this, 2);
 }

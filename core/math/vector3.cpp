@@ -8,7 +8,7 @@
 #include "core/math/vector_components.h"
 
 void Vector3::normalize() {
-	VectorComponents::normalize_or_zero(*this);
+	vector_components_internal::normalize_or_zero(*this);
 }
 
 Vector3 Vector3::normalized() const {
@@ -84,19 +84,19 @@ Vector3 Vector3::slerp(const Vector3 &p_to, real_t p_weight) const {
 }
 
 Vector3 Vector3::cubic_interpolate(const Vector3 &p_b, const Vector3 &p_pre_a, const Vector3 &p_post_b, real_t p_weight) const {
-	return VectorComponents::cubic_interpolate(*this, p_b, p_pre_a, p_post_b, p_weight);
+	return vector_components_internal::cubic_interpolate(*this, p_b, p_pre_a, p_post_b, p_weight);
 }
 
 Vector3 Vector3::cubic_interpolate_in_time(const Vector3 &p_b, const Vector3 &p_pre_a, const Vector3 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
-	return VectorComponents::cubic_interpolate_in_time(*this, p_b, p_pre_a, p_post_b, p_weight, p_b_t, p_pre_a_t, p_post_b_t);
+	return vector_components_internal::cubic_interpolate_in_time(*this, p_b, p_pre_a, p_post_b, p_weight, p_b_t, p_pre_a_t, p_post_b_t);
 }
 
 Vector3 Vector3::bezier_interpolate(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const {
-	return VectorComponents::bezier_interpolate(*this, p_control_1, p_control_2, p_end, p_t);
+	return vector_components_internal::bezier_interpolate(*this, p_control_1, p_control_2, p_end, p_t);
 }
 
 Vector3 Vector3::bezier_derivative(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const {
-	return VectorComponents::bezier_derivative(*this, p_control_1, p_control_2, p_end, p_t);
+	return vector_components_internal::bezier_derivative(*this, p_control_1, p_control_2, p_end, p_t);
 }
 
 Vector2 Vector3::octahedron_encode() const {
@@ -143,5 +143,5 @@ Vector3 Vector3::octahedron_decode_with_sign(const Vector2 &p_oct, real_t *r_sig
 }
 
 Vector3::operator String() const {
-	return ComponentText::of(*this, 3);
+	return component_text_internal::of(*this, 3);
 }

@@ -5,5 +5,5 @@
 #include "core/math/component_text.h"
 
 Vector3i::operator String() const {
-	return ComponentText::of(*this, 3);
+	return component_text_internal::of(*this, 3);
 }

@@ -26,7 +26,7 @@ Vector4::Axis Vector4::min_axis_index() const {
 }
 
 void Vector4::normalize() {
-	VectorComponents::normalize_or_zero(*this);
+	vector_components_internal::normalize_or_zero(*this);
 }
 
 Vector4 Vector4::normalized() const {
@@ -36,13 +36,13 @@ Vector4 Vector4::normalized() const {
 }
 
 Vector4 Vector4::cubic_interpolate(const Vector4 &p_b, const Vector4 &p_pre_a, const Vector4 &p_post_b, real_t p_weight) const {
-	return VectorComponents::cubic_interpolate(*this, p_b, p_pre_a, p_post_b, p_weight);
+	return vector_components_internal::cubic_interpolate(*this, p_b, p_pre_a, p_post_b, p_weight);
 }
 
 Vector4 Vector4::cubic_interpolate_in_time(const Vector4 &p_b, const Vector4 &p_pre_a, const Vector4 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
-	return VectorComponents::cubic_interpolate_in_time(*this, p_b, p_pre_a, p_post_b, p_weight, p_b_t, p_pre_a_t, p_post_b_t);
+	return vector_components_internal::cubic_interpolate_in_time(*this, p_b, p_pre_a, p_post_b, p_weight, p_b_t, p_pre_a_t, p_post_b_t);
 }
 
 Vector4::operator String() const {
-	return ComponentText::of(*this, 4);
+	return component_text_internal::of(*this, 4);
 }

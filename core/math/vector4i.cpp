@@ -5,5 +5,5 @@
 #include "core/math/component_text.h"
 
 Vector4i::operator String() const {
-	return ComponentText::of(*this, 4);
+	return component_text_internal::of(*this, 4);
 }

@@ -5,7 +5,7 @@
 
 #include "core/math/math_funcs.h"
 
-namespace VectorComponents {
+namespace vector_components_internal {
 
 template <typename V>
 V cubic_interpolate(const V &p_from, const V &p_to, const V &p_pre, const V &p_post, real_t p_weight) {
@@ -113,4 +113,4 @@ bool segment_enters_box(const V &p_position, const V &p_size, const V &p_from, c
 	return true;
 }
 
-} // namespace VectorComponents
+} // namespace vector_components_internal

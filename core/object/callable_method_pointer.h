@@ -131,7 +131,7 @@ public:
 template <typename R, typename... P>
 class CallableCustomStaticMethodPointer final : public CallableCustomMethodPointerBase {
 	struct Data {
-		R (*method)
+		R(*method)
 		(P...);
 	} data;
 

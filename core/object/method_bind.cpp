@@ -179,7 +179,7 @@ void MethodBindVarArgCommon::ptrcall(Object *p_object, const void **p_args, void
 
 // --- Type descriptions ---------------------------------------------------------------------
 
-PropertyInfo bind_type_info::enumeration(const char *p_declared_name, bool p_bitfield) {
+PropertyInfo method_bind_internal::enumeration(const char *p_declared_name, bool p_bitfield) {
 	const String declared(p_declared_name);
 	const PackedStringArray parts = declared.split("::");
 	const String qualified = parts.size() >= 2 ? parts[parts.size() - 2] + "." + parts[parts.size() - 1] : declared;
@@ -187,14 +187,14 @@ PropertyInfo bind_type_info::enumeration(const char *p_declared_name, bool p_bit
 	return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(), usage, StringName(qualified));
 }
 
-PropertyInfo bind_type_info::object(const char *p_class) {
+PropertyInfo method_bind_internal::object(const char *p_class) {
 	return PropertyInfo(Variant::OBJECT, String(), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT, StringName(p_class));
 }
 
-PropertyInfo bind_type_info::resource(const char *p_class) {
+PropertyInfo method_bind_internal::resource(const char *p_class) {
 	return PropertyInfo(Variant::OBJECT, String(), PROPERTY_HINT_RESOURCE_TYPE, String(p_class));
 }
 
-PropertyInfo bind_type_info::variant() {
+PropertyInfo method_bind_internal::variant() {
 	return PropertyInfo(Variant::NIL, String(), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT);
 }

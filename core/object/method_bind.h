@@ -169,7 +169,7 @@ public:
 };
 
 // The descriptions of native types that need more than a type code.
-namespace bind_type_info {
+namespace method_bind_internal {
 // An enum or bitfield integer: the declared name ("Object::ConnectFlags") becomes the
 // qualified name (Object.ConnectFlags; of a deeper name the last two parts).
 PropertyInfo enumeration(const char *p_declared_name, bool p_bitfield);
@@ -179,4 +179,4 @@ PropertyInfo object(const char *p_class);
 PropertyInfo resource(const char *p_class);
 // Any Variant.
 PropertyInfo variant();
-} // namespace bind_type_info
+} // namespace method_bind_internal

@@ -133,16 +133,20 @@ struct BindType<double> : BindTypeFloat<double> {};
 template <typename E>
 using BindTypeEnum = BindTypeInteger<E, std::underlying_type_t<E>>;
 
-#define VARIANT_ENUM_CAST(m_enum)                                                              \
-	template <>                                                                                \
-	struct BindType<m_enum> : BindTypeEnum<m_enum> {                                           \
-		static PropertyInfo get_info() { return bind_type_info::enumeration(#m_enum, false); } \
+#define VARIANT_ENUM_CAST(m_enum)                                     \
+	template <>                                                       \
+	struct BindType<m_enum> : BindTypeEnum<m_enum> {                  \
+		static PropertyInfo get_info() {                              \
+			return method_bind_internal::enumeration(#m_enum, false); \
+		}                                                             \
 	};
 
-#define VARIANT_BITFIELD_CAST(m_enum)                                                         \
-	template <>                                                                               \
-	struct BindType<BitField<m_enum>> : BindTypeInteger<BitField<m_enum>, int64_t> {          \
-		static PropertyInfo get_info() { return bind_type_info::enumeration(#m_enum, true); } \
+#define VARIANT_BITFIELD_CAST(m_enum)                                                \
+	template <>                                                                      \
+	struct BindType<BitField<m_enum>> : BindTypeInteger<BitField<m_enum>, int64_t> { \
+		static PropertyInfo get_info() {                                             \
+			return method_bind_internal::enumeration(#m_enum, true);                 \
+		}                                                                            \
 	};
 
 // --- Values held in the Variant itself ------------------------------------------------------
@@ -159,10 +163,12 @@ struct BindTypeValue {
 	static void to_ptr(const T &p_value, void *r_ret) { *static_cast<T *>(r_ret) = p_value; }
 };
 
-#define VX_BIND_VALUE_TYPE(m_type, m_variant_type, m_getter)                                                        \
-	template <>                                                                                                     \
-	struct BindType<m_type> : BindTypeValue<m_type, Variant::m_variant_type> {                                      \
-		static const m_type &from_validated(const Variant *p_value) { return *VariantInternal::m_getter(p_value); } \
+#define VX_BIND_VALUE_TYPE(m_type, m_variant_type, m_getter)                   \
+	template <>                                                                \
+	struct BindType<m_type> : BindTypeValue<m_type, Variant::m_variant_type> { \
+		static const m_type &from_validated(const Variant *p_value) {          \
+			return *VariantInternal::m_getter(p_value);                        \
+		}                                                                      \
 	};
 
 VX_BIND_VALUE_TYPE(String, STRING, get_string)
@@ -234,7 +240,7 @@ VX_BIND_PACKED_TYPE(Vector4, PACKED_VECTOR4_ARRAY)
 template <>
 struct BindType<Variant> {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::NIL;
-	static PropertyInfo get_info() { return bind_type_info::variant(); }
+	static PropertyInfo get_info() { return method_bind_internal::variant(); }
 	static const Variant &from_variant(const Variant &p_value) { return p_value; }
 	static const Variant &from_validated(const Variant *p_value) { return *p_value; }
 	static const Variant &from_ptr(const void *p_ptr) { return *static_cast<const Variant *>(p_ptr); }
@@ -249,7 +255,7 @@ struct BindType<Variant> {
 template <typename C>
 struct BindType<C *> {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::OBJECT;
-	static PropertyInfo get_info() { return bind_type_info::object(std::remove_const_t<C>::get_class_static()); }
+	static PropertyInfo get_info() { return method_bind_internal::object(std::remove_const_t<C>::get_class_static()); }
 	static C *from_variant(const Variant &p_value) { return Object::cast_to<std::remove_const_t<C>>(p_value.get_live_object()); }
 	static C *from_validated(const Variant *p_value) { return from_variant(*p_value); }
 	static C *from_ptr(const void *p_ptr) { return p_ptr != nullptr ? *static_cast<C *const *>(p_ptr) : nullptr; }
@@ -270,7 +276,7 @@ struct BindType<C *> {
 template <typename C>
 struct BindType<Ref<C>> {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::OBJECT;
-	static PropertyInfo get_info() { return bind_type_info::resource(C::get_class_static()); }
+	static PropertyInfo get_info() { return method_bind_internal::resource(C::get_class_static()); }
 	static Ref<C> from_variant(const Variant &p_value) { return Ref<C>(Object::cast_to<C>(p_value.get_live_object())); }
 	static Ref<C> from_validated(const Variant *p_value) { return from_variant(*p_value); }
 	static Ref<C> from_ptr(const void *p_ptr) { return Ref<C>(p_ptr != nullptr ? *static_cast<C *const *>(p_ptr) : nullptr); }

@@ -12,9 +12,9 @@
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
-#include "core/variant/vformat.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/vformat.h"
 
 #include <new>
 

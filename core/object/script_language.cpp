@@ -6,8 +6,8 @@
 
 #include "core/object/method_bind_templates.h"
 #include "core/os/thread.h"
-#include "core/variant/vformat.h"
 #include "core/variant/typed_array.h"
+#include "core/variant/vformat.h"
 
 VARIANT_ENUM_CAST(ScriptLanguage::ScriptNameCasing)
 

@@ -114,12 +114,12 @@ void err_flush_stdout();
 #define _ERR_ONCE_AT(m_error, m_msg, m_notify, m_type) \
 	(_ERR_FIRST_AT_SITE() ? _ERR_AT(m_error, m_msg, m_notify, m_type) : (void)0)
 // An out-of-bounds index report from this call site.
-#define _ERR_INDEX_AT(m_index, m_size, m_index_str, m_size_str, m_msg, m_notify, m_fatal)        \
-	err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, static_cast<int64_t>(m_index),          \
+#define _ERR_INDEX_AT(m_index, m_size, m_index_str, m_size_str, m_msg, m_notify, m_fatal)  \
+	err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, static_cast<int64_t>(m_index), \
 			static_cast<int64_t>(m_size), m_index_str, m_size_str, m_msg, m_notify, m_fatal)
 // Stops the process after a fatal report.
-#define _ERR_CRASH() \
-	do {                 \
+#define _ERR_CRASH()        \
+	do {                    \
 		err_flush_stdout(); \
 		GENERATE_TRAP();    \
 	} while (0)

@@ -20,7 +20,7 @@ class Memory {
 public:
 	// Size of the header in front of padded blocks; keeps the data on the heap's 16-byte alignment.
 	static constexpr size_t PAD_ALIGN = 16;
-	static constexpr size_t DATA_SIZE_OFFSET = 16; // Data size: 16 bytes before the data.
+	static constexpr size_t DATA_SIZE_OFFSET = 16;	  // Data size: 16 bytes before the data.
 	static constexpr size_t ELEMENT_COUNT_OFFSET = 8; // Array element count: 8 bytes before the data.
 
 	// Null (with a report) when the heap has no room.
@@ -49,7 +49,9 @@ void operator delete(void *p_memory, const char *p_description);
 // Hooks that the object model overloads for its own classes (run after construction and
 // before destruction); for every other type they do nothing.
 inline void postinitialize_handler(void *) {}
-inline bool predelete_handler(void *) { return true; }
+inline bool predelete_handler(void *) {
+	return true;
+}
 
 template <typename T>
 T *_post_initialize(T *p_object) {

@@ -33,7 +33,7 @@ class MutexLock {
 
 public:
 	explicit MutexLock(const MutexT &p_mutex) :
-			mutex(&p_mutex) {
+		mutex(&p_mutex) {
 		mutex->lock();
 	}
 	~MutexLock() {

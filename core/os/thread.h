@@ -42,9 +42,9 @@ public:
 	struct PlatformFunctions {
 		Error (*set_name)(const String &p_name) = nullptr;
 		void (*set_priority)(Priority p_priority) = nullptr;
-		void (*init)() = nullptr; // Runs first on every started thread.
+		void (*init)() = nullptr;										  // Runs first on every started thread.
 		void (*wrapper)(Callback p_callback, void *p_userdata) = nullptr; // Runs the body in a platform frame.
-		void (*term)() = nullptr; // Runs last on every started thread.
+		void (*term)() = nullptr;										  // Runs last on every started thread.
 	};
 
 	Thread() = default;

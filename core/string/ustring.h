@@ -435,6 +435,8 @@ public:
 	String to_snake_case() const;
 	// Not empty, no leading digit, only A-Z, a-z, 0-9 and '_'.
 	bool is_valid_ascii_identifier() const;
+	// The older name of is_valid_ascii_identifier, kept for scripts: the same check.
+	bool is_valid_identifier() const;
 	// An identifier-start character (XID_Start or '_') followed by identifier-continue ones.
 	bool is_valid_unicode_identifier() const;
 	// The text made a Unicode identifier: '_' in front of a bad first character, '_' in

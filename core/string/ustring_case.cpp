@@ -204,6 +204,10 @@ bool String::is_valid_ascii_identifier() const {
 	return !is_empty() && !is_digit(chars[0]) && all_in_class<is_ascii_identifier_char>(chars, length());
 }
 
+bool String::is_valid_identifier() const {
+	return is_valid_ascii_identifier();
+}
+
 bool String::is_valid_unicode_identifier() const {
 	const char32_t *chars = get_data();
 	return !is_empty() && is_unicode_identifier_start(chars[0]) &&

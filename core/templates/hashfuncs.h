@@ -88,7 +88,7 @@ inline constexpr uint64_t hash_table_prime_inverses[HASH_TABLE_SIZE_MAX] = {
 	0x2aaaaaa88,
 };
 
-namespace hashfuncs_detail {
+namespace hashfuncs_internal {
 constexpr bool prime_tables_agree() {
 	for (uint32_t i = 0; i < HASH_TABLE_SIZE_MAX; i++) {
 		if (hash_table_prime_inverses[i] != UINT64_MAX / hash_table_primes[i] + 1) {
@@ -101,8 +101,8 @@ constexpr bool prime_tables_agree() {
 	}
 	return true;
 }
-} // namespace hashfuncs_detail
-static_assert(hashfuncs_detail::prime_tables_agree(), "Each multiplier must be floor((2^64 - 1) / p) + 1 of its prime.");
+} // namespace hashfuncs_internal
+static_assert(hashfuncs_internal::prime_tables_agree(), "Each multiplier must be floor((2^64 - 1) / p) + 1 of its prime.");
 
 // x mod p for the multiplier M of p, without a division.
 _FORCE_INLINE_ uint32_t fast_mod(uint32_t p_x, uint64_t p_multiplier, uint32_t p_prime) {

@@ -4,8 +4,8 @@
 
 #include "core/object/class_db.h"
 #include "core/object/object.h"
-#include "core/variant/vformat.h"
 #include "core/variant/variant.h"
+#include "core/variant/vformat.h"
 
 bool ContainerTypeValidate::validate(Variant &r_variant, const char *p_operation) const {
 	if (type == Variant::NIL) {

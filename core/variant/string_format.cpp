@@ -14,9 +14,9 @@
 #include "core/math/vector4.h"
 #include "core/object/object.h"
 #include "core/object/property_info.h"
-#include "core/variant/vformat.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
+#include "core/variant/vformat.h"
 
 #include <cmath>
 

@@ -787,6 +787,7 @@ void Variant::register_types() {
 	// type id, the pointer destructors and the utility functions. Each table is filled here
 	// as its part of the Variant machinery is built.
 	register_operators();
+	register_builtin_methods();
 	register_constructors();
 	register_ptr_destructors();
 }
@@ -795,4 +796,5 @@ void Variant::unregister_types() {
 	// In this order: the built-in methods, the members and the utility functions. The
 	// operator, constructor and pointer-destructor tables are plain static tables and stay;
 	// each registry is released here as its part of the Variant machinery is built.
+	unregister_builtin_methods();
 }

@@ -34,13 +34,13 @@
 #include "core/string/node_path.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
+#include "core/templates/packed_arrays.h"
 #include "core/templates/rid.h"
 #include "core/templates/safe_refcount.h"
 #include "core/templates/vector.h"
 #include "core/variant/array.h"
 #include "core/variant/callable.h"
 #include "core/variant/dictionary.h"
-#include "core/templates/packed_arrays.h"
 
 struct AABB;
 struct Basis;
@@ -184,6 +184,11 @@ public:
 	// core/variant/variant_construct.h for the contract of each form).
 	typedef void (*ValidatedConstructor)(Variant *r_base, const Variant **p_args);
 	typedef void (*PTRConstructor)(void *r_base, const void **p_args);
+	// The two fast entries of a built-in method, handed out to callers that know the base
+	// and argument types (see core/variant/variant_call.h for the contract of each form;
+	// also called the validated-call and pointer-call entries).
+	typedef void (*ValidatedBuiltInMethod)(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret);
+	typedef void (*PTRBuiltInMethod)(void *p_base, const void **p_args, void *r_ret, int p_argcount);
 
 private:
 	friend class VariantInternal;
@@ -455,6 +460,83 @@ public:
 	static ValidatedConstructor get_validated_constructor(Type p_type, int p_constructor);
 	static PTRConstructor get_ptr_constructor(Type p_type, int p_constructor);
 
+	// Built-in methods of the value types (core/variant/variant_call.cpp).
+	//
+	// Calls by name, on this value. r_error.error is set to CALL_OK first, then: a name the
+	// value's type does not have gives CALL_ERROR_INVALID_METHOD with r_ret untouched; fewer
+	// arguments than the defaults can complete give CALL_ERROR_TOO_FEW_ARGUMENTS with the
+	// method's argument count as `expected`, r_ret untouched; surplus arguments are ignored;
+	// otherwise the method's generic entry runs (arguments converted leniently, a mutating
+	// method changes this value). An OBJECT value calls its live object (looked up by its id,
+	// never through the stored pointer): a freed or absent object gives
+	// CALL_ERROR_INSTANCE_IS_NULL, else the object's own call sets r_error and its returned
+	// value is moved into r_ret.
+	void call_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	// The same call under the name the Callable path uses.
+	void callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
+		call_by_name(p_method, p_args, p_argcount, r_ret, r_error);
+	}
+	// The same on a value that must not change: a method that is not const gives
+	// CALL_ERROR_METHOD_NOT_CONST (an object: its const call).
+	void call_const_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) const;
+	// A static method of a type, without a value: a method that is not static gives
+	// CALL_ERROR_INSTANCE_IS_NULL; a type outside 0 to 38 is reported and gives
+	// CALL_ERROR_INVALID_METHOD.
+	static void call_static_by_name(Type p_type, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	// OBJECT: the live object's answer (false when it is gone); else whether the type has a
+	// built-in method of that name.
+	bool has_method(const StringName &p_method) const;
+	// OBJECT: the live object's methods (nothing when it is gone); else one description per
+	// built-in method of the type, in registration order.
+	void get_method_list(List<MethodInfo> *p_list) const;
+
+	// Queries of the built-in methods by type and name. A type outside 0 to 38 is reported
+	// ("p_type" against "Variant::VARIANT_MAX") and a name the type does not have is
+	// reported as a null method, except by has_builtin_method; both answer the neutral
+	// value (false, 0, NIL, null, an empty description).
+	static bool has_builtin_method(Type p_type, const StringName &p_method);
+	static ValidatedBuiltInMethod get_validated_builtin_method(Type p_type, const StringName &p_method);
+	static PTRBuiltInMethod get_ptr_builtin_method(Type p_type, const StringName &p_method);
+	// Named after the method; flags NORMAL plus CONST, VARARG, STATIC as they apply; the
+	// arguments are arg1, arg2, ... of their declared types (NIL marked NIL_IS_VARIANT); a
+	// result of any type is a NIL return marked NIL_IS_VARIANT, no result a plain NIL.
+	static MethodInfo get_builtin_method_info(Type p_type, const StringName &p_method);
+	static int get_builtin_method_argument_count(Type p_type, const StringName &p_method);
+	// An argument index outside 0 .. count - 1 is reported and answers NIL.
+	static Type get_builtin_method_argument_type(Type p_type, const StringName &p_method, int p_argument);
+	// NIL both for no result and for a result of any type.
+	static Type get_builtin_method_return_type(Type p_type, const StringName &p_method);
+	static bool has_builtin_method_return_value(Type p_type, const StringName &p_method);
+	static bool is_builtin_method_const(Type p_type, const StringName &p_method);
+	static bool is_builtin_method_static(Type p_type, const StringName &p_method);
+	static bool is_builtin_method_vararg(Type p_type, const StringName &p_method);
+	static Vector<Variant> get_builtin_method_default_arguments(Type p_type, const StringName &p_method);
+	// The signature hash native code compares before it uses a pointer entry: murmur3 steps
+	// over const, static, vararg, has-result, the result type (when there is one), the
+	// argument count and each argument's type, then the finaliser.
+	static uint32_t get_builtin_method_hash(Type p_type, const StringName &p_method);
+	// The type's method names in registration order; reported and nothing for a bad type.
+	static void get_builtin_method_list(Type p_type, List<StringName> *p_list);
+	static int get_builtin_method_count(Type p_type);
+
+	// The named constants and enums of the value types (Vector2.UP, Vector3.Axis,
+	// Color.RED, ...). A type outside 0 to 38 is reported and answers as below for a
+	// missing name (0 and invalid for a constant's value); a missing name is not reported.
+	// r_valid, when given, is cleared first.
+	static bool has_constant(Type p_type, const StringName &p_value);
+	// A copy of the constant; the int -1 and r_valid false for a missing one.
+	static Variant get_constant_value(Type p_type, const StringName &p_value, bool *r_valid = nullptr);
+	// The constants' names in registration order.
+	static void get_constants_for_type(Type p_type, List<StringName> *p_constants);
+	static bool has_enum(Type p_type, const StringName &p_enum);
+	// -1 and r_valid false when the enum or the member is missing.
+	static int get_enum_value(Type p_type, const StringName &p_enum, const StringName &p_enumeration, bool *r_valid = nullptr);
+	// The enum that has the member; the empty name for none.
+	static StringName get_enum_for_enumeration(Type p_type, const StringName &p_enumeration);
+	// The enum's members in registration order; nothing for a missing enum.
+	static void get_enumerations_for_enum(Type p_type, const StringName &p_enum, List<StringName> *p_enumerations);
+	static void get_enums_for_type(Type p_type, List<StringName> *p_enums);
+
 	// The releases of the raw value forms (a String, a Vector of the packed element type, ...);
 	// null for types that own nothing, and reported null for an id outside 0 to 38.
 	static PTRDestructor get_ptr_destructor(Type p_type);
@@ -466,6 +548,11 @@ public:
 	static void register_ptr_destructors();
 	// Fills the constructor lists (core/variant/variant_construct.cpp).
 	static void register_constructors();
+	// Makes the built-in method registry and the constant tables, and releases them
+	// (core/variant/variant_call.cpp; also called register_all_builtin_methods and
+	// unregister_all_builtin_methods).
+	static void register_builtin_methods();
+	static void unregister_builtin_methods();
 	// Releases the registries of the built-in methods, members and utility functions at
 	// shutdown; the operator, constructor and pointer-destructor tables stay.
 	static void unregister_types();

@@ -2,36 +2,15 @@
 
 #include "core/variant/variant_callable.h"
 
-#include "core/variant/vformat.h"
 #include "core/templates/murmur3.h"
+#include "core/variant/vformat.h"
 
-namespace {
-
-// What this file needs of the built-in method tables of the Variant types. Those tables are
-// not registered yet, so no type has a built-in method; the tables' own queries replace
-// these three once they exist (the hash then identifies the method within its type).
-bool has_builtin_method(Variant::Type p_type, const StringName &p_method) {
-	(void)p_type;
-	(void)p_method;
-	return false;
-}
-
-int builtin_method_argument_count(Variant::Type p_type, const StringName &p_method) {
-	(void)p_type;
-	(void)p_method;
-	return 0;
-}
-
-uint32_t builtin_method_hash(Variant::Type p_type, const StringName &p_method) {
-	(void)p_type;
-	(void)p_method;
-	return 0;
-}
-
-} // namespace
-
+// Both are VariantCallables: the callable machinery compares two customs only when their
+// comparison functions agree.
 bool VariantCallable::compare_equal(const CallableCustom *p_a, const CallableCustom *p_b) {
-	return p_a->hash() == p_b->hash();
+	const VariantCallable *a = static_cast<const VariantCallable *>(p_a);
+	const VariantCallable *b = static_cast<const VariantCallable *>(p_b);
+	return a->h == b->h && a->method == b->method && a->variant.hash_compare(b->variant);
 }
 
 bool VariantCallable::compare_less(const CallableCustom *p_a, const CallableCustom *p_b) {
@@ -55,7 +34,7 @@ CallableCustom::CompareLessFunc VariantCallable::get_less_function() const {
 }
 
 bool VariantCallable::is_valid() const {
-	return has_builtin_method(variant.get_type(), method);
+	return Variant::has_builtin_method(variant.get_type(), method);
 }
 
 StringName VariantCallable::get_method() const {
@@ -67,28 +46,28 @@ ObjectID VariantCallable::get_object() const {
 }
 
 void VariantCallable::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
-	(void)p_arguments;
-	(void)p_argcount;
-	// The built-in method runs on a copy of the value (Variant's call by method name) here
-	// once the method tables exist; until then no method is found.
-	r_return_value = Variant();
-	r_call_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-	r_call_error.argument = 0;
-	r_call_error.expected = 0;
+	// On a copy: the stored value never changes (what the copy shares may).
+	Variant base = variant;
+	base.call_by_name(method, p_arguments, p_argcount, r_return_value, r_call_error);
 }
 
 int VariantCallable::get_argument_count(bool &r_is_valid) const {
-	if (!has_builtin_method(variant.get_type(), method)) {
+	if (!Variant::has_builtin_method(variant.get_type(), method)) {
 		r_is_valid = false;
 		return 0;
 	}
 	r_is_valid = true;
-	return builtin_method_argument_count(variant.get_type(), method);
+	return Variant::get_builtin_method_argument_count(variant.get_type(), method);
 }
 
 VariantCallable::VariantCallable(const Variant &p_variant, const StringName &p_method) :
 	variant(p_variant), method(p_method) {
-	h = hash_murmur3_one_64(uint64_t(builtin_method_hash(variant.get_type(), method)), variant.hash());
+	// The method's name and signature hash (0 for a name the type does not have, asked first
+	// so that nothing is reported) over the value's hash. The signature alone would not tell
+	// two methods of one signature apart (length and hash of a String).
+	const Variant::Type type = variant.get_type();
+	const uint32_t signature = Variant::has_builtin_method(type, method) ? Variant::get_builtin_method_hash(type, method) : 0;
+	h = hash_murmur3_one_32(method.hash(), hash_murmur3_one_32(signature, variant.hash()));
 }
 
 VariantCallable::~VariantCallable() {}

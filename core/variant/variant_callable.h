@@ -2,8 +2,9 @@
 // VariantCallable: the custom callable that Callable::create makes for a value that is
 // neither nil nor an object. It calls a built-in method of the Variant type on a copy of the
 // stored value, so calls never change the stored value itself (though a container or object
-// that the copy shares does change). Its hash is computed once, from the value and the
-// method, and is all that equality and order look at.
+// that the copy shares does change). Its hash is computed once, from the value, the
+// method's name and its signature; order looks at the hash alone, equality also at the
+// method and the value (so that a collision of hashes makes no two callables equal).
 //
 // Immutable after construction, so it may be shared between threads through Callables.
 

@@ -125,12 +125,16 @@ public:
 template <typename T>
 struct VariantInternalAccessor;
 
-#define VARIANT_INTERNAL_ACCESSOR(m_type, m_variant_type, m_getter)                    \
-	template <>                                                                           \
-	struct VariantInternalAccessor<m_type> {                                              \
-		static constexpr Variant::Type TYPE = Variant::m_variant_type;                    \
-		static m_type *get(Variant *v) { return VariantInternal::m_getter(v); }           \
-		static const m_type *get(const Variant *v) { return VariantInternal::m_getter(v); } \
+#define VARIANT_INTERNAL_ACCESSOR(m_type, m_variant_type, m_getter)    \
+	template <>                                                        \
+	struct VariantInternalAccessor<m_type> {                           \
+		static constexpr Variant::Type TYPE = Variant::m_variant_type; \
+		static m_type *get(Variant *v) {                               \
+			return VariantInternal::m_getter(v);                       \
+		}                                                              \
+		static const m_type *get(const Variant *v) {                   \
+			return VariantInternal::m_getter(v);                       \
+		}                                                              \
 	};
 
 VARIANT_INTERNAL_ACCESSOR(bool, BOOL, get_bool)

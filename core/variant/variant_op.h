@@ -129,13 +129,14 @@ void register_operator_cell(Variant::Operator p_op, Variant::Type p_type_a, Vari
 // One registration function per family, each in its own source file; together they fill
 // the 769 cells. register_variant_operators (variant_op.cpp) clears the tables and calls
 // them in this order.
-void register_equality_operators(); // OP_EQUAL, OP_NOT_EQUAL (variant_op_equality.cpp)
-void register_ordering_operators(); // OP_LESS ... OP_GREATER_EQUAL (variant_op_ordering.cpp)
-void register_logic_operators(); // OP_NOT, OP_AND, OP_OR, OP_XOR, bitwise and shifts (variant_op_logic.cpp)
-void register_membership_operators(); // OP_IN (variant_op_membership.cpp)
-void register_arithmetic_operators(); // OP_ADD/SUBTRACT/MULTIPLY/NEGATE/POSITIVE on numbers and math types (variant_op_arithmetic.cpp)
-void register_division_operators(); // OP_DIVIDE, OP_MODULE on numbers and vectors, OP_POWER (variant_op_division.cpp)
-void register_text_and_container_operators(); // OP_ADD of texts and containers, OP_MODULE formatting (variant_op_text.cpp)
+void register_equality_operators();				 // OP_EQUAL, OP_NOT_EQUAL (variant_op_equality.cpp)
+void register_ordering_operators();				 // OP_LESS ... OP_GREATER_EQUAL (variant_op_ordering.cpp)
+void register_logic_operators();				 // OP_NOT, OP_AND, OP_OR, OP_XOR, bitwise and shifts (variant_op_logic.cpp)
+void register_membership_operators();			 // OP_IN (variant_op_membership.cpp)
+void register_arithmetic_operators();			 // OP_ADD/SUBTRACT/MULTIPLY/NEGATE/POSITIVE on numbers and math types (variant_op_arithmetic.cpp)
+void register_transform_application_operators(); // OP_MULTIPLY of a transform and what it transforms, run by the above (variant_op_products.cpp)
+void register_division_operators();				 // OP_DIVIDE, OP_MODULE on numbers and vectors, OP_POWER (variant_op_division.cpp)
+void register_text_and_container_operators();	 // OP_ADD of texts and containers, OP_MODULE formatting (variant_op_text.cpp)
 
 // Clears the four tables and registers every cell; run once by Variant::register_operators.
 void register_variant_operators();

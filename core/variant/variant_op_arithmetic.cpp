@@ -20,8 +20,6 @@
 #include <type_traits>
 #include <utility>
 
-void register_transform_application_operators(); // variant_op_products.cpp
-
 namespace {
 
 template <typename T>

@@ -6,14 +6,16 @@
 
 #include "main/version_text.h"
 
+// <windows.h> first: the other system headers build on its definitions.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <string>
+#include <vector>
 
 static int vexon_main(int p_argc, char **p_argv) {
 	for (int i = 1; i < p_argc; i++) {

@@ -1,12 +1,20 @@
 #include "tests/test_host/error_capture.h"
 
+#include "tests/test_host/capture_silence.h"
+
 ErrorCapture::ErrorCapture() {
 	entry.errfunc = &ErrorCapture::handle;
 	entry.userdata = this;
+	// Listening before going quiet, and speaking again before no longer listening: a report
+	// from another thread near either edge is printed, captured or both. (The engine writes a
+	// report before it calls the handlers, so one written just before the release and handled
+	// just after it is missed; tests join their threads before a capture ends.)
 	add_error_handler(&entry);
+	hold_capture_silence(CapturedOutput::ERROR_REPORTS);
 }
 
 ErrorCapture::~ErrorCapture() {
+	release_capture_silence(CapturedOutput::ERROR_REPORTS);
 	remove_error_handler(&entry);
 }
 

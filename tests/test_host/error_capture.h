@@ -1,7 +1,9 @@
 #pragma once
 // Captures error reports through a registered error handler, so that tests assert on the
 // reports themselves instead of scraping standard error. Registered for the capture's
-// lifetime; thread-safe, so reports from other threads are captured too.
+// lifetime; thread-safe, so reports from other threads are captured too. While any capture
+// is alive the test OS layer prints no report (capture_silence.h): a test that provokes an
+// error on purpose takes it here and keeps the run quiet.
 
 #include "core/os/error_macros.h"
 

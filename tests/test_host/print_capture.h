@@ -1,10 +1,12 @@
 #pragma once
 // Captures what is printed through the print handlers (print_error and its siblings), so
 // that tests assert on printed text such as the text-conversion reports. Registered for the
-// capture's lifetime; thread-safe.
+// capture's lifetime; thread-safe. While any capture is alive the test OS layer writes none
+// of these lines to the console (capture_silence.h).
 
 #include "core/string/print_string.h"
 #include "core/string/ustring.h"
+#include "tests/test_host/capture_silence.h"
 
 #include <mutex>
 #include <string>
@@ -22,8 +24,12 @@ public:
 		entry.callback = &PrintCapture::handle;
 		entry.user_data = this;
 		add_print_handler(&entry);
+		hold_capture_silence(CapturedOutput::PRINTED_LINES);
 	}
-	~PrintCapture() { remove_print_handler(&entry); }
+	~PrintCapture() {
+		release_capture_silence(CapturedOutput::PRINTED_LINES);
+		remove_print_handler(&entry);
+	}
 	PrintCapture(const PrintCapture &) = delete;
 	PrintCapture &operator=(const PrintCapture &) = delete;
 

@@ -1,5 +1,8 @@
 #include "tests/test_host/test_os.h"
 
+#include "tests/test_host/capture_silence.h"
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +216,54 @@ String OS_TestHost::get_user_data_dir(const String &p_user_dir) const {
 	return get_data_dir().path_join(p_user_dir);
 }
 
+// --- Console output and captures ---
+
+namespace {
+
+std::atomic<int32_t> error_report_holds(0);
+std::atomic<int32_t> printed_line_holds(0);
+
+std::atomic<int32_t> &holds_of(CapturedOutput p_output) {
+	return p_output == CapturedOutput::ERROR_REPORTS ? error_report_holds : printed_line_holds;
+}
+
+// The test OS layer's console: the engine's standard-stream logger, minus what a live
+// capture takes. An error block is written through log_format too, so the choice is made
+// per entry point and the block goes to the inner logger whole: a PrintCapture must not
+// swallow a report that no ErrorCapture took.
+class CaptureAwareLogger : public Logger {
+	StdLogger console;
+
+public:
+	void log_format(const char *p_format, va_list p_list, bool p_err) override {
+		if (!is_capture_silenced(CapturedOutput::PRINTED_LINES)) {
+			console.log_format(p_format, p_list, p_err);
+		}
+	}
+	void log_error(const char *p_function, const char *p_file, int32_t p_line, const char *p_code,
+			const char *p_rationale, bool p_editor_notify, ErrorReportType p_type) override {
+		if (!is_capture_silenced(CapturedOutput::ERROR_REPORTS)) {
+			console.log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+		}
+	}
+};
+
+} // namespace
+
+void hold_capture_silence(CapturedOutput p_output) {
+	holds_of(p_output).fetch_add(1);
+}
+
+void release_capture_silence(CapturedOutput p_output) {
+	const int32_t before = holds_of(p_output).fetch_sub(1);
+	DEV_ASSERT(before > 0);
+	(void)before;
+}
+
+bool is_capture_silenced(CapturedOutput p_output) {
+	return holds_of(p_output).load() > 0;
+}
+
 // --- Lifetime ---
 
 namespace {
@@ -222,6 +273,11 @@ std::string test_os_execpath;
 
 void make_test_os() {
 	test_os = new OS_TestHost;
+	// Only the test executables' own OS layer is quiet under a capture: tests of the
+	// engine's loggers build an OS_TestHost of their own and see the engine's defaults.
+	Vector<Logger *> loggers;
+	loggers.push_back(memnew(CaptureAwareLogger));
+	test_os->set_logger(memnew(CompositeLogger(loggers)));
 	test_os->set_cmdline(test_os_execpath.c_str(), List<String>(), List<String>());
 	test_os->initialize();
 }

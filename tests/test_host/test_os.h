@@ -7,6 +7,10 @@
 // test_main creates it before anything else of the engine and destroys it last, as a
 // program's main function does with its platform's OS. Tests of what happens before the OS
 // layer exists, or after it is gone, put a WithoutOS in their scope.
+//
+// The layer that test_main creates writes to the console nothing that a live capture takes
+// (capture_silence.h), so that a passing run is quiet; tests of the console itself put a
+// WithEngineConsole in their scope.
 
 #include "core/os/os.h"
 
@@ -96,4 +100,13 @@ public:
 	~WithoutOS();
 	WithoutOS(const WithoutOS &) = delete;
 	WithoutOS &operator=(const WithoutOS &) = delete;
+};
+
+// For tests of what reaches the console: an OS layer with the engine's own loggers in
+// place of the test OS layer, whose console a live capture silences (capture_silence.h).
+class WithEngineConsole {
+	WithoutOS no_test_os; // Declared first: the test OS goes before os comes.
+
+public:
+	OS_TestHost os;
 };

@@ -253,8 +253,14 @@ TEST_F(ObjectSignalsTest, EmissionWorksOnASnapshot) {
 	// Added during the emission: not called; removed during it: still called.
 	EXPECT_EQ(log, (Log{ "first", "second" }));
 	log.clear();
+	// The first callable's edits run again and are refused, since they were made.
+	ErrorCapture capture;
 	EXPECT_EQ(emitter->emit_signal("fired"), OK);
 	EXPECT_EQ(log, (Log{ "first", "late" }));
+	const std::vector<CapturedReport> reports = capture.reports();
+	ASSERT_EQ(reports.size(), 2u);
+	EXPECT_NE(reports[0].message.find("is already connected to given callable 'late'"), std::string::npos);
+	EXPECT_NE(reports[1].message.find("Attempt to disconnect a nonexistent connection"), std::string::npos);
 }
 
 TEST_F(ObjectSignalsTest, ATargetFreedDuringEmissionIsSkipped) {

@@ -25,41 +25,41 @@ struct MacroCase {
 };
 
 // The locals every failing body sees: `failing` is true, `ptr` is null, `index` is out of `size`.
-#define FAILING_LOCALS       \
-	bool failing = true;     \
-	int *ptr = nullptr;      \
-	int index = 5;           \
-	int size = 3;            \
-	(void)failing;           \
-	(void)ptr;               \
-	(void)index;             \
+#define FAILING_LOCALS   \
+	bool failing = true; \
+	int *ptr = nullptr;  \
+	int index = 5;       \
+	int size = 3;        \
+	(void)failing;       \
+	(void)ptr;           \
+	(void)index;         \
 	(void)size
 
-#define VOID_FORM(m_check)   \
-	[]() -> int {            \
-		int outcome = 0;     \
-		[&]() {              \
-			FAILING_LOCALS;  \
-			m_check;         \
-			outcome = 1;     \
-		}();                 \
-		return outcome;      \
+#define VOID_FORM(m_check)  \
+	[]() -> int {           \
+		int outcome = 0;    \
+		[&]() {             \
+			FAILING_LOCALS; \
+			m_check;        \
+			outcome = 1;    \
+		}();                \
+		return outcome;     \
 	}
-#define VALUE_FORM(m_check)  \
-	[]() -> int {            \
-		FAILING_LOCALS;      \
-		m_check;             \
-		return 1;            \
+#define VALUE_FORM(m_check) \
+	[]() -> int {           \
+		FAILING_LOCALS;     \
+		m_check;            \
+		return 1;           \
 	}
-#define LOOP_FORM(m_check)                    \
-	[]() -> int {                             \
-		int completed = 0;                    \
-		for (int i = 0; i < 3; i++) {         \
-			bool failing = i == 1;            \
-			m_check;                          \
-			completed++;                      \
-		}                                     \
-		return completed;                     \
+#define LOOP_FORM(m_check)            \
+	[]() -> int {                     \
+		int completed = 0;            \
+		for (int i = 0; i < 3; i++) { \
+			bool failing = i == 1;    \
+			m_check;                  \
+			completed++;              \
+		}                             \
+		return completed;             \
 	}
 
 const char *const COND = "Condition \"failing\" is true.";

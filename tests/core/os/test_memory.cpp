@@ -1,5 +1,6 @@
 #include "core/os/memory.h"
 
+#include "tests/test_host/allocation_failure.h"
 #include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ TEST(Memory, ReallocOfNullAllocatesAndToZeroFreesQuietly) {
 TEST(Memory, FailuresReportAndLeaveEverythingAsItWas) {
 	const int64_t live = Memory::get_alloc_count();
 	ErrorCapture capture;
+	ExpectedAllocationFailures refused;
 
 	EXPECT_EQ(Memory::alloc_static(IMPOSSIBLE_SIZE, false), nullptr);
 	EXPECT_EQ(capture.last().error, "Parameter \"mem\" is null.");
@@ -107,6 +109,7 @@ TEST(Memory, AlignedBlocksHonourTheAlignmentAndAreNotCounted) {
 	}
 }
 
+namespace {
 namespace lifecycle {
 int constructed = 0;
 int destroyed = 0;
@@ -137,6 +140,7 @@ struct Other {
 // Other's part starts after Base's: deleting through Other * must free the real block start.
 struct Derived : Base, Other {};
 } // namespace lifecycle
+} // namespace
 
 TEST(Memory, ObjectHelpersConstructDestroyAndCount) {
 	using namespace lifecycle;
@@ -183,6 +187,7 @@ TEST(Memory, ArraysRecordTheirLengthAndZeroElementsIsNull) {
 	EXPECT_EQ(Memory::get_alloc_count(), live);
 
 	ErrorCapture capture;
+	ExpectedAllocationFailures refused;
 	EXPECT_EQ(memnew_arr(uint64_t, IMPOSSIBLE_SIZE / 16), nullptr);
 	// The allocator reports its failure, then the array helper its own.
 	ASSERT_EQ(capture.count(), 2u);

@@ -3,15 +3,18 @@
 #include "core/config/engine.h"
 #include "core/io/logger.h"
 #include "core/math/rect2.h"
+#include "core/string/print_string.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/print_capture.h"
 #include "tests/test_host/recording_logger.h"
 #include "tests/test_host/test_os.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -452,6 +455,7 @@ TEST_F(OSTest, ErrorReportsArePrintedThroughTheLoggersWithTheirTypeWord) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.printed);
+		WithEngineConsole console;
 		ErrorCapture capture;
 		testing::internal::CaptureStderr();
 		err_print_error("fn", "dir/file.cpp", 12, "the error", c.message, false, c.type);
@@ -476,25 +480,57 @@ TEST_F(OSTest, ErrorReportsArePrintedThroughTheLoggersWithTheirTypeWord) {
 
 TEST_F(OSTest, ErrorOutputSwitchedOffStillCallsTheHandlers) {
 	OutputSwitchesGuard restore;
+	// The engine's console, which a capture alone does not silence.
+	WithEngineConsole console;
 	for (int way = 0; way < 2; way++) {
 		SCOPED_TRACE(way == 0 ? "OS standard error off" : "error output off");
 		if (way == 0) {
-			os->set_stderr_enabled(false);
+			console.os.set_stderr_enabled(false);
 		} else {
 			error_output_enabled = false;
 		}
 		ErrorCapture capture;
 		testing::internal::CaptureStderr();
 		err_print_error("fn", "file", 1, "silenced", "message", true, REPORT_WARNING);
-		os->printerr("%s\n", "silenced line");
+		console.os.printerr("%s\n", "silenced line");
 		EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 		ASSERT_EQ(capture.count(), 1u);
 		EXPECT_EQ(capture.last().error, "silenced");
 		EXPECT_EQ(capture.last().message, "message");
 		EXPECT_TRUE(capture.last().editor_notify);
-		os->set_stderr_enabled(true);
+		console.os.set_stderr_enabled(true);
 		error_output_enabled = true;
 	}
+}
+
+// The test OS layer keeps a passing run quiet, but never at the cost of a report that no
+// test expected: a capture silences only what it takes, and only while it lives.
+TEST_F(OSTest, CapturesSilenceTheTestConsoleOnlyForWhatTheyTake) {
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	{
+		ErrorCapture outer;
+		{
+			ErrorCapture inner;
+		}
+		err_print_error("fn", "file", 1, "captured", "");
+		std::thread other([]() { err_print_error("fn", "file", 2, "captured on another thread", ""); });
+		other.join();
+		print_line("printed beside an error capture");
+		EXPECT_EQ(outer.count(), 2u);
+	}
+	{
+		PrintCapture prints;
+		print_line("captured line");
+		print_error("captured error line");
+		err_print_error("fn", "file", 3, "not taken by a print capture", "");
+		EXPECT_EQ(prints.count(), 2u);
+	}
+	err_print_error("fn", "file", 4, "after the captures", "");
+	print_line("printed after the captures");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: not taken by a print capture\n   at: fn (file:3)\n"
+													  "ERROR: after the captures\n   at: fn (file:4)\n");
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "printed beside an error capture\nprinted after the captures\n");
 }
 
 TEST_F(OSTest, StandardOutputSwitchSilencesPrint) {

@@ -73,6 +73,7 @@ TEST(PrintRich, MarkupBecomesTerminalSequences) {
 }
 
 TEST(PrintRich, ConsoleGetsTheSequencesAndHandlersTheMarkup) {
+	WithEngineConsole console;
 	PrintCapture capture;
 	testing::internal::CaptureStdout();
 	print_rich("[b]bold[/b] plain");
@@ -88,6 +89,7 @@ TEST(PrintRich, ConsoleGetsTheSequencesAndHandlersTheMarkup) {
 }
 
 TEST(PrintString, LinesGoThroughTheLoggersThenToTheHandlers) {
+	WithEngineConsole console;
 	PrintCapture capture;
 	testing::internal::CaptureStdout();
 	testing::internal::CaptureStderr();
@@ -105,6 +107,7 @@ TEST(PrintString, LinesGoThroughTheLoggersThenToTheHandlers) {
 }
 
 TEST(PrintString, ValuesPrintTheirTextForm) {
+	WithEngineConsole console;
 	PrintCapture capture;
 	testing::internal::CaptureStdout();
 	print_line(Variant(42));
@@ -118,6 +121,7 @@ TEST(PrintString, ValuesPrintTheirTextForm) {
 
 TEST(PrintString, SwitchedOffOutputSkipsTheConsoleAndTheHandlers) {
 	OutputSwitchesGuard restore;
+	WithEngineConsole console;
 	PrintCapture capture;
 	testing::internal::CaptureStdout();
 	testing::internal::CaptureStderr();
@@ -171,7 +175,8 @@ TEST(PrintHandlers, NewestRunsFirstAndRemovingAnUnlistedEntryIsReported) {
 }
 
 TEST(PrintString, VerboseLinesOnlyWhenAskedFor) {
-	OS *os = OS::get_singleton();
+	WithEngineConsole console;
+	OS *os = &console.os;
 	PrintCapture capture;
 	int built = 0;
 	auto text = [&built]() {

@@ -30,36 +30,43 @@ public:
 } // namespace
 
 TEST(StringName, EveryFormOfOneTextIsOneEntry) {
-	static const char static_text[] = "node_name";
-	const StringName from_cstr("node_name");
-	const StringName from_string(String("node_name"));
-	const StringName from_static(StaticCString::create(static_text));
-	const StringName created = StringName::create_static(static_text, true);
-	EXPECT_NE(from_cstr.data_unique_pointer(), nullptr);
-	EXPECT_EQ(from_cstr.data_unique_pointer(), from_string.data_unique_pointer());
-	EXPECT_EQ(from_cstr, from_static);
-	EXPECT_EQ(from_cstr, created);
-	EXPECT_EQ(from_cstr.hash(), String("node_name").hash());
-	EXPECT_NE(from_cstr, StringName("node_Name"));
+	// A name made static must live until shutdown; this one dies with the test, which is
+	// reported once its last holder lets go.
+	ErrorCapture capture;
+	{
+		static const char static_text[] = "node_name";
+		const StringName from_cstr("node_name");
+		const StringName from_string(String("node_name"));
+		const StringName from_static(StaticCString::create(static_text));
+		const StringName created = StringName::create_static(static_text, true);
+		EXPECT_NE(from_cstr.data_unique_pointer(), nullptr);
+		EXPECT_EQ(from_cstr.data_unique_pointer(), from_string.data_unique_pointer());
+		EXPECT_EQ(from_cstr, from_static);
+		EXPECT_EQ(from_cstr, created);
+		EXPECT_EQ(from_cstr.hash(), String("node_name").hash());
+		EXPECT_NE(from_cstr, StringName("node_Name"));
 
-	// Latin-1 text lands on one entry whether it came as bytes or as characters.
-	String latin1;
-	latin1 += char32_t(0xE9);
-	latin1 += "t";
-	latin1 += char32_t(0xE9);
-	EXPECT_EQ(StringName("\xE9t\xE9"), StringName(latin1));
-	EXPECT_EQ(StringName(StaticCString::create("\xE9t\xE9")), StringName(latin1));
-	EXPECT_EQ(String(StringName("\xE9t\xE9")), latin1);
+		// Latin-1 text lands on one entry whether it came as bytes or as characters.
+		String latin1;
+		latin1 += char32_t(0xE9);
+		latin1 += "t";
+		latin1 += char32_t(0xE9);
+		EXPECT_EQ(StringName("\xE9t\xE9"), StringName(latin1));
+		EXPECT_EQ(StringName(StaticCString::create("\xE9t\xE9")), StringName(latin1));
+		EXPECT_EQ(String(StringName("\xE9t\xE9")), latin1);
 
-	// Text comparisons, both ways round.
-	EXPECT_TRUE(from_static == String("node_name"));
-	EXPECT_TRUE(String("node_name") == from_string);
-	EXPECT_TRUE(from_static == "node_name");
-	EXPECT_TRUE("node_name" == from_string);
-	EXPECT_TRUE(from_string != "node");
-	EXPECT_TRUE(String("node") != from_static);
-	EXPECT_EQ(String(from_static), "node_name");
-	EXPECT_EQ(String(from_string), "node_name");
+		// Text comparisons, both ways round.
+		EXPECT_TRUE(from_static == String("node_name"));
+		EXPECT_TRUE(String("node_name") == from_string);
+		EXPECT_TRUE(from_static == "node_name");
+		EXPECT_TRUE("node_name" == from_string);
+		EXPECT_TRUE(from_string != "node");
+		EXPECT_TRUE(String("node") != from_static);
+		EXPECT_EQ(String(from_static), "node_name");
+		EXPECT_EQ(String(from_string), "node_name");
+	}
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error, "BUG: Unreferenced static string to 0: node_name");
 }
 
 TEST(StringName, EmptyName) {

@@ -3,6 +3,7 @@
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
 #include "tests/test_host/test_environment.h"
+#include "tests/test_host/test_os.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,7 @@ TEST(StringConstruction, ChrMakesOneCharacterAndZeroIsEmpty) {
 }
 
 TEST(StringConstruction, CriticalReportNamesTheReplacementCharacterAndPrintsUtf8) {
+	WithEngineConsole console;
 	PrintCapture printed;
 	testing::internal::CaptureStderr();
 	String::report_unicode_error(String("Invalid UTF-8 leading byte (ff)"), true);

@@ -66,7 +66,7 @@ TEST(StringCompare, NaturalAndFileNameOrders) {
 		{ "a01", "a1", 0 },
 		{ ".hidden", "visible", -1 },
 		{ "visible", ".hidden", 1 },
-		{ ".", ".", 1 }, // Not a strict weak ordering: never give it to a sort that needs one.
+		{ ".", ".", 1 },	// Not a strict weak ordering: never give it to a sort that needs one.
 		{ "a1", "ab", -1 }, // Digits sort before other characters at the same place.
 		{ "ab", "a1", 1 },
 		{ "x", "x2", -1 },

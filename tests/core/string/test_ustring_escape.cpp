@@ -148,7 +148,13 @@ TEST(StringEscape, Uri) {
 		{ U"a%00b", U"a" },		  // The bytes end at a zero byte.
 		{ U"%FF", U"\uFFFD" },
 	};
+	PrintCapture prints;
 	expect_each(decode, [](const String &p_text) { return p_text.uri_decode(); });
+	// Only the byte that is no UTF-8 is reported, as a repair.
+	ASSERT_EQ(prints.count(), 1u);
+	EXPECT_EQ(prints.last().text,
+			U"Unicode parsing error, some characters were replaced with \uFFFD (U+FFFD): Invalid UTF-8 leading byte (ff)");
+	EXPECT_TRUE(prints.last().error);
 }
 
 TEST(StringEscape, PropertyNamesAndQuotes) {

@@ -1,6 +1,7 @@
 #include "core/templates/cowdata.h"
 
 #include "tests/core/templates/container_test_types.h"
+#include "tests/test_host/allocation_failure.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/test_environment.h"
 
@@ -211,6 +212,7 @@ TEST(CowData, ResizeZeroedClearsNewPlainElementsOnly) {
 
 TEST(CowData, BadSizesAreRefusedWithTheirReportAndChangeNothing) {
 	ErrorCapture capture;
+	ExpectedAllocationFailures refused;
 	const int64_t live = Memory::get_alloc_count();
 	CowData<int32_t> data = make_sequence<int32_t>(3);
 	const int32_t *before = data.ptr();
@@ -242,6 +244,7 @@ TEST(CowData, BadSizesAreRefusedWithTheirReportAndChangeNothing) {
 
 TEST(CowData, FailedCopyOnWriteLeavesTheSharedBlockUntouched) {
 	ErrorCapture capture;
+	ExpectedAllocationFailures refused;
 	const int64_t live = Memory::get_alloc_count();
 	CowData<uint8_t> a = make_sequence<uint8_t>(8);
 	CowData<uint8_t> b = a;

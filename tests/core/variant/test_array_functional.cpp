@@ -144,7 +144,7 @@ TEST(ArrayFunctional, SearchesTreatStringAndStringNameAsOne) {
 	EXPECT_TRUE(array.has(Variant("key")));
 	EXPECT_FALSE(array.has(Variant("other")));
 	EXPECT_EQ(array.count(Variant(1.0)), 0); // Different types are never equal.
-	array.erase(Variant("key")); // erase compares structurally.
+	array.erase(Variant("key"));			 // erase compares structurally.
 	EXPECT_EQ(array.size(), 3);
 }
 

@@ -7,8 +7,8 @@
 #include "core/math/vector4i.h"
 #include "core/object/object.h"
 #include "core/object/property_info.h"
-#include "core/variant/vformat.h"
 #include "core/variant/variant.h"
+#include "core/variant/vformat.h"
 #include "tests/core/string/string_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 

@@ -122,6 +122,11 @@ TEST(VariantConvertPacked, EveryPairKeepsTheLength) {
 	expect_lengths(Vector<Color>({ Color(), Color(), Color() }), all);
 	expect_lengths(Vector<Vector4>({ Vector4(), Vector4(), Vector4() }), all);
 	expect_lengths(array_of({ Variant(1), Variant("x"), Variant() }), all);
+	std::vector<std::string> reported;
+	for (const CapturedReport &report : capture.reports()) {
+		reported.push_back(report.message);
+	}
+	EXPECT_EQ(reported, (std::vector<std::string>{ "Invalid color name: a.", "Invalid color name: b.", "Invalid color name: c.", "Invalid color name: x." }));
 }
 
 TEST(VariantConvertPacked, ElementRulesForEverySourceAndTarget) {
