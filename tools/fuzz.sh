@@ -59,13 +59,15 @@ build_root="${VEXON_BUILD_ROOT:-build}"
 build="$build_root/fuzz"
 # Every engine library is instrumented for coverage; only the fuzz targets link libFuzzer.
 # The sanitizers and the development checks come from the project's own VEXON_SANITIZE.
-# Template bodies are parsed when used, as g++ effectively does for the engine's headers:
-# a few inline templates call functions whose return type is only declared at that point.
+# The project's flags are written for g++, so clang is let off where they differ: template
+# bodies are parsed when used (a few inline templates call functions whose return type is
+# only declared there), and g++-only warning options and format kinds are not errors.
+clang_flags="-fsanitize=fuzzer-no-link -Wno-unknown-warning-option -Wno-ignored-attributes"
 cmake -S . -B "$build" -G Ninja -Wno-dev \
 	-DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	-DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
-	-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -fdelayed-template-parsing" \
+	-DCMAKE_C_FLAGS="$clang_flags" \
+	-DCMAKE_CXX_FLAGS="$clang_flags -fdelayed-template-parsing" \
 	-DVEXON_SANITIZE=ON -DVEXON_FUZZ_LIBFUZZER=ON \
 	-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build "$build" --target "fuzz_$name"
