@@ -9,7 +9,8 @@
 //   independent validator); then the text re-encodes to the input byte for byte. Any decoded
 //   text holds only valid characters and survives UTF-8 and UTF-16 round trips.
 // - UTF-16: nothing is ever replaced, so re-encoding always gives back the input units; the
-//   answer is OK exactly when no unpaired surrogate of the reported kinds occurs.
+//   answer is OK exactly when no surrogate is left unpaired (but for a lead surrogate before
+//   a unit that is no surrogate, which the decoder keeps without a report).
 // - Numbers: the bounded readers read nothing past their end (their input sits in a buffer
 //   of exactly that size, so the address sanitizer sees any overread) and agree with the
 //   readers of a terminated copy; integer and hexadecimal readers agree with the C library
