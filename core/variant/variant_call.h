@@ -130,6 +130,9 @@ extern BuiltinMethodRegistry *builtin_method_registry;
 namespace variant_call_internal {
 // The groups, in registration order (each in its own source file).
 void register_string_methods(); // String and StringName (variant_call_string.cpp)
+void register_vector_methods(); // The six vector types (variant_call_vector.cpp)
+void register_math_methods(); // Rect2, Rect2i, Plane, Quaternion, Color (variant_call_math.cpp)
+void register_transform_methods(); // Transform2D, Basis, AABB, Transform3D, Projection (variant_call_transform.cpp)
 // The constant and enum tables (variant_call_constants.cpp).
 void register_builtin_constants();
 void unregister_builtin_constants();
