@@ -59,7 +59,7 @@ Vector3 math_quaternion_get_euler(const Quaternion &p_self, int32_t p_order) {
 	return p_self.get_euler(EulerOrder(p_order));
 }
 
-void register_rect2_methods() {
+void math_register_rect2() {
 	using R = Rect2;
 	math_method<R, &R::get_center>("get_center");
 	math_method<R, &R::get_area>("get_area");
@@ -79,7 +79,7 @@ void register_rect2_methods() {
 	math_method<R, &R::abs>("abs");
 }
 
-void register_rect2i_methods() {
+void math_register_rect2i() {
 	using R = Rect2i;
 	math_method<R, &R::get_center>("get_center");
 	math_method<R, &R::get_area>("get_area");
@@ -96,7 +96,7 @@ void register_rect2i_methods() {
 	math_method<R, &R::abs>("abs");
 }
 
-void register_plane_methods() {
+void math_register_plane() {
 	using P = Plane;
 	math_method<P, &P::normalized>("normalized");
 	math_method<P, &P::get_center>("get_center");
@@ -111,7 +111,7 @@ void register_plane_methods() {
 	math_method<P, &math_plane_intersects_segment>("intersects_segment");
 }
 
-void register_quaternion_methods() {
+void math_register_quaternion() {
 	using Q = Quaternion;
 	math_method<Q, &Q::length>("length");
 	math_method<Q, &Q::length_squared>("length_squared");
@@ -134,7 +134,7 @@ void register_quaternion_methods() {
 	math_method<Q, &Q::get_angle>("get_angle");
 }
 
-void register_color_methods() {
+void math_register_color() {
 	using C = Color;
 	math_method<C, &C::to_argb32>("to_argb32");
 	math_method<C, &C::to_abgr32>("to_abgr32");
@@ -167,9 +167,9 @@ void register_color_methods() {
 } // namespace
 
 void variant_call_internal::register_math_methods() {
-	register_rect2_methods();
-	register_rect2i_methods();
-	register_plane_methods();
-	register_quaternion_methods();
-	register_color_methods();
+	math_register_rect2();
+	math_register_rect2i();
+	math_register_plane();
+	math_register_quaternion();
+	math_register_color();
 }

@@ -58,7 +58,7 @@ Plane transform_projection_get_projection_plane(const Projection &p_self, int32_
 	return p_self.get_projection_plane(Projection::Planes(p_plane));
 }
 
-void register_transform_2d_methods() {
+void transform_register_transform_2d() {
 	using T = Transform2D;
 	transform_method<T, &T::inverse>("inverse");
 	transform_method<T, &T::affine_inverse>("affine_inverse");
@@ -83,7 +83,7 @@ void register_transform_2d_methods() {
 	transform_method<T, &T::looking_at>("looking_at", transform_defaults({ Vector2() }));
 }
 
-void register_basis_methods() {
+void transform_register_basis() {
 	using B = Basis;
 	transform_method<B, &B::inverse>("inverse");
 	transform_method<B, &B::transposed>("transposed");
@@ -106,7 +106,7 @@ void register_basis_methods() {
 	transform_static<B, &transform_basis_from_euler>("from_euler", transform_defaults({ int64_t(EULER_ORDER_YXZ) }));
 }
 
-void register_aabb_methods() {
+void transform_register_aabb() {
 	using A = AABB;
 	transform_method<A, &A::abs>("abs");
 	transform_method<A, &A::get_center>("get_center");
@@ -135,7 +135,7 @@ void register_aabb_methods() {
 	transform_method<A, &transform_aabb_intersects_ray>("intersects_ray");
 }
 
-void register_transform_3d_methods() {
+void transform_register_transform_3d() {
 	using T = Transform3D;
 	transform_method<T, &T::inverse>("inverse");
 	transform_method<T, &T::affine_inverse>("affine_inverse");
@@ -152,7 +152,7 @@ void register_transform_3d_methods() {
 	transform_method<T, &T::is_finite>("is_finite");
 }
 
-void register_projection_methods() {
+void transform_register_projection() {
 	using P = Projection;
 	transform_static<P, &P::create_depth_correction>("create_depth_correction");
 	transform_static<P, &P::create_light_atlas_rect>("create_light_atlas_rect");
@@ -185,9 +185,9 @@ void register_projection_methods() {
 } // namespace
 
 void variant_call_internal::register_transform_methods() {
-	register_transform_2d_methods();
-	register_basis_methods();
-	register_aabb_methods();
-	register_transform_3d_methods();
-	register_projection_methods();
+	transform_register_transform_2d();
+	transform_register_basis();
+	transform_register_aabb();
+	transform_register_transform_3d();
+	transform_register_projection();
 }

@@ -44,7 +44,7 @@ void vector_static(const char *p_name) {
 	register_builtin_method<BuiltinStaticMethod<VariantInternalAccessor<T>::TYPE, F>>(p_name, Vector<String>(), Vector<Variant>());
 }
 
-void register_vector2_methods() {
+void vector_register_vector2() {
 	using V = Vector2;
 	vector_method<V, &V::angle>("angle");
 	vector_method<V, &V::angle_to>("angle_to");
@@ -96,7 +96,7 @@ void register_vector2_methods() {
 	vector_static<V, &V::from_angle>("from_angle");
 }
 
-void register_vector2i_methods() {
+void vector_register_vector2i() {
 	using V = Vector2i;
 	vector_method<V, &V::aspect>("aspect");
 	vector_method<V, &vector_axis_index<&V::max_axis_index>>("max_axis_index");
@@ -117,7 +117,7 @@ void register_vector2i_methods() {
 	vector_method<V, &V::maxi>("maxi");
 }
 
-void register_vector3_methods() {
+void vector_register_vector3() {
 	using V = Vector3;
 	vector_method<V, &vector_axis_index<&V::min_axis_index>>("min_axis_index");
 	vector_method<V, &vector_axis_index<&V::max_axis_index>>("max_axis_index");
@@ -169,7 +169,7 @@ void register_vector3_methods() {
 	vector_static<V, &V::octahedron_decode>("octahedron_decode");
 }
 
-void register_vector3i_methods() {
+void vector_register_vector3i() {
 	using V = Vector3i;
 	vector_method<V, &vector_axis_index<&V::min_axis_index>>("min_axis_index");
 	vector_method<V, &vector_axis_index<&V::max_axis_index>>("max_axis_index");
@@ -189,7 +189,7 @@ void register_vector3i_methods() {
 	vector_method<V, &V::maxi>("maxi");
 }
 
-void register_vector4_methods() {
+void vector_register_vector4() {
 	using V = Vector4;
 	vector_method<V, &vector_axis_index<&V::min_axis_index>>("min_axis_index");
 	vector_method<V, &vector_axis_index<&V::max_axis_index>>("max_axis_index");
@@ -225,7 +225,7 @@ void register_vector4_methods() {
 	vector_method<V, &V::maxf>("maxf");
 }
 
-void register_vector4i_methods() {
+void vector_register_vector4i() {
 	using V = Vector4i;
 	vector_method<V, &vector_axis_index<&V::min_axis_index>>("min_axis_index");
 	vector_method<V, &vector_axis_index<&V::max_axis_index>>("max_axis_index");
@@ -248,10 +248,10 @@ void register_vector4i_methods() {
 } // namespace
 
 void variant_call_internal::register_vector_methods() {
-	register_vector2_methods();
-	register_vector2i_methods();
-	register_vector3_methods();
-	register_vector3i_methods();
-	register_vector4_methods();
-	register_vector4i_methods();
+	vector_register_vector2();
+	vector_register_vector2i();
+	vector_register_vector3();
+	vector_register_vector3i();
+	vector_register_vector4();
+	vector_register_vector4i();
 }
