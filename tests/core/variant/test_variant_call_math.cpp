@@ -107,6 +107,142 @@ TEST(VariantCallMath, IntegerTypesWrapAndWidenAtTheirLimits) {
 	EXPECT_EQ(call(Vector2i(5, 0), "sign"), Variant(Vector2i(1, 0)));
 }
 
+// Methods whose names come in families (floor/ceil/round, min/max, the three packings, the
+// parent and local transform steps, the longest and shortest axes...) each run their own
+// operation: a binding swapped within a family shows here.
+TEST(VariantCallMath, EachMethodOfAFamilyRunsItsOwnOperation) {
+	struct Case {
+		Variant base;
+		const char *method;
+		std::vector<Variant> args;
+		Variant expected;
+	};
+	const Basis counted = Basis::from_rows(Vector3(1, 2, 3), Vector3(4, 5, 6), Vector3(7, 8, 9));
+	const Transform2D doubled(2, 0, 0, 2, 4, 0);
+	const Transform3D doubled_3d(Basis::from_scale(Vector3(2, 2, 2)), Vector3(4, 0, 0));
+	const Case cases[] = {
+		{ Vector2(1.5f, -1.5f), "floor", {}, Vector2(1, -2) },
+		{ Vector2(1.5f, -1.5f), "ceil", {}, Vector2(2, -1) },
+		{ Vector2(1.5f, -1.5f), "round", {}, Vector2(2, -2) },
+		{ Vector3(1.5f, -1.5f, 0.25f), "floor", {}, Vector3(1, -2, 0) },
+		{ Vector3(1.5f, -1.5f, 0.25f), "ceil", {}, Vector3(2, -1, 1) },
+		{ Vector3(1.5f, -1.5f, 0.25f), "round", {}, Vector3(2, -2, 0) },
+		{ Vector4(1.5f, -1.5f, 0.25f, 3), "floor", {}, Vector4(1, -2, 0, 3) },
+		{ Vector4(1.5f, -1.5f, 0.25f, 3), "ceil", {}, Vector4(2, -1, 1, 3) },
+		{ Vector4(1.5f, -1.5f, 0.25f, 3), "round", {}, Vector4(2, -2, 0, 3) },
+		{ Vector2(1, 5), "min", { Vector2(3, 2) }, Vector2(1, 2) },
+		{ Vector2(1, 5), "max", { Vector2(3, 2) }, Vector2(3, 5) },
+		{ Vector2(1, 5), "minf", { 2.0 }, Vector2(1, 2) },
+		{ Vector2(1, 5), "maxf", { 2.0 }, Vector2(2, 5) },
+		{ Vector3(1, 5, 2), "min", { Vector3(3, 2, 2) }, Vector3(1, 2, 2) },
+		{ Vector3(1, 5, 2), "maxf", { 2.5 }, Vector3(2.5f, 5, 2.5f) },
+		{ Vector4(1, 5, 2, -1), "max", { Vector4(3, 2, 2, 0) }, Vector4(3, 5, 2, 0) },
+		{ Vector4(1, 5, 2, -1), "minf", { 1.5 }, Vector4(1, 1.5f, 1.5f, -1) },
+		{ Vector2i(1, 5), "mini", { 2 }, Vector2i(1, 2) },
+		{ Vector2i(1, 5), "maxi", { 2 }, Vector2i(2, 5) },
+		{ Vector3i(1, 5, -3), "min", { Vector3i(3, 2, -4) }, Vector3i(1, 2, -4) },
+		{ Vector3i(1, 5, -3), "maxi", { 0 }, Vector3i(1, 5, 0) },
+		{ Vector4i(1, 5, -3, 0), "max", { Vector4i(3, 2, -4, 0) }, Vector4i(3, 5, -3, 0) },
+		{ Vector4i(1, 5, -3, 0), "mini", { 2 }, Vector4i(1, 2, -3, 0) },
+		{ Vector3i(5, -5, 0), "clampi", { -1, 1 }, Vector3i(1, -1, 0) },
+		{ Vector3i(5, -5, 1), "snappedi", { 4 }, Vector3i(4, -4, 0) },
+		{ Vector2(1, 1), "bounce", { Vector2(0, 1) }, Vector2(1, -1) },
+		{ Vector2(1, 1), "reflect", { Vector2(0, 1) }, Vector2(-1, 1) },
+		{ Vector2(1, 1), "slide", { Vector2(0, 1) }, Vector2(1, 0) },
+		{ Vector2(1, 1), "project", { Vector2(0, 2) }, Vector2(0, 1) },
+		{ Vector3(1, 1, 0), "bounce", { Vector3(0, 1, 0) }, Vector3(1, -1, 0) },
+		{ Vector3(1, 1, 0), "reflect", { Vector3(0, 1, 0) }, Vector3(-1, 1, 0) },
+		{ Vector3(1, 1, 0), "slide", { Vector3(0, 1, 0) }, Vector3(1, 0, 0) },
+		{ Vector2(2, 4), "aspect", {}, 0.5 },
+		{ Vector2(2, 4), "orthogonal", {}, Vector2(4, -2) },
+		{ Vector2(2, 4), "cross", { Vector2(1, 0) }, -4.0 },
+		{ Vector2(2, 4), "dot", { Vector2(1, 1) }, 6.0 },
+		{ Vector2(3, 4), "length_squared", {}, 25.0 },
+		{ Vector2(3, 4), "distance_squared_to", { Vector2(0, 0) }, 25.0 },
+		{ Vector3(1, 0, 0), "cross", { Vector3(0, 1, 0) }, Vector3(0, 0, 1) },
+		{ Vector3(2, 4, -8), "inverse", {}, Vector3(0.5f, 0.25f, -0.125f) },
+		{ Vector3(-1, 2, -3), "abs", {}, Vector3(1, 2, 3) },
+		{ Vector3(-1, 2, 0), "sign", {}, Vector3(-1, 1, 0) },
+		{ Color(1, 0.5f, 0, 1), "to_rgba32", {}, int64_t(0xFF8000FF) },
+		{ Color(1, 0.5f, 0, 1), "to_argb32", {}, int64_t(0xFFFF8000) },
+		{ Color(1, 0.5f, 0, 1), "to_abgr32", {}, int64_t(0xFF0080FF) },
+		{ Color(1, 0.5f, 0, 1), "to_rgba64", {}, int64_t(uint64_t(0xFFFF80000000FFFF)) },
+		{ Color(1, 0.5f, 0, 1), "to_argb64", {}, int64_t(uint64_t(0xFFFFFFFF80000000)) },
+		{ Color(1, 0.5f, 0, 1), "to_abgr64", {}, int64_t(uint64_t(0xFFFF00008000FFFF)) },
+		{ Color(0.25f, 0.25f, 0.25f, 1), "lightened", { 0.5 }, Color(0.625f, 0.625f, 0.625f, 1) },
+		{ Color(0.25f, 0.25f, 0.25f, 1), "darkened", { 0.5 }, Color(0.125f, 0.125f, 0.125f, 1) },
+		{ Color(0.25f, 0.5f, 1, 0.5f), "inverted", {}, Color(0.75f, 0.5f, 0, 0.5f) },
+		{ counted, "tdotx", { Vector3(1, 0, 0) }, 1.0 },
+		{ counted, "tdoty", { Vector3(1, 0, 0) }, 2.0 },
+		{ counted, "tdotz", { Vector3(1, 0, 0) }, 3.0 },
+		{ counted, "transposed", {}, Basis::from_rows(Vector3(1, 4, 7), Vector3(2, 5, 8), Vector3(3, 6, 9)) },
+		{ AABB(Vector3(), Vector3(1, 2, 3)), "get_longest_axis", {}, Vector3(0, 0, 1) },
+		{ AABB(Vector3(), Vector3(1, 2, 3)), "get_longest_axis_index", {}, 2 },
+		{ AABB(Vector3(), Vector3(1, 2, 3)), "get_longest_axis_size", {}, 3.0 },
+		{ AABB(Vector3(), Vector3(1, 2, 3)), "get_shortest_axis", {}, Vector3(1, 0, 0) },
+		{ AABB(Vector3(), Vector3(1, 2, 3)), "get_shortest_axis_index", {}, 0 },
+		{ AABB(Vector3(), Vector3(1, 2, 3)), "get_shortest_axis_size", {}, 1.0 },
+		{ AABB(Vector3(), Vector3(1, 2, 3)), "get_volume", {}, 6.0 },
+		{ AABB(Vector3(), Vector3(1, 2, 3)), "get_center", {}, Vector3(0.5f, 1, 1.5f) },
+		{ AABB(Vector3(), Vector3(2, 2, 2)), "intersection", { AABB(Vector3(1, 1, 1), Vector3(2, 2, 2)) }, AABB(Vector3(1, 1, 1), Vector3(1, 1, 1)) },
+		{ AABB(Vector3(), Vector3(2, 2, 2)), "merge", { AABB(Vector3(1, 1, 1), Vector3(2, 2, 2)) }, AABB(Vector3(), Vector3(3, 3, 3)) },
+		{ Rect2(0, 0, 2, 2), "intersection", { Rect2(1, 1, 2, 2) }, Rect2(1, 1, 1, 1) },
+		{ Rect2(0, 0, 2, 2), "merge", { Rect2(1, 1, 2, 2) }, Rect2(0, 0, 3, 3) },
+		{ Rect2i(0, 0, 2, 2), "intersection", { Rect2i(1, 1, 2, 2) }, Rect2i(1, 1, 1, 1) },
+		{ Rect2i(0, 0, 2, 2), "merge", { Rect2i(1, 1, 2, 2) }, Rect2i(0, 0, 3, 3) },
+		{ Rect2i(0, 0, 2, 2), "grow_individual", { 1, 2, 3, 4 }, Rect2i(-1, -2, 6, 8) },
+		{ Plane(Vector3(0, 1, 0), 2), "distance_to", { Vector3(0, 5, 0) }, 3.0 },
+		{ Plane(Vector3(0, 1, 0), 2), "project", { Vector3(1, 5, 1) }, Vector3(1, 2, 1) },
+		{ Plane(Vector3(0, 1, 0), 2), "get_center", {}, Vector3(0, 2, 0) },
+		{ Plane(Vector3(0, 1, 0), 2), "is_point_over", { Vector3(0, 3, 0) }, true },
+		{ doubled, "inverse", {}, Transform2D(2, 0, 0, 2, -8, 0) },
+		{ doubled, "affine_inverse", {}, Transform2D(0.5f, 0, 0, 0.5f, -2, 0) },
+		{ doubled, "scaled", { Vector2(3, 3) }, Transform2D(6, 0, 0, 6, 12, 0) },
+		{ doubled, "scaled_local", { Vector2(3, 3) }, Transform2D(6, 0, 0, 6, 4, 0) },
+		{ doubled, "translated", { Vector2(1, 1) }, Transform2D(2, 0, 0, 2, 5, 1) },
+		{ doubled, "translated_local", { Vector2(1, 1) }, Transform2D(2, 0, 0, 2, 6, 2) },
+		{ doubled, "basis_xform", { Vector2(1, 3) }, Vector2(2, 6) },
+		{ doubled, "determinant", {}, 4.0 },
+		{ doubled_3d, "inverse", {}, Transform3D(Basis::from_scale(Vector3(2, 2, 2)), Vector3(-8, 0, 0)) },
+		{ doubled_3d, "affine_inverse", {}, Transform3D(Basis::from_scale(Vector3(0.5f, 0.5f, 0.5f)), Vector3(-2, 0, 0)) },
+		{ doubled_3d, "scaled", { Vector3(3, 3, 3) }, Transform3D(Basis::from_scale(Vector3(6, 6, 6)), Vector3(12, 0, 0)) },
+		{ doubled_3d, "scaled_local", { Vector3(3, 3, 3) }, Transform3D(Basis::from_scale(Vector3(6, 6, 6)), Vector3(4, 0, 0)) },
+		{ doubled_3d, "translated", { Vector3(1, 1, 1) }, Transform3D(Basis::from_scale(Vector3(2, 2, 2)), Vector3(5, 1, 1)) },
+		{ doubled_3d, "translated_local", { Vector3(1, 1, 1) }, Transform3D(Basis::from_scale(Vector3(2, 2, 2)), Vector3(6, 2, 2)) },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(text(Variant::get_type_name(c.base.get_type())) + "." + c.method);
+		std::vector<const Variant *> pointers;
+		for (const Variant &arg : c.args) {
+			pointers.push_back(&arg);
+		}
+		Variant base = c.base;
+		Variant result;
+		Callable::CallError error;
+		base.callp(c.method, pointers.data(), int(pointers.size()), result, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+		EXPECT_EQ(result.get_type(), c.expected.get_type());
+		EXPECT_EQ(result, c.expected) << text(result.stringify());
+	}
+
+	// Rotations about the parent's origin move the origin; local ones keep it.
+	const Transform2D shifted(0.0f, Vector2(1, 0));
+	EXPECT_TRUE(Transform2D(call(shifted, "rotated", { Math_PI / 2 })).get_origin().is_equal_approx(Vector2(0, 1)));
+	EXPECT_EQ(Transform2D(call(shifted, "rotated_local", { Math_PI / 2 })).get_origin(), Vector2(1, 0));
+	const Transform3D shifted_3d(Basis(), Vector3(1, 0, 0));
+	EXPECT_TRUE(Transform3D(call(shifted_3d, "rotated", { Vector3(0, 0, 1), Math_PI / 2 })).origin.is_equal_approx(Vector3(0, 1, 0)));
+	EXPECT_EQ(Transform3D(call(shifted_3d, "rotated_local", { Vector3(0, 0, 1), Math_PI / 2 })).origin, Vector3(1, 0, 0));
+
+	EXPECT_NEAR(Color(call(Color(0.5f, 0.5f, 0.5f, 1), "srgb_to_linear")).r, 0.21404f, 1e-4);
+	EXPECT_NEAR(Color(call(Color(0.5f, 0.5f, 0.5f, 1), "linear_to_srgb")).r, 0.73536f, 1e-4);
+	const Projection lens = Projection::create_perspective(60, 2, 0.5f, 100);
+	EXPECT_NEAR(as_float(call(lens, "get_z_near")), 0.5, 1e-4);
+	EXPECT_NEAR(as_float(call(lens, "get_z_far")), 100.0, 1e-2);
+	EXPECT_NEAR(as_float(call(lens, "get_aspect")), 2.0, 1e-5);
+	EXPECT_NEAR(as_float(call(lens, "get_fov")), 98.2132, 1e-2);
+	EXPECT_NEAR(as_float(call_static(Variant::PROJECTION, "get_fovy", { 90.0, 1.0 })), 90.0, 1e-3);
+}
+
 TEST(VariantCallMath, AxisIndicesBreakTiesAsScriptsExpect) {
 	struct Case {
 		Variant base;
