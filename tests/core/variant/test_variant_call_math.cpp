@@ -86,6 +86,10 @@ TEST(VariantCallMath, IntegerTypesWrapAndWidenAtTheirLimits) {
 	// ... which wrap in 64 bits once they pass it: three squares of -2^31 are 3 * 2^62.
 	EXPECT_EQ(as_int(call(Vector3i(MIN32, MIN32, MIN32), "length_squared")), INT64_MIN + (int64_t(1) << 62));
 	EXPECT_EQ(as_int(call(Vector4i(MIN32, MIN32, MIN32, MIN32), "length_squared")), 0);
+	// The lengths themselves never wrap: a wrapped sum would give a NaN or 0 here.
+	EXPECT_EQ(as_float(call(Vector3i(MIN32, MIN32, MIN32), "length")), std::sqrt(3.0) * 2147483648.0);
+	EXPECT_EQ(as_float(call(Vector4i(MIN32, MIN32, MIN32, MIN32), "length")), 4294967296.0);
+	EXPECT_EQ(as_float(call(Vector4i(), "distance_to", { Vector4i(MIN32, MIN32, MIN32, MIN32) })), 4294967296.0);
 
 	// Rect2i's area is the 32-bit product, wrapped, then widened.
 	EXPECT_EQ(as_int(call(Rect2i(0, 0, 70000, 70000), "get_area")), int64_t(int32_t(uint32_t(70000u * 70000u))));
