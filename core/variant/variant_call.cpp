@@ -73,6 +73,9 @@ void Variant::register_builtin_methods() {
 	}
 	builtin_method_registry = memnew(BuiltinMethodRegistry);
 	variant_call_internal::register_string_methods();
+	variant_call_internal::register_vector_methods();
+	variant_call_internal::register_math_methods();
+	variant_call_internal::register_transform_methods();
 	variant_call_internal::register_builtin_constants();
 }
 
