@@ -59,15 +59,12 @@ build_root="${VEXON_BUILD_ROOT:-build}"
 build="$build_root/fuzz"
 # Every engine library is instrumented for coverage; only the fuzz targets link libFuzzer.
 # The sanitizers and the development checks come from the project's own VEXON_SANITIZE.
-# The project's flags are written for g++, so clang is let off where they differ: template
-# bodies are parsed when used (a few inline templates call functions whose return type is
-# only declared there), and g++-only warning options and format kinds are not errors.
-clang_flags="-fsanitize=fuzzer-no-link -Wno-unknown-warning-option -Wno-ignored-attributes"
+clang_flags="-fsanitize=fuzzer-no-link"
 cmake -S . -B "$build" -G Ninja -Wno-dev \
 	-DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	-DCMAKE_C_FLAGS="$clang_flags" \
-	-DCMAKE_CXX_FLAGS="$clang_flags -fdelayed-template-parsing" \
+	-DCMAKE_CXX_FLAGS="$clang_flags" \
 	-DVEXON_SANITIZE=ON -DVEXON_FUZZ_LIBFUZZER=ON \
 	-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build "$build" --target "fuzz_$name"
