@@ -1,5 +1,5 @@
 #pragma once
-// The built-in methods of the Variant value types (`length` of a String, later `normalized`
+// The built-in methods of the Variant value types (`length` of a String, `normalized`
 // of a Vector2, ...): one registry per type, the records it keeps, the templates that make a
 // method's three call entries, and the registration of a method.
 //

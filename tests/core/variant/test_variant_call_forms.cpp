@@ -6,6 +6,7 @@
 #include "core/variant/variant_call.h"
 
 #include "tests/core/variant/container_test_helpers.h"
+#include "tests/core/variant/variant_call_test_helpers.h"
 #include "tests/core/variant/variant_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -18,14 +19,7 @@ namespace variant_call_forms_test {
 namespace {
 
 using variant_test::text;
-
-std::vector<const Variant *> pointers_to(const std::vector<Variant> &p_args) {
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
-	return pointers;
-}
+using namespace variant_call_test_helpers;
 
 // A value of a declared argument type; p_index varies the values between arguments. INT
 // arguments lie above 2^32 so that the low 32 bits (small numbers) are what 32-bit
@@ -62,75 +56,6 @@ const char *const base_texts[] = {
 	"",
 };
 
-// A Variant of a type holding its default value, ready to receive a result in place.
-Variant result_of_type(Variant::Type p_type) {
-	if (p_type == Variant::NIL) {
-		return "held before";
-	}
-	Variant result;
-	Callable::CallError ce;
-	Variant::construct(p_type, result, nullptr, 0, ce);
-	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
-	return result;
-}
-
-struct Outcome {
-	Variant result;
-	size_t reports = 0;
-};
-
-Outcome call_by_name(Variant::Type p_type, const Variant &p_base, const StringName &p_method, const std::vector<Variant> &p_args) {
-	ErrorCapture capture;
-	Outcome outcome;
-	std::vector<const Variant *> pointers = pointers_to(p_args);
-	Callable::CallError ce;
-	if (Variant::is_builtin_method_static(p_type, p_method)) {
-		Variant::call_static_by_name(p_type, p_method, pointers.data(), int(pointers.size()), outcome.result, ce);
-	} else {
-		Variant base = p_base;
-		base.callp(p_method, pointers.data(), int(pointers.size()), outcome.result, ce);
-		EXPECT_TRUE(base.hash_compare(p_base)) << "the call changed its base";
-	}
-	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
-	outcome.reports = capture.count();
-	return outcome;
-}
-
-Outcome call_validated(Variant::Type p_type, const Variant &p_base, const StringName &p_method, const std::vector<Variant> &p_args) {
-	Outcome outcome;
-	outcome.result = result_of_type(Variant::get_builtin_method_return_type(p_type, p_method));
-	ErrorCapture capture;
-	std::vector<const Variant *> pointers = pointers_to(p_args);
-	Variant base = p_base;
-	Variant::get_validated_builtin_method(p_type, p_method)(&base, pointers.data(), int(pointers.size()), &outcome.result);
-	EXPECT_TRUE(base.hash_compare(p_base)) << "the validated entry changed its base";
-	outcome.reports = capture.count();
-	return outcome;
-}
-
-Outcome call_pointer(Variant::Type p_type, const Variant &p_base, const StringName &p_method, const std::vector<Variant> &p_args) {
-	Outcome outcome;
-	const Variant::Type return_type = Variant::get_builtin_method_return_type(p_type, p_method);
-	outcome.result = result_of_type(return_type);
-	std::vector<const void *> raw;
-	for (size_t i = 0; i < p_args.size(); i++) {
-		const bool any = Variant::get_builtin_method_argument_type(p_type, p_method, int(i)) == Variant::NIL;
-		raw.push_back(any ? static_cast<const void *>(&p_args[i]) : VariantInternal::get_opaque_pointer(&p_args[i]));
-	}
-	void *result = return_type == Variant::NIL ? static_cast<void *>(&outcome.result) : VariantInternal::get_opaque_pointer(&outcome.result);
-	ErrorCapture capture;
-	Variant base = p_base;
-	void *raw_base = Variant::is_builtin_method_static(p_type, p_method) ? nullptr : VariantInternal::get_opaque_pointer(&base);
-	Variant::get_ptr_builtin_method(p_type, p_method)(raw_base, raw.data(), result, int(raw.size()));
-	EXPECT_TRUE(base.hash_compare(p_base)) << "the pointer entry changed its base";
-	outcome.reports = capture.count();
-	return outcome;
-}
-
-bool same_value(const Variant &p_a, const Variant &p_b) {
-	return p_a.get_type() == p_b.get_type() && p_a.hash_compare(p_b);
-}
-
 TEST(VariantCallForms, EveryTextMethodGivesTheSameResultByNameValidatedAndByPointer) {
 	int visited = 0;
 	const Variant::Type types[] = { Variant::STRING, Variant::STRING_NAME };
@@ -147,9 +72,9 @@ TEST(VariantCallForms, EveryTextMethodGivesTheSameResultByNameValidatedAndByPoin
 			for (const char *base_text : base_texts) {
 				SCOPED_TRACE(std::string("base \"") + base_text + "\"");
 				const Variant base = type == Variant::STRING ? Variant(String::utf8(base_text)) : Variant(StringName(String::utf8(base_text)));
-				const Outcome by_name = call_by_name(type, base, method, args);
-				const Outcome validated = call_validated(type, base, method, args);
-				const Outcome pointer = call_pointer(type, base, method, args);
+				const CallOutcome by_name = call_by_name(type, base, method, args);
+				const CallOutcome validated = call_validated(type, base, method, args);
+				const CallOutcome pointer = call_pointer(type, base, method, args);
 				const Variant::Type return_type = Variant::get_builtin_method_return_type(type, method);
 				if (return_type != Variant::NIL) {
 					EXPECT_EQ(by_name.result.get_type(), return_type);
@@ -161,7 +86,7 @@ TEST(VariantCallForms, EveryTextMethodGivesTheSameResultByNameValidatedAndByPoin
 
 				// StringName's methods are String's on the name's text (its hash aside).
 				if (type == Variant::STRING_NAME && method != StringName("hash")) {
-					const Outcome as_string = call_by_name(Variant::STRING, String::utf8(base_text), method, args);
+					const CallOutcome as_string = call_by_name(Variant::STRING, String::utf8(base_text), method, args);
 					EXPECT_TRUE(same_value(by_name.result, as_string.result)) << text(by_name.result) << " is not " << text(as_string.result);
 				}
 			}

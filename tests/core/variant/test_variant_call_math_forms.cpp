@@ -7,6 +7,7 @@
 
 #include "core/variant/variant_call.h"
 
+#include "tests/core/variant/variant_call_test_helpers.h"
 #include "tests/core/variant/variant_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -19,6 +20,7 @@ namespace variant_call_math_forms_test {
 namespace {
 
 using variant_test::text;
+using namespace variant_call_test_helpers;
 
 // A value of a declared argument type. p_index varies the values between the arguments of
 // one call; p_extreme picks integers at the 32-bit limits. INT arguments lie above 2^32 so
@@ -99,80 +101,6 @@ std::vector<Variant> bases_of(Variant::Type p_type) {
 	return bases;
 }
 
-Variant result_of_type(Variant::Type p_type) {
-	if (p_type == Variant::NIL) {
-		return "held before";
-	}
-	Variant result;
-	Callable::CallError ce;
-	Variant::construct(p_type, result, nullptr, 0, ce);
-	return result;
-}
-
-struct Outcome {
-	Variant result;
-	size_t reports = 0;
-};
-
-std::vector<const Variant *> pointers_to(const std::vector<Variant> &p_args) {
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
-	return pointers;
-}
-
-Outcome call_by_name(Variant::Type p_type, const Variant &p_base, const StringName &p_method, const std::vector<Variant> &p_args) {
-	ErrorCapture capture;
-	Outcome outcome;
-	std::vector<const Variant *> pointers = pointers_to(p_args);
-	Callable::CallError ce;
-	if (Variant::is_builtin_method_static(p_type, p_method)) {
-		Variant::call_static_by_name(p_type, p_method, pointers.data(), int(pointers.size()), outcome.result, ce);
-	} else {
-		Variant base = p_base;
-		base.callp(p_method, pointers.data(), int(pointers.size()), outcome.result, ce);
-		EXPECT_TRUE(base.hash_compare(p_base)) << "the call changed its base";
-	}
-	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
-	outcome.reports = capture.count();
-	return outcome;
-}
-
-Outcome call_validated(Variant::Type p_type, const Variant &p_base, const StringName &p_method, const std::vector<Variant> &p_args) {
-	Outcome outcome;
-	outcome.result = result_of_type(Variant::get_builtin_method_return_type(p_type, p_method));
-	std::vector<const Variant *> pointers = pointers_to(p_args);
-	Variant base = p_base;
-	ErrorCapture capture;
-	Variant::get_validated_builtin_method(p_type, p_method)(&base, pointers.data(), int(pointers.size()), &outcome.result);
-	outcome.reports = capture.count();
-	EXPECT_TRUE(base.hash_compare(p_base)) << "the validated entry changed its base";
-	return outcome;
-}
-
-Outcome call_pointer(Variant::Type p_type, const Variant &p_base, const StringName &p_method, const std::vector<Variant> &p_args) {
-	Outcome outcome;
-	const Variant::Type return_type = Variant::get_builtin_method_return_type(p_type, p_method);
-	outcome.result = result_of_type(return_type);
-	std::vector<const void *> raw;
-	for (const Variant &arg : p_args) {
-		raw.push_back(VariantInternal::get_opaque_pointer(&arg));
-	}
-	void *result = return_type == Variant::NIL ? static_cast<void *>(&outcome.result) : VariantInternal::get_opaque_pointer(&outcome.result);
-	Variant base = p_base;
-	void *raw_base = Variant::is_builtin_method_static(p_type, p_method) ? nullptr : VariantInternal::get_opaque_pointer(&base);
-	ErrorCapture capture;
-	Variant::get_ptr_builtin_method(p_type, p_method)(raw_base, raw.data(), result, int(raw.size()));
-	outcome.reports = capture.count();
-	EXPECT_TRUE(base.hash_compare(p_base)) << "the pointer entry changed its base";
-	return outcome;
-}
-
-bool same_value(const Variant &p_a, const Variant &p_b) {
-	return p_a.get_type() == p_b.get_type() && p_a.hash_compare(p_b);
-}
-
 // Runs every method of p_type in the three forms; answers the number of methods.
 int check_type(Variant::Type p_type) {
 	List<StringName> methods;
@@ -187,9 +115,9 @@ int check_type(Variant::Type p_type) {
 			}
 			for (const Variant &base : bases_of(p_type)) {
 				SCOPED_TRACE("base " + text(base.stringify()) + (extreme ? ", extreme arguments" : ""));
-				const Outcome by_name = call_by_name(p_type, base, method, args);
-				const Outcome validated = call_validated(p_type, base, method, args);
-				const Outcome pointer = call_pointer(p_type, base, method, args);
+				const CallOutcome by_name = call_by_name(p_type, base, method, args);
+				const CallOutcome validated = call_validated(p_type, base, method, args);
+				const CallOutcome pointer = call_pointer(p_type, base, method, args);
 				if (return_type != Variant::NIL) {
 					EXPECT_EQ(by_name.result.get_type(), return_type);
 				}

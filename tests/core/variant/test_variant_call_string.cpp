@@ -6,6 +6,7 @@
 #include "core/variant/variant_call.h"
 
 #include "tests/core/variant/container_test_helpers.h"
+#include "tests/core/variant/variant_call_test_helpers.h"
 #include "tests/core/variant/variant_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -18,38 +19,12 @@ namespace variant_call_string_test {
 namespace {
 
 using variant_test::text;
-
-// Calls by name and expects success.
-Variant call(Variant p_base, const StringName &p_method, std::initializer_list<Variant> p_args = {}) {
-	std::vector<Variant> args(p_args);
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : args) {
-		pointers.push_back(&arg);
-	}
-	Variant result;
-	Callable::CallError error;
-	p_base.callp(p_method, pointers.data(), int(pointers.size()), result, error);
-	EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << text(p_method);
-	return result;
-}
-
-Variant call_static(const StringName &p_method, std::initializer_list<Variant> p_args) {
-	std::vector<Variant> args(p_args);
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : args) {
-		pointers.push_back(&arg);
-	}
-	Variant result;
-	Callable::CallError error;
-	Variant::call_static_by_name(Variant::STRING, p_method, pointers.data(), int(pointers.size()), result, error);
-	EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << text(p_method);
-	return result;
-}
+using namespace variant_call_test_helpers;
 
 // The same call on a String and on a StringName of the same text gives the same value.
 Variant call_both(const char *p_text, const StringName &p_method, std::initializer_list<Variant> p_args = {}) {
-	const Variant on_string = call(String::utf8(p_text), p_method, p_args);
-	const Variant on_name = call(StringName(String::utf8(p_text)), p_method, p_args);
+	const Variant on_string = call_ok(String::utf8(p_text), p_method, p_args);
+	const Variant on_name = call_ok(StringName(String::utf8(p_text)), p_method, p_args);
 	EXPECT_EQ(on_string.get_type(), on_name.get_type()) << text(p_method);
 	EXPECT_TRUE(on_string.hash_compare(on_name)) << text(p_method) << ": " << text(on_string) << " vs " << text(on_name);
 	return on_string;
@@ -71,10 +46,10 @@ TEST(VariantCallString, LengthAndEmptinessOfTextsAndNames) {
 	EXPECT_EQ(call_both("", "is_empty"), Variant(true));
 	EXPECT_EQ(call_both("a", "is_empty"), Variant(false));
 	// The empty name has no entry at all.
-	EXPECT_EQ(call(StringName(), "length"), Variant(0));
-	EXPECT_EQ(call(StringName(), "is_empty"), Variant(true));
-	EXPECT_EQ(call(StringName(), "hash"), Variant(int64_t(5381)));
-	EXPECT_EQ(call(String(), "hash"), Variant(int64_t(5381)));
+	EXPECT_EQ(call_ok(StringName(), "length"), Variant(0));
+	EXPECT_EQ(call_ok(StringName(), "is_empty"), Variant(true));
+	EXPECT_EQ(call_ok(StringName(), "hash"), Variant(int64_t(5381)));
+	EXPECT_EQ(call_ok(String(), "hash"), Variant(int64_t(5381)));
 }
 
 TEST(VariantCallString, DefaultArguments) {
@@ -112,17 +87,17 @@ TEST(VariantCallString, DefaultArguments) {
 }
 
 TEST(VariantCallString, StaticMethods) {
-	EXPECT_EQ(call_static("num", { 1.0 }), Variant("1.0"));
-	EXPECT_EQ(call_static("num", { 3.14159, 2 }), Variant("3.14"));
-	EXPECT_EQ(call_static("num_int64", { 255, 16 }), Variant("ff"));
-	EXPECT_EQ(call_static("num_int64", { 255, 16, true }), Variant("FF"));
-	EXPECT_EQ(call_static("num_int64", { 255 }), Variant("255"));
-	EXPECT_EQ(call_static("num_uint64", { -1 }), Variant("18446744073709551615"));
-	EXPECT_EQ(call_static("num_scientific", { 1e20 }), Variant(String::num_scientific(1e20)));
-	EXPECT_EQ(call_static("humanize_size", { 1024 }), Variant("1024 B"));
-	EXPECT_EQ(call_static("humanize_size", { 1025 }), Variant("1.00 KiB"));
-	EXPECT_EQ(call_static("chr", { 65 }), Variant("A"));
-	EXPECT_EQ(call_static("chr", { 0x1F600 }).operator String().unicode_at(0), char32_t(0x1F600));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "num", { 1.0 }), Variant("1.0"));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "num", { 3.14159, 2 }), Variant("3.14"));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "num_int64", { 255, 16 }), Variant("ff"));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "num_int64", { 255, 16, true }), Variant("FF"));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "num_int64", { 255 }), Variant("255"));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "num_uint64", { -1 }), Variant("18446744073709551615"));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "num_scientific", { 1e20 }), Variant(String::num_scientific(1e20)));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "humanize_size", { 1024 }), Variant("1024 B"));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "humanize_size", { 1025 }), Variant("1.00 KiB"));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "chr", { 65 }), Variant("A"));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "chr", { 0x1F600 }).operator String().unicode_at(0), char32_t(0x1F600));
 	for (const char *name : { "num_scientific", "num", "num_int64", "num_uint64", "chr", "humanize_size" }) {
 		EXPECT_TRUE(Variant::is_builtin_method_static(Variant::STRING, name)) << name;
 		EXPECT_FALSE(Variant::is_builtin_method_const(Variant::STRING, name)) << name;
@@ -168,7 +143,7 @@ TEST(VariantCallString, ResultsWidenByTheirOwnSignedness) {
 		EXPECT_GE(hash.operator int64_t(), 0);
 		EXPECT_LE(hash.operator int64_t(), int64_t(UINT32_MAX));
 		EXPECT_EQ(hash, Variant(String::utf8(value).hash()));
-		EXPECT_EQ(call(StringName(value), "hash"), Variant(StringName(value).hash()));
+		EXPECT_EQ(call_ok(StringName(value), "hash"), Variant(StringName(value).hash()));
 	}
 	// A single-precision result widens exactly: one third, as a float.
 	const Variant third = call_both("abcd", "similarity", { "xycd" });
@@ -178,7 +153,7 @@ TEST(VariantCallString, ResultsWidenByTheirOwnSignedness) {
 	// A code point is zero-extended.
 	String high;
 	high += char32_t(0x10FFFF);
-	EXPECT_EQ(call(high, "unicode_at", { 0 }), Variant(int64_t(0x10FFFF)));
+	EXPECT_EQ(call_ok(high, "unicode_at", { 0 }), Variant(int64_t(0x10FFFF)));
 	EXPECT_EQ(call_both("abc", "find", { "x" }), Variant(-1));
 }
 
@@ -208,7 +183,7 @@ TEST(VariantCallString, FailuresOfTheOperationsAreTheirsAndTheCallSucceeds) {
 	ASSERT_EQ(capture.count(), 2u);
 	EXPECT_EQ(capture.last().message, "Parameter count should be a positive number.");
 	capture.clear();
-	EXPECT_EQ(call(String("abc"), "hex_decode"), Variant(PackedByteArray()));
+	EXPECT_EQ(call_ok(String("abc"), "hex_decode"), Variant(PackedByteArray()));
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last().message, "Hexadecimal string of uneven length.");
 }
@@ -217,22 +192,22 @@ TEST(VariantCallString, AStringNameBaseIsLeftAsItWas) {
 	static const char static_text[] = "StaticName";
 	for (const Variant &name : { Variant(StringName("mixed_Case")), Variant(StringName(StaticCString::create(static_text))), Variant(StringName()) }) {
 		const StringName before = name.operator StringName();
-		const Variant upper = call(name, "to_upper");
+		const Variant upper = call_ok(name, "to_upper");
 		EXPECT_EQ(upper.get_type(), Variant::STRING);
 		EXPECT_EQ(upper, Variant(String(before).to_upper()));
 		EXPECT_EQ(name.get_type(), Variant::STRING_NAME);
 		EXPECT_EQ(name.operator StringName(), before);
 		EXPECT_EQ(String(name.operator StringName()), String(before));
 	}
-	EXPECT_EQ(call(StringName(StaticCString::create(static_text)), "length"), Variant(10));
-	EXPECT_EQ(call(StringName("abc"), "hash"), Variant(int64_t(StringName("abc").hash())));
+	EXPECT_EQ(call_ok(StringName(StaticCString::create(static_text)), "length"), Variant(10));
+	EXPECT_EQ(call_ok(StringName("abc"), "hash"), Variant(int64_t(StringName("abc").hash())));
 }
 
 TEST(VariantCallString, SurplusArgumentsAreIgnored) {
 	EXPECT_EQ(call_both("abc", "length", { 1, 2, 3 }), Variant(3));
 	EXPECT_EQ(call_both("abc", "to_upper", { "x" }), Variant("ABC"));
 	EXPECT_EQ(call_both("abcdef", "substr", { 1, 2, "ignored", Vector2(1, 2) }), Variant("bc"));
-	EXPECT_EQ(call_static("num_int64", { 10, 2, false, "ignored" }), Variant("1010"));
+	EXPECT_EQ(call_static_ok(Variant::STRING, "num_int64", { 10, 2, false, "ignored" }), Variant("1010"));
 }
 
 } // namespace
