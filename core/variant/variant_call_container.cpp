@@ -14,16 +14,18 @@ namespace {
 using ArrayBase = BuiltinBaseValue<Array>;
 using DictionaryBase = BuiltinBaseValue<Dictionary>;
 
-// The names of the index check are what the report shows.
-Variant container_array_get(const Array &p_instance, int64_t p_index) {
-	ERR_FAIL_INDEX_V(p_index, p_instance.size(), Variant());
-	return p_instance.get(int32_t(p_index));
+// The index check's expressions are what its report shows, hence the pointer.
+Variant container_array_get(const Array &p_self, int64_t p_index) {
+	const Array *p_instance = &p_self;
+	ERR_FAIL_INDEX_V(p_index, p_instance->size(), Variant());
+	return p_instance->get(int32_t(p_index));
 }
 
 // Array's element store applies the typed-array and read-only checks.
-void container_array_set(Array &p_instance, int64_t p_index, const Variant &p_value) {
-	ERR_FAIL_INDEX(p_index, p_instance.size());
-	p_instance.set(int32_t(p_index), p_value);
+void container_array_set(Array &p_self, int64_t p_index, const Variant &p_value) {
+	Array *p_instance = &p_self;
+	ERR_FAIL_INDEX(p_index, p_instance->size());
+	p_instance->set(int32_t(p_index), p_value);
 }
 
 Vector<Variant> container_defaults(std::initializer_list<Variant> p_values) {

@@ -36,17 +36,20 @@ struct PackedLess<Color> {
 // Bodies
 // ---------------------------------------------------------------------------------------
 
-// The zero of the element type (a zero vector, the empty text, opaque black) outside.
+// The zero of the element type (a zero vector, the empty text, opaque black) outside. The
+// index check's expressions are what its report shows, hence the pointer.
 template <typename T>
-T packed_get(const Vector<T> &p_instance, int64_t p_index) {
-	ERR_FAIL_INDEX_V(p_index, p_instance.size(), T());
-	return p_instance[p_index];
+T packed_get(const Vector<T> &p_self, int64_t p_index) {
+	const Vector<T> *p_instance = &p_self;
+	ERR_FAIL_INDEX_V(p_index, p_instance->size(), T());
+	return (*p_instance)[p_index];
 }
 
 template <typename T>
-void packed_set(Vector<T> &p_instance, int64_t p_index, const T &p_value) {
-	ERR_FAIL_INDEX(p_index, p_instance.size());
-	p_instance.set(p_index, p_value);
+void packed_set(Vector<T> &p_self, int64_t p_index, const T &p_value) {
+	Vector<T> *p_instance = &p_self;
+	ERR_FAIL_INDEX(p_index, p_instance->size());
+	p_instance->set(p_index, p_value);
 }
 
 // At the size, appends; past it, ERR_INVALID_PARAMETER and nothing changes.
