@@ -117,29 +117,32 @@ uint64_t pba_from_double(double p_value) {
 		pba_store(p_instance, p_offset, m_width, m_convert(p_value));                                          \
 	}
 
-VEXON_PBA_DECODER(u8, int64_t, 1, pba_as_u8, p_offset<0 || p_offset> int64_t(size) - 1)
-VEXON_PBA_DECODER(s8, int64_t, 1, pba_as_s8, p_offset<0 || p_offset> int64_t(size) - 1)
-VEXON_PBA_DECODER(u16, int64_t, 2, pba_as_u16, p_offset<0 || p_offset>(int64_t(size) - 2))
-VEXON_PBA_DECODER(s16, int64_t, 2, pba_as_s16, p_offset<0 || p_offset>(int64_t(size) - 2))
-VEXON_PBA_DECODER(u32, int64_t, 4, pba_as_u32, p_offset<0 || p_offset>(int64_t(size) - 4))
-VEXON_PBA_DECODER(s32, int64_t, 4, pba_as_s32, p_offset<0 || p_offset>(int64_t(size) - 4))
-VEXON_PBA_DECODER(u64, int64_t, 8, pba_as_64, p_offset<0 || p_offset>(int64_t(size) - 8))
-VEXON_PBA_DECODER(s64, int64_t, 8, pba_as_64, p_offset<0 || p_offset>(int64_t(size) - 8))
-VEXON_PBA_DECODER(half, double, 2, pba_as_half, p_offset<0 || p_offset>(int64_t(size) - 2))
-VEXON_PBA_DECODER(float, double, 4, pba_as_float, p_offset<0 || p_offset>(int64_t(size) - 4))
-VEXON_PBA_DECODER(double, double, 8, pba_as_double, p_offset<0 || p_offset>(int64_t(size) - 8))
+// The formatter would read the conditions as template brackets.
+// clang-format off
+VEXON_PBA_DECODER(u8, int64_t, 1, pba_as_u8, p_offset < 0 || p_offset > int64_t(size) - 1)
+VEXON_PBA_DECODER(s8, int64_t, 1, pba_as_s8, p_offset < 0 || p_offset > int64_t(size) - 1)
+VEXON_PBA_DECODER(u16, int64_t, 2, pba_as_u16, p_offset < 0 || p_offset > (int64_t(size) - 2))
+VEXON_PBA_DECODER(s16, int64_t, 2, pba_as_s16, p_offset < 0 || p_offset > (int64_t(size) - 2))
+VEXON_PBA_DECODER(u32, int64_t, 4, pba_as_u32, p_offset < 0 || p_offset > (int64_t(size) - 4))
+VEXON_PBA_DECODER(s32, int64_t, 4, pba_as_s32, p_offset < 0 || p_offset > (int64_t(size) - 4))
+VEXON_PBA_DECODER(u64, int64_t, 8, pba_as_64, p_offset < 0 || p_offset > (int64_t(size) - 8))
+VEXON_PBA_DECODER(s64, int64_t, 8, pba_as_64, p_offset < 0 || p_offset > (int64_t(size) - 8))
+VEXON_PBA_DECODER(half, double, 2, pba_as_half, p_offset < 0 || p_offset > (int64_t(size) - 2))
+VEXON_PBA_DECODER(float, double, 4, pba_as_float, p_offset < 0 || p_offset > (int64_t(size) - 4))
+VEXON_PBA_DECODER(double, double, 8, pba_as_double, p_offset < 0 || p_offset > (int64_t(size) - 8))
 
-VEXON_PBA_ENCODER(u8, int64_t, 1, pba_from_int, p_offset<0 || p_offset> int64_t(size) - 1)
-VEXON_PBA_ENCODER(s8, int64_t, 1, pba_from_int, p_offset<0 || p_offset> int64_t(size) - 1)
-VEXON_PBA_ENCODER(u16, int64_t, 2, pba_from_int, p_offset<0 || p_offset> int64_t(size) - 2)
-VEXON_PBA_ENCODER(s16, int64_t, 2, pba_from_int, p_offset<0 || p_offset> int64_t(size) - 2)
-VEXON_PBA_ENCODER(u32, int64_t, 4, pba_from_int, p_offset<0 || p_offset> int64_t(size) - 4)
-VEXON_PBA_ENCODER(s32, int64_t, 4, pba_from_int, p_offset<0 || p_offset> int64_t(size) - 4)
-VEXON_PBA_ENCODER(u64, int64_t, 8, pba_from_int, p_offset<0 || p_offset> int64_t(size) - 8)
-VEXON_PBA_ENCODER(s64, int64_t, 8, pba_from_int, p_offset<0 || p_offset> int64_t(size) - 8)
-VEXON_PBA_ENCODER(half, double, 2, pba_from_half, p_offset<0 || p_offset> int64_t(size) - 2)
-VEXON_PBA_ENCODER(float, double, 4, pba_from_float, p_offset<0 || p_offset> int64_t(size) - 4)
-VEXON_PBA_ENCODER(double, double, 8, pba_from_double, p_offset<0 || p_offset> int64_t(size) - 8)
+VEXON_PBA_ENCODER(u8, int64_t, 1, pba_from_int, p_offset < 0 || p_offset > int64_t(size) - 1)
+VEXON_PBA_ENCODER(s8, int64_t, 1, pba_from_int, p_offset < 0 || p_offset > int64_t(size) - 1)
+VEXON_PBA_ENCODER(u16, int64_t, 2, pba_from_int, p_offset < 0 || p_offset > int64_t(size) - 2)
+VEXON_PBA_ENCODER(s16, int64_t, 2, pba_from_int, p_offset < 0 || p_offset > int64_t(size) - 2)
+VEXON_PBA_ENCODER(u32, int64_t, 4, pba_from_int, p_offset < 0 || p_offset > int64_t(size) - 4)
+VEXON_PBA_ENCODER(s32, int64_t, 4, pba_from_int, p_offset < 0 || p_offset > int64_t(size) - 4)
+VEXON_PBA_ENCODER(u64, int64_t, 8, pba_from_int, p_offset < 0 || p_offset > int64_t(size) - 8)
+VEXON_PBA_ENCODER(s64, int64_t, 8, pba_from_int, p_offset < 0 || p_offset > int64_t(size) - 8)
+VEXON_PBA_ENCODER(half, double, 2, pba_from_half, p_offset < 0 || p_offset > int64_t(size) - 2)
+VEXON_PBA_ENCODER(float, double, 4, pba_from_float, p_offset < 0 || p_offset > int64_t(size) - 4)
+VEXON_PBA_ENCODER(double, double, 8, pba_from_double, p_offset < 0 || p_offset > int64_t(size) - 8)
+// clang-format on
 
 #undef VEXON_PBA_DECODER
 #undef VEXON_PBA_ENCODER

@@ -12,10 +12,9 @@
 namespace call_test {
 
 // Calls p_method on p_base by name, expecting success unless r_error is asked for.
-inline Variant call(Variant &p_base, const StringName &p_method, std::initializer_list<Variant> p_args = {}, Callable::CallError *r_error = nullptr) {
-	const std::vector<Variant> args(p_args);
+inline Variant call(Variant &p_base, const StringName &p_method, const std::vector<Variant> &p_args, Callable::CallError *r_error = nullptr) {
 	std::vector<const Variant *> pointers;
-	for (const Variant &arg : args) {
+	for (const Variant &arg : p_args) {
 		pointers.push_back(&arg);
 	}
 	Variant result;
@@ -27,6 +26,10 @@ inline Variant call(Variant &p_base, const StringName &p_method, std::initialize
 		EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
 	}
 	return result;
+}
+
+inline Variant call(Variant &p_base, const StringName &p_method, std::initializer_list<Variant> p_args = {}, Callable::CallError *r_error = nullptr) {
+	return call(p_base, p_method, std::vector<Variant>(p_args), r_error);
 }
 
 // The same on a temporary base (a const method, or one whose change is not looked at).
