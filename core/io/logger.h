@@ -24,7 +24,10 @@
 #include <atomic>
 #include <cstdarg>
 
-#if defined(__GNUC__) || defined(__clang__)
+#if defined(__clang__)
+// Clang knows no gnu_printf; its printf checking accepts the same conversions.
+#define VEXON_PRINTF_FORMAT(m_format_index, m_first_arg) __attribute__((format(printf, m_format_index, m_first_arg)))
+#elif defined(__GNUC__)
 #define VEXON_PRINTF_FORMAT(m_format_index, m_first_arg) __attribute__((format(gnu_printf, m_format_index, m_first_arg)))
 #else
 #define VEXON_PRINTF_FORMAT(m_format_index, m_first_arg)

@@ -35,12 +35,14 @@ public:
 
 	void unlock() {
 		if (mutex != nullptr) {
+			DEV_ASSERT(held);
 			mutex->unlock();
 			held = false;
 		}
 	}
 	void relock() {
 		if (mutex != nullptr) {
+			DEV_ASSERT(!held);
 			mutex->lock();
 			held = true;
 		}
@@ -99,6 +101,8 @@ uint8_t *CallQueue::_reserve(uint32_t p_room) {
 		page_bytes[pages_used] = 0;
 		pages_used++;
 	}
+	// Callers refuse messages larger than a page, so a fresh page always has the room.
+	DEV_ASSERT(page_bytes[pages_used - 1] + p_room <= PAGE_SIZE_BYTES);
 	return pages[pages_used - 1]->data + page_bytes[pages_used - 1];
 }
 
@@ -229,8 +233,11 @@ Error CallQueue::flush() {
 	// Both bounds are read again on every turn: the running message may have queued more.
 	while (i < pages_used && offset < page_bytes[i]) {
 		Message *message = reinterpret_cast<Message *>(pages[i]->data + offset);
+		DEV_ASSERT((message->type & TYPE_MASK) <= TYPE_SET);
 		// Advanced before the message runs, so that walks made meanwhile skip it.
 		offset += _message_size(message);
+		// A message never spans two pages.
+		DEV_ASSERT(offset <= page_bytes[i]);
 		flush_page = i;
 		flush_offset = offset;
 		Object *target = target_of(message->callable);
@@ -263,6 +270,10 @@ Error CallQueue::flush() {
 		}
 	}
 
+	// The walk stops at the first empty page: one before the last page in use would leave
+	// the messages after it neither run nor destroyed.
+	DEV_ASSERT(i + 1 >= pages_used);
+	DEV_ASSERT(flushing);
 	page_bytes[0] = 0;
 	pages_used = 1;
 	flushing = false;
@@ -319,6 +330,68 @@ void CallQueue::print_statistics() {
 	const LocalVector<String> census = _census();
 	lock.unlock();
 	_print_lines(census);
+}
+
+void CallQueue::_validate() const {
+	QueueLock lock(this);
+	const char *fault = _find_fault();
+	// Reported without the lock: a report's handlers may queue messages.
+	lock.unlock();
+	CRASH_COND_MSG(fault != nullptr, fault);
+}
+
+const char *CallQueue::_find_fault() const {
+	if (pages.size() != page_bytes.size()) {
+		return "CallQueue: the pages and their byte counts differ in number.";
+	}
+	if (pages.is_empty()) {
+		return pages_used == 0 && !flushing ? nullptr : "CallQueue: pages in use without any page taken.";
+	}
+	if (pages_used == 0 || pages_used > pages.size()) {
+		return "CallQueue: the pages in use are not within the pages taken.";
+	}
+	if (pages_used > MAX(max_pages, 1u)) {
+		return "CallQueue: more pages in use than the limit.";
+	}
+	for (uint32_t i = 0; i < pages_used; i++) {
+		if (page_bytes[i] > PAGE_SIZE_BYTES) {
+			return "CallQueue: a page counts more bytes than it has.";
+		}
+		if (i > 0 && page_bytes[i] == 0) {
+			return "CallQueue: an empty page lies among the pages in use (a flush would stop there).";
+		}
+	}
+	if (flushing && (flush_page >= pages_used || flush_offset > page_bytes[flush_page])) {
+		return "CallQueue: the flush cursor lies beyond the queued messages.";
+	}
+
+	const uint32_t first_page = flushing ? flush_page : 0;
+	const uint32_t first_offset = flushing ? flush_offset : 0;
+	for (uint32_t i = first_page; i < pages_used; i++) {
+		uint32_t offset = i == first_page ? first_offset : 0;
+		while (offset < page_bytes[i]) {
+			if (page_bytes[i] - offset < sizeof(Message)) {
+				return "CallQueue: a message record runs past its page's bytes.";
+			}
+			const Message *message = reinterpret_cast<const Message *>(pages[i]->data + offset);
+			const uint32_t type = message->type & TYPE_MASK;
+			if (type > TYPE_SET) {
+				return "CallQueue: a message has an unknown type.";
+			}
+			if (message->args < 0 || message->args > MAX_ARGUMENTS) {
+				return "CallQueue: a message has an impossible argument count.";
+			}
+			if ((type == TYPE_NOTIFICATION && message->args != 0) || (type == TYPE_SET && message->args != 1)) {
+				return "CallQueue: a message's argument count does not fit its type.";
+			}
+			const uint32_t size = _message_size(message);
+			if (size > page_bytes[i] - offset) {
+				return "CallQueue: a message's arguments run past its page's bytes.";
+			}
+			offset += size;
+		}
+	}
+	return nullptr;
 }
 
 void CallQueue::_print_lines(const LocalVector<String> &p_lines) {

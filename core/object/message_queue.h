@@ -65,6 +65,9 @@ public:
 
 private:
 	friend class MessageQueue;
+	// Tests reach the pages through it to corrupt them on purpose and see _validate catch
+	// it; only tests define it.
+	friend struct CallQueueTestAccess;
 	class QueueLock;
 
 	// The record at the start of every message; `args` Variants follow it in the page.
@@ -112,6 +115,9 @@ private:
 	// the engine-wide lock (whose print handlers may queue deferred calls).
 	LocalVector<String> _census() const;
 	static void _print_lines(const LocalVector<String> &p_lines);
+	// The first invariant of the pages and messages that is broken, as a sentence, or null;
+	// the queue lock is held.
+	const char *_find_fault() const;
 
 public:
 	Error push_callablep(const Callable &p_callable, const Variant **p_args, int p_argcount, bool p_show_error = false);
@@ -153,6 +159,11 @@ public:
 	// Prints how many messages of each kind wait, by property, callable and notification
 	// (during a flush, those it has not started).
 	void print_statistics();
+	// Checks the pages (byte counts within the pages, no empty page before one in use, the
+	// flush cursor within the messages) and walks every queued message (known type, an
+	// argument count that fits it, ending within its page); stops the program with the name
+	// of the first invariant broken. For tests and debugging; O(queued messages).
+	void _validate() const;
 
 	// Borrows p_allocator when given (it must outlive the queue), else makes its own.
 	CallQueue(Allocator *p_allocator = nullptr, uint32_t p_max_pages = 8192, const String &p_error_text = String());

@@ -7,6 +7,8 @@
 #include "core/string/print_string.h"
 #include "core/templates/local_vector.h"
 
+#include <cstring>
+
 SpinLock ObjectDB::table_lock;
 ObjectDB::ObjectSlot *ObjectDB::object_slots = nullptr;
 uint32_t ObjectDB::slot_count = 0;
@@ -49,8 +51,13 @@ ObjectID ObjectDB::add_instance(Object *p_object) {
 	}
 
 	const uint32_t slot = next_free_of(object_slots[slot_count].word);
-	if (unlikely(object_slots[slot].object != nullptr)) {
+	// The free list names only free slots of the table.
+	const bool slot_free = slot < slot_max && object_slots[slot].object == nullptr && (object_slots[slot].word & ObjectID::VALIDATOR_MASK) == 0;
+	if (unlikely(!slot_free)) {
 		table_lock.unlock();
+		// Asserted only once the lock is released: the report reaches handlers that may
+		// resolve identifiers.
+		DEV_ASSERT(slot_free);
 		_ERR_CHECK(true, _ERR_AT(_ERR_COND_TEXT("object_slots[slot].object != nullptr") _ERR_RET("ObjectID()"), "", false, REPORT_ERROR), return ObjectID());
 	}
 
@@ -78,6 +85,13 @@ void ObjectDB::remove_instance(Object *p_object) {
 	// After cleanup the table is gone (or a fresh one holds other objects): an object that
 	// leaked past it has nothing left to remove.
 	if (slot < slot_max && object_slots[slot].object == p_object) {
+		// A registered object is counted and carries its slot's validator.
+		const bool registered = slot_count > 0 && (object_slots[slot].word & ObjectID::VALIDATOR_MASK) == p_object->get_instance_id().get_validator();
+		if (unlikely(!registered)) {
+			table_lock.unlock();
+			DEV_ASSERT(registered);
+			return;
+		}
 		slot_count--;
 		object_slots[slot_count].word = with_next_free(object_slots[slot_count].word, slot);
 		ObjectSlot &entry = object_slots[slot];
@@ -159,4 +173,68 @@ void ObjectDB::cleanup(bool p_verbose) {
 	slot_count = 0;
 	slot_max = 0;
 	table_lock.unlock();
+}
+
+void ObjectDB::_validate() {
+	// Checked on a copy taken under the lock, since a failed check reports and the report's
+	// handlers may resolve identifiers. The copy is allocated without the lock held.
+	LocalVector<ObjectSlot> slots;
+	bool has_table = false;
+	uint32_t count = 0;
+	uint32_t max = 0;
+	uint64_t counter = 0;
+	while (true) {
+		table_lock.lock();
+		max = slot_max;
+		table_lock.unlock();
+		slots.resize(max);
+		table_lock.lock();
+		if (slot_max == max) {
+			has_table = object_slots != nullptr;
+			if (has_table && max > 0) {
+				memcpy(static_cast<void *>(slots.ptr()), object_slots, sizeof(ObjectSlot) * max);
+			}
+			count = slot_count;
+			counter = validator_counter;
+			table_lock.unlock();
+			break;
+		}
+		table_lock.unlock();
+	}
+
+	CRASH_COND_MSG(has_table != (max > 0), "ObjectDB: the table and its size disagree.");
+	CRASH_COND_MSG(max > MAX_SLOTS || (max & (max - 1)) != 0, "ObjectDB: the table size is not a power of two within the slot limit.");
+	CRASH_COND_MSG(count > max, "ObjectDB: more registered objects than slots.");
+	CRASH_COND_MSG(counter > ObjectID::VALIDATOR_MASK, "ObjectDB: the validator counter has outgrown its bits.");
+
+	uint32_t occupied = 0;
+	for (uint32_t i = 0; i < max; i++) {
+		const uint64_t validator = slots[i].word & ObjectID::VALIDATOR_MASK;
+		if (validator == 0) {
+			CRASH_COND_MSG(slots[i].object != nullptr || (slots[i].word & REF_COUNTED_FLAG) != 0, "ObjectDB: a free slot holds an object or a flag.");
+			continue;
+		}
+		occupied++;
+		const Object *object = slots[i].object;
+		CRASH_COND_MSG(object == nullptr, "ObjectDB: a slot with a validator holds no object.");
+		const bool counted = (slots[i].word & REF_COUNTED_FLAG) != 0;
+		const ObjectID expected((validator << ObjectID::SLOT_BITS) | i | (counted ? ObjectID::REF_COUNTED_BIT : 0));
+		CRASH_COND_MSG(object->get_instance_id() != expected, "ObjectDB: an object's identifier does not match its slot, validator and flag.");
+		CRASH_COND_MSG(object->is_ref_counted() != counted, "ObjectDB: a slot's reference-counted flag does not match its object.");
+	}
+	CRASH_COND_MSG(occupied != count, "ObjectDB: the registered count does not match the occupied slots.");
+
+	// Positions count to max - 1 list the free slots: as many as there are, each once.
+	LocalVector<uint8_t> listed;
+	listed.resize(max);
+	for (uint32_t i = 0; i < max; i++) {
+		listed[i] = 0;
+	}
+	for (uint32_t position = count; position < max; position++) {
+		const uint32_t slot = next_free_of(slots[position].word);
+		CRASH_COND_MSG(slot >= max, "ObjectDB: the free list names a slot beyond the table.");
+		CRASH_COND_MSG((slots[slot].word & ObjectID::VALIDATOR_MASK) != 0, "ObjectDB: the free list names a slot in use.");
+		CRASH_COND_MSG(listed[slot] != 0, "ObjectDB: the free list names a slot twice.");
+		listed[slot] = 1;
+	}
 }

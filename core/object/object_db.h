@@ -30,6 +30,9 @@ class String;
 
 class ObjectDB {
 	friend class Object;
+	// Tests reach the table through it to corrupt it on purpose and see _validate catch it;
+	// only tests define it.
+	friend struct ObjectDBTestAccess;
 
 	struct ObjectSlot {
 		uint64_t word = 0; // validator | next_free << 39 | reference_counted << 63
@@ -71,4 +74,11 @@ public:
 	// object and a hint), then frees the table. Registration may start again afterwards on a
 	// fresh table; objects that leaked past it unregister silently.
 	static void cleanup(bool p_verbose = false);
+
+	// Checks the table: the slot count against the occupied slots, the free list (every free
+	// slot listed once, nothing else), and each registered object's identifier against its
+	// slot's validator and flag; stops the program with the name of the first invariant
+	// broken. For tests and debugging; O(slots). It reads the registered objects themselves,
+	// so no other thread may register or free objects while it runs.
+	static void _validate();
 };

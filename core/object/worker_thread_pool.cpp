@@ -44,6 +44,8 @@ void WorkerThreadPool::_thread_function(void *p_thread_data) {
 			}
 			self.signaled = false;
 			if (SelfList<Task> *first = pool->task_queue.first()) {
+				// The thread's own loop runs no task: tasks run nested only inside waits.
+				DEV_ASSERT(self.current_task == nullptr && self.awaited_task == nullptr);
 				task = first->self();
 				pool->task_queue.remove(first);
 				start = pool->_start_task_locked(task, &self);
@@ -146,6 +148,7 @@ WorkerThreadPool::TaskID WorkerThreadPool::add_task(const Callable &p_action, bo
 }
 
 void WorkerThreadPool::_enqueue_tasks(MutexLock<BinaryMutex> &p_lock, Task **p_tasks, uint32_t p_count, bool p_high_priority) {
+	DEV_ASSERT(p_lock.is_locked());
 	ThreadData *caller = _get_caller_thread_locked();
 	// No task may start on a thread that has left the script languages. Other threads wait
 	// while the threads leave; a pool thread does not (its own acknowledgement may be the one
@@ -169,6 +172,7 @@ void WorkerThreadPool::_enqueue_tasks(MutexLock<BinaryMutex> &p_lock, Task **p_t
 	uint32_t to_promote = 0;
 	for (uint32_t i = 0; i < p_count; i++) {
 		Task *task = p_tasks[i];
+		DEV_ASSERT(!task->task_elem.in_list() && !task->completed);
 		task->low_priority = !p_high_priority;
 		if (task->low_priority && low_priority_threads_used >= max_low_priority_threads) {
 			low_priority_task_queue.add_last(&task->task_elem);
@@ -200,6 +204,7 @@ void WorkerThreadPool::_wake_threads(ThreadData *p_caller, uint32_t p_process, u
 	// Idle threads run queued tasks; a blocked low-priority waiter can lend its slot to a
 	// held-back task.
 	for (uint32_t examined = 0; examined < count && (p_process > 0 || p_promote > 0); examined++) {
+		DEV_ASSERT(notify_index < count);
 		ThreadData &thread = threads[notify_index];
 		notify_index = (notify_index + 1) % count;
 		if (thread.signaled) {
@@ -231,6 +236,7 @@ bool WorkerThreadPool::_promote_low_priority_task() {
 	if (first == nullptr) {
 		return false;
 	}
+	DEV_ASSERT(first->self()->low_priority);
 	low_priority_task_queue.remove(first);
 	task_queue.add_last(first);
 	low_priority_threads_used++;
@@ -252,7 +258,10 @@ bool WorkerThreadPool::_run_group_elements(Task *p_task) {
 			Callable::CallError error;
 			p_task->callable.callp(arguments, 1, result, error);
 		}
-		if (group->processed.increment() == group->element_count) {
+		const uint32_t processed = group->processed.increment();
+		// Each index is handed out once, so no element is counted twice.
+		DEV_ASSERT(processed <= group->element_count);
+		if (processed == group->element_count) {
 			finished_last = true;
 		}
 	}
@@ -260,6 +269,8 @@ bool WorkerThreadPool::_run_group_elements(Task *p_task) {
 }
 
 WorkerThreadPool::TaskStart WorkerThreadPool::_start_task_locked(Task *p_task, ThreadData *p_thread) {
+	// A task starts once, after leaving its queue.
+	DEV_ASSERT(!p_task->completed && !p_task->task_elem.in_list() && p_task->pool_thread_index == -1);
 	TaskStart start;
 	if (p_thread != nullptr) {
 		p_task->pool_thread_index = int32_t(p_thread->index);
@@ -300,7 +311,9 @@ void WorkerThreadPool::_process_task(Task *p_task, ThreadData *p_thread, const T
 			group->completed.set();
 		}
 		// The group's tasks and its waiter each count themselves out; the last one frees it.
-		last_group_user = group->finished.increment() == group->tasks_used + 1;
+		const uint32_t finished = group->finished.increment();
+		DEV_ASSERT(finished <= group->tasks_used + 1);
+		last_group_user = finished == group->tasks_used + 1;
 	} else if (p_task->native_func != nullptr) {
 		p_task->native_func(p_task->native_func_userdata);
 	} else if (p_task->template_userdata != nullptr) {
@@ -322,6 +335,7 @@ void WorkerThreadPool::_process_task(Task *p_task, ThreadData *p_thread, const T
 			}
 			task_allocator.free(p_task);
 		} else {
+			DEV_ASSERT(!p_task->completed);
 			p_task->completed = true;
 			p_task->pool_thread_index = -1;
 			if (p_task->waiting_user > 0) {
@@ -336,9 +350,11 @@ void WorkerThreadPool::_process_task(Task *p_task, ThreadData *p_thread, const T
 		}
 
 		if (p_thread != nullptr) {
+			DEV_ASSERT(p_thread->current_task == p_task);
 			p_thread->current_task = previous_task;
 		}
 		if (low_priority) {
+			DEV_ASSERT(low_priority_threads_used > 0);
 			low_priority_threads_used--;
 			// The freed slot goes to the next held-back task. A thread back from a nested
 			// task returns to its wait, so another thread must be woken; otherwise this
@@ -362,8 +378,11 @@ void WorkerThreadPool::_free_template_userdata(BaseTemplateUserdata *p_userdata)
 }
 
 void WorkerThreadPool::_free_task(Task *p_task) {
+	DEV_ASSERT(!p_task->task_elem.in_list());
 	if (p_task->id != INVALID_TASK_ID) {
-		tasks.erase(p_task->id);
+		const bool known = tasks.erase(p_task->id);
+		DEV_ASSERT(known);
+		(void)known;
 	}
 	task_allocator.free(p_task);
 }
@@ -405,6 +424,7 @@ Error WorkerThreadPool::wait_for_task_completion(TaskID p_task_id) {
 		lock.temp_unlock();
 		_wait_while_helping(*caller, task);
 		lock.temp_relock();
+		DEV_ASSERT(task->waiting_pool > 0);
 		task->waiting_pool--;
 		// A stopping pool ends the wait early: the task then stays for stop_threads.
 		if (task->waiting_pool == 0 && task->waiting_user == 0 && task->completed) {
@@ -417,6 +437,8 @@ Error WorkerThreadPool::wait_for_task_completion(TaskID p_task_id) {
 	lock.temp_unlock();
 	task->done_semaphore.wait();
 	lock.temp_relock();
+	// The semaphore is posted only at completion.
+	DEV_ASSERT(task->completed && task->waiting_user > 0);
 	task->waiting_user--;
 	if (task->waiting_pool == 0 && task->waiting_user == 0) {
 		_free_task(task);
@@ -455,6 +477,8 @@ void WorkerThreadPool::_wait_while_helping(ThreadData &p_caller, const void *p_a
 			task_queue.remove(first);
 			start = _start_task_locked(task_to_run, &p_caller);
 		} else {
+			// Only a sleeping thread has an awaited task, and a thread sleeps in one wait.
+			DEV_ASSERT(p_caller.awaited_task == nullptr);
 			p_caller.awaited_task = p_awaited;
 			_release_zone_locks();
 			p_caller.cond_var.wait(lock);
@@ -518,6 +542,7 @@ void WorkerThreadPool::notify_yield_over(TaskID p_task_id) {
 		}
 		return;
 	}
+	DEV_ASSERT(uint32_t(task->pool_thread_index) < threads.size());
 	ThreadData &thread = threads[uint32_t(task->pool_thread_index)];
 	thread.yield_is_over = true;
 	thread.signaled = true;
@@ -551,6 +576,8 @@ void WorkerThreadPool::_thread_exit_unlock_allowance_zone(uint32_t p_zone_id) {
 		return;
 	}
 	ZoneSlot &slot = zone_slots[p_zone_id];
+	// Released locks are retaken before the pool returns to the thread's own code.
+	DEV_ASSERT(!slot.released);
 	slot.count--;
 	if (slot.count == 0) {
 		slot = ZoneSlot();
@@ -560,6 +587,8 @@ void WorkerThreadPool::_thread_exit_unlock_allowance_zone(uint32_t p_zone_id) {
 void WorkerThreadPool::_release_zone_locks() {
 	for (ZoneSlot &slot : zone_slots) {
 		// A lock its holder already let go of is not the pool's to release (nor to retake).
+		// Every release is paired with a retake before the next one.
+		DEV_ASSERT(!slot.released);
 		if (slot.lock.lock != nullptr && slot.lock.is_locked(slot.lock.lock)) {
 			slot.lock.unlock(slot.lock.lock);
 			slot.released = true;
@@ -570,6 +599,7 @@ void WorkerThreadPool::_release_zone_locks() {
 void WorkerThreadPool::_retake_zone_locks() {
 	for (ZoneSlot &slot : zone_slots) {
 		if (slot.released) {
+			DEV_ASSERT(slot.lock.lock != nullptr);
 			slot.lock.relock(slot.lock.lock);
 			slot.released = false;
 		}
@@ -684,12 +714,16 @@ void WorkerThreadPool::wait_for_group_task_completion(GroupID p_group) {
 	// The id is forgotten in the same step as the waiter counts itself out, so nobody can
 	// look the group up after it may have been freed.
 	MutexLock lock(task_mutex);
+	// The completed flag may still be on its way: it is set just after the post.
+	DEV_ASSERT(group->waiters > 0);
 	group->waiters--;
 	if (group->waiters > 0) {
 		return;
 	}
 	groups.erase(p_group);
-	if (group->finished.increment() == group->tasks_used + 1) {
+	const uint32_t finished = group->finished.increment();
+	DEV_ASSERT(finished <= group->tasks_used + 1);
+	if (finished == group->tasks_used + 1) {
 		group_allocator.free(group);
 	}
 }
@@ -697,6 +731,9 @@ void WorkerThreadPool::wait_for_group_task_completion(GroupID p_group) {
 // --- Shut-down ----------------------------------------------------------------------------
 
 bool WorkerThreadPool::_acknowledge_stage(MutexLock<BinaryMutex> &p_lock, ThreadData &p_thread) {
+	DEV_ASSERT(p_lock.is_locked());
+	// Each thread acknowledges a stage once.
+	DEV_ASSERT(stage_acknowledgements <= threads.size());
 	switch (stage) {
 		case STAGE_RUNNING:
 			return false;
@@ -736,6 +773,8 @@ bool WorkerThreadPool::_acknowledge_stage(MutexLock<BinaryMutex> &p_lock, Thread
 }
 
 void WorkerThreadPool::_enter_stage(Stage p_stage) {
+	// Shut-down only moves forwards.
+	DEV_ASSERT(p_stage > stage);
 	stage = p_stage;
 	stage_acknowledgements = 0;
 	for (uint32_t i = 0; i < threads.size(); i++) {
@@ -809,6 +848,100 @@ void WorkerThreadPool::stop_threads() {
 	_destroy_unclaimed_tasks();
 	threads.clear();
 	thread_ids.clear();
+}
+
+// --- Validation ---------------------------------------------------------------------------
+
+void WorkerThreadPool::_validate() const {
+	MutexLock lock(task_mutex);
+	const char *fault = _find_fault();
+	// Reported without the lock: a report's handlers may post tasks.
+	lock.temp_unlock();
+	CRASH_COND_MSG(fault != nullptr, fault);
+}
+
+const char *WorkerThreadPool::_find_fault() const {
+	if (thread_ids.size() != threads.size()) {
+		return "WorkerThreadPool: the thread ids do not match the threads.";
+	}
+	for (const auto &E : thread_ids) {
+		if (E.value >= threads.size() || threads[E.value].index != E.value) {
+			return "WorkerThreadPool: a thread id maps to the wrong thread record.";
+		}
+	}
+	if (stage_acknowledgements > threads.size()) {
+		return "WorkerThreadPool: more stage acknowledgements than threads.";
+	}
+
+	uint32_t low_priority_queued = 0;
+	for (const SelfList<Task> *E = task_queue.first(); E != nullptr; E = E->next()) {
+		const Task *task = E->self();
+		if (task->completed || task->pool_thread_index != -1) {
+			return "WorkerThreadPool: a queued task has started or completed.";
+		}
+		if (task->group == nullptr && (tasks.getptr(task->id) == nullptr || *tasks.getptr(task->id) != task)) {
+			return "WorkerThreadPool: a queued task is not known by its id.";
+		}
+		if (task->low_priority) {
+			low_priority_queued++;
+		}
+	}
+	for (const SelfList<Task> *E = low_priority_task_queue.first(); E != nullptr; E = E->next()) {
+		const Task *task = E->self();
+		if (!task->low_priority || task->completed || task->pool_thread_index != -1) {
+			return "WorkerThreadPool: a held-back task is high-priority, started or completed.";
+		}
+	}
+	// A task is held back only while every slot is taken, and a slot is given back only by
+	// promoting the next held-back task.
+	if (!low_priority_task_queue.is_empty() && low_priority_threads_used < max_low_priority_threads) {
+		return "WorkerThreadPool: a low-priority task is held back while a slot is free.";
+	}
+
+	uint32_t low_priority_current = 0;
+	for (uint32_t i = 0; i < threads.size(); i++) {
+		const Task *current = threads[i].current_task;
+		if (current == nullptr) {
+			continue;
+		}
+		if (current->completed || current->pool_thread_index != int32_t(i)) {
+			return "WorkerThreadPool: a thread's current task is completed or shown on another thread.";
+		}
+		if (current->low_priority) {
+			low_priority_current++;
+		}
+	}
+	// Tasks that wait inside other tasks hold slots too, so this is a lower bound.
+	if (low_priority_threads_used < low_priority_queued + low_priority_current) {
+		return "WorkerThreadPool: fewer low-priority slots counted than low-priority tasks queued and running.";
+	}
+
+	for (const auto &E : tasks) {
+		const Task *task = E.value;
+		if (task->id != E.key || task->group != nullptr) {
+			return "WorkerThreadPool: a task is known under another id (or is a group's).";
+		}
+		if (task->completed && (task->pool_thread_index != -1 || task->task_elem.in_list())) {
+			return "WorkerThreadPool: a completed task is still running or queued.";
+		}
+		if (task->pool_thread_index >= int32_t(threads.size())) {
+			return "WorkerThreadPool: a task runs on a thread that does not exist.";
+		}
+	}
+	for (const auto &E : groups) {
+		const Group *group = E.value;
+		if (group->id != E.key) {
+			return "WorkerThreadPool: a group is known under another id.";
+		}
+		if (group->processed.get() > group->element_count) {
+			return "WorkerThreadPool: a group processed more elements than it has.";
+		}
+		// The waiter's count comes only after it forgot the id.
+		if (group->finished.get() > group->tasks_used) {
+			return "WorkerThreadPool: a known group counted more finished tasks than it has.";
+		}
+	}
+	return nullptr;
 }
 
 WorkerThreadPool::WorkerThreadPool() {

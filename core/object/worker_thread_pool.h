@@ -50,6 +50,9 @@
 
 class WorkerThreadPool : public Object {
 	VXCLASS(WorkerThreadPool, Object);
+	// Tests reach the bookkeeping through it to corrupt it on purpose and see _validate
+	// catch it; only tests define it.
+	friend struct WorkerThreadPoolTestAccess;
 
 public:
 	typedef int64_t TaskID;
@@ -240,6 +243,9 @@ private:
 	// Forgets a task and returns it to the allocator; the pool lock is held.
 	void _free_task(Task *p_task);
 	void _destroy_unclaimed_tasks();
+	// The first invariant of the queues, tasks, groups and threads that is broken, as a
+	// sentence, or null; the pool lock is held.
+	const char *_find_fault() const;
 
 	// A lock registered in an unlock allowance zone, seen through its type-erased operations.
 	struct ZoneLock {
@@ -338,6 +344,13 @@ public:
 	void leave_script_languages();
 	// Second stage: stops and joins the threads; queued tasks are dropped unrun.
 	void stop_threads();
+
+	// Checks the pool's bookkeeping (queued tasks neither started nor completed, held-back
+	// tasks only while the low-priority slots are taken, the slot count against the
+	// low-priority tasks queued and running, the task and group maps against their ids, the
+	// threads' current tasks and ids) and stops the program with the name of the first
+	// invariant broken. For tests and debugging; safe from any thread at any time.
+	void _validate() const;
 
 	static WorkerThreadPool *get_singleton() { return singleton.load(std::memory_order_acquire); }
 

@@ -13,7 +13,8 @@
 // recursive lock, which is also held while the handlers run, so a handler may print again
 // on the same thread.
 
-class String;
+#include "core/string/ustring.h"
+
 class Variant;
 
 // p_error is set for text printed with print_error; p_rich for text with markup, which the

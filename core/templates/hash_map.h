@@ -52,7 +52,7 @@ public:
 	// The capacity index of a new table, and the smallest one a rehash goes to.
 	static constexpr uint32_t MIN_CAPACITY_INDEX = 2;
 	// The hash that marks an empty slot; a key hashing to it is stored with hash 1.
-	static constexpr uint32_t EMPTY_HASH = hash_table::EMPTY_HASH;
+	static constexpr uint32_t EMPTY_HASH = hash_table_internal::EMPTY_HASH;
 
 private:
 	Allocator element_alloc;
@@ -67,16 +67,17 @@ private:
 		if (slot_elements == nullptr || element_count == 0) {
 			return false;
 		}
-		return hash_table::lookup(
-				hash_table::PrimeCapacity(capacity_index), slot_hashes, hash_table::stored_hash<Hasher>(p_key),
+		return hash_table_internal::lookup(
+				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, hash_table_internal::stored_hash<Hasher>(p_key),
 				[&](uint32_t p_pos) { return Comparator::compare(slot_elements[p_pos]->key, p_key); }, r_pos);
 	}
 
 	// Robin-hood placement of an element whose hash is known (the table has room).
 	void _place_element(uint32_t p_hash, Element *p_element) {
+		DEV_ASSERT(element_count < hash_table_primes[capacity_index]);
 		Element *carried = p_element;
-		hash_table::place(
-				hash_table::PrimeCapacity(capacity_index), slot_hashes, p_hash,
+		hash_table_internal::place(
+				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, p_hash,
 				[&](uint32_t p_pos) { SWAP(carried, slot_elements[p_pos]); },
 				[&](uint32_t p_pos) { slot_elements[p_pos] = carried; });
 		element_count++;
@@ -85,9 +86,11 @@ private:
 	// Empties slot p_pos, shifting the rest of its cluster back; returns the element that
 	// was there, still linked in the iteration order.
 	Element *_vacate_slot(uint32_t p_pos) {
+		DEV_ASSERT(element_count > 0);
 		Element *element = slot_elements[p_pos];
-		const uint32_t emptied = hash_table::backward_shift(
-				hash_table::PrimeCapacity(capacity_index), slot_hashes, p_pos,
+		DEV_ASSERT(element != nullptr);
+		const uint32_t emptied = hash_table_internal::backward_shift(
+				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, p_pos,
 				[&](uint32_t p_a, uint32_t p_b) { SWAP(slot_elements[p_a], slot_elements[p_b]); });
 		slot_elements[emptied] = nullptr;
 		element_count--;
@@ -103,6 +106,7 @@ private:
 
 	void _resize_and_rehash(uint32_t p_new_capacity_index) {
 		const uint32_t old_capacity = hash_table_primes[capacity_index];
+		const uint32_t old_count = element_count;
 		capacity_index = MAX(p_new_capacity_index, MIN_CAPACITY_INDEX);
 
 		uint32_t *old_hashes = slot_hashes;
@@ -117,6 +121,9 @@ private:
 				_place_element(old_hashes[i], old_elements[i]);
 			}
 		}
+		// An element in the list but in no slot would be lost here.
+		DEV_ASSERT(element_count == old_count);
+		(void)old_count;
 		Memory::free_static(old_elements);
 		Memory::free_static(old_hashes);
 	}
@@ -133,9 +140,11 @@ private:
 			return slot_elements[pos];
 		}
 
-		if (hash_table::needs_growth(element_count, capacity_index)) {
+		if (hash_table_internal::needs_growth(element_count, capacity_index)) {
 			ERR_FAIL_COND_V_MSG(capacity_index + 1 == HASH_TABLE_SIZE_MAX, nullptr, "Hash table maximum capacity reached, aborting insertion.");
 			_resize_and_rehash(capacity_index + 1);
+			// One prime step always restores the load limit: the primes roughly double.
+			DEV_ASSERT(!hash_table_internal::needs_growth(element_count, capacity_index));
 		}
 
 		Element *element = element_alloc.new_allocation(p_key, p_value);
@@ -151,11 +160,14 @@ private:
 			element->prev = tail;
 			tail = element;
 		}
-		_place_element(hash_table::stored_hash<Hasher>(p_key), element);
+		_place_element(hash_table_internal::stored_hash<Hasher>(p_key), element);
 		return element;
 	}
 
 	void _unlink(Element *p_element) {
+		// Only the ends lack a neighbour.
+		DEV_ASSERT((p_element->prev == nullptr) == (head == p_element));
+		DEV_ASSERT((p_element->next == nullptr) == (tail == p_element));
 		if (head == p_element) {
 			head = p_element->next;
 		}
@@ -212,6 +224,7 @@ public:
 			return;
 		}
 		const uint32_t capacity = hash_table_primes[capacity_index];
+		uint32_t freed = 0;
 		for (uint32_t i = 0; i < capacity; i++) {
 			if (slot_hashes[i] == EMPTY_HASH) {
 				continue;
@@ -219,7 +232,11 @@ public:
 			slot_hashes[i] = EMPTY_HASH;
 			element_alloc.delete_allocation(slot_elements[i]);
 			slot_elements[i] = nullptr;
+			freed++;
 		}
+		// The elements are freed through the slots: one missing from them would leak.
+		DEV_ASSERT(freed == element_count);
+		(void)freed;
 		head = nullptr;
 		tail = nullptr;
 		element_count = 0;
@@ -285,7 +302,7 @@ public:
 		ERR_FAIL_COND_V(!_lookup_pos(p_old_key, pos), false);
 		Element *element = _vacate_slot(pos);
 		element->key = p_new_key;
-		_place_element(hash_table::stored_hash<Hasher>(p_new_key), element);
+		_place_element(hash_table_internal::stored_hash<Hasher>(p_new_key), element);
 		return true;
 	}
 
@@ -320,13 +337,14 @@ public:
 			}
 			element = following;
 		}
+		DEV_ASSERT(head->prev == nullptr && tail->next == nullptr);
 	}
 
 	// Makes room for at least p_new_capacity slots (not elements: growth still happens at
 	// three quarters of the slots).
 	void reserve(uint32_t p_new_capacity) {
 		uint32_t new_index;
-		hash_table::reserve_index(capacity_index, p_new_capacity, new_index);
+		hash_table_internal::reserve_index(capacity_index, p_new_capacity, new_index);
 		if (new_index == capacity_index) {
 			return;
 		}
@@ -335,6 +353,77 @@ public:
 			return;
 		}
 		_resize_and_rehash(new_index);
+	}
+
+	// Checks every invariant of the table and of the iteration order, and stops the program
+	// with the name of the first one broken. For tests and debugging after each step (the
+	// map never calls it itself): O(capacity + size).
+	void _validate() const {
+		if (slot_elements == nullptr) {
+			CRASH_COND_MSG(slot_hashes != nullptr, "HashMap: slot hashes without slot elements.");
+			CRASH_COND_MSG(element_count != 0 || head != nullptr || tail != nullptr, "HashMap: elements without a table.");
+			return;
+		}
+		CRASH_COND_MSG(slot_hashes == nullptr, "HashMap: slot elements without slot hashes.");
+		CRASH_COND_MSG(capacity_index < MIN_CAPACITY_INDEX || capacity_index >= HASH_TABLE_SIZE_MAX, "HashMap: capacity index out of range.");
+		const hash_table_internal::PrimeCapacity capacity(capacity_index);
+
+		uint32_t occupied = 0;
+		for (uint32_t i = 0; i < capacity.size(); i++) {
+			if (slot_hashes[i] == EMPTY_HASH) {
+				CRASH_COND_MSG(slot_elements[i] != nullptr, "HashMap: an empty slot holds an element.");
+				continue;
+			}
+			occupied++;
+			CRASH_COND_MSG(slot_elements[i] == nullptr, "HashMap: an occupied slot holds no element.");
+			CRASH_COND_MSG(slot_hashes[i] != hash_table_internal::stored_hash<Hasher>(slot_elements[i]->key), "HashMap: a stored hash is not the hash of its element's key (was a key changed in place?).");
+		}
+		CRASH_COND_MSG(occupied != element_count, "HashMap: the element count does not match the occupied slots.");
+		CRASH_COND_MSG(element_count > 0 && hash_table_internal::needs_growth(element_count - 1, capacity_index), "HashMap: the table is fuller than the growth limit.");
+		uint32_t misplaced = 0;
+		CRASH_COND_MSG(!hash_table_internal::placement_is_valid(capacity, slot_hashes, misplaced), "HashMap: an entry sits beyond the reach of a lookup from its home slot.");
+
+		CRASH_COND_MSG(hash_table_internal::has_duplicate(capacity, slot_hashes, [&](uint32_t p_a, uint32_t p_b) { return Comparator::compare(slot_elements[p_a]->key, slot_elements[p_b]->key); }), "HashMap: a key is stored twice.");
+
+		// The list holds exactly the elements of the slots, each once: as many elements as
+		// slots, and every one in the slot run of its home. (A lookup per element would cost
+		// a walk of the whole cluster each under a poor hash.)
+		uint32_t *run_start = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity.size()));
+		for (uint32_t i = 0; i < capacity.size(); i++) {
+			run_start[i] = UINT32_MAX;
+		}
+		// From just after an empty slot, so that a run wrapping around the end of the table
+		// is met at its start.
+		uint32_t empty = 0;
+		while (slot_hashes[empty] != EMPTY_HASH) {
+			empty++;
+		}
+		for (uint32_t step = 1; step <= capacity.size(); step++) {
+			const uint32_t pos = (empty + step) % capacity.size();
+			if (slot_hashes[pos] != EMPTY_HASH && run_start[capacity.mod(slot_hashes[pos])] == UINT32_MAX) {
+				run_start[capacity.mod(slot_hashes[pos])] = pos;
+			}
+		}
+		uint32_t listed = 0;
+		const Element *previous = nullptr;
+		for (const Element *E = head; E != nullptr; E = E->next) {
+			CRASH_COND_MSG(listed == element_count, "HashMap: the iteration list is longer than the element count (or has a cycle).");
+			CRASH_COND_MSG(E->prev != previous, "HashMap: an element's previous link does not point back to its predecessor.");
+			const uint32_t home = capacity.mod(hash_table_internal::stored_hash<Hasher>(E->key));
+			bool in_table = false;
+			for (uint32_t pos = run_start[home]; pos != UINT32_MAX && slot_hashes[pos] != EMPTY_HASH && capacity.mod(slot_hashes[pos]) == home; pos = hash_table_internal::next_slot(capacity, pos)) {
+				if (slot_elements[pos] == E) {
+					in_table = true;
+					break;
+				}
+			}
+			CRASH_COND_MSG(!in_table, "HashMap: a listed element is not in the table.");
+			previous = E;
+			listed++;
+		}
+		Memory::free_static(run_start);
+		CRASH_COND_MSG(listed != element_count, "HashMap: the iteration list is shorter than the element count.");
+		CRASH_COND_MSG(tail != previous, "HashMap: the tail is not the last element of the list.");
 	}
 
 	// Iteration, in insertion order (front insertions first).

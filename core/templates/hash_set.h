@@ -32,7 +32,7 @@ public:
 	// The capacity index of a new table, and the smallest one a rehash goes to.
 	static constexpr uint32_t MIN_CAPACITY_INDEX = 2;
 	// The hash that marks an empty slot; a key hashing to it is stored with hash 1.
-	static constexpr uint32_t EMPTY_HASH = hash_table::EMPTY_HASH;
+	static constexpr uint32_t EMPTY_HASH = hash_table_internal::EMPTY_HASH;
 
 private:
 	TKey *keys = nullptr;
@@ -48,8 +48,8 @@ private:
 			return false;
 		}
 		uint32_t pos = 0;
-		const bool found = hash_table::lookup(
-				hash_table::PrimeCapacity(capacity_index), slot_hashes, hash_table::stored_hash<Hasher>(p_key),
+		const bool found = hash_table_internal::lookup(
+				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, hash_table_internal::stored_hash<Hasher>(p_key),
 				[&](uint32_t p_pos) { return Comparator::compare(keys[slot_to_key[p_pos]], p_key); }, pos);
 		if (found) {
 			r_key_pos = slot_to_key[pos];
@@ -59,9 +59,10 @@ private:
 
 	// Robin-hood placement of key index p_index under hash p_hash (the table has room).
 	void _place_hash_index(uint32_t p_hash, uint32_t p_index) {
+		DEV_ASSERT(p_index < hash_table_primes[capacity_index]);
 		uint32_t carried = p_index;
-		hash_table::place(
-				hash_table::PrimeCapacity(capacity_index), slot_hashes, p_hash,
+		hash_table_internal::place(
+				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, p_hash,
 				[&](uint32_t p_pos) {
 					key_to_slot[carried] = p_pos;
 					SWAP(carried, slot_to_key[p_pos]);
@@ -128,13 +129,14 @@ private:
 			return static_cast<int32_t>(key_pos);
 		}
 
-		if (hash_table::needs_growth(element_count, capacity_index)) {
+		if (hash_table_internal::needs_growth(element_count, capacity_index)) {
 			ERR_FAIL_COND_V_MSG(capacity_index + 1 == HASH_TABLE_SIZE_MAX, -1, "Hash table maximum capacity reached, aborting insertion.");
 			_resize_and_rehash(capacity_index + 1);
 		}
 
+		DEV_ASSERT(element_count < hash_table_primes[capacity_index]);
 		memnew_placement(&keys[element_count], TKey(p_key));
-		_place_hash_index(hash_table::stored_hash<Hasher>(p_key), element_count);
+		_place_hash_index(hash_table_internal::stored_hash<Hasher>(p_key), element_count);
 		element_count++;
 		return static_cast<int32_t>(element_count - 1);
 	}
@@ -214,8 +216,10 @@ public:
 		if (!_lookup_pos(p_key, key_pos)) {
 			return false;
 		}
-		hash_table::backward_shift(
-				hash_table::PrimeCapacity(capacity_index), slot_hashes, key_to_slot[key_pos],
+		// The two index arrays are each other's inverse.
+		DEV_ASSERT(slot_to_key[key_to_slot[key_pos]] == key_pos);
+		hash_table_internal::backward_shift(
+				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, key_to_slot[key_pos],
 				[&](uint32_t p_a, uint32_t p_b) {
 					SWAP(key_to_slot[slot_to_key[p_a]], key_to_slot[slot_to_key[p_b]]);
 					SWAP(slot_to_key[p_a], slot_to_key[p_b]);
@@ -236,7 +240,7 @@ public:
 	// quarters of the slots).
 	void reserve(uint32_t p_new_capacity) {
 		uint32_t new_index;
-		hash_table::reserve_index(capacity_index, p_new_capacity, new_index);
+		hash_table_internal::reserve_index(capacity_index, p_new_capacity, new_index);
 		if (new_index == capacity_index) {
 			return;
 		}
@@ -245,6 +249,42 @@ public:
 			return;
 		}
 		_resize_and_rehash(new_index);
+	}
+
+	// Checks every invariant of the table and the key array, and stops the program with the
+	// name of the first one broken. For tests and debugging after each step (the set never
+	// calls it itself): O(capacity).
+	void _validate() const {
+		if (keys == nullptr) {
+			CRASH_COND_MSG(slot_hashes != nullptr || slot_to_key != nullptr || key_to_slot != nullptr, "HashSet: index arrays without a key array.");
+			CRASH_COND_MSG(element_count != 0, "HashSet: keys without a table.");
+			return;
+		}
+		CRASH_COND_MSG(slot_hashes == nullptr || slot_to_key == nullptr || key_to_slot == nullptr, "HashSet: a key array without its index arrays.");
+		CRASH_COND_MSG(capacity_index < MIN_CAPACITY_INDEX || capacity_index >= HASH_TABLE_SIZE_MAX, "HashSet: capacity index out of range.");
+		const hash_table_internal::PrimeCapacity capacity(capacity_index);
+
+		uint32_t occupied = 0;
+		for (uint32_t i = 0; i < capacity.size(); i++) {
+			if (slot_hashes[i] == EMPTY_HASH) {
+				continue;
+			}
+			occupied++;
+			CRASH_COND_MSG(slot_to_key[i] >= element_count, "HashSet: an occupied slot points beyond the keys.");
+			CRASH_COND_MSG(key_to_slot[slot_to_key[i]] != i, "HashSet: a slot's key does not point back to the slot.");
+		}
+		CRASH_COND_MSG(occupied != element_count, "HashSet: the element count does not match the occupied slots.");
+		CRASH_COND_MSG(element_count > 0 && hash_table_internal::needs_growth(element_count - 1, capacity_index), "HashSet: the table is fuller than the growth limit.");
+		uint32_t misplaced = 0;
+		CRASH_COND_MSG(!hash_table_internal::placement_is_valid(capacity, slot_hashes, misplaced), "HashSet: an entry sits beyond the reach of a lookup from its home slot.");
+
+		for (uint32_t k = 0; k < element_count; k++) {
+			const uint32_t slot = key_to_slot[k];
+			CRASH_COND_MSG(slot >= capacity.size() || slot_hashes[slot] == EMPTY_HASH, "HashSet: a key's slot is out of range or empty.");
+			CRASH_COND_MSG(slot_to_key[slot] != k, "HashSet: a key's slot does not point back to the key.");
+			CRASH_COND_MSG(slot_hashes[slot] != hash_table_internal::stored_hash<Hasher>(keys[k]), "HashSet: a stored hash is not the hash of its key (was a key changed in place?).");
+		}
+		CRASH_COND_MSG(hash_table_internal::has_duplicate(capacity, slot_hashes, [&](uint32_t p_a, uint32_t p_b) { return Comparator::compare(keys[slot_to_key[p_a]], keys[slot_to_key[p_b]]); }), "HashSet: a key is stored twice.");
 	}
 
 	// Iteration: the keys array from index 0. Valid until the next insertion or erasure.

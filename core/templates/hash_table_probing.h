@@ -15,7 +15,7 @@
 
 #include "core/templates/hashfuncs.h"
 
-namespace hash_table {
+namespace hash_table_internal {
 
 // The stored hash that marks an empty slot.
 inline constexpr uint32_t EMPTY_HASH = 0;
@@ -75,6 +75,9 @@ _FORCE_INLINE_ bool lookup(const TCapacity &p_capacity, const uint32_t *p_slot_h
 	uint32_t pos = p_capacity.mod(p_hash);
 	uint32_t distance = 0;
 	while (true) {
+		// The stop rule below ends every walk within one lap; a longer one means the
+		// placement order is broken.
+		DEV_ASSERT(distance <= p_capacity.size());
 		const uint32_t slot_hash = p_slot_hashes[pos];
 		if (slot_hash == EMPTY_HASH) {
 			return false;
@@ -101,6 +104,8 @@ _FORCE_INLINE_ void place(const TCapacity &p_capacity, uint32_t *p_slot_hashes, 
 	uint32_t pos = p_capacity.mod(hash);
 	uint32_t distance = 0;
 	while (p_slot_hashes[pos] != EMPTY_HASH) {
+		// A full table would be walked forever: the containers grow before that.
+		DEV_ASSERT(distance < p_capacity.size());
 		const uint32_t existing_distance = probe_length(p_capacity, pos, p_slot_hashes[pos]);
 		if (existing_distance < distance) {
 			SWAP(hash, p_slot_hashes[pos]);
@@ -119,6 +124,7 @@ _FORCE_INLINE_ void place(const TCapacity &p_capacity, uint32_t *p_slot_hashes, 
 // whose payload is then the one that was at p_pos.
 template <typename TCapacity, typename TSwap>
 _FORCE_INLINE_ uint32_t backward_shift(const TCapacity &p_capacity, uint32_t *p_slot_hashes, uint32_t p_pos, TSwap p_swap) {
+	DEV_ASSERT(p_slot_hashes[p_pos] != EMPTY_HASH);
 	uint32_t pos = p_pos;
 	uint32_t next_pos = next_slot(p_capacity, pos);
 	while (p_slot_hashes[next_pos] != EMPTY_HASH && probe_length(p_capacity, next_pos, p_slot_hashes[next_pos]) != 0) {
@@ -129,6 +135,52 @@ _FORCE_INLINE_ uint32_t backward_shift(const TCapacity &p_capacity, uint32_t *p_
 	}
 	p_slot_hashes[pos] = EMPTY_HASH;
 	return pos;
+}
+
+// For the containers' _validate: whether every occupied slot sits where robin-hood placement
+// can have put it. An entry away from its home slot must follow an occupied slot whose entry
+// is at most one step closer to its own home; that is what lets a lookup stop early and
+// erasure stop shifting at the first entry at home. r_pos is the first slot that breaks it.
+template <typename TCapacity>
+bool placement_is_valid(const TCapacity &p_capacity, const uint32_t *p_slot_hashes, uint32_t &r_pos) {
+	const uint32_t capacity = p_capacity.size();
+	for (uint32_t pos = 0; pos < capacity; pos++) {
+		const uint32_t hash = p_slot_hashes[pos];
+		if (hash == EMPTY_HASH) {
+			continue;
+		}
+		const uint32_t distance = probe_length(p_capacity, pos, hash);
+		if (distance == 0) {
+			continue;
+		}
+		const uint32_t previous = pos == 0 ? capacity - 1 : pos - 1;
+		if (p_slot_hashes[previous] == EMPTY_HASH || probe_length(p_capacity, previous, p_slot_hashes[previous]) + 1 < distance) {
+			r_pos = pos;
+			return false;
+		}
+	}
+	return true;
+}
+
+// For the containers' _validate: whether two entries of the table compare equal.
+// p_same(a, b) compares the keys of slots a and b. Valid placement keeps every cluster
+// ordered by home slot, so equal keys (which share a home) would sit in one run of equal
+// homes: only entries within a run are compared. The table must have an empty slot.
+template <typename TCapacity, typename TSame>
+bool has_duplicate(const TCapacity &p_capacity, const uint32_t *p_slot_hashes, TSame p_same) {
+	for (uint32_t pos = 0; pos < p_capacity.size(); pos++) {
+		const uint32_t hash = p_slot_hashes[pos];
+		if (hash == EMPTY_HASH) {
+			continue;
+		}
+		const uint32_t home = p_capacity.mod(hash);
+		for (uint32_t other = next_slot(p_capacity, pos); p_slot_hashes[other] != EMPTY_HASH && p_capacity.mod(p_slot_hashes[other]) == home; other = next_slot(p_capacity, other)) {
+			if (p_slot_hashes[other] == hash && p_same(pos, other)) {
+				return true;
+			}
+		}
+	}
+	return false;
 }
 
 // True when inserting one more entry would fill more than three quarters of the slots.
@@ -148,4 +200,4 @@ inline void reserve_index(uint32_t p_capacity_index, uint32_t p_new_capacity, ui
 	r_index = new_index;
 }
 
-} // namespace hash_table
+} // namespace hash_table_internal

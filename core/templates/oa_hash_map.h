@@ -57,13 +57,15 @@ private:
 
 	void _destroy_entries() {
 		for (uint32_t i = 0; i < capacity && num_elements > 0; i++) {
-			if (hashes[i] != hash_table::EMPTY_HASH) {
-				hashes[i] = hash_table::EMPTY_HASH;
+			if (hashes[i] != hash_table_internal::EMPTY_HASH) {
+				hashes[i] = hash_table_internal::EMPTY_HASH;
 				keys[i].~TKey();
 				values[i].~TValue();
 				num_elements--;
 			}
 		}
+		// Every counted entry sits in a slot with a hash; one more would never be destroyed.
+		DEV_ASSERT(num_elements == 0);
 	}
 
 	void _free_arrays() {
@@ -81,15 +83,16 @@ private:
 		if (num_elements == 0) {
 			return false;
 		}
-		return hash_table::lookup(
-				hash_table::ModuloCapacity(capacity), hashes, hash_table::stored_hash<Hasher>(p_key),
+		return hash_table_internal::lookup(
+				hash_table_internal::ModuloCapacity(capacity), hashes, hash_table_internal::stored_hash<Hasher>(p_key),
 				[&](uint32_t p_pos) { return Comparator::compare(keys[p_pos], p_key); }, r_pos);
 	}
 
 	// Places a key and value, moved in, under a known hash; the table has a free slot.
 	void _insert_with_hash(uint32_t p_hash, TKey &p_key, TValue &p_value) {
-		hash_table::place(
-				hash_table::ModuloCapacity(capacity), hashes, p_hash,
+		DEV_ASSERT(num_elements < capacity);
+		hash_table_internal::place(
+				hash_table_internal::ModuloCapacity(capacity), hashes, p_hash,
 				[&](uint32_t p_pos) {
 					SWAP(p_key, keys[p_pos]);
 					SWAP(p_value, values[p_pos]);
@@ -109,7 +112,7 @@ private:
 		const uint32_t old_capacity = capacity;
 		_allocate(p_new_capacity);
 		for (uint32_t i = 0; i < old_capacity; i++) {
-			if (old_hashes[i] == hash_table::EMPTY_HASH) {
+			if (old_hashes[i] == hash_table_internal::EMPTY_HASH) {
 				continue;
 			}
 			_insert_with_hash(old_hashes[i], old_keys[i], old_values[i]);
@@ -128,7 +131,7 @@ private:
 		num_elements = p_other.num_elements;
 		for (uint32_t i = 0; i < capacity; i++) {
 			hashes[i] = p_other.hashes[i];
-			if (hashes[i] != hash_table::EMPTY_HASH) {
+			if (hashes[i] != hash_table_internal::EMPTY_HASH) {
 				memnew_placement(&keys[i], TKey(p_other.keys[i]));
 				memnew_placement(&values[i], TValue(p_other.values[i]));
 			}
@@ -155,7 +158,7 @@ public:
 			ERR_FAIL_COND_MSG(capacity >= MAX_CAPACITY, "OAHashMap cannot grow beyond 2^31 slots.");
 			_resize_and_rehash(capacity == 0 ? 1 : MIN(capacity, MAX_CAPACITY / 2) * 2);
 		}
-		_insert_with_hash(hash_table::stored_hash<Hasher>(key), key, value);
+		_insert_with_hash(hash_table_internal::stored_hash<Hasher>(key), key, value);
 	}
 
 	// Replaces the value of a present key, or inserts the key.
@@ -200,8 +203,9 @@ public:
 		if (!_lookup_pos(p_key, pos)) {
 			return false;
 		}
-		const uint32_t emptied = hash_table::backward_shift(
-				hash_table::ModuloCapacity(capacity), hashes, pos,
+		DEV_ASSERT(num_elements > 0);
+		const uint32_t emptied = hash_table_internal::backward_shift(
+				hash_table_internal::ModuloCapacity(capacity), hashes, pos,
 				[&](uint32_t p_a, uint32_t p_b) {
 					SWAP(keys[p_a], keys[p_b]);
 					SWAP(values[p_a], values[p_b]);
@@ -218,6 +222,30 @@ public:
 		if (p_new_capacity > capacity) {
 			_resize_and_rehash(p_new_capacity);
 		}
+	}
+
+	// Checks every invariant of the table, and stops the program with the name of the first
+	// one broken. For tests and debugging after each step (the map never calls it itself):
+	// O(capacity).
+	void _validate() const {
+		if (capacity == 0) {
+			CRASH_COND_MSG(hashes != nullptr || keys != nullptr || values != nullptr, "OAHashMap: arrays for no slots.");
+			CRASH_COND_MSG(num_elements != 0, "OAHashMap: entries without a table.");
+			return;
+		}
+		CRASH_COND_MSG(hashes == nullptr || keys == nullptr || values == nullptr, "OAHashMap: slots without arrays.");
+		CRASH_COND_MSG(capacity > MAX_CAPACITY, "OAHashMap: capacity beyond the largest.");
+		uint32_t occupied = 0;
+		for (uint32_t i = 0; i < capacity; i++) {
+			if (hashes[i] == hash_table_internal::EMPTY_HASH) {
+				continue;
+			}
+			occupied++;
+			CRASH_COND_MSG(hashes[i] != hash_table_internal::stored_hash<Hasher>(keys[i]), "OAHashMap: a stored hash is not the hash of its key (was a key changed in place?).");
+		}
+		CRASH_COND_MSG(occupied != num_elements, "OAHashMap: the element count does not match the occupied slots.");
+		uint32_t misplaced = 0;
+		CRASH_COND_MSG(!hash_table_internal::placement_is_valid(hash_table_internal::ModuloCapacity(capacity), hashes, misplaced), "OAHashMap: an entry sits beyond the reach of a lookup from its home slot.");
 	}
 
 	// Iteration in slot order: `for (auto it = map.iter(); it.valid; it = map.next_iter(it))`.
@@ -247,7 +275,7 @@ private:
 	Iterator _iter_from(uint32_t p_pos) const {
 		Iterator it;
 		for (uint32_t i = p_pos; i < capacity; i++) {
-			if (hashes[i] != hash_table::EMPTY_HASH) {
+			if (hashes[i] != hash_table_internal::EMPTY_HASH) {
 				it.valid = true;
 				it.key = &keys[i];
 				it.value = &values[i];

@@ -1,19 +1,27 @@
 #include "core/templates/rb_tree.h"
 
-static bool is_red(const RBTreeNode *p_node) {
+namespace {
+
+bool is_red(const RBTreeNode *p_node) {
 	return p_node != nullptr && p_node->_red;
 }
 
 // Which child of its parent a node is.
-static int side_of(const RBTreeNode *p_node) {
-	return p_node == p_node->_parent->_child[RB_LEFT] ? RB_LEFT : RB_RIGHT;
+int side_of(const RBTreeNode *p_node) {
+	if (p_node == p_node->_parent->_child[RB_LEFT]) {
+		return RB_LEFT;
+	}
+	DEV_ASSERT(p_node == p_node->_parent->_child[RB_RIGHT]);
+	return RB_RIGHT;
 }
 
 // Turns p_node's child on the side opposite p_dir into p_node's parent, moving p_node down
 // on side p_dir: rotate(RB_LEFT) is the classic left rotation.
-static void rotate(RBTreeNode *&r_root, RBTreeNode *p_node, int p_dir) {
+void rotate(RBTreeNode *&r_root, RBTreeNode *p_node, int p_dir) {
 	const int other = 1 - p_dir;
 	RBTreeNode *pivot = p_node->_child[other];
+	// The fix-ups rotate only towards a side whose opposite child exists.
+	DEV_ASSERT(pivot != nullptr);
 	p_node->_child[other] = pivot->_child[p_dir];
 	if (pivot->_child[p_dir]) {
 		pivot->_child[p_dir]->_parent = p_node;
@@ -29,7 +37,7 @@ static void rotate(RBTreeNode *&r_root, RBTreeNode *p_node, int p_dir) {
 }
 
 // Puts p_with (possibly null) where p_node hangs in the tree.
-static void transplant(RBTreeNode *&r_root, RBTreeNode *p_node, RBTreeNode *p_with) {
+void transplant(RBTreeNode *&r_root, RBTreeNode *p_node, RBTreeNode *p_with) {
 	if (p_node->_parent == nullptr) {
 		r_root = p_with;
 	} else {
@@ -39,6 +47,8 @@ static void transplant(RBTreeNode *&r_root, RBTreeNode *p_node, RBTreeNode *p_wi
 		p_with->_parent = p_node->_parent;
 	}
 }
+
+} // namespace
 
 RBTreeNode *rb_tree_leftmost(RBTreeNode *p_node) {
 	while (p_node->_child[RB_LEFT]) {
@@ -67,6 +77,7 @@ void rb_tree_insert_and_rebalance(RBTreeNode *&r_root, RBTreeNode *p_node, RBTre
 		p_node->_prev = nullptr;
 		p_node->_next = nullptr;
 	} else if (p_as_left) {
+		DEV_ASSERT(p_parent->_child[RB_LEFT] == nullptr);
 		p_parent->_child[RB_LEFT] = p_node;
 		p_node->_next = p_parent;
 		p_node->_prev = p_parent->_prev;
@@ -75,6 +86,7 @@ void rb_tree_insert_and_rebalance(RBTreeNode *&r_root, RBTreeNode *p_node, RBTre
 		}
 		p_parent->_prev = p_node;
 	} else {
+		DEV_ASSERT(p_parent->_child[RB_RIGHT] == nullptr);
 		p_parent->_child[RB_RIGHT] = p_node;
 		p_node->_prev = p_parent;
 		p_node->_next = p_parent->_next;
@@ -88,6 +100,7 @@ void rb_tree_insert_and_rebalance(RBTreeNode *&r_root, RBTreeNode *p_node, RBTre
 	while (node != r_root && node->_parent->_red) {
 		RBTreeNode *parent = node->_parent;
 		RBTreeNode *grandparent = parent->_parent; // A red parent is never the root.
+		DEV_ASSERT(grandparent != nullptr);
 		const int side = side_of(parent);
 		RBTreeNode *uncle = grandparent->_child[1 - side];
 		if (is_red(uncle)) {
@@ -109,9 +122,11 @@ void rb_tree_insert_and_rebalance(RBTreeNode *&r_root, RBTreeNode *p_node, RBTre
 	r_root->_red = false;
 }
 
+namespace {
+
 // Restores the black heights after a black node was removed above p_node (null for an
 // empty leaf position, hence the separate parent).
-static void erase_fixup(RBTreeNode *&r_root, RBTreeNode *p_node, RBTreeNode *p_parent) {
+void erase_fixup(RBTreeNode *&r_root, RBTreeNode *p_node, RBTreeNode *p_parent) {
 	RBTreeNode *node = p_node;
 	RBTreeNode *parent = p_parent;
 	while (node != r_root && !is_red(node)) {
@@ -119,23 +134,30 @@ static void erase_fixup(RBTreeNode *&r_root, RBTreeNode *p_node, RBTreeNode *p_p
 		// node is the child on the side where the parent has none.
 		const int side = node == parent->_child[RB_LEFT] ? RB_LEFT : RB_RIGHT;
 		RBTreeNode *sibling = parent->_child[1 - side];
+		DEV_ASSERT(sibling != nullptr);
 		if (sibling->_red) {
 			sibling->_red = false;
 			parent->_red = true;
 			rotate(r_root, parent, side);
 			sibling = parent->_child[1 - side];
+			// The red sibling's children were black and not null: its subtree had the extra
+			// black node.
+			DEV_ASSERT(sibling != nullptr);
 		}
 		if (!is_red(sibling->_child[RB_LEFT]) && !is_red(sibling->_child[RB_RIGHT])) {
 			sibling->_red = true;
 			node = parent;
 			parent = node->_parent;
 		} else {
+			// One of the sibling's children is red, so not null.
 			if (!is_red(sibling->_child[1 - side])) {
+				DEV_ASSERT(is_red(sibling->_child[side]));
 				sibling->_child[side]->_red = false;
 				sibling->_red = true;
 				rotate(r_root, sibling, 1 - side);
 				sibling = parent->_child[1 - side];
 			}
+			DEV_ASSERT(is_red(sibling->_child[1 - side]));
 			sibling->_red = parent->_red;
 			parent->_red = false;
 			sibling->_child[1 - side]->_red = false;
@@ -148,6 +170,8 @@ static void erase_fixup(RBTreeNode *&r_root, RBTreeNode *p_node, RBTreeNode *p_p
 		node->_red = false;
 	}
 }
+
+} // namespace
 
 void rb_tree_erase_and_rebalance(RBTreeNode *&r_root, RBTreeNode *p_node) {
 	if (p_node->_prev) {
@@ -198,40 +222,61 @@ void rb_tree_erase_and_rebalance(RBTreeNode *&r_root, RBTreeNode *p_node) {
 	p_node->_next = nullptr;
 }
 
-// The black height of a subtree, or -1 when an invariant fails below it. r_last walks the
-// subtree in order and checks the key-order links on the way.
-static int32_t check_subtree(const RBTreeNode *p_node, const RBTreeNode *p_parent, const RBTreeNode *&r_last) {
-	if (p_node == nullptr) {
+namespace {
+
+// The walk of rb_tree_check: r_fault names the first invariant found broken, r_last is the
+// node before the subtree in key order (then the subtree's last), r_count counts the nodes.
+// Returns the subtree's black height (empty leaves count 1).
+int32_t check_subtree(const RBTreeNode *p_node, const RBTreeNode *p_parent, const RBTreeNode *&r_last, uint32_t &r_count, const char *&r_fault) {
+	if (p_node == nullptr || r_fault != nullptr) {
 		return 1;
 	}
 	if (p_node->_parent != p_parent) {
-		return -1;
+		r_fault = "RBTree: a node's parent link does not point to its parent.";
+		return 0;
 	}
 	if (p_node->_red && (is_red(p_node->_child[RB_LEFT]) || is_red(p_node->_child[RB_RIGHT]))) {
-		return -1;
+		r_fault = "RBTree: a red node has a red child.";
+		return 0;
 	}
-	const int32_t left_height = check_subtree(p_node->_child[RB_LEFT], p_node, r_last);
-	if (left_height < 0 || p_node->_prev != r_last || (r_last != nullptr && r_last->_next != p_node)) {
-		return -1;
+	const int32_t left_height = check_subtree(p_node->_child[RB_LEFT], p_node, r_last, r_count, r_fault);
+	if (r_fault != nullptr) {
+		return 0;
+	}
+	if (p_node->_prev != r_last || (r_last != nullptr && r_last->_next != p_node)) {
+		r_fault = "RBTree: the key-order links do not follow an in-order walk.";
+		return 0;
 	}
 	r_last = p_node;
-	const int32_t right_height = check_subtree(p_node->_child[RB_RIGHT], p_node, r_last);
-	if (right_height < 0 || right_height != left_height) {
-		return -1;
+	r_count++;
+	const int32_t right_height = check_subtree(p_node->_child[RB_RIGHT], p_node, r_last, r_count, r_fault);
+	if (r_fault == nullptr && right_height != left_height) {
+		r_fault = "RBTree: two paths from a node down to its leaves pass different numbers of black nodes.";
 	}
 	return left_height + (p_node->_red ? 0 : 1);
 }
 
-bool rb_tree_is_valid(const RBTreeNode *p_root) {
+} // namespace
+
+const char *rb_tree_check(const RBTreeNode *p_root, uint32_t p_size) {
 	if (p_root == nullptr) {
-		return true;
+		return p_size == 0 ? nullptr : "RBTree: the size is not zero but the tree is empty.";
 	}
 	if (p_root->_red) {
-		return false;
+		return "RBTree: the root is red.";
 	}
 	const RBTreeNode *last = nullptr;
-	if (check_subtree(p_root, nullptr, last) < 0) {
-		return false;
+	uint32_t count = 0;
+	const char *fault = nullptr;
+	check_subtree(p_root, nullptr, last, count, fault);
+	if (fault != nullptr) {
+		return fault;
 	}
-	return last->_next == nullptr;
+	if (last->_next != nullptr) {
+		return "RBTree: the last node in key order has a next link.";
+	}
+	if (count != p_size) {
+		return "RBTree: the size does not match the number of nodes.";
+	}
+	return nullptr;
 }

@@ -42,9 +42,10 @@ void rb_tree_erase_and_rebalance(RBTreeNode *&r_root, RBTreeNode *p_node);
 RBTreeNode *rb_tree_leftmost(RBTreeNode *p_node);
 RBTreeNode *rb_tree_rightmost(RBTreeNode *p_node);
 // Checks every structural invariant: parent links, a black root, no red node with a red
-// child, the same number of black nodes on every path, and the key-order links matching an
-// in-order walk. For tests and debugging; O(n).
-bool rb_tree_is_valid(const RBTreeNode *p_root);
+// child, the same number of black nodes on every path, the key-order links matching an
+// in-order walk, and p_size nodes. Returns the first one broken, as a sentence, or null.
+// For RBTree::_validate; O(n).
+const char *rb_tree_check(const RBTreeNode *p_root, uint32_t p_size);
 
 // Iteration in key order over an RBMap or RBSet; TAccess::get(element) gives what the
 // iterator points to (the element, or the set's value).
@@ -244,6 +245,7 @@ public:
 	// Erases an element of this tree.
 	void erase(TElement *p_element) {
 		ERR_FAIL_NULL(p_element);
+		DEV_ASSERT(size_cache > 0);
 		rb_tree_erase_and_rebalance(root, p_element);
 		size_cache--;
 		memdelete(p_element);
@@ -263,6 +265,14 @@ public:
 		size_cache = 0;
 	}
 
-	// For tests: whether the tree's links and colours are consistent.
-	bool is_valid_tree() const { return rb_tree_is_valid(root); }
+	// Checks the tree's links, colours and size and that its keys ascend strictly, and stops
+	// the program with the name of the first invariant broken. For tests and debugging after
+	// each step (the tree never calls it itself): O(n).
+	void _validate() const {
+		const char *fault = rb_tree_check(root, size_cache);
+		CRASH_COND_MSG(fault != nullptr, fault);
+		for (RBTreeNode *node = root ? rb_tree_leftmost(root) : nullptr; node && node->_next; node = node->_next) {
+			CRASH_COND_MSG(!_less(_element(node)->_tree_key(), _element(node->_next)->_tree_key()), "RBTree: the keys do not ascend in key order (was a key changed in place?).");
+		}
+	}
 };

@@ -130,6 +130,12 @@ extern BuiltinMethodRegistry *builtin_method_registry;
 namespace variant_call_internal {
 // The groups, in registration order (each in its own source file).
 void register_string_methods(); // String and StringName (variant_call_string.cpp)
+// The math types: the six vectors (variant_call_vector.cpp); Rect2, Rect2i, Plane, Quaternion
+// and Color (variant_call_math.cpp); Transform2D, Basis, AABB, Transform3D and Projection
+// (variant_call_transform.cpp).
+void register_vector_methods();
+void register_math_methods();
+void register_transform_methods();
 // RID, NodePath, Callable and Signal (variant_call_callable.cpp), then Dictionary
 // (variant_call_container.cpp).
 void register_handle_and_call_methods();

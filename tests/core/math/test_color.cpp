@@ -3,6 +3,7 @@
 #include "core/string/ustring.h"
 #include "tests/core/math/math_test_helpers.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,6 @@
 #include <string>
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 testing::AssertionResult color_near(const Color &p_actual, const Color &p_expected, double p_tolerance) {
 	for (int i = 0; i < 4; i++) {

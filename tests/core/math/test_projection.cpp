@@ -5,6 +5,7 @@
 #include "tests/core/math/math_test_helpers.h"
 #include "tests/core/math/math_test_types.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@
 namespace {
 
 using math_test::vector3_near;
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 testing::AssertionResult projection_near(const Projection &p_actual, const Projection &p_expected, double p_tolerance) {
 	for (int c = 0; c < 4; c++) {

@@ -3,6 +3,7 @@
 #include "core/object/ref_counted.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,6 @@
 // uses.
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 std::vector<std::string> names(const List<StringName> &p_list) {
 	std::vector<std::string> result;

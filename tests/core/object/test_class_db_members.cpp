@@ -1,6 +1,7 @@
 #include "core/object/class_db.h"
 
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,6 @@
 // Signals, integer constants and enums of the class database.
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 template <typename T>
 std::vector<std::string> texts(const List<T> &p_list) {

@@ -6,6 +6,7 @@
 #include "core/os/memory.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
+#include "tests/test_host/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -121,10 +122,56 @@ Callable logged(Log *p_log, const std::string &p_tag, std::function<void()> p_ac
 
 const char *const FULL_TEXT = "Queue full.";
 
+// A CallQueue that checks its pages and messages after every step that can change them, so
+// that every test below validates each of its steps (including those that messages take
+// while a flush runs them) without saying so.
+class CheckedCallQueue : public CallQueue {
+	template <typename TResult>
+	TResult checked(TResult p_result) {
+		_validate();
+		return p_result;
+	}
+
+public:
+	using CallQueue::CallQueue;
+
+	Error push_callablep(const Callable &p_callable, const Variant **p_args, int p_argcount, bool p_show_error = false) {
+		return checked(CallQueue::push_callablep(p_callable, p_args, p_argcount, p_show_error));
+	}
+	Error push_callp(ObjectID p_id, const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false) {
+		return checked(CallQueue::push_callp(p_id, p_method, p_args, p_argcount, p_show_error));
+	}
+	Error push_callp(Object *p_object, const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false) {
+		return checked(CallQueue::push_callp(p_object, p_method, p_args, p_argcount, p_show_error));
+	}
+	Error push_notification(ObjectID p_id, int p_notification) {
+		return checked(CallQueue::push_notification(p_id, p_notification));
+	}
+	Error push_notification(Object *p_object, int p_notification) {
+		return checked(CallQueue::push_notification(p_object, p_notification));
+	}
+	Error push_set(ObjectID p_id, const StringName &p_property, const Variant &p_value) {
+		return checked(CallQueue::push_set(p_id, p_property, p_value));
+	}
+	Error push_set(Object *p_object, const StringName &p_property, const Variant &p_value) {
+		return checked(CallQueue::push_set(p_object, p_property, p_value));
+	}
+	template <typename... VarArgs>
+	Error push_callable(const Callable &p_callable, VarArgs... p_args) {
+		return checked(CallQueue::push_callable(p_callable, p_args...));
+	}
+	Error flush() { return checked(CallQueue::flush()); }
+	void clear() {
+		CallQueue::clear();
+		_validate();
+	}
+	~CheckedCallQueue() override { _validate(); }
+};
+
 // A queue, a log, and a target whose notifications go to the log.
 class CallQueueTest : public testing::Test {
 protected:
-	CallQueue queue;
+	CheckedCallQueue queue;
 	Log log;
 	QueueTarget *target = nullptr;
 
@@ -141,6 +188,15 @@ protected:
 };
 
 } // namespace
+
+// Reaches the pages to break them on purpose (CallQueue names it its friend for this).
+struct CallQueueTestAccess {
+	static void overfill_first_page(CallQueue &p_queue) { p_queue.page_bytes[0] = CallQueue::PAGE_SIZE_BYTES + 24; }
+	static void empty_second_page(CallQueue &p_queue) { p_queue.page_bytes[1] = 0; }
+	static CallQueue::Message *first_message(CallQueue &p_queue) { return reinterpret_cast<CallQueue::Message *>(p_queue.pages[0]->data); }
+	static void retype_first_message(CallQueue &p_queue) { first_message(p_queue)->type = CallQueue::TYPE_MASK; }
+	static void give_the_first_notification_an_argument(CallQueue &p_queue) { first_message(p_queue)->args = 1; }
+};
 
 TEST_F(CallQueueTest, ACallCarriesUpTo169Arguments) {
 	std::vector<Variant> values;
@@ -275,7 +331,7 @@ TEST(CallQueue, AOnePageQueueTakes170NotificationsAndRefusesMore) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.kind);
-		CallQueue queue(nullptr, 1, FULL_TEXT);
+		CheckedCallQueue queue(nullptr, 1, FULL_TEXT);
 		for (int i = 0; i < 170; i++) {
 			ASSERT_EQ(queue.push_notification(target, 7), OK);
 		}
@@ -363,7 +419,7 @@ TEST(CallQueue, ClearDestroysWithoutRunning) {
 	Log log;
 	ObjectID held_id;
 	{
-		CallQueue queue;
+		CheckedCallQueue queue;
 		RefCounted *held = memnew(RefCounted);
 		held_id = held->get_instance_id();
 		{
@@ -407,8 +463,8 @@ TEST_F(CallQueueTest, WalksDuringAFlushSeeOnlyWhatHasNotRun) {
 TEST(CallQueue, QueuesMayShareOneAllocator) {
 	CallQueue::Allocator allocator(16);
 	{
-		CallQueue first(&allocator);
-		CallQueue second(&allocator);
+		CheckedCallQueue first(&allocator);
+		CheckedCallQueue second(&allocator);
 		QueueTarget *target = memnew(QueueTarget);
 		for (int i = 0; i < 200; i++) {
 			ASSERT_EQ(first.push_notification(target, 1), OK);
@@ -424,7 +480,7 @@ TEST(CallQueue, QueuesMayShareOneAllocator) {
 TEST(CallQueue, FourThreadsPushWhileTheOwnerFlushes) {
 	constexpr int THREADS = 4;
 	constexpr int PUSHES = 3000;
-	CallQueue queue;
+	CheckedCallQueue queue;
 	// Written by whichever thread flushes: flushes never overlap.
 	std::vector<std::vector<int64_t>> seen(THREADS);
 	LogCallable *recorder = memnew(LogCallable(nullptr, "recorder"));
@@ -433,18 +489,22 @@ TEST(CallQueue, FourThreadsPushWhileTheOwnerFlushes) {
 	};
 	const Callable shared(recorder);
 
+	// Checked only after the owner's own flushes, while the pushes go on: the queue is short
+	// then. A walk of thousands of queued messages on every push, or on every refused flush
+	// of the owner's busy loop, would hold the lock long enough to starve the pushers.
+	CallQueue &unchecked = queue;
 	std::atomic<int> finished{ 0 };
 	std::vector<std::thread> threads;
 	for (int t = 0; t < THREADS; t++) {
 		threads.emplace_back([&, t]() {
 			const Callable own_copy = shared;
 			for (int i = 0; i < PUSHES; i++) {
-				while (queue.push_callable(own_copy, t, i) != OK) {
+				while (unchecked.push_callable(own_copy, t, i) != OK) {
 					std::this_thread::yield();
 				}
 				if (i % 500 == 0) {
 					// Another thread's flush is refused while the owner's runs, or runs itself.
-					const Error flushed = queue.flush();
+					const Error flushed = unchecked.flush();
 					EXPECT_TRUE(flushed == OK || flushed == ERR_BUSY);
 				}
 			}
@@ -452,8 +512,11 @@ TEST(CallQueue, FourThreadsPushWhileTheOwnerFlushes) {
 		});
 	}
 	while (finished.load() < THREADS) {
-		Error flushed = queue.flush();
+		Error flushed = unchecked.flush();
 		EXPECT_TRUE(flushed == OK || flushed == ERR_BUSY);
+		if (flushed == OK) {
+			queue._validate();
+		}
 	}
 	for (std::thread &thread : threads) {
 		thread.join();
@@ -492,7 +555,7 @@ TEST(MessageQueue, TheMainQueueAndTheThreadsOwnQueues) {
 	EXPECT_EQ(MessageQueue::get_singleton(), main_queue);
 
 	Log log;
-	CallQueue own_queue;
+	CheckedCallQueue own_queue;
 	std::thread worker([&]() {
 		EXPECT_EQ(MessageQueue::get_singleton(), main_queue);
 		MessageQueue::set_thread_call_queue(&own_queue);
@@ -522,4 +585,36 @@ TEST(MessageQueue, ASecondMainQueueIsRefused) {
 	}
 	// Destroying the refused one leaves the main queue registered.
 	EXPECT_EQ(MessageQueue::get_main_singleton(), main_queue);
+}
+
+// What _validate catches: each case breaks one invariant of a queue of three pages of
+// notifications in the death test's child.
+TEST(CallQueue, ValidateNamesTheBrokenInvariant) {
+	if (running_under_wine()) {
+		GTEST_SKIP() << "death tests do not run under Wine";
+	}
+	const struct {
+		const char *what;
+		void (*corrupt)(CallQueue &);
+		const char *report;
+	} cases[] = {
+		{ "a page counting more bytes than it has", &CallQueueTestAccess::overfill_first_page, "a page counts more bytes than it has" },
+		{ "an empty page among those in use", &CallQueueTestAccess::empty_second_page, "an empty page lies among the pages in use" },
+		{ "a message of no known type", &CallQueueTestAccess::retype_first_message, "a message has an unknown type" },
+		{ "a notification with an argument", &CallQueueTestAccess::give_the_first_notification_an_argument, "a message's argument count does not fit its type" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		const auto break_a_queue = [&c] {
+			CallQueue queue;
+			// 170 notifications fill a page.
+			for (int i = 0; i < 341; i++) {
+				queue.push_notification(ObjectID(uint64_t(1)), i);
+			}
+			queue._validate();
+			c.corrupt(queue);
+			queue._validate();
+		};
+		EXPECT_DEATH(break_a_queue(), c.report);
+	}
 }

@@ -3,6 +3,7 @@
 #include "core/object/class_db.h"
 #include "core/variant/variant_internal.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@
 // lookup, without the binding templates.
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 class FakeBind : public MethodBind {
 	std::vector<Variant::Type> types;

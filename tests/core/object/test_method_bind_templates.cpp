@@ -1,6 +1,7 @@
 #include "core/object/method_bind_templates.h"
 
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,6 @@
 VARIANT_BITFIELD_CAST(Object::ConnectFlags)
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 class Token : public RefCounted {
 	VXCLASS(Token, RefCounted);

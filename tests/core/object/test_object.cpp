@@ -4,6 +4,7 @@
 #include "core/os/memory.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 std::string ascii(const std::u32string &p_text) {
 	return std::string(p_text.begin(), p_text.end());

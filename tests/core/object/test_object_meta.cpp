@@ -3,6 +3,7 @@
 #include "core/object/object.h"
 #include "core/templates/list.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@
 namespace {
 
 typedef std::vector<std::string> Log;
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 // Records the object's "property_list_changed" and "script_changed" in order.
 class ChangeRecorder : public Object {

@@ -3,6 +3,7 @@
 #include "core/config/engine.h"
 #include "core/object/message_queue.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,6 @@
 // by name, through a class that registers one property of each kind.
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 std::vector<std::string> names_of(const List<PropertyInfo> &p_list) {
 	std::vector<std::string> result;

@@ -1,6 +1,7 @@
 #include "core/object/method_bind_templates.h"
 
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,6 @@
 // and the lists they hand to scripts.
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 // Calls a method by name the way a script does.
 Variant call(Object *p_object, const char *p_method, std::initializer_list<Variant> p_args, Callable::CallError &r_error) {

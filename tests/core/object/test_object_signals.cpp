@@ -6,6 +6,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,6 @@
 namespace {
 
 typedef std::vector<std::string> Log;
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 class SignalEmitter : public Object {
 	VXCLASS(SignalEmitter, Object);

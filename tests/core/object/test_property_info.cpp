@@ -1,6 +1,7 @@
 #include "core/object/property_info.h"
 
 #include "core/variant/variant_internal.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,6 @@
 #include <vector>
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 std::vector<std::string> keys_of(const Dictionary &p_dict) {
 	List<Variant> keys;

@@ -1,6 +1,7 @@
 #include "core/object/script_instance.h"
 
 #include "core/object/ref_counted.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,6 @@
 // instance that declares a few properties and one method.
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 class FixtureInstance : public ScriptInstance {
 public:

@@ -3,6 +3,7 @@
 #include "core/object/class_db.h"
 #include "core/os/thread.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,6 @@
 // the global class table), through a language that records what the server asks of it.
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 // A language that answers only what every language must, and records the server's calls.
 class RecordingLanguage : public ScriptLanguage {

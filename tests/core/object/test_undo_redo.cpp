@@ -10,6 +10,7 @@
 #include "core/os/memory.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/test_os.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,6 @@
 namespace {
 
 typedef std::vector<std::string> Log;
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 // Logs every write of its property "value" and every call of "note", which then runs an
 // optional action.

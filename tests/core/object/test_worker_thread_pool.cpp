@@ -7,6 +7,7 @@
 #include "core/os/thread_safe.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
+#include "tests/test_host/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ std::string text(const String &p_string) {
 	return std::string(p_string.utf8().get_data());
 }
 
-// A pool with p_threads threads for the length of a scope.
+// A pool with p_threads threads for the length of a scope. Every call made through it, from
+// the test or from its tasks, first checks the pool's bookkeeping.
 class Pool {
 	WorkerThreadPool *pool;
 
@@ -35,11 +37,18 @@ public:
 	explicit Pool(int p_threads, float p_ratio = 0.3f) :
 		pool(memnew(WorkerThreadPool)) {
 		pool->init(p_threads, p_ratio);
+		pool->_validate();
 	}
-	~Pool() { memdelete(pool); }
+	~Pool() {
+		pool->_validate();
+		memdelete(pool);
+	}
 	Pool(const Pool &) = delete;
 	Pool &operator=(const Pool &) = delete;
-	WorkerThreadPool *operator->() const { return pool; }
+	WorkerThreadPool *operator->() const {
+		pool->_validate();
+		return pool;
+	}
 	WorkerThreadPool *get() const { return pool; }
 };
 
@@ -694,4 +703,41 @@ TEST(WorkerThreadPool, StoppingDropsQueuedTasksAndReportsHeldBackOnes) {
 	ErrorCapture errors;
 	EXPECT_EQ(pool->wait_for_task_completion(held_back_id), ERR_INVALID_PARAMETER);
 	EXPECT_EQ(pool->wait_for_task_completion(blocker_id), ERR_INVALID_PARAMETER);
+}
+
+// Reaches the pool's bookkeeping to break it on purpose (the pool names it its friend for
+// this).
+struct WorkerThreadPoolTestAccess {
+	static void hold_back_with_a_free_slot(WorkerThreadPool *p_pool, WorkerThreadPool::TaskID p_task) {
+		MutexLock lock(p_pool->task_mutex);
+		WorkerThreadPool::Task *task = *p_pool->tasks.getptr(p_task);
+		task->low_priority = true;
+		p_pool->low_priority_task_queue.add_last(&task->task_elem);
+	}
+	static void forget_a_thread(WorkerThreadPool *p_pool) {
+		MutexLock lock(p_pool->task_mutex);
+		p_pool->thread_ids.clear();
+	}
+};
+
+// What _validate catches, in a pool without threads (nothing runs behind the test's back).
+TEST(WorkerThreadPool, ValidateNamesTheBrokenInvariant) {
+	if (running_under_wine()) {
+		GTEST_SKIP() << "death tests do not run under Wine";
+	}
+	const auto hold_back = [] {
+		Pool pool(0);
+		auto nothing = [] {};
+		// Run at once on the poster; still known until waited for.
+		const TaskID done = add_lambda(pool.get(), nothing);
+		WorkerThreadPoolTestAccess::hold_back_with_a_free_slot(pool.get(), done);
+		pool->_validate();
+	};
+	EXPECT_DEATH(hold_back(), "a held-back task is high-priority, started or completed");
+	const auto forget = [] {
+		Pool pool(1);
+		WorkerThreadPoolTestAccess::forget_a_thread(pool.get());
+		pool->_validate();
+	};
+	EXPECT_DEATH(forget(), "the thread ids do not match the threads");
 }

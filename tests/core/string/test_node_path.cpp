@@ -2,6 +2,7 @@
 
 #include "core/os/memory.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
 
 std::vector<std::string> texts(const Vector<StringName> &p_names) {
 	std::vector<std::string> out;

@@ -1,5 +1,6 @@
 #include "core/string/ustring.h"
 
+#include "tests/core/string/string_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
 #include "tests/test_host/test_environment.h"
@@ -8,14 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace {
-
-std::u32string text_of(const String &p_string) {
-	return std::u32string(p_string.get_data(), size_t(p_string.length()));
-}
-
-} // namespace
 
 TEST(StringStorage, EmptyTextIsANullPointerWithATerminatedView) {
 	const String empty;

@@ -19,6 +19,79 @@ namespace {
 
 using namespace hash_test;
 
+// A HashMap that checks its whole structure after every step that can change it, so that
+// every test below validates each of its steps without saying so.
+template <typename TKey, typename TValue, typename THasher = HashMapHasherDefault>
+class CheckedHashMap : public HashMap<TKey, TValue, THasher> {
+	typedef HashMap<TKey, TValue, THasher> Map;
+
+public:
+	typedef typename Map::Iterator Iterator;
+	typedef typename Map::ConstIterator ConstIterator;
+
+	Iterator insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
+		const Iterator it = Map::insert(p_key, p_value, p_front_insert);
+		this->_validate();
+		return it;
+	}
+	bool erase(const TKey &p_key) {
+		const bool erased = Map::erase(p_key);
+		this->_validate();
+		return erased;
+	}
+	void remove(const ConstIterator &p_iter) {
+		Map::remove(p_iter);
+		this->_validate();
+	}
+	bool replace_key(const TKey &p_old_key, const TKey &p_new_key) {
+		const bool replaced = Map::replace_key(p_old_key, p_new_key);
+		this->_validate();
+		return replaced;
+	}
+	void clear() {
+		Map::clear();
+		this->_validate();
+	}
+	void reserve(uint32_t p_new_capacity) {
+		Map::reserve(p_new_capacity);
+		this->_validate();
+	}
+	template <typename C>
+	void sort_custom() {
+		Map::template sort_custom<C>();
+		this->_validate();
+	}
+	TValue &operator[](const TKey &p_key) {
+		TValue &value = Map::operator[](p_key);
+		this->_validate();
+		return value;
+	}
+	const TValue &operator[](const TKey &p_key) const { return Map::operator[](p_key); }
+
+	CheckedHashMap() {}
+	explicit CheckedHashMap(uint32_t p_initial_capacity) :
+		Map(p_initial_capacity) { this->_validate(); }
+	CheckedHashMap(std::initializer_list<typename Map::Element> p_init) :
+		Map(p_init) { this->_validate(); }
+	CheckedHashMap(const CheckedHashMap &p_other) :
+		Map(p_other) { this->_validate(); }
+	CheckedHashMap(CheckedHashMap &&p_other) :
+		Map(static_cast<Map &&>(p_other)) {
+		this->_validate();
+		p_other._validate();
+	}
+	void operator=(const CheckedHashMap &p_other) {
+		Map::operator=(p_other);
+		this->_validate();
+	}
+	void operator=(CheckedHashMap &&p_other) {
+		Map::operator=(static_cast<Map &&>(p_other));
+		this->_validate();
+		p_other._validate();
+	}
+	~CheckedHashMap() { this->_validate(); }
+};
+
 template <typename TMap>
 std::vector<uint32_t> keys_in_order(const TMap &p_map) {
 	std::vector<uint32_t> keys;
@@ -34,7 +107,7 @@ TEST(HashMap, KeyHashingToZeroIsStoredUnderOneBesideAKeyHashingToOne) {
 	ASSERT_EQ(mix_int32(0), 0u);
 	ASSERT_EQ(mix_int32(KEY_HASHING_TO_ONE), 1u);
 
-	HashMap<uint32_t, int> map;
+	CheckedHashMap<uint32_t, int> map;
 	map.insert(0, 10);
 	map.insert(KEY_HASHING_TO_ONE, 20);
 	EXPECT_EQ(map.size(), 2u);
@@ -48,7 +121,7 @@ TEST(HashMap, KeyHashingToZeroIsStoredUnderOneBesideAKeyHashingToOne) {
 
 TEST(HashMap, AllocatesOnFirstInsertionAndGrowsAtThreeQuarters) {
 	const int64_t live = Memory::get_alloc_count();
-	HashMap<int, int> map;
+	CheckedHashMap<int, int> map;
 	EXPECT_EQ(map.get_capacity(), 23u);
 	EXPECT_FALSE(map.has(1));
 	EXPECT_EQ(map.getptr(1), nullptr);
@@ -82,7 +155,7 @@ TEST(HashMap, AllocatesOnFirstInsertionAndGrowsAtThreeQuarters) {
 }
 
 TEST(HashMap, IteratesInInsertionOrderThroughGrowthAndErasure) {
-	HashMap<uint32_t, std::string> map;
+	CheckedHashMap<uint32_t, std::string> map;
 	std::vector<uint32_t> expected;
 	for (uint32_t i = 0; i < 100; i++) {
 		const uint32_t key = (i * 7919) % 1000; // Not sorted, not in hash order.
@@ -120,7 +193,7 @@ TEST(HashMap, IteratesInInsertionOrderThroughGrowthAndErasure) {
 }
 
 TEST(HashMap, ValueAddressesSurviveGrowthAndOtherErasures) {
-	HashMap<int, std::string> map;
+	CheckedHashMap<int, std::string> map;
 	map.insert(1, "one");
 	std::string *one = map.getptr(1);
 	for (int i = 2; i < 500; i++) {
@@ -140,7 +213,7 @@ TEST(HashMap, ErasingFromAClusterKeepsEveryOtherKeyReachable) {
 	const std::vector<uint32_t> cluster = { 1, 24, 2, 47, 25, 70, 3 };
 	for (uint32_t victim : cluster) {
 		SCOPED_TRACE(victim);
-		HashMap<uint32_t, uint32_t, IdentityHasher> map;
+		CheckedHashMap<uint32_t, uint32_t, IdentityHasher> map;
 		for (uint32_t key : cluster) {
 			map.insert(key, key + 100);
 		}
@@ -166,11 +239,11 @@ TEST(HashMap, ErasingFromAClusterKeepsEveryOtherKeyReachable) {
 template <typename THasher>
 void check_against_reference(uint32_t p_seed) {
 	std::mt19937 rng(p_seed);
-	HashMap<uint32_t, uint32_t, THasher> map;
+	CheckedHashMap<uint32_t, uint32_t, THasher> map;
 	std::unordered_map<uint32_t, uint32_t> values;
 	std::list<uint32_t> order;
 
-	for (int step = 0; step < 20000; step++) {
+	for (int step = 0; step < 4000; step++) {
 		const uint32_t key = rng() % 1500;
 		const uint32_t op = rng() % 10;
 		if (op < 5) {
@@ -220,7 +293,7 @@ TEST(HashMap, MatchesAReferenceMapUnderRandomOperations) {
 TEST(HashMap, IndexOperatorInsertsADefaultValueOnANeverUsedMap) {
 	const int64_t live = Memory::get_alloc_count();
 	{
-		HashMap<int64_t, int> map;
+		CheckedHashMap<int64_t, int> map;
 		EXPECT_EQ(map[42], 0);
 		EXPECT_EQ(map.size(), 1u);
 		EXPECT_EQ(map.get_capacity(), 23u);
@@ -228,14 +301,14 @@ TEST(HashMap, IndexOperatorInsertsADefaultValueOnANeverUsedMap) {
 		map[42] = 7;
 		EXPECT_EQ(map.get(42), 7);
 
-		HashMap<int, std::string> texts;
+		CheckedHashMap<int, std::string> texts;
 		EXPECT_EQ(texts[1], "");
 	}
 	EXPECT_EQ(Memory::get_alloc_count(), live);
 }
 
 TEST(HashMap, AbsentKeyIsFatalForGetAndConstIndex) {
-	HashMap<int, int> map;
+	CheckedHashMap<int, int> map;
 	map.insert(1, 1);
 	EXPECT_EQ(map.getptr(2), nullptr);
 	if (running_under_wine()) {
@@ -243,12 +316,12 @@ TEST(HashMap, AbsentKeyIsFatalForGetAndConstIndex) {
 	}
 	// The report prints its message in place of the condition text when it has one.
 	EXPECT_DEATH(map.get(2), "HashMap key not found\\.");
-	const HashMap<int, int> &const_map = map;
+	const CheckedHashMap<int, int> &const_map = map;
 	EXPECT_DEATH(const_map[2], "FATAL: Condition \"!exists\" is true\\.");
 }
 
 TEST(HashMap, ReplaceKeyKeepsTheElementAndRefusesCollisions) {
-	HashMap<int, std::string> map;
+	CheckedHashMap<int, std::string> map;
 	for (int i = 0; i < 5; i++) {
 		map.insert(i, std::to_string(i));
 	}
@@ -273,7 +346,7 @@ TEST(HashMap, ReplaceKeyKeepsTheElementAndRefusesCollisions) {
 
 TEST(HashMap, ReserveSetsThePrimeAndRefusesBeyondTheLast) {
 	const int64_t live = Memory::get_alloc_count();
-	HashMap<int, int> map;
+	CheckedHashMap<int, int> map;
 	map.reserve(100);
 	EXPECT_EQ(map.get_capacity(), 193u);
 	EXPECT_EQ(Memory::get_alloc_count(), live) << "reserve on an unused map only chooses the prime";
@@ -293,20 +366,20 @@ TEST(HashMap, ReserveSetsThePrimeAndRefusesBeyondTheLast) {
 	EXPECT_EQ(map.get_capacity(), 1543u);
 	EXPECT_EQ(map.size(), 2u);
 
-	HashMap<int, int> sized(50);
+	CheckedHashMap<int, int> sized(50);
 	EXPECT_EQ(sized.get_capacity(), 97u);
-	HashMap<int, int> tiny(1);
+	CheckedHashMap<int, int> tiny(1);
 	EXPECT_EQ(tiny.get_capacity(), 23u) << "never below the starting prime";
 }
 
 TEST(HashMap, CopyHasTheSourceCapacityAndOrderAndIsIndependent) {
-	HashMap<int, std::string> source;
+	CheckedHashMap<int, std::string> source;
 	for (int i = 0; i < 40; i++) {
 		source.insert(i, std::to_string(i), i % 4 == 0);
 	}
 	source.erase(8);
 
-	HashMap<int, std::string> copy(source);
+	CheckedHashMap<int, std::string> copy(source);
 	EXPECT_EQ(copy.get_capacity(), source.get_capacity());
 	EXPECT_EQ(keys_in_order(copy), keys_in_order(source));
 	copy[1] = "changed";
@@ -314,7 +387,7 @@ TEST(HashMap, CopyHasTheSourceCapacityAndOrderAndIsIndependent) {
 	EXPECT_EQ(source.get(1), "1");
 	EXPECT_TRUE(source.has(2));
 
-	HashMap<int, std::string> assigned;
+	CheckedHashMap<int, std::string> assigned;
 	assigned.insert(999, "old");
 	assigned = source;
 	EXPECT_EQ(keys_in_order(assigned), keys_in_order(source));
@@ -322,26 +395,26 @@ TEST(HashMap, CopyHasTheSourceCapacityAndOrderAndIsIndependent) {
 	EXPECT_EQ(assigned.size(), source.size());
 
 	const int64_t live = Memory::get_alloc_count();
-	HashMap<int, int> empty;
-	HashMap<int, int> empty_copy(empty);
+	CheckedHashMap<int, int> empty;
+	CheckedHashMap<int, int> empty_copy(empty);
 	EXPECT_EQ(empty_copy.get_capacity(), 23u);
 	EXPECT_EQ(Memory::get_alloc_count(), live);
 }
 
 TEST(HashMap, MoveTakesTheTablesAndLeavesAnEmptyMap) {
-	HashMap<int, std::string> source;
+	CheckedHashMap<int, std::string> source;
 	source.insert(1, "a");
 	source.insert(2, "b");
 	const std::string *a = source.getptr(1);
 	const int64_t live = Memory::get_alloc_count();
 
-	HashMap<int, std::string> moved(std::move(source));
+	CheckedHashMap<int, std::string> moved(std::move(source));
 	EXPECT_EQ(moved.getptr(1), a);
 	EXPECT_EQ(source.size(), 0u);
 	EXPECT_FALSE(source.has(1));
 	source.insert(3, "c"); // Still usable.
 
-	HashMap<int, std::string> target;
+	CheckedHashMap<int, std::string> target;
 	target.insert(9, "z");
 	target = std::move(moved);
 	EXPECT_EQ(keys_in_order(target), (std::vector<uint32_t>{ 1, 2 }));
@@ -350,7 +423,7 @@ TEST(HashMap, MoveTakesTheTablesAndLeavesAnEmptyMap) {
 }
 
 TEST(HashMap, IteratorsFindModifyAndRemove) {
-	HashMap<int, int> map = { { 1, 10 }, { 2, 20 }, { 3, 30 } };
+	CheckedHashMap<int, int> map = { { 1, 10 }, { 2, 20 }, { 3, 30 } };
 	EXPECT_EQ(keys_in_order(map), (std::vector<uint32_t>{ 1, 2, 3 }));
 
 	auto it = map.find(2);
@@ -369,13 +442,13 @@ TEST(HashMap, IteratorsFindModifyAndRemove) {
 	}
 	EXPECT_EQ(keys_in_order(map), (std::vector<uint32_t>{ 3 }));
 
-	const HashMap<int, int> &const_map = map;
+	const CheckedHashMap<int, int> &const_map = map;
 	EXPECT_EQ(const_map.find(3)->value, 30);
 	EXPECT_EQ(*const_map.getptr(3), 30);
 }
 
 TEST(HashMap, FloatAndPointerKeys) {
-	HashMap<double, int> floats;
+	CheckedHashMap<double, int> floats;
 	floats[0.0] = 1;
 	floats[-0.0] = 2;
 	EXPECT_EQ(floats.size(), 1u);
@@ -385,7 +458,7 @@ TEST(HashMap, FloatAndPointerKeys) {
 	EXPECT_EQ(floats.get(std::nan("")), 4);
 
 	int a = 0, b = 0;
-	HashMap<const int *, char> pointers;
+	CheckedHashMap<const int *, char> pointers;
 	pointers.insert(&a, 'a');
 	pointers.insert(&b, 'b');
 	pointers.insert(nullptr, 'n');
@@ -410,7 +483,7 @@ TEST(HashMap, TextKeysUseTheirOwnHashes) {
 	EXPECT_EQ(HashMapHasherDefault::hash(StringName()), 5381u);
 	EXPECT_EQ(HashMapHasherDefault::hash(StringName(text)), djb2);
 
-	HashMap<String, int> by_text;
+	CheckedHashMap<String, int> by_text;
 	by_text["alpha"] = 1;
 	by_text["beta"] = 2;
 	by_text[String()] = 3;
@@ -437,7 +510,7 @@ struct ByDecade {
 } // namespace
 
 TEST(HashMap, SortRelinksTheOrderStablyAndKeepsEveryValueInPlace) {
-	HashMap<uint32_t, std::string> map;
+	CheckedHashMap<uint32_t, std::string> map;
 	const uint32_t keys[] = { 31, 12, 35, 11, 20, 33, 10 };
 	for (uint32_t key : keys) {
 		map.insert(key, std::to_string(key));
@@ -460,9 +533,41 @@ TEST(HashMap, SortRelinksTheOrderStablyAndKeepsEveryValueInPlace) {
 	EXPECT_EQ(keys_in_order(map), (std::vector<uint32_t>{ 11, 10, 20, 31, 35, 33, 5 }));
 	EXPECT_EQ(map[33], "33");
 
-	HashMap<uint32_t, std::string> single;
+	CheckedHashMap<uint32_t, std::string> single;
 	single.sort_custom<ByDecade>();
 	single.insert(1, "1");
 	single.sort_custom<ByDecade>();
 	EXPECT_EQ(keys_in_order(single), std::vector<uint32_t>{ 1 });
+}
+
+// What _validate catches, broken through the element's public fields the way a careless
+// caller could. Each case breaks a fresh map in the death test's child.
+TEST(HashMap, ValidateNamesTheBrokenInvariant) {
+	if (running_under_wine()) {
+		GTEST_SKIP() << "death tests do not run under Wine";
+	}
+	typedef HashMap<int, int> Map;
+	const struct {
+		const char *what;
+		void (*corrupt)(Map &);
+		const char *report;
+	} cases[] = {
+		{ "a key changed in place", [](Map &p_map) { p_map.find(3)->key = 1000; }, "a stored hash is not the hash of its element's key" },
+		{ "a previous link broken", [](Map &p_map) { p_map.find(3)->prev = nullptr; }, "an element's previous link does not point back to its predecessor" },
+		{ "the list cut short", [](Map &p_map) { p_map.find(3)->next = nullptr; }, "the iteration list is shorter than the element count" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		EXPECT_DEATH(
+				{
+					Map map;
+					for (int i = 0; i < 6; i++) {
+						map.insert(i, i);
+					}
+					map._validate();
+					c.corrupt(map);
+					map._validate();
+				},
+				c.report);
+	}
 }

@@ -2,6 +2,7 @@
 
 #include "tests/core/templates/hash_test_keys.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,62 @@ namespace {
 
 using namespace hash_test;
 
+// A HashSet that checks its whole structure after every step that can change it, so that
+// every test below validates each of its steps without saying so.
+template <typename TKey, typename THasher = HashMapHasherDefault>
+class CheckedHashSet : public HashSet<TKey, THasher> {
+	typedef HashSet<TKey, THasher> Set;
+
+public:
+	typedef typename Set::Iterator Iterator;
+
+	Iterator insert(const TKey &p_key) {
+		const Iterator it = Set::insert(p_key);
+		this->_validate();
+		return it;
+	}
+	bool erase(const TKey &p_key) {
+		const bool erased = Set::erase(p_key);
+		this->_validate();
+		return erased;
+	}
+	void remove(const Iterator &p_iter) {
+		Set::remove(p_iter);
+		this->_validate();
+	}
+	void clear() {
+		Set::clear();
+		this->_validate();
+	}
+	void reserve(uint32_t p_new_capacity) {
+		Set::reserve(p_new_capacity);
+		this->_validate();
+	}
+
+	CheckedHashSet() {}
+	explicit CheckedHashSet(uint32_t p_initial_capacity) :
+		Set(p_initial_capacity) { this->_validate(); }
+	CheckedHashSet(std::initializer_list<TKey> p_init) :
+		Set(p_init) { this->_validate(); }
+	CheckedHashSet(const CheckedHashSet &p_other) :
+		Set(p_other) { this->_validate(); }
+	CheckedHashSet(CheckedHashSet &&p_other) :
+		Set(static_cast<Set &&>(p_other)) {
+		this->_validate();
+		p_other._validate();
+	}
+	void operator=(const CheckedHashSet &p_other) {
+		Set::operator=(p_other);
+		this->_validate();
+	}
+	void operator=(CheckedHashSet &&p_other) {
+		Set::operator=(static_cast<Set &&>(p_other));
+		this->_validate();
+		p_other._validate();
+	}
+	~CheckedHashSet() { this->_validate(); }
+};
+
 template <typename TKey, typename THasher>
 std::vector<TKey> keys_in_order(const HashSet<TKey, THasher> &p_set) {
 	std::vector<TKey> keys;
@@ -27,7 +84,7 @@ std::vector<TKey> keys_in_order(const HashSet<TKey, THasher> &p_set) {
 } // namespace
 
 TEST(HashSet, ErasingMovesTheLastKeyIntoTheHole) {
-	HashSet<std::string, StdStringHasher> set;
+	CheckedHashSet<std::string, StdStringHasher> set;
 	set.insert("a");
 	set.insert("b");
 	set.insert("c");
@@ -46,7 +103,7 @@ TEST(HashSet, ErasingMovesTheLastKeyIntoTheHole) {
 
 TEST(HashSet, AllocatesOnFirstInsertionAndGrowsAtThreeQuarters) {
 	const int64_t live = Memory::get_alloc_count();
-	HashSet<int> set;
+	CheckedHashSet<int> set;
 	EXPECT_FALSE(set.has(0));
 	EXPECT_FALSE(set.erase(0));
 	EXPECT_TRUE(set.begin() == set.end());
@@ -80,7 +137,7 @@ TEST(HashSet, AllocatesOnFirstInsertionAndGrowsAtThreeQuarters) {
 // Keys that hold a pointer into themselves (short std::string) must survive growth and
 // the move of the last key into a hole.
 TEST(HashSet, KeysThatPointIntoThemselvesSurviveGrowthAndErasure) {
-	HashSet<std::string, StdStringHasher> set;
+	CheckedHashSet<std::string, StdStringHasher> set;
 	for (int i = 0; i < 200; i++) {
 		set.insert(std::to_string(i));
 	}
@@ -96,7 +153,7 @@ TEST(HashSet, KeysThatPointIntoThemselvesSurviveGrowthAndErasure) {
 }
 
 TEST(HashSet, KeyHashingToZeroAndClustersStayReachable) {
-	HashSet<uint32_t> set;
+	CheckedHashSet<uint32_t> set;
 	set.insert(0);
 	set.insert(KEY_HASHING_TO_ONE);
 	EXPECT_TRUE(set.has(0));
@@ -107,7 +164,7 @@ TEST(HashSet, KeyHashingToZeroAndClustersStayReachable) {
 	const std::vector<uint32_t> cluster = { 1, 24, 2, 47, 25, 70, 3 };
 	for (uint32_t victim : cluster) {
 		SCOPED_TRACE(victim);
-		HashSet<uint32_t, IdentityHasher> clustered;
+		CheckedHashSet<uint32_t, IdentityHasher> clustered;
 		for (uint32_t key : cluster) {
 			clustered.insert(key);
 		}
@@ -126,11 +183,11 @@ TEST(HashSet, KeyHashingToZeroAndClustersStayReachable) {
 template <typename THasher>
 void check_against_reference(uint32_t p_seed) {
 	std::mt19937 rng(p_seed);
-	HashSet<uint32_t, THasher> set;
+	CheckedHashSet<uint32_t, THasher> set;
 	std::unordered_set<uint32_t> reference;
 	std::vector<uint32_t> order;
 
-	for (int step = 0; step < 20000; step++) {
+	for (int step = 0; step < 4000; step++) {
 		const uint32_t key = rng() % 1500;
 		const uint32_t op = rng() % 3;
 		if (op == 0) {
@@ -163,13 +220,13 @@ TEST(HashSet, MatchesAReferenceSetUnderRandomOperations) {
 }
 
 TEST(HashSet, CopyIsAnExactImage) {
-	HashSet<std::string, StdStringHasher> source;
+	CheckedHashSet<std::string, StdStringHasher> source;
 	for (int i = 0; i < 30; i++) {
 		source.insert(std::to_string(i));
 	}
 	source.erase("4");
 
-	HashSet<std::string, StdStringHasher> copy(source);
+	CheckedHashSet<std::string, StdStringHasher> copy(source);
 	EXPECT_EQ(copy.get_capacity(), source.get_capacity());
 	EXPECT_EQ(keys_in_order(copy), keys_in_order(source));
 	for (const std::string &key : source) {
@@ -180,26 +237,26 @@ TEST(HashSet, CopyIsAnExactImage) {
 	EXPECT_TRUE(source.has("5"));
 	EXPECT_FALSE(source.has("new"));
 
-	HashSet<std::string, StdStringHasher> assigned = { "x", "y" };
+	CheckedHashSet<std::string, StdStringHasher> assigned = { "x", "y" };
 	assigned = source;
 	EXPECT_EQ(keys_in_order(assigned), keys_in_order(source));
 	assigned = assigned;
 	EXPECT_EQ(assigned.size(), source.size());
 
-	HashSet<std::string, StdStringHasher> moved(std::move(assigned));
+	CheckedHashSet<std::string, StdStringHasher> moved(std::move(assigned));
 	EXPECT_EQ(moved.size(), source.size());
 	EXPECT_TRUE(assigned.is_empty());
 
 	const int64_t live = Memory::get_alloc_count();
-	HashSet<int> empty;
+	CheckedHashSet<int> empty;
 	empty.reserve(100);
-	HashSet<int> empty_copy(empty);
+	CheckedHashSet<int> empty_copy(empty);
 	EXPECT_EQ(empty_copy.get_capacity(), 193u);
 	EXPECT_EQ(Memory::get_alloc_count(), live) << "an empty source gives no arrays";
 }
 
 TEST(HashSet, InsertFindAndRemoveGivePositions) {
-	HashSet<int> set = { 10, 20, 30 };
+	CheckedHashSet<int> set = { 10, 20, 30 };
 	auto again = set.insert(20);
 	EXPECT_EQ(*again, 20);
 	EXPECT_EQ(set.size(), 3u);
@@ -217,4 +274,19 @@ TEST(HashSet, InsertFindAndRemoveGivePositions) {
 	set.reserve(400);
 	EXPECT_EQ(set.get_capacity(), 769u);
 	EXPECT_EQ(keys_in_order(set), (std::vector<int>{ 30, 20 }));
+}
+
+// A key changed in place (through a cast, since the set only hands out const keys) no
+// longer matches the hash it is stored under.
+TEST(HashSet, ValidateCatchesAKeyChangedInPlace) {
+	if (running_under_wine()) {
+		GTEST_SKIP() << "death tests do not run under Wine";
+	}
+	const auto change_a_key = [] {
+		HashSet<uint32_t> set = { 1, 2, 3 };
+		set._validate();
+		const_cast<uint32_t &>(*set.find(2)) = 1000;
+		set._validate();
+	};
+	EXPECT_DEATH(change_a_key(), "a stored hash is not the hash of its key");
 }

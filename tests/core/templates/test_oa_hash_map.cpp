@@ -2,6 +2,7 @@
 
 #include "tests/core/templates/hash_test_keys.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,47 @@
 namespace {
 
 using namespace hash_test;
+
+// An OAHashMap that checks its whole structure after every step that can change it, so that
+// every test below validates each of its steps without saying so.
+template <typename TKey, typename TValue, typename THasher = HashMapHasherDefault>
+class CheckedOAHashMap : public OAHashMap<TKey, TValue, THasher> {
+	typedef OAHashMap<TKey, TValue, THasher> Map;
+
+public:
+	void insert(const TKey &p_key, const TValue &p_value) {
+		Map::insert(p_key, p_value);
+		this->_validate();
+	}
+	void set(const TKey &p_key, const TValue &p_value) {
+		Map::set(p_key, p_value);
+		this->_validate();
+	}
+	bool remove(const TKey &p_key) {
+		const bool removed = Map::remove(p_key);
+		this->_validate();
+		return removed;
+	}
+	void clear() {
+		Map::clear();
+		this->_validate();
+	}
+	void reserve(uint32_t p_new_capacity) {
+		Map::reserve(p_new_capacity);
+		this->_validate();
+	}
+
+	explicit CheckedOAHashMap(uint32_t p_initial_capacity = Map::DEFAULT_CAPACITY) :
+		Map(p_initial_capacity) { this->_validate(); }
+	CheckedOAHashMap(const CheckedOAHashMap &p_other) :
+		Map(p_other) { this->_validate(); }
+	CheckedOAHashMap &operator=(const CheckedOAHashMap &p_other) {
+		Map::operator=(p_other);
+		this->_validate();
+		return *this;
+	}
+	~CheckedOAHashMap() { this->_validate(); }
+};
 
 template <typename TMap>
 std::map<uint32_t, std::string> contents(const TMap &p_map) {
@@ -28,7 +70,7 @@ std::map<uint32_t, std::string> contents(const TMap &p_map) {
 TEST(OAHashMap, StartsWithItsCapacityAndDoublesAboveNinetyPercent) {
 	const int64_t live = Memory::get_alloc_count();
 	{
-		OAHashMap<uint32_t, uint32_t> map;
+		CheckedOAHashMap<uint32_t, uint32_t> map;
 		EXPECT_EQ(map.get_capacity(), 64u);
 		EXPECT_EQ(Memory::get_alloc_count(), live + 3) << "the arrays exist before the first insertion";
 
@@ -55,7 +97,7 @@ TEST(OAHashMap, StartsWithItsCapacityAndDoublesAboveNinetyPercent) {
 	EXPECT_EQ(Memory::get_alloc_count(), live);
 
 	// Small and empty starting capacities grow 0 -> 1 -> 2 -> 4 -> 8.
-	OAHashMap<int, int> empty(0);
+	CheckedOAHashMap<int, int> empty(0);
 	EXPECT_FALSE(empty.has(0));
 	EXPECT_EQ(empty.lookup_ptr(0), nullptr);
 	EXPECT_FALSE(empty.remove(0));
@@ -67,7 +109,7 @@ TEST(OAHashMap, StartsWithItsCapacityAndDoublesAboveNinetyPercent) {
 }
 
 TEST(OAHashMap, InsertStoresDuplicatesWhileSetReplaces) {
-	OAHashMap<uint32_t, std::string> map(4);
+	CheckedOAHashMap<uint32_t, std::string> map(4);
 	map.insert(7, "first");
 	map.insert(7, "second");
 	EXPECT_EQ(map.get_num_elements(), 2u) << "insert does not look for the key";
@@ -91,7 +133,7 @@ TEST(OAHashMap, InsertStoresDuplicatesWhileSetReplaces) {
 }
 
 TEST(OAHashMap, KeyHashingToZeroCoexistsWithAKeyHashingToOne) {
-	OAHashMap<uint32_t, std::string> map;
+	CheckedOAHashMap<uint32_t, std::string> map;
 	map.insert(0, "zero");
 	map.insert(KEY_HASHING_TO_ONE, "one");
 	EXPECT_EQ(*map.lookup_ptr(0), "zero");
@@ -102,7 +144,7 @@ TEST(OAHashMap, KeyHashingToZeroCoexistsWithAKeyHashingToOne) {
 
 // Growth must not read the arguments after freeing the arrays they point into.
 TEST(OAHashMap, InsertingAnEntryOfTheMapItselfAcrossGrowth) {
-	OAHashMap<uint32_t, std::string> map(2);
+	CheckedOAHashMap<uint32_t, std::string> map(2);
 	map.insert(1, std::string(40, 'x')); // Longer than a short-string buffer: on the heap.
 	ASSERT_EQ(map.get_capacity(), 2u);
 	auto it = map.iter();
@@ -114,7 +156,7 @@ TEST(OAHashMap, InsertingAnEntryOfTheMapItselfAcrossGrowth) {
 template <typename THasher>
 void check_against_reference(uint32_t p_seed, uint32_t p_initial_capacity) {
 	std::mt19937 rng(p_seed);
-	OAHashMap<uint32_t, std::string, THasher> map(p_initial_capacity);
+	CheckedOAHashMap<uint32_t, std::string, THasher> map(p_initial_capacity);
 	std::map<uint32_t, std::string> reference;
 	for (int step = 0; step < 20000; step++) {
 		const uint32_t key = rng() % 1000;
@@ -145,11 +187,11 @@ TEST(OAHashMap, MatchesAReferenceMapUnderRandomOperations) {
 }
 
 TEST(OAHashMap, CopyHasTheSameCapacityAndEntriesAndIsIndependent) {
-	OAHashMap<uint32_t, std::string> source(8);
+	CheckedOAHashMap<uint32_t, std::string> source(8);
 	for (uint32_t i = 0; i < 20; i++) {
 		source.set(i, std::to_string(i));
 	}
-	OAHashMap<uint32_t, std::string> copy(source);
+	CheckedOAHashMap<uint32_t, std::string> copy(source);
 	EXPECT_EQ(copy.get_capacity(), source.get_capacity());
 	EXPECT_EQ(contents(copy), contents(source));
 	copy.remove(3);
@@ -157,7 +199,7 @@ TEST(OAHashMap, CopyHasTheSameCapacityAndEntriesAndIsIndependent) {
 	EXPECT_TRUE(source.has(3));
 	EXPECT_EQ(*source.lookup_ptr(4), "4");
 
-	OAHashMap<uint32_t, std::string> assigned;
+	CheckedOAHashMap<uint32_t, std::string> assigned;
 	assigned.set(100, "gone");
 	assigned = source;
 	EXPECT_EQ(contents(assigned), contents(source));
@@ -169,4 +211,21 @@ TEST(OAHashMap, CopyHasTheSameCapacityAndEntriesAndIsIndependent) {
 	source.reserve(10);
 	EXPECT_EQ(source.get_capacity(), 1000u);
 	EXPECT_EQ(contents(source), contents(assigned));
+}
+
+// A key changed in place (through a cast, since the iterator hands out const keys) no
+// longer matches the hash it is stored under.
+TEST(OAHashMap, ValidateCatchesAKeyChangedInPlace) {
+	if (running_under_wine()) {
+		GTEST_SKIP() << "death tests do not run under Wine";
+	}
+	const auto change_a_key = [] {
+		OAHashMap<uint32_t, uint32_t> map;
+		map.insert(1, 1);
+		map.insert(2, 2);
+		map._validate();
+		const_cast<uint32_t &>(*map.iter().key) = 1000;
+		map._validate();
+	};
+	EXPECT_DEATH(change_a_key(), "a stored hash is not the hash of its key");
 }

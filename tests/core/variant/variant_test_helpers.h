@@ -5,14 +5,13 @@
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/string/ustring.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <string>
 
 namespace variant_test {
 
-inline std::string text(const String &p_string) {
-	return std::string(p_string.utf8().get_data());
-}
+using ::text;
 
 // A counted object of its own class, for telling objects apart in texts and casts.
 class Counted : public RefCounted {
