@@ -31,10 +31,6 @@ int64_t signal_object_id(const Signal &p_self) {
 	return int64_t(uint64_t(p_self.get_object_id()));
 }
 
-int32_t signal_connect(Signal &p_self, const Callable &p_callable, uint32_t p_flags) {
-	return int32_t(p_self.connect(p_callable, p_flags));
-}
-
 // ---------------------------------------------------------------------------------------
 // The variable-argument kind
 // ---------------------------------------------------------------------------------------
@@ -259,7 +255,7 @@ void variant_call_internal::register_handle_and_call_methods() {
 	call_bind<BuiltinMethod<SignalBase, &Signal::get_object>>("get_object");
 	call_bind<BuiltinMethod<SignalBase, &signal_object_id>>("get_object_id");
 	call_bind<BuiltinMethod<SignalBase, &Signal::get_name>>("get_name");
-	call_bind<BuiltinMethodBody<SignalBase, decltype(&signal_connect), &signal_connect, 0>>("connect", call_default(0));
+	call_bind<BuiltinMethod<SignalBase, &Signal::connect>>("connect", call_default(0));
 	call_bind<BuiltinMethod<SignalBase, &Signal::disconnect>>("disconnect");
 	call_bind<BuiltinMethod<SignalBase, &Signal::is_connected>>("is_connected");
 	call_bind<BuiltinMethod<SignalBase, &Signal::get_connections>>("get_connections");

@@ -54,7 +54,7 @@ void packed_set(Vector<T> &p_self, int64_t p_index, const T &p_value) {
 
 // At the size, appends; past it, ERR_INVALID_PARAMETER and nothing changes.
 template <typename T>
-int64_t packed_insert(Vector<T> &p_instance, int64_t p_pos, const T &p_value) {
+Error packed_insert(Vector<T> &p_instance, int64_t p_pos, const T &p_value) {
 	const int64_t new_size = p_instance.size() + 1;
 	ERR_FAIL_INDEX_V(p_pos, new_size, ERR_INVALID_PARAMETER);
 	const T value = p_value; // The growth may move the element p_value refers to.
@@ -66,11 +66,6 @@ int64_t packed_insert(Vector<T> &p_instance, int64_t p_pos, const T &p_value) {
 	}
 	w[p_pos] = value;
 	return OK;
-}
-
-template <typename T>
-int64_t packed_resize(Vector<T> &p_instance, int64_t p_size) {
-	return p_instance.resize(p_size);
 }
 
 template <typename T>
@@ -161,7 +156,7 @@ void bind_packed_block() {
 	packed_bind<PackedMethod<T, &Vector<T>::remove_at>>("remove_at");
 	packed_bind<PackedMutating<T, &packed_insert<T>>>("insert");
 	packed_bind<PackedMethod<T, &Vector<T>::fill>>("fill");
-	packed_bind<PackedMutating<T, &packed_resize<T>>>("resize");
+	packed_bind<PackedMethod<T, &Vector<T>::resize>>("resize");
 	packed_bind<PackedMethod<T, &Vector<T>::clear>>("clear");
 	packed_bind<PackedMethod<T, &Vector<T>::has>>("has");
 	packed_bind<PackedMethod<T, &Vector<T>::reverse>>("reverse");
