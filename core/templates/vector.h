@@ -93,6 +93,10 @@ public:
 	// counts from the end. Empty (with a report) when begin is past end.
 	Vector<T> slice(Size p_begin, Size p_end = CowData<T>::MAX_INT) const;
 
+	// The elements' bytes as they lie in memory (little-endian on every target), for elements
+	// that are plain bytes (numbers, vectors, colours). Empty for an empty vector.
+	Vector<uint8_t> to_byte_array() const;
+
 	// The reference count of the buffer (0 when empty): for tests and diagnostics.
 	uint64_t get_reference_count() const { return _cowdata.get_reference_count(); }
 
@@ -189,10 +193,27 @@ void Vector<T>::fill(const T &p_elem) {
 
 template <typename T>
 void Vector<T>::reverse() {
-	T *w = ptrw();
-	for (Size i = 0; i < size() / 2; i++) {
-		SWAP(w[i], w[size() - i - 1]);
+	// Nothing moves below two elements, so a shared buffer stays shared.
+	const Size count = size();
+	if (count < 2) {
+		return;
 	}
+	T *w = ptrw();
+	for (Size i = 0; i < count / 2; i++) {
+		SWAP(w[i], w[count - i - 1]);
+	}
+}
+
+template <typename T>
+Vector<uint8_t> Vector<T>::to_byte_array() const {
+	static_assert(std::is_trivially_copyable<T>::value, "only elements of plain bytes have a byte form");
+	Vector<uint8_t> bytes;
+	const Size count = size();
+	if (count == 0 || bytes.resize(count * Size(sizeof(T))) != OK) {
+		return bytes;
+	}
+	memcpy(bytes.ptrw(), ptr(), size_t(count) * sizeof(T));
+	return bytes;
 }
 
 template <typename T>

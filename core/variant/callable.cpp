@@ -452,6 +452,12 @@ Error Signal::emit(const Variant **p_arguments, int p_argcount) const {
 	return obj->emit_signalp(name, p_arguments, p_argcount);
 }
 
+bool Signal::has_connections() const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->has_connections(name);
+}
+
 Array Signal::get_connections() const {
 	Array connections;
 	Object *obj = get_object();

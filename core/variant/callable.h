@@ -207,6 +207,8 @@ public:
 	Error emit(const Variant **p_arguments, int p_argcount) const;
 	// Each connection's Dictionary form, in the object's connection order.
 	Array get_connections() const;
+	// Whether anything is connected to the signal (false, with a report, when its object is gone).
+	bool has_connections() const;
 	// "Class::[signal]name", or "null::[signal]name" when the object is gone.
 	operator String() const;
 

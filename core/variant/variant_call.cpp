@@ -75,7 +75,11 @@ void Variant::register_builtin_methods() {
 	variant_call_internal::register_string_methods();
 	variant_call_internal::register_vector_methods();
 	variant_call_internal::register_math_methods();
+	variant_call_internal::register_handle_and_call_methods();
 	variant_call_internal::register_transform_methods();
+	variant_call_internal::register_dictionary_methods();
+	variant_call_internal::register_array_methods();
+	variant_call_internal::register_packed_array_methods();
 	variant_call_internal::register_builtin_constants();
 }
 

@@ -136,6 +136,14 @@ void register_string_methods(); // String and StringName (variant_call_string.cp
 void register_vector_methods();
 void register_math_methods();
 void register_transform_methods();
+// RID, NodePath, Callable and Signal (variant_call_callable.cpp), then Dictionary
+// (variant_call_container.cpp).
+void register_handle_and_call_methods();
+void register_dictionary_methods();
+// Array (variant_call_container.cpp), then the packed arrays (variant_call_packed.cpp).
+void register_array_methods();
+void register_packed_array_methods();
+void register_packed_byte_array_codec_methods(); // PackedByteArray's own (variant_call_packed_bytes.cpp)
 // The constant and enum tables (variant_call_constants.cpp).
 void register_builtin_constants();
 void unregister_builtin_constants();
@@ -280,6 +288,24 @@ struct BuiltinMethodResult<Variant> {
 	static constexpr Variant::Type TYPE = Variant::NIL;
 	static void validated(Variant *r_ret, Variant &&p_value) { *r_ret = std::move(p_value); }
 	static void raw(void *r_ret, Variant &&p_value) { *static_cast<Variant *>(r_ret) = std::move(p_value); }
+};
+
+// An Error code result: an INT of the code.
+template <>
+struct BuiltinMethodResult<Error> {
+	static constexpr Variant::Type TYPE = Variant::INT;
+	static void validated(Variant *r_ret, Error p_value) { *VariantInternal::get_int(r_ret) = int64_t(p_value); }
+	static void raw(void *r_ret, Error p_value) { *static_cast<int64_t *>(r_ret) = int64_t(p_value); }
+};
+
+// An object result (the OBJECT type): the validated form stores the pointer in the result's
+// object slot (a counted object gains a reference, the one held before is released), the
+// pointer form writes it into an `Object *` slot and takes no reference.
+template <>
+struct BuiltinMethodResult<Object *> {
+	static constexpr Variant::Type TYPE = Variant::OBJECT;
+	static void validated(Variant *r_ret, Object *p_value) { VariantInternal::get_object_data(r_ret)->ref_pointer(p_value); }
+	static void raw(void *r_ret, Object *p_value) { *static_cast<Object **>(r_ret) = p_value; }
 };
 
 // The shared argument-type functions: one per list of declared types. Lists of NIL only
