@@ -5,9 +5,9 @@
 #include "core/object/message_queue.h"
 #include "core/variant/variant_call.h"
 
-#include "tests/core/variant/call_test_helpers.h"
 #include "tests/core/variant/callable_test_helpers.h"
 #include "tests/core/variant/container_test_helpers.h"
+#include "tests/core/variant/variant_call_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +17,11 @@
 namespace variant_call_callable_test {
 namespace {
 
-using call_test::call;
-using call_test::call_on;
 using callable_test::RecordingObject;
 using container_test::expect_one_report;
 using container_test::make_array;
+using variant_call_test_helpers::call;
+using variant_call_test_helpers::call_on;
 
 class VariantCallCallableMethods : public testing::Test {
 protected:

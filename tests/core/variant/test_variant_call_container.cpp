@@ -5,8 +5,8 @@
 #include "core/math/color.h"
 #include "core/variant/variant_call.h"
 
-#include "tests/core/variant/call_test_helpers.h"
 #include "tests/core/variant/container_test_helpers.h"
+#include "tests/core/variant/variant_call_test_helpers.h"
 #include "tests/core/variant/variant_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -17,11 +17,11 @@
 namespace variant_call_container_test {
 namespace {
 
-using call_test::call;
-using call_test::call_on;
 using container_test::expect_one_report;
 using container_test::make_array;
 using container_test::make_dictionary;
+using variant_call_test_helpers::call;
+using variant_call_test_helpers::call_on;
 
 TEST(VariantCallContainer, ArrayElementAccessChecksTheWholeIndex) {
 	Variant array = make_array({ 10, 20, 30 });

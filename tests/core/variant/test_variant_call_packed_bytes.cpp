@@ -6,8 +6,8 @@
 #include "core/variant/variant_call.h"
 #include "core/variant/variant_call_codec.h"
 
-#include "tests/core/variant/call_test_helpers.h"
 #include "tests/core/variant/container_test_helpers.h"
+#include "tests/core/variant/variant_call_test_helpers.h"
 #include "tests/core/variant/variant_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
@@ -21,9 +21,9 @@
 namespace variant_call_packed_bytes_test {
 namespace {
 
-using call_test::call;
-using call_test::call_on;
 using container_test::expect_one_report;
+using variant_call_test_helpers::call;
+using variant_call_test_helpers::call_on;
 
 PackedByteArray bytes_of(std::initializer_list<uint8_t> p_bytes) {
 	return PackedByteArray(p_bytes);

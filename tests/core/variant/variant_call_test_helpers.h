@@ -1,8 +1,8 @@
 #pragma once
-// Calling built-in methods from tests: by name with success expected, and each of the three
-// entries of a method (by name, validated, by pointer) on copies of one base and one
-// argument list, so that a test can require the three to agree. Shared by every type's
-// method tests.
+// Calling built-in methods from tests: by name on a base the call may change (with the
+// error handed back or success expected), and each of the three entries of a method (by
+// name, validated, by pointer) on copies of one base and one argument list, so that a test
+// can require the three to agree. Shared by every type's method tests.
 
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
@@ -22,6 +22,32 @@ inline std::vector<const Variant *> pointers_to(const std::vector<Variant> &p_ar
 		pointers.push_back(&arg);
 	}
 	return pointers;
+}
+
+// Calls p_method on p_base by name, expecting success unless r_error is asked for.
+inline Variant call(Variant &p_base, const StringName &p_method, const std::vector<Variant> &p_args, Callable::CallError *r_error = nullptr) {
+	std::vector<const Variant *> pointers;
+	for (const Variant &arg : p_args) {
+		pointers.push_back(&arg);
+	}
+	Variant result;
+	Callable::CallError error;
+	p_base.callp(p_method, pointers.data(), int(pointers.size()), result, error);
+	if (r_error != nullptr) {
+		*r_error = error;
+	} else {
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	}
+	return result;
+}
+
+inline Variant call(Variant &p_base, const StringName &p_method, std::initializer_list<Variant> p_args = {}, Callable::CallError *r_error = nullptr) {
+	return call(p_base, p_method, std::vector<Variant>(p_args), r_error);
+}
+
+// The same on a temporary base (a const method, or one whose change is not looked at).
+inline Variant call_on(Variant p_base, const StringName &p_method, std::initializer_list<Variant> p_args = {}) {
+	return call(p_base, p_method, p_args);
 }
 
 // Calls p_method on p_base by name and expects success.
