@@ -8,6 +8,7 @@
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/variant_internal.h"
+#include "core/variant/variant_setget.h"
 #include "core/variant/variant_pools.h"
 
 #include <cstring>
@@ -788,6 +789,7 @@ void Variant::register_types() {
 	// as its part of the Variant machinery is built.
 	register_operators();
 	register_builtin_methods();
+	variant_setget_internal::register_variant_access();
 	register_constructors();
 	register_ptr_destructors();
 }
@@ -797,4 +799,5 @@ void Variant::unregister_types() {
 	// operator, constructor and pointer-destructor tables are plain static tables and stay;
 	// each registry is released here as its part of the Variant machinery is built.
 	unregister_builtin_methods();
+	variant_setget_internal::unregister_named_setters_getters();
 }
