@@ -433,9 +433,9 @@ void Variant::get_property_list(List<PropertyInfo> *p_list) const {
 		return;
 	}
 	if (type == OBJECT) {
-		const Object *object = get_live_object();
-		ERR_FAIL_NULL(object);
-		object->get_property_list(p_list);
+		const Object *obj = get_live_object();
+		ERR_FAIL_NULL(obj);
+		obj->get_property_list(p_list);
 		return;
 	}
 	for (uint32_t i = 0; i < member_names[type].size(); i++) {
