@@ -792,6 +792,7 @@ void Variant::register_types() {
 	variant_setget_internal::register_variant_access();
 	register_constructors();
 	register_ptr_destructors();
+	register_utility_functions();
 }
 
 void Variant::unregister_types() {
@@ -800,4 +801,5 @@ void Variant::unregister_types() {
 	// each registry is released here as its part of the Variant machinery is built.
 	unregister_builtin_methods();
 	variant_setget_internal::unregister_named_setters_getters();
+	unregister_utility_functions();
 }

@@ -207,6 +207,15 @@ public:
 	typedef void (*PTRKeyedGetter)(const void *p_base, const void *p_key, void *r_value);
 	typedef uint32_t (*PTRKeyedChecker)(const void *p_base, const void *p_key);
 
+	// The global functions scripts call by name (core/variant/variant_utility.h).
+	typedef void (*ValidatedUtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount);
+	typedef void (*PTRUtilityFunction)(void *r_ret, const void **p_args, int p_argcount);
+	enum UtilityFunctionType : int32_t {
+		UTILITY_FUNC_TYPE_MATH,
+		UTILITY_FUNC_TYPE_RANDOM,
+		UTILITY_FUNC_TYPE_GENERAL,
+	};
+
 	// Which access kind failed in get() and set().
 	enum AccessError : int32_t {
 		ACCESS_OK,
@@ -624,6 +633,31 @@ public:
 	bool iter_init(Variant &r_iter, bool &r_valid) const;
 	bool iter_next(Variant &r_iter, bool &r_valid) const;
 	Variant iter_get(const Variant &r_iter, bool &r_valid) const;
+
+	// The utility functions (core/variant/variant_utility.cpp), by name. An unknown name gives
+	// CALL_ERROR_INVALID_METHOD; a fixed-count function given another count gives the count
+	// error with its count as `expected` and does not run. The queries answer false, 0, null
+	// or an empty description for an unknown name; only the hash reports it.
+	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static bool has_utility_function(const StringName &p_name);
+	static ValidatedUtilityFunction get_validated_utility_function(const StringName &p_name);
+	static PTRUtilityFunction get_ptr_utility_function(const StringName &p_name);
+	static UtilityFunctionType get_utility_function_type(const StringName &p_name);
+	static MethodInfo get_utility_function_info(const StringName &p_name);
+	static int get_utility_function_argument_count(const StringName &p_name);
+	// NIL for an index the function does not declare.
+	static Type get_utility_function_argument_type(const StringName &p_name, int p_arg);
+	static String get_utility_function_argument_name(const StringName &p_name, int p_arg);
+	static bool has_utility_function_return_value(const StringName &p_name);
+	static Type get_utility_function_return_type(const StringName &p_name);
+	static bool is_utility_function_vararg(const StringName &p_name);
+	// A hash of the signature alone (counts, types, flags), which native callers compare.
+	static uint32_t get_utility_function_hash(const StringName &p_name);
+	// The names in registration order.
+	static void get_utility_function_list(List<StringName> *r_functions);
+	static int get_utility_function_count();
+	static void register_utility_functions();
+	static void unregister_utility_functions();
 
 	// Fills every Variant table once at start; the tables of parts not built yet stay empty.
 	static void register_types();
