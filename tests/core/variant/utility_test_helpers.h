@@ -92,6 +92,20 @@ inline Outcome call(const char *p_name, std::vector<Variant> p_args, Variant p_i
 	return outcome;
 }
 
+// Only the call by name, for functions whose results differ from call to call (draws of the
+// random generator, new objects).
+inline Variant value_by_name(const char *p_name, std::vector<Variant> p_args) {
+	std::vector<const Variant *> pointers;
+	for (const Variant &arg : p_args) {
+		pointers.push_back(&arg);
+	}
+	Variant value;
+	Callable::CallError error;
+	Variant::call_utility_function(StringName(p_name), &value, pointers.data(), int(pointers.size()), error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_name;
+	return value;
+}
+
 // The value a call by name gives, expecting CALL_OK.
 inline Variant value_of(const char *p_name, std::vector<Variant> p_args) {
 	const Outcome outcome = call(p_name, std::move(p_args));
