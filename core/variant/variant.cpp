@@ -8,8 +8,8 @@
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/variant_internal.h"
-#include "core/variant/variant_setget.h"
 #include "core/variant/variant_pools.h"
+#include "core/variant/variant_setget.h"
 
 #include <cstring>
 #include <new>

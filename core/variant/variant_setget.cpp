@@ -167,16 +167,24 @@ void register_member_accessor(Variant::Type p_type, const char *p_name, const Va
 }
 
 // A plain field reached through an expression on `b`.
-#define VEXON_SETGET_FIELD(m_name, m_base, m_type, m_expr)                 \
-	struct m_name {                                                        \
-		static m_type get(const m_base &b) { return m_expr; }              \
-		static void set(m_base &b, const m_type &p_value) { m_expr = p_value; } \
+#define VEXON_SETGET_FIELD(m_name, m_base, m_type, m_expr)  \
+	struct m_name {                                         \
+		static m_type get(const m_base &b) {                \
+			return m_expr;                                  \
+		}                                                   \
+		static void set(m_base &b, const m_type &p_value) { \
+			m_expr = p_value;                               \
+		}                                                   \
 	};
 // A computed member: a getter and a setter method of the base.
-#define VEXON_SETGET_METHODS(m_name, m_base, m_type, m_get, m_set)         \
-	struct m_name {                                                        \
-		static m_type get(const m_base &b) { return b.m_get(); }           \
-		static void set(m_base &b, const m_type &p_value) { b.m_set(p_value); } \
+#define VEXON_SETGET_METHODS(m_name, m_base, m_type, m_get, m_set) \
+	struct m_name {                                                \
+		static m_type get(const m_base &b) {                       \
+			return b.m_get();                                      \
+		}                                                          \
+		static void set(m_base &b, const m_type &p_value) {        \
+			b.m_set(p_value);                                      \
+		}                                                          \
 	};
 
 VEXON_SETGET_FIELD(SetgetV2x, Vector2, float, b.x)

@@ -292,11 +292,11 @@ void register_general_utility_functions();
 // and give an empty result.
 struct VariantUtilityEncoding {
 	// Writes the value (or, with a null buffer, measures it) into r_len bytes.
-	Error (*encode_variant)(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_full_objects, int p_depth) = nullptr;
-	Error (*decode_variant)(Variant &r_variant, const uint8_t *p_buffer, int p_len, int *r_len, bool p_allow_objects, int p_depth) = nullptr;
+	Error (*encode_variant)(const Variant &p_variant, uint8_t *r_buffer, int32_t &r_len, bool p_full_objects, int32_t p_depth) = nullptr;
+	Error (*decode_variant)(Variant &r_variant, const uint8_t *p_buffer, int32_t p_len, int32_t *r_len, bool p_allow_objects, int32_t p_depth) = nullptr;
 	// The text value syntax, both ways.
 	Error (*write_to_string)(const Variant &p_variant, String &r_string) = nullptr;
-	Error (*parse_string)(const String &p_string, Variant &r_value, String &r_error_text, int &r_error_line) = nullptr;
+	Error (*parse_string)(const String &p_string, Variant &r_value, String &r_error_text, int32_t &r_error_line) = nullptr;
 };
 
 namespace variant_utility_internal {

@@ -141,7 +141,7 @@ Variant util_convert(const Variant &p_value, Variant::Type p_type) {
 PackedByteArray util_encode(const Variant &p_variant, bool p_full_objects) {
 	const VariantUtilityEncoding &encoding = variant_utility_internal::get_encoding();
 	ERR_FAIL_NULL_V_MSG(encoding.encode_variant, PackedByteArray(), "The binary Variant encoding is not available in this build.");
-	int len = 0;
+	int32_t len = 0;
 	if (encoding.encode_variant(p_variant, nullptr, len, p_full_objects, 0) != OK) {
 		return PackedByteArray();
 	}
@@ -157,7 +157,7 @@ Variant util_decode(const PackedByteArray &p_bytes, bool p_allow_objects) {
 	const VariantUtilityEncoding &encoding = variant_utility_internal::get_encoding();
 	ERR_FAIL_NULL_V_MSG(encoding.decode_variant, Variant(), "The binary Variant encoding is not available in this build.");
 	Variant value;
-	if (encoding.decode_variant(value, p_bytes.ptr(), int(p_bytes.size()), nullptr, p_allow_objects, 0) != OK) {
+	if (encoding.decode_variant(value, p_bytes.ptr(), int32_t(p_bytes.size()), nullptr, p_allow_objects, 0) != OK) {
 		return Variant();
 	}
 	return value;
@@ -292,7 +292,7 @@ struct VariantUtilityGeneral {
 		ERR_FAIL_NULL_V_MSG(encoding.parse_string, Variant(), "The text Variant encoding is not available in this build.");
 		Variant value;
 		String error_text;
-		int error_line = 0;
+		int32_t error_line = 0;
 		encoding.parse_string(p_string, value, error_text, error_line);
 		return value;
 	}

@@ -233,7 +233,7 @@ TEST(VariantUtilityGeneral, PrintingReachesThePrintersAndReports) {
 
 std::vector<bool> general_test_object_flags;
 
-Error general_test_encode(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_full_objects, int) {
+Error general_test_encode(const Variant &p_variant, uint8_t *r_buffer, int32_t &r_len, bool p_full_objects, int32_t) {
 	general_test_object_flags.push_back(p_full_objects);
 	r_len = 1;
 	if (r_buffer != nullptr) {
@@ -242,7 +242,7 @@ Error general_test_encode(const Variant &p_variant, uint8_t *r_buffer, int &r_le
 	return OK;
 }
 
-Error general_test_decode(Variant &r_variant, const uint8_t *p_buffer, int p_len, int *, bool p_allow_objects, int) {
+Error general_test_decode(Variant &r_variant, const uint8_t *p_buffer, int32_t p_len, int32_t *, bool p_allow_objects, int32_t) {
 	general_test_object_flags.push_back(p_allow_objects);
 	ERR_FAIL_COND_V(p_len < 1, ERR_INVALID_DATA);
 	r_variant = int64_t(p_buffer[0]);
