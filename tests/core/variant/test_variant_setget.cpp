@@ -269,6 +269,16 @@ TEST(VariantSetget, PropertyListsAndTypeQueries) {
 	errors.clear();
 	EXPECT_FALSE(Variant::has_member(Variant::Type(-1), "x"));
 	EXPECT_EQ(errors.count(), 1u);
+
+	// After the shutdown teardown nothing is found; registering again restores the members.
+	variant_setget_internal::unregister_named_setters_getters();
+	EXPECT_FALSE(Variant::has_member(Variant::VECTOR2, "x"));
+	bool valid = true;
+	Variant vector = Vector2(1, 2);
+	vector.set_named("x", 5, valid);
+	EXPECT_FALSE(valid);
+	variant_setget_internal::register_named_setters_getters();
+	EXPECT_TRUE(Variant::has_member(Variant::VECTOR2, "x"));
 }
 
 // --- Keyed access and the generic get and set ----------------------------------------------

@@ -3,6 +3,8 @@
 
 #include "core/variant/variant_setget.h"
 
+#include "core/object/class_db.h"
+#include "core/object/method_bind_templates.h"
 #include "core/object/object.h"
 #include "tests/core/variant/container_test_helpers.h"
 #include "tests/test_host/error_capture.h"
@@ -75,6 +77,56 @@ TEST(VariantSetgetIter, EveryIterableTypeWalksItsElements) {
 	EXPECT_EQ(iter, Variant("untouched"));
 	iter_walk(0, nullptr, &iter);
 	EXPECT_EQ(iter, Variant(int64_t(0)));
+}
+
+// Walks its iterator from 0 up to `limit` in steps of 2 and hands out ten times the iterator;
+// with `drop` set, _iter_init empties the state array instead.
+class IterStepper : public Object {
+	VXCLASS(IterStepper, Object);
+
+protected:
+	static void _bind_methods();
+
+public:
+	int64_t limit = 5;
+	bool drop = false;
+
+	bool iter_start(Array p_state) {
+		if (drop) {
+			p_state.clear();
+			return true;
+		}
+		p_state[0] = 0;
+		return limit > 0;
+	}
+	bool iter_step(Array p_state) {
+		const int64_t next = int64_t(p_state[0]) + 2;
+		p_state[0] = next;
+		return next < limit;
+	}
+	int64_t iter_value(int64_t p_iter) const { return p_iter * 10; }
+};
+
+void IterStepper::_bind_methods() {
+	ClassDB::bind_method("_iter_init", &IterStepper::iter_start);
+	ClassDB::bind_method("_iter_next", &IterStepper::iter_step);
+	ClassDB::bind_method("_iter_get", &IterStepper::iter_value);
+}
+
+TEST(VariantSetgetIter, ObjectsIterateThroughTheirMethods) {
+	IterStepper *stepper = memnew(IterStepper);
+	const Variant holder = stepper;
+	const std::vector<Variant> elements = iter_walk(holder);
+	const std::vector<Variant> expected = { int64_t(0), int64_t(20), int64_t(40) };
+	EXPECT_EQ(elements, expected);
+
+	stepper->drop = true;
+	bool valid = true;
+	Variant iter = 7;
+	EXPECT_FALSE(holder.iter_init(iter, valid));
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(iter, Variant(7)); // Unchanged.
+	memdelete(stepper);
 }
 
 TEST(VariantSetgetIter, WhatCannotBeIteratedSaysSo) {
