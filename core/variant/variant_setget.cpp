@@ -52,8 +52,10 @@ struct SetgetFloatMember {
 		r_valid = true;
 	}
 	static void getter(const Variant *p_base, Variant *r_ret) {
+		// Read before the result changes: the result may be the base itself.
+		const double member = double(Acc::get(base(p_base)));
 		setget_retype(r_ret, Variant::FLOAT);
-		*VariantInternal::get_float(r_ret) = double(Acc::get(base(p_base)));
+		*VariantInternal::get_float(r_ret) = member;
 	}
 	static void validated_setter(Variant *p_base, const Variant *p_value) {
 		Acc::set(base(p_base), float(*VariantInternal::get_float(p_value)));
@@ -89,8 +91,9 @@ struct SetgetIntMember {
 		r_valid = true;
 	}
 	static void getter(const Variant *p_base, Variant *r_ret) {
+		const int64_t member = int64_t(Acc::get(base(p_base)));
 		setget_retype(r_ret, Variant::INT);
-		*VariantInternal::get_int(r_ret) = int64_t(Acc::get(base(p_base)));
+		*VariantInternal::get_int(r_ret) = member;
 	}
 	static void validated_setter(Variant *p_base, const Variant *p_value) {
 		Acc::set(base(p_base), variant_setget_internal::int32_from_int(*VariantInternal::get_int(p_value)));

@@ -407,7 +407,9 @@ struct IdxArray {
 			*r_oob = true;
 			return;
 		}
-		*r_ret = array[int32_t(index)];
+		// Copied out first: the result may hold this very array.
+		const Variant element = array[int32_t(index)];
+		*r_ret = element;
 		*r_oob = false;
 	}
 	// Writes the value, converted to a typed array's element type; false when the type
@@ -469,7 +471,8 @@ struct IdxDictionary {
 		const Variant *value = VariantInternal::get_dictionary(p_base)->getptr(Variant(p_index));
 		*r_oob = value == nullptr;
 		if (value != nullptr) {
-			*r_ret = *value;
+			const Variant element = *value;
+			*r_ret = element;
 		}
 	}
 	static void set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {

@@ -19,7 +19,9 @@ struct KeyedDictionary {
 		const Variant *value = VariantInternal::get_dictionary(p_base)->getptr(*p_key);
 		*r_valid = value != nullptr;
 		if (value != nullptr) {
-			*r_ret = *value;
+			// Copied out first: the result may hold this very dictionary.
+			const Variant element = *value;
+			*r_ret = element;
 		}
 	}
 	static void set(Variant *p_base, const Variant *p_key, const Variant *p_value, bool *r_valid) {

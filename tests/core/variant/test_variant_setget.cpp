@@ -110,6 +110,10 @@ TEST(VariantSetget, EveryMemberAgreesInItsThreeForms) {
 			VariantInternal::retype(&bare_result, member_type);
 			Variant::get_member_ptr_getter(type, name)(VariantInternal::get_opaque_pointer(&base), VariantInternal::get_opaque_pointer(&bare_result));
 			EXPECT_EQ(bare_result, checked);
+			// The checked getter may write over its own base.
+			Variant aliased = base;
+			variant_setget_internal::find_member(type, name)->getter(&aliased, &aliased);
+			EXPECT_EQ(aliased, checked);
 
 			// Writes of the sample value: the three forms leave the same base.
 			const Variant value = setget_sample(member_type);
