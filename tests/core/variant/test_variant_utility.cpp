@@ -4,6 +4,7 @@
 #include "core/object/property_info.h"
 #include "tests/core/variant/utility_test_helpers.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/print_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,51 @@ TEST(VariantUtility, CallByNameChecksTheCount) {
 	// Arguments convert leniently and never fail.
 	EXPECT_DOUBLE_EQ(double(utility_test::value_of("sin", { "0.5" })), std::sin(0.5));
 	EXPECT_EQ(utility_test::value_of("sin", { Array() }), Variant(0.0));
+}
+
+void utility_test_raw_sink(const String &) {
+}
+
+TEST(VariantUtility, EveryFunctionAgreesInItsThreeForms) {
+	PrintCapture prints;
+	ErrorCapture errors;
+	variant_utility_internal::set_raw_printer(&utility_test_raw_sink);
+	List<StringName> names;
+	Variant::get_utility_function_list(&names);
+	int checked = 0;
+	for (const StringName &name : names) {
+		const String text = name;
+		// Draws and new objects differ from call to call; they have tests of their own.
+		if ((Variant::get_utility_function_type(name) == Variant::UTILITY_FUNC_TYPE_RANDOM && text != "rand_from_seed") || text == "weakref" || text == "rid_allocate_id") {
+			continue;
+		}
+		SCOPED_TRACE(text.utf8().get_data());
+		std::vector<Variant> args;
+		for (int i = 0; i < Variant::get_utility_function_argument_count(name); i++) {
+			switch (Variant::get_utility_function_argument_type(name, i)) {
+				case Variant::INT:
+					args.push_back(int64_t(3 + i));
+					break;
+				case Variant::FLOAT:
+					args.push_back(0.25 + i);
+					break;
+				case Variant::STRING:
+					args.push_back("1");
+					break;
+				case Variant::PACKED_BYTE_ARRAY:
+					args.push_back(PackedByteArray());
+					break;
+				default:
+					args.push_back(int64_t(2 + i));
+					break;
+			}
+		}
+		const CharString utf8 = text.utf8();
+		utility_test::call(utf8.get_data(), args);
+		checked++;
+	}
+	variant_utility_internal::set_raw_printer(nullptr);
+	EXPECT_EQ(checked, 114 - 9);
 }
 
 UtilityFunctionRecord utility_test_record(int32_t p_argcount, int p_names) {
