@@ -208,12 +208,12 @@ public:
 	typedef uint32_t (*PTRKeyedChecker)(const void *p_base, const void *p_key);
 
 	// The global functions scripts call by name (core/variant/variant_utility.h).
-	typedef void (*ValidatedUtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount);
-	typedef void (*PTRUtilityFunction)(void *r_ret, const void **p_args, int p_argcount);
-	enum UtilityFunctionType : int32_t {
-		UTILITY_FUNC_TYPE_MATH,
-		UTILITY_FUNC_TYPE_RANDOM,
-		UTILITY_FUNC_TYPE_GENERAL,
+	typedef void (*ValidatedUtilityCall)(Variant *r_ret, const Variant **p_args, int p_argcount);
+	typedef void (*PtrUtilityCall)(void *r_ret, const void **p_args, int p_argcount);
+	enum UtilityCategory : int32_t {
+		UTILITY_MATH,
+		UTILITY_RANDOM,
+		UTILITY_GENERAL,
 	};
 
 	// Which access kind failed in get() and set().
@@ -640,9 +640,9 @@ public:
 	// or an empty description for an unknown name; only the hash reports it.
 	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	static bool has_utility_function(const StringName &p_name);
-	static ValidatedUtilityFunction get_validated_utility_function(const StringName &p_name);
-	static PTRUtilityFunction get_ptr_utility_function(const StringName &p_name);
-	static UtilityFunctionType get_utility_function_type(const StringName &p_name);
+	static ValidatedUtilityCall get_validated_utility_function(const StringName &p_name);
+	static PtrUtilityCall get_ptr_utility_function(const StringName &p_name);
+	static UtilityCategory get_utility_function_category(const StringName &p_name);
 	static MethodInfo get_utility_function_info(const StringName &p_name);
 	static int get_utility_function_argument_count(const StringName &p_name);
 	// NIL for an index the function does not declare.

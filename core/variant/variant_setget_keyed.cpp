@@ -14,7 +14,7 @@ namespace {
 
 VariantKeyedAccessInfo keyed_access_table[Variant::VARIANT_MAX];
 
-struct KeyedDictionary {
+struct VariantKeyedSetGetDictionary {
 	static void get(const Variant *p_base, const Variant *p_key, Variant *r_ret, bool *r_valid) {
 		const Variant *value = VariantInternal::get_dictionary(p_base)->getptr(*p_key);
 		*r_valid = value != nullptr;
@@ -125,7 +125,7 @@ bool keyed_index_of(const Variant &p_key, int64_t &r_index) {
 namespace variant_setget_internal {
 
 void register_keyed_access() {
-	keyed_register<KeyedDictionary>(Variant::DICTIONARY);
+	keyed_register<VariantKeyedSetGetDictionary>(Variant::DICTIONARY);
 	keyed_register<VariantKeyedSetGetObject>(Variant::OBJECT);
 }
 

@@ -110,19 +110,19 @@ bool Variant::has_utility_function(const StringName &p_name) {
 	return utility_lookup(p_name) != nullptr;
 }
 
-Variant::ValidatedUtilityFunction Variant::get_validated_utility_function(const StringName &p_name) {
+Variant::ValidatedUtilityCall Variant::get_validated_utility_function(const StringName &p_name) {
 	const UtilityFunctionRecord *record = utility_lookup(p_name);
 	return record != nullptr ? record->validated_call : nullptr;
 }
 
-Variant::PTRUtilityFunction Variant::get_ptr_utility_function(const StringName &p_name) {
+Variant::PtrUtilityCall Variant::get_ptr_utility_function(const StringName &p_name) {
 	const UtilityFunctionRecord *record = utility_lookup(p_name);
 	return record != nullptr ? record->ptr_call : nullptr;
 }
 
-Variant::UtilityFunctionType Variant::get_utility_function_type(const StringName &p_name) {
+Variant::UtilityCategory Variant::get_utility_function_category(const StringName &p_name) {
 	const UtilityFunctionRecord *record = utility_lookup(p_name);
-	return record != nullptr ? record->category : UTILITY_FUNC_TYPE_MATH;
+	return record != nullptr ? record->category : UTILITY_MATH;
 }
 
 MethodInfo Variant::get_utility_function_info(const StringName &p_name) {

@@ -30,13 +30,13 @@
 #include <type_traits>
 #include <utility>
 
-typedef void (*UtilityFunctionCall)(Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+typedef void (*UtilityCall)(Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 
 // One registered function.
 struct UtilityFunctionRecord {
-	UtilityFunctionCall call = nullptr;
-	Variant::ValidatedUtilityFunction validated_call = nullptr;
-	Variant::PTRUtilityFunction ptr_call = nullptr;
+	UtilityCall call = nullptr;
+	Variant::ValidatedUtilityCall validated_call = nullptr;
+	Variant::PtrUtilityCall ptr_call = nullptr;
 	// The argument names in order; empty for the vararg functions.
 	Vector<String> argnames;
 	bool is_vararg = false;
@@ -47,7 +47,7 @@ struct UtilityFunctionRecord {
 	Variant::Type (*get_arg_type)(int32_t p_arg) = nullptr;
 	// NIL with returns_value: any type; NIL without: no result.
 	Variant::Type return_type = Variant::NIL;
-	Variant::UtilityFunctionType category = Variant::UTILITY_FUNC_TYPE_MATH;
+	Variant::UtilityCategory category = Variant::UTILITY_MATH;
 };
 
 // --- Parameter and result forms ---------------------------------------------------------------
@@ -262,7 +262,7 @@ namespace variant_utility_internal {
 void register_utility_function(const char *p_name, const UtilityFunctionRecord &p_record);
 
 template <typename T>
-void register_utility(const char *p_name, std::initializer_list<const char *> p_argnames, Variant::UtilityFunctionType p_category, Variant::Type (*p_arg_type)(int32_t) = nullptr) {
+void register_utility(const char *p_name, std::initializer_list<const char *> p_argnames, Variant::UtilityCategory p_category, Variant::Type (*p_arg_type)(int32_t) = nullptr) {
 	UtilityFunctionRecord record;
 	record.call = &T::call;
 	record.validated_call = &T::validated_call;

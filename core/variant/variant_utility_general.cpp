@@ -318,10 +318,10 @@ struct VariantUtilityGeneral {
 namespace variant_utility_internal {
 
 #define VEXON_UTIL_GEN(m_name, m_category, ...) register_utility<VEXON_UTIL_FN(VariantUtilityGeneral::m_name)>(#m_name, { __VA_ARGS__ }, m_category)
-#define VEXON_UTIL_GEN_VARARG(m_type, m_name, m_count) register_utility<UtilVararg<m_type, &VariantUtilityGeneral::m_name, m_count>>(#m_name, {}, Variant::UTILITY_FUNC_TYPE_GENERAL)
+#define VEXON_UTIL_GEN_VARARG(m_type, m_name, m_count) register_utility<UtilVararg<m_type, &VariantUtilityGeneral::m_name, m_count>>(#m_name, {}, Variant::UTILITY_GENERAL)
 
 void register_random_utility_functions() {
-	const Variant::UtilityFunctionType random = Variant::UTILITY_FUNC_TYPE_RANDOM;
+	const Variant::UtilityCategory random = Variant::UTILITY_RANDOM;
 	register_utility<VEXON_UTIL_FN(VariantUtilityGeneral::randomize)>("randomize", {}, random);
 	register_utility<VEXON_UTIL_FN(VariantUtilityGeneral::randi)>("randi", {}, random);
 	register_utility<VEXON_UTIL_FN(VariantUtilityGeneral::randf)>("randf", {}, random);
@@ -333,7 +333,7 @@ void register_random_utility_functions() {
 }
 
 void register_general_utility_functions() {
-	const Variant::UtilityFunctionType general = Variant::UTILITY_FUNC_TYPE_GENERAL;
+	const Variant::UtilityCategory general = Variant::UTILITY_GENERAL;
 	register_utility<VEXON_UTIL_FN_ERR(VariantUtilityGeneral::weakref)>("weakref", { "obj" }, general);
 	VEXON_UTIL_GEN(_typeof, general, "variable");
 	VEXON_UTIL_GEN(type_convert, general, "variant", "type");

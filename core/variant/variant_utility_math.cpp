@@ -426,8 +426,8 @@ struct VariantUtilityMath {
 
 namespace variant_utility_internal {
 
-#define VEXON_UTIL_MATH(m_name, ...) register_utility<VEXON_UTIL_FN(VariantUtilityMath::m_name)>(#m_name, { __VA_ARGS__ }, Variant::UTILITY_FUNC_TYPE_MATH)
-#define VEXON_UTIL_MATH_ERR(m_name, ...) register_utility<VEXON_UTIL_FN_ERR(VariantUtilityMath::m_name)>(#m_name, { __VA_ARGS__ }, Variant::UTILITY_FUNC_TYPE_MATH)
+#define VEXON_UTIL_MATH(m_name, ...) register_utility<VEXON_UTIL_FN(VariantUtilityMath::m_name)>(#m_name, { __VA_ARGS__ }, Variant::UTILITY_MATH)
+#define VEXON_UTIL_MATH_ERR(m_name, ...) register_utility<VEXON_UTIL_FN_ERR(VariantUtilityMath::m_name)>(#m_name, { __VA_ARGS__ }, Variant::UTILITY_MATH)
 
 void register_math_utility_functions() {
 	VEXON_UTIL_MATH(sin, "angle_rad");
@@ -497,10 +497,10 @@ void register_math_utility_functions() {
 	VEXON_UTIL_MATH_ERR(wrap, "value", "min", "max");
 	VEXON_UTIL_MATH(wrapi, "value", "min", "max");
 	VEXON_UTIL_MATH(wrapf, "value", "min", "max");
-	register_utility<UtilVararg<Variant, &VariantUtilityMath::max, 2>>("max", {}, Variant::UTILITY_FUNC_TYPE_MATH);
+	register_utility<UtilVararg<Variant, &VariantUtilityMath::max, 2>>("max", {}, Variant::UTILITY_MATH);
 	VEXON_UTIL_MATH(maxi, "a", "b");
 	VEXON_UTIL_MATH(maxf, "a", "b");
-	register_utility<UtilVararg<Variant, &VariantUtilityMath::min, 2>>("min", {}, Variant::UTILITY_FUNC_TYPE_MATH);
+	register_utility<UtilVararg<Variant, &VariantUtilityMath::min, 2>>("min", {}, Variant::UTILITY_MATH);
 	VEXON_UTIL_MATH(mini, "a", "b");
 	VEXON_UTIL_MATH(minf, "a", "b");
 	VEXON_UTIL_MATH_ERR(clamp, "value", "min", "max");

@@ -24,16 +24,16 @@ TEST(VariantUtility, TheTableHoldsEveryFunctionWithItsSignature) {
 	int vararg = 0;
 	int without_result = 0;
 	for (const StringName &name : names) {
-		per_category[Variant::get_utility_function_type(name)]++;
+		per_category[Variant::get_utility_function_category(name)]++;
 		vararg += Variant::is_utility_function_vararg(name) ? 1 : 0;
 		without_result += Variant::has_utility_function_return_value(name) ? 0 : 1;
 		// The description names as many arguments as are declared, except for vararg ones.
 		const MethodInfo info = Variant::get_utility_function_info(name);
 		EXPECT_EQ(info.arguments.size(), Variant::is_utility_function_vararg(name) ? 0 : Variant::get_utility_function_argument_count(name)) << String(name).utf8().get_data();
 	}
-	EXPECT_EQ(per_category[Variant::UTILITY_FUNC_TYPE_MATH], 78);
-	EXPECT_EQ(per_category[Variant::UTILITY_FUNC_TYPE_RANDOM], 8);
-	EXPECT_EQ(per_category[Variant::UTILITY_FUNC_TYPE_GENERAL], 28);
+	EXPECT_EQ(per_category[Variant::UTILITY_MATH], 78);
+	EXPECT_EQ(per_category[Variant::UTILITY_RANDOM], 8);
+	EXPECT_EQ(per_category[Variant::UTILITY_GENERAL], 28);
 	EXPECT_EQ(vararg, 12);
 	EXPECT_EQ(without_result, 11);
 
@@ -148,7 +148,7 @@ TEST(VariantUtility, EveryFunctionAgreesInItsThreeForms) {
 	for (const StringName &name : names) {
 		const String text = name;
 		// Draws and new objects differ from call to call; they have tests of their own.
-		if ((Variant::get_utility_function_type(name) == Variant::UTILITY_FUNC_TYPE_RANDOM && text != "rand_from_seed") || text == "weakref" || text == "rid_allocate_id") {
+		if ((Variant::get_utility_function_category(name) == Variant::UTILITY_RANDOM && text != "rand_from_seed") || text == "weakref" || text == "rid_allocate_id") {
 			continue;
 		}
 		SCOPED_TRACE(text.utf8().get_data());

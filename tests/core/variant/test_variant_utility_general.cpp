@@ -94,7 +94,7 @@ TEST(VariantUtilityGeneral, ConcurrentDrawsTakeTheSequenceWithoutTearing) {
 		expected.push_back(Math::rand());
 	}
 	Math::seed(99);
-	const Variant::ValidatedUtilityFunction randi = Variant::get_validated_utility_function("randi");
+	const Variant::ValidatedUtilityCall randi = Variant::get_validated_utility_function("randi");
 	std::vector<uint32_t> drawn[4];
 	std::vector<std::thread> threads;
 	for (int t = 0; t < 4; t++) {
