@@ -87,12 +87,14 @@ int32_t RandomPCG::random(int32_t p_from, int32_t p_to) {
 	if (p_from == p_to) {
 		return p_from;
 	}
-	// The span is formed in 32-bit wrapping arithmetic: the distance between the ends,
-	// plus one. It never reaches 0, so the bounded draw below always has a range.
-	const int32_t difference = (int32_t)((uint32_t)p_from - (uint32_t)p_to);
-	const uint32_t span = (uint32_t)Math::abs(difference) + 1u;
+	// The span is formed in 64 bits: the distance between the ends plus one reaches 2^32 for
+	// the full 32-bit range, where 32-bit arithmetic would wrap it to a tiny span. That one
+	// span is every 32-bit value, which a plain draw gives.
 	const int32_t low = p_from < p_to ? p_from : p_to;
-	return (int32_t)((uint32_t)low + rand(span));
+	const int32_t high = p_from < p_to ? p_to : p_from;
+	const uint64_t span = uint64_t(int64_t(high) - int64_t(low)) + 1u;
+	const uint32_t offset = span > UINT32_MAX ? rand() : rand(uint32_t(span));
+	return (int32_t)((uint32_t)low + offset);
 }
 
 float RandomPCG::random(float p_from, float p_to) {

@@ -13,118 +13,6 @@
 
 namespace {
 
-// The components of the vector, quaternion and colour values by name, and the properties
-// of objects: what nested property paths step through. (Variant's own named-member access
-// takes this over once it exists.)
-int component_index(Variant::Type p_type, const StringName &p_name) {
-	static const char *const xyzw[] = { "x", "y", "z", "w" };
-	static const char *const rgba[] = { "r", "g", "b", "a" };
-	int count = 0;
-	const char *const *names = xyzw;
-	switch (p_type) {
-		case Variant::VECTOR2:
-		case Variant::VECTOR2I:
-			count = 2;
-			break;
-		case Variant::VECTOR3:
-		case Variant::VECTOR3I:
-			count = 3;
-			break;
-		case Variant::VECTOR4:
-		case Variant::VECTOR4I:
-		case Variant::QUATERNION:
-			count = 4;
-			break;
-		case Variant::COLOR:
-			count = 4;
-			names = rgba;
-			break;
-		default:
-			return -1;
-	}
-	for (int i = 0; i < count; i++) {
-		if (p_name == names[i]) {
-			return i;
-		}
-	}
-	return -1;
-}
-
-Variant get_member(const Variant &p_value, const StringName &p_name, bool &r_valid) {
-	if (p_value.get_type() == Variant::OBJECT) {
-		Object *object = p_value.get_live_object();
-		r_valid = false;
-		return object != nullptr ? object->get(p_name, &r_valid) : Variant();
-	}
-	const int index = component_index(p_value.get_type(), p_name);
-	r_valid = index >= 0;
-	switch (index < 0 ? Variant::NIL : p_value.get_type()) {
-		case Variant::VECTOR2:
-			return (*VariantInternal::get_vector2(&p_value))[index];
-		case Variant::VECTOR2I:
-			return (*VariantInternal::get_vector2i(&p_value))[index];
-		case Variant::VECTOR3:
-			return (*VariantInternal::get_vector3(&p_value))[index];
-		case Variant::VECTOR3I:
-			return (*VariantInternal::get_vector3i(&p_value))[index];
-		case Variant::VECTOR4:
-			return (*VariantInternal::get_vector4(&p_value))[index];
-		case Variant::VECTOR4I:
-			return (*VariantInternal::get_vector4i(&p_value))[index];
-		case Variant::QUATERNION:
-			return (*VariantInternal::get_quaternion(&p_value))[index];
-		case Variant::COLOR:
-			return (*VariantInternal::get_color(&p_value))[index];
-		default:
-			return Variant();
-	}
-}
-
-void set_member(Variant &p_value, const StringName &p_name, const Variant &p_member, bool &r_valid) {
-	if (p_value.get_type() == Variant::OBJECT) {
-		Object *object = p_value.get_live_object();
-		r_valid = false;
-		if (object != nullptr) {
-			object->set(p_name, p_member, &r_valid);
-		}
-		return;
-	}
-	const int index = component_index(p_value.get_type(), p_name);
-	const bool number = p_member.get_type() == Variant::INT || p_member.get_type() == Variant::FLOAT;
-	r_valid = index >= 0 && number;
-	if (!r_valid) {
-		return;
-	}
-	switch (p_value.get_type()) {
-		case Variant::VECTOR2:
-			(*VariantInternal::get_vector2(&p_value))[index] = float(double(p_member));
-			break;
-		case Variant::VECTOR2I:
-			(*VariantInternal::get_vector2i(&p_value))[index] = int32_t(p_member);
-			break;
-		case Variant::VECTOR3:
-			(*VariantInternal::get_vector3(&p_value))[index] = float(double(p_member));
-			break;
-		case Variant::VECTOR3I:
-			(*VariantInternal::get_vector3i(&p_value))[index] = int32_t(p_member);
-			break;
-		case Variant::VECTOR4:
-			(*VariantInternal::get_vector4(&p_value))[index] = float(double(p_member));
-			break;
-		case Variant::VECTOR4I:
-			(*VariantInternal::get_vector4i(&p_value))[index] = int32_t(p_member);
-			break;
-		case Variant::QUATERNION:
-			(*VariantInternal::get_quaternion(&p_value))[index] = float(double(p_member));
-			break;
-		case Variant::COLOR:
-			(*VariantInternal::get_color(&p_value))[index] = float(double(p_member));
-			break;
-		default:
-			break;
-	}
-}
-
 constexpr const char *METADATA_PREFIX = "metadata/";
 
 } // namespace
@@ -215,7 +103,7 @@ Variant Object::get_indexed(const Vector<StringName> &p_names, bool *r_valid) co
 	if (!p_names.is_empty()) {
 		current = get(p_names[0], &valid);
 		for (int64_t i = 1; i < p_names.size() && valid; i++) {
-			current = get_member(current, p_names[i], valid);
+			current = current.get_named(p_names[i], valid);
 		}
 	}
 	if (r_valid != nullptr) {
@@ -245,7 +133,7 @@ void Object::set_indexed(const Vector<StringName> &p_names, const Variant &p_val
 		return;
 	}
 	for (int64_t i = 1; i < count - 1; i++) {
-		value_stack.push_back(get_member(value_stack[value_stack.size() - 1], p_names[i], valid));
+		value_stack.push_back(value_stack[value_stack.size() - 1].get_named(p_names[i], valid));
 		if (!valid) {
 			return;
 		}
@@ -253,7 +141,7 @@ void Object::set_indexed(const Vector<StringName> &p_names, const Variant &p_val
 	value_stack.push_back(p_value);
 	for (int64_t i = count - 1; i >= 1; i--) {
 		const uint32_t top = value_stack.size() - 1;
-		set_member(value_stack[top - 1], p_names[i], value_stack[top], valid);
+		value_stack[top - 1].set_named(p_names[i], value_stack[top], valid);
 		value_stack.resize(top);
 		if (!valid) {
 			return;

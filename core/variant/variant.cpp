@@ -9,6 +9,7 @@
 #include "core/templates/hash_map.h"
 #include "core/variant/variant_internal.h"
 #include "core/variant/variant_pools.h"
+#include "core/variant/variant_setget.h"
 
 #include <cstring>
 #include <new>
@@ -788,8 +789,10 @@ void Variant::register_types() {
 	// as its part of the Variant machinery is built.
 	register_operators();
 	register_builtin_methods();
+	variant_setget_internal::register_variant_access();
 	register_constructors();
 	register_ptr_destructors();
+	register_utility_functions();
 }
 
 void Variant::unregister_types() {
@@ -797,4 +800,6 @@ void Variant::unregister_types() {
 	// operator, constructor and pointer-destructor tables are plain static tables and stay;
 	// each registry is released here as its part of the Variant machinery is built.
 	unregister_builtin_methods();
+	variant_setget_internal::unregister_named_setters_getters();
+	unregister_utility_functions();
 }

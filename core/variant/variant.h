@@ -61,6 +61,7 @@ struct Vector4;
 struct Vector4i;
 class Object;
 struct MethodInfo;
+struct PropertyInfo;
 
 class Variant {
 public:
@@ -189,6 +190,39 @@ public:
 	// also called the validated-call and pointer-call entries).
 	typedef void (*ValidatedBuiltInMethod)(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret);
 	typedef void (*PTRBuiltInMethod)(void *p_base, const void **p_args, void *r_ret, int p_argcount);
+	// The fast entries of named members, indices and keys (see core/variant/variant_setget.h):
+	// validated ones take Variants of proven types, pointer ones the bare values.
+	typedef void (*ValidatedSetter)(Variant *p_base, const Variant *p_value);
+	typedef void (*ValidatedGetter)(const Variant *p_base, Variant *r_ret);
+	typedef void (*PTRSetter)(void *p_base, const void *p_value);
+	typedef void (*PTRGetter)(const void *p_base, void *r_value);
+	typedef void (*ValidatedIndexedSetter)(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob);
+	typedef void (*ValidatedIndexedGetter)(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob);
+	typedef void (*PTRIndexedSetter)(void *p_base, int64_t p_index, const void *p_value);
+	typedef void (*PTRIndexedGetter)(const void *p_base, int64_t p_index, void *r_value);
+	typedef void (*ValidatedKeyedSetter)(Variant *p_base, const Variant *p_key, const Variant *p_value, bool *r_valid);
+	typedef void (*ValidatedKeyedGetter)(const Variant *p_base, const Variant *p_key, Variant *r_ret, bool *r_valid);
+	typedef bool (*ValidatedKeyedChecker)(const Variant *p_base, const Variant *p_key, bool *r_valid);
+	typedef void (*PTRKeyedSetter)(void *p_base, const void *p_key, const void *p_value);
+	typedef void (*PTRKeyedGetter)(const void *p_base, const void *p_key, void *r_value);
+	typedef uint32_t (*PTRKeyedChecker)(const void *p_base, const void *p_key);
+
+	// The global functions scripts call by name (core/variant/variant_utility.h).
+	typedef void (*ValidatedUtilityCall)(Variant *r_ret, const Variant **p_args, int p_argcount);
+	typedef void (*PtrUtilityCall)(void *r_ret, const void **p_args, int p_argcount);
+	enum UtilityCategory : int32_t {
+		UTILITY_MATH,
+		UTILITY_RANDOM,
+		UTILITY_GENERAL,
+	};
+
+	// Which access kind failed in get() and set().
+	enum AccessError : int32_t {
+		ACCESS_OK,
+		ACCESS_KEYED_ERROR,
+		ACCESS_NAMED_ERROR,
+		ACCESS_INDEXED_ERROR,
+	};
 
 private:
 	friend class VariantInternal;
@@ -540,6 +574,90 @@ public:
 	// The releases of the raw value forms (a String, a Vector of the packed element type, ...);
 	// null for types that own nothing, and reported null for an id outside 0 to 38.
 	static PTRDestructor get_ptr_destructor(Type p_type);
+
+	// Named members (core/variant/variant_setget.cpp). A value type's member by name; an
+	// Object's property; a Dictionary's entry under the name as a StringName key. A read of a
+	// name that is a built-in method of the type gives a Callable of it on a copy of this
+	// value. A freed object reads as the String "Instance base is null." with r_valid false.
+	void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);
+	Variant get_named(const StringName &p_member, bool &r_valid) const;
+	// Appends the members (value types), the String-keyed entries (Dictionary) or the
+	// object's properties (Object).
+	void get_property_list(List<PropertyInfo> *p_list) const;
+	// The by-type member queries: false, NIL or null for an unknown name; a type outside 0
+	// to 38 is reported (false, VARIANT_MAX or null).
+	static bool has_member(Type p_type, const StringName &p_member);
+	static Type get_member_type(Type p_type, const StringName &p_member);
+	static ValidatedSetter get_member_validated_setter(Type p_type, const StringName &p_member);
+	static ValidatedGetter get_member_validated_getter(Type p_type, const StringName &p_member);
+	static PTRSetter get_member_ptr_setter(Type p_type, const StringName &p_member);
+	static PTRGetter get_member_ptr_getter(Type p_type, const StringName &p_member);
+
+	// Indexed access (core/variant/variant_setget_indexed.cpp): components, columns,
+	// characters and elements; sequences count a negative index from the end. A type without
+	// indexed access gives NIL with both flags false.
+	Variant get_indexed(int64_t p_index, bool &r_valid, bool &r_oob) const;
+	void set_indexed(int64_t p_index, const Variant &p_value, bool &r_valid, bool &r_oob);
+	static Type get_indexed_element_type(Type p_type);
+	static uint32_t get_indexed_element_usage(Type p_type);
+	// The number of elements indexed access reaches; 0 for a type without it.
+	uint64_t get_indexed_size() const;
+	static ValidatedIndexedSetter get_member_validated_indexed_setter(Type p_type);
+	static ValidatedIndexedGetter get_member_validated_indexed_getter(Type p_type);
+	static PTRIndexedSetter get_member_ptr_indexed_setter(Type p_type);
+	static PTRIndexedGetter get_member_ptr_indexed_getter(Type p_type);
+
+	// Keyed access (core/variant/variant_setget_keyed.cpp): Dictionary entries and Object
+	// properties; every other type answers NIL, false and not valid.
+	Variant get_keyed(const Variant &p_key, bool &r_valid) const;
+	void set_keyed(const Variant &p_key, const Variant &p_value, bool &r_valid);
+	bool has_key(const Variant &p_key, bool &r_valid) const;
+	static ValidatedKeyedSetter get_member_validated_keyed_setter(Type p_type);
+	static ValidatedKeyedGetter get_member_validated_keyed_getter(Type p_type);
+	static ValidatedKeyedChecker get_member_validated_keyed_checker(Type p_type);
+	static PTRKeyedSetter get_member_ptr_keyed_setter(Type p_type);
+	static PTRKeyedGetter get_member_ptr_keyed_getter(Type p_type);
+	static PTRKeyedChecker get_member_ptr_keyed_checker(Type p_type);
+	// The generic read and write by a key: keyed for Dictionary and Object bases, else named
+	// for StringName and String keys and indexed for int and float (truncated) keys.
+	Variant get(const Variant &p_key, bool *r_valid = nullptr, AccessError *r_error = nullptr) const;
+	void set(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr, AccessError *r_error = nullptr);
+
+	// Duplication and iteration (core/variant/variant_setget_iter.cpp). Containers get new
+	// bodies (deep: nested containers too), packed arrays new holders; everything else, objects
+	// included, is copied as it is.
+	Variant duplicate(bool p_deep = false) const;
+	Variant recursive_duplicate(bool p_deep, int p_recursion_count) const;
+	// Walks a value with an iterator the caller keeps: ranges for numbers and the small
+	// vectors, characters, elements, keys, or an object's _iter_init/_iter_next/_iter_get.
+	bool iter_init(Variant &r_iter, bool &r_valid) const;
+	bool iter_next(Variant &r_iter, bool &r_valid) const;
+	Variant iter_get(const Variant &r_iter, bool &r_valid) const;
+
+	// The utility functions (core/variant/variant_utility.cpp), by name. An unknown name gives
+	// CALL_ERROR_INVALID_METHOD; a fixed-count function given another count gives the count
+	// error with its count as `expected` and does not run. The queries answer false, 0, null
+	// or an empty description for an unknown name; only the hash reports it.
+	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static bool has_utility_function(const StringName &p_name);
+	static ValidatedUtilityCall get_validated_utility_function(const StringName &p_name);
+	static PtrUtilityCall get_ptr_utility_function(const StringName &p_name);
+	static UtilityCategory get_utility_function_category(const StringName &p_name);
+	static MethodInfo get_utility_function_info(const StringName &p_name);
+	static int get_utility_function_argument_count(const StringName &p_name);
+	// NIL for an index the function does not declare.
+	static Type get_utility_function_argument_type(const StringName &p_name, int p_arg);
+	static String get_utility_function_argument_name(const StringName &p_name, int p_arg);
+	static bool has_utility_function_return_value(const StringName &p_name);
+	static Type get_utility_function_return_type(const StringName &p_name);
+	static bool is_utility_function_vararg(const StringName &p_name);
+	// A hash of the signature alone (counts, types, flags), which native callers compare.
+	static uint32_t get_utility_function_hash(const StringName &p_name);
+	// The names in registration order.
+	static void get_utility_function_list(List<StringName> *r_functions);
+	static int get_utility_function_count();
+	static void register_utility_functions();
+	static void unregister_utility_functions();
 
 	// Fills every Variant table once at start; the tables of parts not built yet stay empty.
 	static void register_types();

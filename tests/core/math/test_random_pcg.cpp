@@ -75,11 +75,12 @@ TEST(RandomPCG, IntegerRanges) {
 	}
 	EXPECT_EQ(seen.size(), 10u);
 
-	// The full 32-bit range wraps its span to 2, so only the two lowest values occur; the
-	// point is that nothing overflows on the way.
+	// The full 32-bit range spans 2^32 values: one plain draw each, shifted to start at the
+	// lowest value, so every 32-bit value can occur.
+	RandomPCG twin = rng;
 	for (int i = 0; i < 50; i++) {
 		const int32_t value = rng.random(INT32_MIN, INT32_MAX);
-		EXPECT_TRUE(value == INT32_MIN || value == INT32_MIN + 1) << value;
+		EXPECT_EQ(value, int32_t(twin.rand() + 0x80000000u));
 	}
 	// A zero bound has no value to give: 0, without a draw.
 	const uint64_t before_zero = rng.get_state();
