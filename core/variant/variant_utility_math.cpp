@@ -32,6 +32,40 @@ T util_sign_of(T p_x) {
 	return p_x > T(0) ? T(1) : (p_x < T(0) ? T(-1) : T(0));
 }
 
+// floor, ceil and round of any number or vector: integers are whole already, floats and
+// float vectors go through the given rounding.
+template <double (*Scalar)(double), Vector2 (Vector2::*Of2)() const, Vector3 (Vector3::*Of3)() const, Vector4 (Vector4::*Of4)() const>
+Variant util_to_whole(Callable::CallError &r_error, const Variant &p_x) {
+	switch (p_x.get_type()) {
+		case Variant::INT:
+		case Variant::VECTOR2I:
+		case Variant::VECTOR3I:
+		case Variant::VECTOR4I:
+			return p_x;
+		case Variant::FLOAT:
+			return Scalar(double(p_x));
+		case Variant::VECTOR2:
+			return (Vector2(p_x).*Of2)();
+		case Variant::VECTOR3:
+			return (Vector3(p_x).*Of3)();
+		case Variant::VECTOR4:
+			return (Vector4(p_x).*Of4)();
+		default:
+			util_invalid_argument(r_error, 0, Variant::NIL);
+			return UTIL_X_TYPES_MESSAGE;
+	}
+}
+
+double util_floor(double p_x) {
+	return ::floor(p_x);
+}
+double util_ceil(double p_x) {
+	return ::ceil(p_x);
+}
+double util_round(double p_x) {
+	return ::round(p_x);
+}
+
 struct VariantUtilityMath {
 	static double sin(double p_x) { return Math::sin(p_x); }
 	static double cos(double p_x) { return Math::cos(p_x); }
@@ -52,68 +86,17 @@ struct VariantUtilityMath {
 	static int64_t posmod(int64_t p_x, int64_t p_y) { return Math::posmod(p_x, p_y); }
 
 	static Variant floor(Callable::CallError &r_error, const Variant &p_x) {
-		switch (p_x.get_type()) {
-			case Variant::INT:
-			case Variant::VECTOR2I:
-			case Variant::VECTOR3I:
-			case Variant::VECTOR4I:
-				return p_x;
-			case Variant::FLOAT:
-				return ::floor(double(p_x));
-			case Variant::VECTOR2:
-				return Vector2(p_x).floor();
-			case Variant::VECTOR3:
-				return Vector3(p_x).floor();
-			case Variant::VECTOR4:
-				return Vector4(p_x).floor();
-			default:
-				util_invalid_argument(r_error, 0, Variant::NIL);
-				return UTIL_X_TYPES_MESSAGE;
-		}
+		return util_to_whole<&util_floor, &Vector2::floor, &Vector3::floor, &Vector4::floor>(r_error, p_x);
 	}
 	static double floorf(double p_x) { return ::floor(p_x); }
 	static int64_t floori(double p_x) { return Math::float_to_int64(::floor(p_x)); }
 	static Variant ceil(Callable::CallError &r_error, const Variant &p_x) {
-		switch (p_x.get_type()) {
-			case Variant::INT:
-			case Variant::VECTOR2I:
-			case Variant::VECTOR3I:
-			case Variant::VECTOR4I:
-				return p_x;
-			case Variant::FLOAT:
-				return ::ceil(double(p_x));
-			case Variant::VECTOR2:
-				return Vector2(p_x).ceil();
-			case Variant::VECTOR3:
-				return Vector3(p_x).ceil();
-			case Variant::VECTOR4:
-				return Vector4(p_x).ceil();
-			default:
-				util_invalid_argument(r_error, 0, Variant::NIL);
-				return UTIL_X_TYPES_MESSAGE;
-		}
+		return util_to_whole<&util_ceil, &Vector2::ceil, &Vector3::ceil, &Vector4::ceil>(r_error, p_x);
 	}
 	static double ceilf(double p_x) { return ::ceil(p_x); }
 	static int64_t ceili(double p_x) { return Math::float_to_int64(::ceil(p_x)); }
 	static Variant round(Callable::CallError &r_error, const Variant &p_x) {
-		switch (p_x.get_type()) {
-			case Variant::INT:
-			case Variant::VECTOR2I:
-			case Variant::VECTOR3I:
-			case Variant::VECTOR4I:
-				return p_x;
-			case Variant::FLOAT:
-				return ::round(double(p_x));
-			case Variant::VECTOR2:
-				return Vector2(p_x).round();
-			case Variant::VECTOR3:
-				return Vector3(p_x).round();
-			case Variant::VECTOR4:
-				return Vector4(p_x).round();
-			default:
-				util_invalid_argument(r_error, 0, Variant::NIL);
-				return UTIL_X_TYPES_MESSAGE;
-		}
+		return util_to_whole<&util_round, &Vector2::round, &Vector3::round, &Vector4::round>(r_error, p_x);
 	}
 	static double roundf(double p_x) { return ::round(p_x); }
 	static int64_t roundi(double p_x) { return Math::float_to_int64(::round(p_x)); }
@@ -409,16 +392,8 @@ struct VariantUtilityMath {
 	}
 	static int64_t clampi(int64_t p_value, int64_t p_min, int64_t p_max) { return p_value < p_min ? p_min : (p_value > p_max ? p_max : p_value); }
 	static double clampf(double p_value, double p_min, double p_max) { return p_min > p_value ? p_min : (p_max < p_value ? p_max : p_value); }
-	static int64_t nearest_po2(int64_t p_value) {
-		uint64_t x = uint64_t(p_value) - 1;
-		x |= x >> 1;
-		x |= x >> 2;
-		x |= x >> 4;
-		x |= x >> 8;
-		x |= x >> 16;
-		x |= x >> 32;
-		return int64_t(x + 1);
-	}
+	// Negative values, as huge unsigned ones, have no power of two above them: 0.
+	static int64_t nearest_po2(int64_t p_value) { return int64_t(next_power_of_2(uint64_t(p_value))); }
 	static double pingpong(double p_value, double p_length) { return Math::pingpong(p_value, p_length); }
 };
 
