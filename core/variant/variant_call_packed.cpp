@@ -156,7 +156,8 @@ void bind_packed_block() {
 	packed_bind<PackedMethod<T, &Vector<T>::remove_at>>("remove_at");
 	packed_bind<PackedMutating<T, &packed_insert<T>>>("insert");
 	packed_bind<PackedMethod<T, &Vector<T>::fill>>("fill");
-	packed_bind<PackedMethod<T, &Vector<T>::resize>>("resize");
+	// Scripts see the new elements: they must be zero, never what the memory held before.
+	packed_bind<PackedMethod<T, &Vector<T>::resize_zeroed>>("resize");
 	packed_bind<PackedMethod<T, &Vector<T>::clear>>("clear");
 	packed_bind<PackedMethod<T, &Vector<T>::has>>("has");
 	packed_bind<PackedMethod<T, &Vector<T>::reverse>>("reverse");

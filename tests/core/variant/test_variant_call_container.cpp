@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 
 namespace variant_call_container_test {
@@ -158,6 +160,28 @@ TEST(VariantCallContainer, PackedInsertion) {
 	Variant texts = PackedStringArray({ "a", "c" });
 	call(texts, "insert", { 1, "b" });
 	EXPECT_EQ(texts, Variant(PackedStringArray({ "a", "b", "c" })));
+}
+
+TEST(VariantCallContainer, PackedResizeZeroesTheNewElements) {
+	// Freed blocks of the same size hold other bytes first, so a resize that only grew the
+	// buffer would show them.
+	for (int round = 0; round < 4; round++) {
+		{
+			PackedByteArray dirty;
+			dirty.resize(256);
+			memset(dirty.ptrw(), 0xA5, 256);
+		}
+		Variant bytes = PackedByteArray({ 7 });
+		EXPECT_EQ(call(bytes, "resize", { 256 }), Variant(int64_t(OK)));
+		const PackedByteArray grown = bytes;
+		EXPECT_EQ(grown[0], 7);
+		for (int64_t i = 1; i < grown.size(); i++) {
+			ASSERT_EQ(grown[i], 0) << "byte " << i;
+		}
+		Variant numbers = PackedInt32Array({ -1 });
+		EXPECT_EQ(call(numbers, "resize", { 3 }), Variant(int64_t(OK)));
+		EXPECT_EQ(numbers, Variant(PackedInt32Array({ -1, 0, 0 })));
+	}
 }
 
 TEST(VariantCallContainer, PackedSearchAndCount) {
