@@ -29,7 +29,10 @@ std::string text(const String &p_string) {
 }
 
 // A pool with p_threads threads for the length of a scope. Every call made through it, from
-// the test or from its tasks, first checks the pool's bookkeeping.
+// the test or from its tasks, first checks the pool's bookkeeping. It shuts down as the
+// engine does, draining the queues before the threads stop: a group's wait returns with its
+// last element, while tasks of the group that found no element left may still be queued,
+// and stopping straight away would drop them with a report.
 class Pool {
 	WorkerThreadPool *pool;
 
@@ -41,6 +44,7 @@ public:
 	}
 	~Pool() {
 		pool->_validate();
+		pool->leave_script_languages();
 		memdelete(pool);
 	}
 	Pool(const Pool &) = delete;
@@ -508,14 +512,27 @@ TEST(WorkerThreadPool, AGroupProcessesEveryElementOnce) {
 		{ 2, 7, 0 }, // No tasks at all would never finish: it means the default.
 		{ 0, 5, 4 }, // Run on the posting thread.
 	};
+	// Low-priority tasks take the one low-priority slot in turn; high-priority ones run side
+	// by side and share the elements while they run.
 	for (const Case &c : cases) {
-		Pool pool(c.threads);
-		ElementCounts elements(size_t(c.elements));
-		const WorkerThreadPool::GroupID group = pool->add_native_group_task(&ElementCounts::run, &elements, c.elements, c.tasks);
-		wait_until_completed(pool.get(), group);
-		EXPECT_EQ(pool->get_group_processed_element_count(group), uint32_t(c.elements)) << c.elements << " elements, " << c.tasks << " tasks";
-		pool->wait_for_group_task_completion(group);
-		EXPECT_TRUE(elements.each_once()) << c.elements << " elements, " << c.tasks << " tasks";
+		for (const bool high_priority : { false, true }) {
+			ErrorCapture errors;
+			PrintCapture prints;
+			{
+				Pool pool(c.threads);
+				ElementCounts elements(size_t(c.elements));
+				const WorkerThreadPool::GroupID group =
+						pool->add_native_group_task(&ElementCounts::run, &elements, c.elements, c.tasks, high_priority);
+				wait_until_completed(pool.get(), group);
+				EXPECT_EQ(pool->get_group_processed_element_count(group), uint32_t(c.elements))
+						<< c.elements << " elements, " << c.tasks << " tasks, high priority " << high_priority;
+				pool->wait_for_group_task_completion(group);
+				EXPECT_TRUE(elements.each_once()) << c.elements << " elements, " << c.tasks << " tasks, high priority " << high_priority;
+			}
+			// Tasks that found no element left run while the pool drains: shut-down says nothing.
+			EXPECT_EQ(prints.count(), 0u) << c.elements << " elements, " << c.tasks << " tasks, high priority " << high_priority;
+			EXPECT_EQ(errors.count(), 0u) << c.elements << " elements, " << c.tasks << " tasks, high priority " << high_priority;
+		}
 	}
 }
 
@@ -703,6 +720,71 @@ TEST(WorkerThreadPool, StoppingDropsQueuedTasksAndReportsHeldBackOnes) {
 	ErrorCapture errors;
 	EXPECT_EQ(pool->wait_for_task_completion(held_back_id), ERR_INVALID_PARAMETER);
 	EXPECT_EQ(pool->wait_for_task_completion(blocker_id), ERR_INVALID_PARAMETER);
+}
+
+namespace {
+// Keeps a pool's thread busy until its gate opens.
+struct Blocker {
+	Semaphore started;
+	Semaphore gate;
+	void hold(int32_t) {
+		started.post();
+		gate.wait();
+	}
+};
+
+// The work of a group of one element, which then occupies the thread with a blocker.
+struct OneElement {
+	WorkerThreadPool *pool;
+	Blocker *blocker;
+	uint32_t runs = 0;
+	OneElement(WorkerThreadPool *p_pool, Blocker *p_blocker) :
+		pool(p_pool), blocker(p_blocker) {}
+	void run(uint32_t, int32_t) {
+		runs++;
+		pool->add_template_task(blocker, &Blocker::hold, int32_t(0), true);
+	}
+};
+} // namespace
+
+TEST(WorkerThreadPool, AGroupWaitEndsWithTheLastElementNotTheLastTask) {
+	// One thread and one low-priority slot: the group's three tasks run one after another.
+	// The first processes the only element and posts the blocker, which the thread takes
+	// next. When the blocker starts, the second task is queued and the third held back.
+	for (const bool drain : { false, true }) {
+		ErrorCapture errors;
+		PrintCapture prints;
+		{
+			Pool pool(1);
+			Blocker blocker;
+			OneElement *work = memnew(OneElement(pool.get(), &blocker));
+			const WorkerThreadPool::GroupID group = pool->add_template_group_task(work, &OneElement::run, int32_t(0), 1, 3, false, "spare");
+			pool->wait_for_group_task_completion(group);
+			EXPECT_EQ(work->runs, 1u);
+			// The spare tasks are still to come: they must not touch the work, nor the group's
+			// work object, which its last element freed.
+			memdelete(work);
+			blocker.started.wait();
+
+			if (drain) {
+				blocker.gate.post();
+				pool->leave_script_languages();
+			} else {
+				GateOnPrint opener(&blocker.gate, U"Task waiting was never re-claimed: ");
+				pool->stop_threads();
+			}
+		}
+		// Whether run or dropped, the spare tasks count themselves out: the group is freed
+		// and the allocator reports nothing at exit.
+		EXPECT_EQ(errors.count(), 0u) << "drain " << drain;
+		if (drain) {
+			EXPECT_EQ(prints.count(), 0u);
+		} else {
+			ASSERT_EQ(prints.count(), 1u); // The held-back task; the queued one goes silently.
+			EXPECT_EQ(prints.last().text, U"Task waiting was never re-claimed: spare");
+			EXPECT_TRUE(prints.last().error);
+		}
+	}
 }
 
 // Reaches the pool's bookkeeping to break it on purpose (the pool names it its friend for
