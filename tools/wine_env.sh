@@ -2,7 +2,9 @@
 # and quietly (no Mono or Gecko installers, no debug chatter).
 export WINEPREFIX="${VEXON_WINEPREFIX:-$HOME/.cache/vexon/wine}"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No crash debugger either: death tests stop their child process on purpose, and Wine would
+# start its debugger for each, printing a register dump and taking seconds.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
 	echo "wine: creating the prefix in $WINEPREFIX"
