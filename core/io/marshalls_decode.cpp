@@ -5,6 +5,10 @@
 // anything is allocated; containers and string arrays grow element by element, so a forged
 // count fails at the first missing element instead of asking for memory. The result is
 // assigned only once the whole value has been read, so a failure leaves it untouched.
+//
+// Objects of classes that are not reference-counted belong to whoever receives them. When a
+// decode fails, nobody receives them, so the outermost call remembers every such object the
+// decode created and frees those still alive; bad input leaks nothing.
 
 #include "core/io/marshalls.h"
 
@@ -27,6 +31,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/object/object_db.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/vformat.h"
@@ -34,6 +39,9 @@
 namespace {
 
 constexpr uint32_t DECODE_FLAG_64 = 1 << 16;
+
+// The plain objects created by the decode that runs on this thread; null outside one.
+thread_local LocalVector<ObjectID> *decode_created_plain_objects = nullptr;
 
 // Where the reader stands: the next byte, the bytes left, and the bytes taken so far.
 struct DecodeCursor {
@@ -144,16 +152,20 @@ Error _decode_container_type(DecodeCursor &p_cursor, bool p_allow_objects, uint3
 	}
 }
 
+// The helpers below overload decode_variant because their reports name the function they
+// come from, and users know these faults as decode_variant's.
+
 // Decodes one nested value at the cursor and moves the cursor past it.
-Error decode_nested(Variant &r_value, DecodeCursor &p_cursor, bool p_allow_objects, int32_t p_depth) {
+Error decode_variant(Variant &r_value, DecodeCursor &p_cursor, bool p_allow_objects, int32_t p_depth) {
 	int32_t used = 0;
-	const Error err = decode_variant(r_value, p_cursor.buf, p_cursor.len, &used, p_allow_objects, p_depth + 1);
+	const Error err = ::decode_variant(r_value, p_cursor.buf, p_cursor.len, &used, p_allow_objects, p_depth + 1);
 	ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
 	p_cursor.skip(used);
 	return OK;
 }
 
-Error decode_full_object(Variant &r_variant, DecodeCursor &p_cursor, bool p_allow_objects, int32_t p_depth) {
+// An object written in full (the cursor stands after the header).
+Error decode_variant(DecodeCursor &p_cursor, Variant &r_variant, bool p_allow_objects, int32_t p_depth) {
 	ERR_FAIL_COND_V(!p_allow_objects, ERR_UNAUTHORIZED);
 	String str;
 	Error err = _decode_string(p_cursor, str);
@@ -172,6 +184,8 @@ Error decode_full_object(Variant &r_variant, DecodeCursor &p_cursor, bool p_allo
 	Ref<RefCounted> ref;
 	if (RefCounted *counted = Object::cast_to<RefCounted>(obj)) {
 		ref = Ref<RefCounted>(counted);
+	} else if (decode_created_plain_objects) {
+		decode_created_plain_objects->push_back(obj->get_instance_id());
 	}
 	auto fail = [&](Error p_err) {
 		if (ref.is_null()) {
@@ -192,7 +206,7 @@ Error decode_full_object(Variant &r_variant, DecodeCursor &p_cursor, bool p_allo
 			return fail(err);
 		}
 		Variant value;
-		err = decode_nested(value, p_cursor, p_allow_objects, p_depth);
+		err = decode_variant(value, p_cursor, p_allow_objects, p_depth);
 		if (err != OK) {
 			return fail(err);
 		}
@@ -215,6 +229,36 @@ Error decode_full_object(Variant &r_variant, DecodeCursor &p_cursor, bool p_allo
 	return OK;
 }
 
+// Frees, when the outermost decode fails, the plain objects it created (see the top).
+class PlainObjectGuard {
+	LocalVector<ObjectID> created;
+	bool owner = false;
+	bool kept = false;
+
+public:
+	PlainObjectGuard() {
+		if (!decode_created_plain_objects) {
+			decode_created_plain_objects = &created;
+			owner = true;
+		}
+	}
+	~PlainObjectGuard() {
+		if (!owner) {
+			return;
+		}
+		decode_created_plain_objects = nullptr;
+		if (kept) {
+			return;
+		}
+		for (const ObjectID &id : created) {
+			if (Object *obj = ObjectDB::get_instance(id)) {
+				memdelete(obj);
+			}
+		}
+	}
+	void keep() { kept = true; }
+};
+
 // The count word of a packed array and the check that the rest of the input holds that many
 // elements of p_size bytes, done before anything is allocated.
 #define VEXON_DECODE_PACKED_COUNT(m_size_expr, m_check_expr)                                                                                                  \
@@ -227,6 +271,7 @@ Error decode_full_object(Variant &r_variant, DecodeCursor &p_cursor, bool p_allo
 } // namespace
 
 Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int32_t p_len, int32_t *r_len, bool p_allow_objects, int32_t p_depth) {
+	PlainObjectGuard plain_objects;
 	if (p_depth > ENCODED_VARIANT_MAX_DEPTH) {
 		err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"p_depth > Variant::MAX_RECURSION_DEPTH\" is true. Returning: ERR_OUT_OF_MEMORY",
 				"Variant is too deep. Bailing.", false, REPORT_ERROR);
@@ -435,7 +480,7 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int32_t p_len,
 					result = Variant(placeholder.ptr());
 				}
 			} else {
-				const Error err = decode_full_object(result, cursor, p_allow_objects, p_depth);
+				const Error err = decode_variant(cursor, result, p_allow_objects, p_depth);
 				if (err != OK) {
 					return err;
 				}
@@ -472,11 +517,11 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int32_t p_len,
 			for (uint32_t i = 0; i < count; i++) {
 				Variant key;
 				Variant value;
-				err = decode_nested(key, cursor, p_allow_objects, p_depth);
+				err = decode_variant(key, cursor, p_allow_objects, p_depth);
 				if (err != OK) {
 					return err;
 				}
-				err = decode_nested(value, cursor, p_allow_objects, p_depth);
+				err = decode_variant(value, cursor, p_allow_objects, p_depth);
 				if (err != OK) {
 					return err;
 				}
@@ -499,7 +544,7 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int32_t p_len,
 			}
 			for (uint32_t i = 0; i < count; i++) {
 				Variant element;
-				err = decode_nested(element, cursor, p_allow_objects, p_depth);
+				err = decode_variant(element, cursor, p_allow_objects, p_depth);
 				if (err != OK) {
 					return err;
 				}
@@ -669,6 +714,7 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int32_t p_len,
 	if (r_len) {
 		*r_len = cursor.taken;
 	}
+	plain_objects.keep();
 	return OK;
 }
 

@@ -128,10 +128,11 @@ Error _encode_container_type(uint32_t p_builtin, const StringName &p_class_name,
 	return OK;
 }
 
-// Encodes one nested value behind the cursor and moves the cursor past it.
-Error encode_nested(const Variant &p_value, EncodeCursor &p_cursor, bool p_full_objects, int32_t p_depth) {
+// Encodes one nested value behind the cursor and moves the cursor past it. An overload of
+// encode_variant, so that its reports name the function users know.
+Error encode_variant(const Variant &p_value, EncodeCursor &p_cursor, bool p_full_objects, int32_t p_depth) {
 	int32_t len = 0;
-	const Error err = encode_variant(p_value, p_cursor.buf, len, p_full_objects, p_depth + 1);
+	const Error err = ::encode_variant(p_value, p_cursor.buf, len, p_full_objects, p_depth + 1);
 	ERR_FAIL_COND_V(err, err);
 	ERR_FAIL_COND_V(len % 4, ERR_BUG);
 	if (p_cursor.buf) {
@@ -368,7 +369,7 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int32_t &r_len
 				} else {
 					value = obj->get(info.name);
 				}
-				const Error err = encode_nested(value, cursor, p_full_objects, p_depth);
+				const Error err = encode_variant(value, cursor, p_full_objects, p_depth);
 				if (err != OK) {
 					return err;
 				}
@@ -390,11 +391,11 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int32_t &r_len
 				const Variant key = keys[i];
 				const Variant *value = dict.getptr(key);
 				ERR_FAIL_NULL_V(value, ERR_BUG);
-				err = encode_nested(key, cursor, p_full_objects, p_depth);
+				err = encode_variant(key, cursor, p_full_objects, p_depth);
 				if (err != OK) {
 					return err;
 				}
-				err = encode_nested(*value, cursor, p_full_objects, p_depth);
+				err = encode_variant(*value, cursor, p_full_objects, p_depth);
 				if (err != OK) {
 					return err;
 				}
@@ -408,7 +409,7 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int32_t &r_len
 			}
 			cursor.put_u32(uint32_t(array.size()));
 			for (int32_t i = 0; i < array.size(); i++) {
-				err = encode_nested(array[i], cursor, p_full_objects, p_depth);
+				err = encode_variant(array[i], cursor, p_full_objects, p_depth);
 				if (err != OK) {
 					return err;
 				}

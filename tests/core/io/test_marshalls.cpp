@@ -22,6 +22,7 @@
 #include "core/variant/callable.h"
 
 #include "core/object/class_db.h"
+#include "core/object/object_db.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_call_codec.h"
@@ -39,6 +40,11 @@ static_assert(std::is_same_v<decltype(&encode_variant), PackedByteArrayCodecs::E
 static_assert(std::is_same_v<decltype(&decode_variant), PackedByteArrayCodecs::DecodeVariant>);
 
 namespace {
+
+// A class that is not reference-counted: whoever decodes one owns it.
+class MarshallsPlainObject : public Object {
+	VXCLASS(MarshallsPlainObject, Object);
+};
 
 std::vector<uint8_t> marshalls_encode(const Variant &p_value, bool p_full_objects = false) {
 	int32_t len = 0;
@@ -362,6 +368,21 @@ TEST(Marshalls, ObjectsTravelByIdOrInFull) {
 	ASSERT_NE(copy, nullptr);
 	EXPECT_NE(copy, source.ptr());
 	EXPECT_EQ(uint64_t(copy->get_object_id()), 99u);
+
+	// A failed decode frees the plain objects it made, which nobody else could.
+	ClassDB::register_class<MarshallsPlainObject>();
+	Object *plain = memnew(MarshallsPlainObject);
+	std::vector<uint8_t> failing = words({ Variant::ARRAY, 2 });
+	const std::vector<uint8_t> plain_bytes = marshalls_encode(Variant(plain), true);
+	memdelete(plain);
+	failing.insert(failing.end(), plain_bytes.begin(), plain_bytes.end());
+	failing.push_back(39);
+	const int32_t objects_before = ObjectDB::get_instance_count();
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(decode_variant(decoded, failing.data(), int32_t(failing.size()), nullptr, true), ERR_INVALID_DATA);
+	}
+	EXPECT_EQ(ObjectDB::get_instance_count(), objects_before);
 
 	// A freed object is a nil, also in full.
 	Object *gone = memnew(Object);
