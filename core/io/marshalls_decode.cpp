@@ -34,6 +34,8 @@
 #include "core/object/object_db.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+
+#include <cstring>
 #include "core/variant/vformat.h"
 
 namespace {

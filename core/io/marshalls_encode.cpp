@@ -29,6 +29,8 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint32_t ENCODE_FLAG_64 = 1 << 16;

@@ -7,8 +7,9 @@
 // - a failure leaves the result untouched and answers one of the reader's own errors;
 // - a success consumes a whole number of words, no more than the input (plus the pad of a
 //   byte array cut at the very end);
-// - whatever it accepts writes out again, and that reads back to a value of the same size:
-//   the writer and the reader agree on every value that outside data can produce.
+// - whatever it accepts writes out again and reads back, and after that first trip the
+//   value is stable: the writer and the reader agree on every value that outside data can
+//   produce.
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -120,10 +121,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 
 	Variant again;
 	int32_t again_used = 0;
-	FUZZ_CHECK(decode_variant(again, encoded.data(), size, &again_used) == OK && again_used == size);
+	FUZZ_CHECK(decode_variant(again, encoded.data(), size, &again_used, allow_objects) == OK && again_used == size);
+	// The first write may still shrink the value: a null object is written as a nil, so two
+	// dictionary keys (a null object and a nil) become one. From then on nothing changes.
 	int32_t again_size = 0;
-	FUZZ_CHECK(encode_variant(again, nullptr, again_size) == OK && again_size == size);
+	FUZZ_CHECK(encode_variant(again, nullptr, again_size) == OK && again_size <= size);
+	std::vector<uint8_t> encoded_again(size_t(again_size), 0);
+	FUZZ_CHECK(encode_variant(again, encoded_again.data(), written) == OK && written == again_size);
+	Variant third;
+	FUZZ_CHECK(decode_variant(third, encoded_again.data(), again_size, nullptr, allow_objects) == OK);
+	int32_t third_size = 0;
+	FUZZ_CHECK(encode_variant(third, nullptr, third_size) == OK && third_size == again_size);
 
+	release_value(third);
 	release_value(again);
 	release_value(value);
 	return 0;
