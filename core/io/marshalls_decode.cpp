@@ -35,8 +35,8 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 
-#include <cstring>
 #include "core/variant/vformat.h"
+#include <cstring>
 
 namespace {
 
