@@ -46,7 +46,7 @@ public:
 		bool is_eof() const;
 
 		Stream(bool p_readahead_enabled = true) :
-				readahead_enabled(p_readahead_enabled) {}
+			readahead_enabled(p_readahead_enabled) {}
 		virtual ~Stream() {}
 	};
 
@@ -61,7 +61,7 @@ public:
 	public:
 		bool is_utf8() const override { return false; }
 		StreamString() :
-				Stream(true) {}
+			Stream(true) {}
 	};
 
 	// Reads a resource form's arguments and its ")" after "Resource(", "ExtResource(" or

@@ -311,7 +311,9 @@ Error VariantParser::get_token(Stream *p_stream, Token &r_token, int32_t &r_line
 				}
 				if (cchar == '-' || (cchar >= '0' && cchar <= '9')) {
 					String num;
-					enum { READING_INT, READING_FRAC, READING_EXP } reading = READING_INT;
+					enum { READING_INT,
+						READING_FRAC,
+						READING_EXP } reading = READING_INT;
 					bool is_float = false;
 					bool exp_sign = false;
 					bool exp_beg = false;

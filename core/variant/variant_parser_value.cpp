@@ -70,7 +70,7 @@ struct VpValByte {
 	uint8_t value = 0;
 	VpValByte() {}
 	explicit VpValByte(const Variant &p_v) :
-			value(uint8_t(int64_t(p_v))) {}
+		value(uint8_t(int64_t(p_v))) {}
 };
 
 int32_t vp_val_b64_value(char32_t p_c) {
@@ -479,12 +479,14 @@ Error VariantParser::_parse_value(Token &r_token, Variant &r_value, Stream *p_st
 		return err;
 	}
 	if (id == "Resource" || id == "SubResource" || id == "ExtResource") {
+		// The token is read into the caller's variable: a typed container takes a failed
+		// "Resource" back as a class name when that token closes the type.
+		get_token(p_stream, r_token, r_line, r_err_str);
+		if (r_token.type != TK_PARENTHESIS_OPEN) {
+			return vp_val_fail(r_err_str, "Expected '('");
+		}
 		if (p_res_parser && !p_res_parser->allow_objects) {
 			return vp_val_fail(r_err_str, "Resources are not allowed in this text");
-		}
-		get_token(p_stream, token, r_line, r_err_str);
-		if (token.type != TK_PARENTHESIS_OPEN) {
-			return vp_val_fail(r_err_str, "Expected '('");
 		}
 		ParseResourceFunc func = nullptr;
 		if (p_res_parser) {
