@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 String float_to_value_text(double p_value) {
 	if (p_value == 0.0) {
@@ -39,7 +40,14 @@ String float_to_value_text(double p_value) {
 	int32_t precision = 6;
 	for (; precision < 17; precision++) {
 		snprintf(scientific, sizeof(scientific), "%.*e", int(precision - 1), p_value);
-		if (strtod(scientific, nullptr) == p_value) {
+		// Checked with the engine's own reader, which is what will read the text back.
+		char32_t wide[64];
+		size_t i = 0;
+		for (; scientific[i] != 0; i++) {
+			wide[i] = char32_t(scientific[i]);
+		}
+		wide[i] = 0;
+		if (String::to_float(wide) == p_value) {
 			break;
 		}
 	}
