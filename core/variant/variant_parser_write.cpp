@@ -6,6 +6,7 @@
 // Floats are written with the fewest significant digits (at least six, in the "%g" layout)
 // that read back as the same double: six digits alone lose data (1234567 would come back as
 // 1234570), while everything that six digits already wrote exactly keeps its old text.
+// Components of the 32-bit math types only need to come back as the same float.
 // Containers and objects deeper than 100 levels are cut with a report, so a value that holds
 // itself cannot recurse forever.
 
@@ -26,7 +27,11 @@
 #include <cstdlib>
 #include <cstring>
 
-String float_to_value_text(double p_value) {
+namespace {
+
+// p_single: the value came from a 32-bit float and only has to read back as that float, so
+// 0.1f stays "0.1" instead of the nine digits of its widened double.
+String vp_write_shortest(double p_value, bool p_single) {
 	if (p_value == 0.0) {
 		return "0";
 	}
@@ -47,7 +52,8 @@ String float_to_value_text(double p_value) {
 			wide[i] = char32_t(scientific[i]);
 		}
 		wide[i] = 0;
-		if (String::to_float(wide) == p_value) {
+		const double back = String::to_float(wide);
+		if (p_single ? float(back) == float(p_value) : back == p_value) {
 			break;
 		}
 	}
@@ -111,6 +117,12 @@ String float_to_value_text(double p_value) {
 	return String(out);
 }
 
+} // namespace
+
+String float_to_value_text(double p_value) {
+	return vp_write_shortest(p_value, false);
+}
+
 double float_from_value_word(const String &p_word) {
 	if (p_word == "inf") {
 		return INFINITY;
@@ -161,15 +173,19 @@ struct VpWriteOut {
 	void operator()(const String &p_text) const { func(ud, p_text); }
 };
 
-String vp_write_join_reals(std::initializer_list<double> p_values) {
+String vp_write_real(real_t p_value) {
+	return vp_write_shortest(double(p_value), sizeof(real_t) == sizeof(float));
+}
+
+String vp_write_join_reals(std::initializer_list<real_t> p_values) {
 	String out;
 	bool first = true;
-	for (double v : p_values) {
+	for (real_t v : p_values) {
 		if (!first) {
 			out += ", ";
 		}
 		first = false;
-		out += vp_write_num(v);
+		out += vp_write_real(v);
 	}
 	return out;
 }
@@ -452,7 +468,7 @@ Error VariantWriter::write(const Variant &p_variant, StoreTextCallback p_store_s
 			const PackedFloat32Array values = p_variant;
 			String s = "PackedFloat32Array(";
 			for (int64_t i = 0; i < values.size(); i++) {
-				s += (i ? ", " : "") + vp_write_num(values[i]);
+				s += (i ? ", " : "") + vp_write_shortest(double(values[i]), true);
 			}
 			out(s + ")");
 		} break;

@@ -124,6 +124,10 @@ TEST(VariantParserWriter, FloatsReadBackExactly) {
 		EXPECT_EQ(double(back), v) << float_to_value_text(v).utf8().get_data();
 		EXPECT_EQ(double(read_back(written(v).c_str())), v);
 	}
+	// 32-bit components only need to read back as the same float.
+	EXPECT_EQ(written(Vector2(0.1f, 16777216.0f)), "Vector2(0.1, 16777216)");
+	EXPECT_EQ(written(PackedFloat32Array({ 0.3f, 1.0f / 3.0f })), "PackedFloat32Array(0.3, 0.33333334)");
+	EXPECT_EQ(written(PackedFloat64Array({ 0.3, 1.0 / 3.0 })), "PackedFloat64Array(0.3, 0.3333333333333333)");
 	EXPECT_EQ(float_from_value_word("inf_neg"), -INFINITY);
 	EXPECT_EQ(float_from_value_word("infinity"), -1.0);
 }
