@@ -122,6 +122,15 @@ Error vp_tok_read_string(VariantParser::Stream *p_stream, String &r_str, int32_t
 			char32_t res = 0;
 			bool named = true;
 			switch (next) {
+				// The writer escapes bell and vertical tab too (as every StringName, NodePath
+				// and PackedStringArray element goes through the C escape), so they must
+				// read back as those characters and not as the letters.
+				case 'a':
+					res = 7;
+					break;
+				case 'v':
+					res = 11;
+					break;
 				case 'b':
 					res = 8;
 					break;

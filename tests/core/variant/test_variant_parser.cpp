@@ -120,6 +120,7 @@ TEST(VariantParserTokens, StringsEscapesAndErrors) {
 	const Case cases[] = {
 		{ U"\"a\\nb\\\"c\\\\\\'\\q\"", OK, "", U"a\nb\"c\\'q" },
 		{ U"\"\\u00e9\"", OK, "", U"\u00e9" },
+		{ U"\"\\a\\v\"", OK, "", U"\a\v" },
 		{ U"\"\\ud83d\\ude00\"", OK, "", U"\U0001F600" },
 		{ U"\"\\U01F600\"", OK, "", U"\U0001F600" },
 		{ U"\"\\ud83d\"", ERR_PARSE_ERROR, "Invalid UTF-16 sequence in string, unpaired lead surrogate", nullptr },

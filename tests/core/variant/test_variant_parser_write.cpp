@@ -194,7 +194,7 @@ TEST(VariantParserWriter, RoundTripOfEveryType) {
 		Transform3D(Basis(1, 2, 3, 4, 5, 6, 7, 8, 9), Vector3(1, 2, 3)),
 		Projection(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 8), Vector4(9, 10, 11, 12), Vector4(13, 14, 15, 16)),
 		Color(0.1f, 0.2f, 0.3f, 0.4f),
-		StringName("na\tme"),
+		StringName("na\tme\a\v"),
 		NodePath("a/b:c"),
 		RID::from_uint64(77),
 		dict,
