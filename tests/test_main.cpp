@@ -1,6 +1,7 @@
 // The test executables' main function: brings up what the engine needs before any test
 // runs, in the engine's own start-up order, then runs GoogleTest.
 
+#include "core/io/variant_encodings.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/object_db.h"
@@ -33,6 +34,8 @@ int main(int argc, char **argv) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	StringName::setup();
 	Variant::register_types();
+	// The encodings live above Variant and reach it through slots, as start-up will fill them.
+	install_variant_encodings();
 	testing::UnitTest::GetInstance()->listeners().Append(new ClassDBPerTest);
 	// The main message queue comes after the core types (and, in the engine, the project
 	// settings that size it).

@@ -7,6 +7,7 @@
 #include "core/variant/variant_call_codec.h"
 
 #include "tests/core/variant/container_test_helpers.h"
+#include "tests/core/variant/encoding_test_helpers.h"
 #include "tests/core/variant/variant_call_test_helpers.h"
 #include "tests/core/variant/variant_test_helpers.h"
 #include "tests/test_host/error_capture.h"
@@ -108,13 +109,13 @@ int StandInCodec::decompress_calls = 0;
 
 class VariantCallPackedBytesCodec : public testing::Test {
 protected:
+	WithoutVariantEncodings without_encodings; // Gives the start-up codec back at the end.
 	void SetUp() override {
 		PackedByteArrayCodecs::install_variant_codec(&StandInCodec::decode, &StandInCodec::encode);
 		PackedByteArrayCodecs::install_compressor(&StandInCodec::max_size, &StandInCodec::compress, &StandInCodec::decompress, &StandInCodec::decompress_dynamic);
 		StandInCodec::decompress_calls = 0;
 	}
 	void TearDown() override {
-		PackedByteArrayCodecs::install_variant_codec(nullptr, nullptr);
 		PackedByteArrayCodecs::install_compressor(nullptr, nullptr, nullptr, nullptr);
 	}
 };
@@ -231,6 +232,7 @@ TEST(VariantCallPackedBytes, WritersAreLittleEndianAndStayInside) {
 // ---------------------------------------------------------------------------------------
 
 TEST(VariantCallPackedBytes, WithoutTheEncodingVariantsFailAndSaySo) {
+	WithoutVariantEncodings without_encodings;
 	Variant bytes = bytes_of({ 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0 });
 	ErrorCapture capture;
 	EXPECT_EQ(call(bytes, "decode_var", { 0 }), Variant());

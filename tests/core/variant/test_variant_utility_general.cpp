@@ -5,6 +5,7 @@
 #include "core/object/object_db.h"
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
+#include "tests/core/variant/encoding_test_helpers.h"
 #include "tests/core/variant/utility_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
@@ -250,6 +251,7 @@ Error general_test_decode(Variant &r_variant, const uint8_t *p_buffer, int32_t p
 }
 
 TEST(VariantUtilityGeneral, EncodingsWaitForTheirLayerAndKeepObjectsApart) {
+	WithoutVariantEncodings without_encodings;
 	ErrorCapture errors;
 	EXPECT_EQ(value_of("var_to_bytes", { 5 }), Variant(PackedByteArray()));
 	EXPECT_EQ(value_of("bytes_to_var", { PackedByteArray() }).get_type(), Variant::NIL);
@@ -277,7 +279,6 @@ TEST(VariantUtilityGeneral, EncodingsWaitForTheirLayerAndKeepObjectsApart) {
 	errors.clear();
 	EXPECT_EQ(value_of("bytes_to_var", { PackedByteArray() }).get_type(), Variant::NIL);
 	EXPECT_EQ(errors.count(), 3u); // The decoder's own report.
-	variant_utility_internal::set_encoding(VariantUtilityEncoding());
 }
 
 // --- Objects and identity -----------------------------------------------------------------------
