@@ -64,6 +64,7 @@ private:
 	static void _stringify(String &r_out, const Variant &p_var, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, HashSet<const void *> &r_markers, bool p_full_precision);
 
 	static Variant _from_native(const Variant &p_variant, bool p_full_objects, int32_t p_depth);
+	static Variant _from_native_object(const Variant &p_variant, bool p_full_objects, int32_t p_depth);
 	static Variant _to_native(const Variant &p_json, bool p_allow_objects, int32_t p_depth);
 	static Variant _to_native_object(const Dictionary &p_dict, const String &p_class, bool p_allow_objects, int32_t p_depth);
 

@@ -42,6 +42,25 @@ String json_native_float_text(double p_value) {
 	return String(buffer);
 }
 
+// Typed containers report "no script" as an OBJECT holding nothing.
+bool json_native_has_script(const Variant &p_script) {
+	return p_script.get_type() != Variant::NIL && !(p_script.get_type() == Variant::OBJECT && p_script.get_live_object() == nullptr);
+}
+
+// The number reader knows no words; the writer uses them for the values that have no digits.
+double json_native_read_float(const String &p_text) {
+	if (p_text == "inf") {
+		return INFINITY;
+	}
+	if (p_text == "-inf") {
+		return -INFINITY;
+	}
+	if (p_text == "nan") {
+		return NAN;
+	}
+	return p_text.to_float();
+}
+
 Array json_native_int_list(std::initializer_list<int32_t> p_values) {
 	Array a;
 	for (const int32_t value : p_values) {
@@ -70,12 +89,12 @@ bool json_encode_container_type(Dictionary &r_dict, const char *p_key, uint32_t 
 	if (p_builtin == Variant::NIL) {
 		return true;
 	}
-	if (p_script.get_type() != Variant::NIL) {
+	if (json_native_has_script(p_script)) {
 		// Scripts are resources, which cannot be written by path yet.
 		ERR_FAIL_COND_V(!p_full_objects, false);
 		ERR_FAIL_V_MSG(false, "Failed to encode a path to a custom script for a container type.");
 	}
-	if (p_class_name != StringName()) {
+	if (p_builtin == Variant::OBJECT && p_class_name != StringName()) {
 		ERR_FAIL_COND_V(!p_full_objects, false);
 		r_dict[p_key] = String(p_class_name);
 		return true;
@@ -108,9 +127,9 @@ bool json_decode_container_type(const Dictionary &p_dict, const char *p_key, uin
 	return false;
 }
 
-} // namespace
-
-Variant JSON::_from_native(const Variant &p_variant, bool p_full_objects, int32_t p_depth) {
+// The types that hold no other values; apart from the recursion so that its frame stays small
+// (the nesting limit must fit the stack).
+_NO_INLINE_ Variant json_native_from_plain(const Variant &p_variant) {
 	switch (p_variant.get_type()) {
 		case Variant::NIL:
 		case Variant::BOOL:
@@ -247,71 +266,6 @@ Variant JSON::_from_native(const Variant &p_variant, bool p_full_objects, int32_
 			return json_native_typed("Callable");
 		case Variant::SIGNAL:
 			return json_native_typed("Signal");
-		case Variant::OBJECT: {
-			ERR_FAIL_COND_V(!p_full_objects, Variant());
-			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, Variant(), "Variant is too deep. Bailing.");
-			const Object *obj = p_variant.get_live_object();
-			if (obj == nullptr) {
-				return Variant();
-			}
-			ERR_FAIL_COND_V(!ClassDB::can_instantiate(obj->get_class()), Variant());
-			List<PropertyInfo> plist;
-			obj->get_property_list(&plist);
-			Array props;
-			for (const PropertyInfo &info : plist) {
-				if (!(info.usage & PROPERTY_USAGE_STORAGE)) {
-					continue;
-				}
-				Variant value;
-				if (info.name == "script") {
-					const Variant script = obj->get_script();
-					// Scripts are resources, which have no path to write yet.
-					ERR_FAIL_COND_V_MSG(script.get_type() != Variant::NIL, Variant(), "Failed to encode a path to a custom script.");
-				} else {
-					value = obj->get(info.name);
-				}
-				props.push_back(String(info.name));
-				props.push_back(_from_native(value, p_full_objects, p_depth + 1));
-			}
-			Dictionary d;
-			d["type"] = obj->get_class();
-			d["props"] = props;
-			return d;
-		}
-		case Variant::DICTIONARY: {
-			const Dictionary dict = p_variant;
-			Dictionary d = json_native_typed("Dictionary");
-			if (!json_encode_container_type(d, "key_type", dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), dict.get_typed_key_script(), p_full_objects) ||
-					!json_encode_container_type(d, "value_type", dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), dict.get_typed_value_script(), p_full_objects)) {
-				return Variant();
-			}
-			Array args;
-			d["args"] = args;
-			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, d, "Variant is too deep. Bailing.");
-			for (const Variant *key = dict.next(); key != nullptr; key = dict.next(key)) {
-				args.push_back(_from_native(*key, p_full_objects, p_depth + 1));
-				args.push_back(_from_native(dict[*key], p_full_objects, p_depth + 1));
-			}
-			return d;
-		}
-		case Variant::ARRAY: {
-			const Array array = p_variant;
-			Array args;
-			Variant ret = args;
-			if (array.get_typed_builtin() != Variant::NIL) {
-				Dictionary d = json_native_typed("Array");
-				if (!json_encode_container_type(d, "elem_type", array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), p_full_objects)) {
-					return Variant();
-				}
-				d["args"] = args;
-				ret = d;
-			}
-			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
-			for (int32_t i = 0; i < array.size(); i++) {
-				args.push_back(_from_native(array[i], p_full_objects, p_depth + 1));
-			}
-			return ret;
-		}
 		case Variant::PACKED_BYTE_ARRAY:
 		case Variant::PACKED_INT32_ARRAY:
 		case Variant::PACKED_INT64_ARRAY:
@@ -382,77 +336,8 @@ Variant JSON::_from_native(const Variant &p_variant, bool p_full_objects, int32_
 // The count checks keep their condition text in the report; the macro below states it once.
 #define VEXON_JSON_NEED_ARGS(m_count) ERR_FAIL_COND_V(args.size() != (m_count), Variant())
 
-Variant JSON::_to_native(const Variant &p_json, bool p_allow_objects, int32_t p_depth) {
-	switch (p_json.get_type()) {
-		case Variant::NIL:
-		case Variant::BOOL:
-			return p_json;
-		case Variant::STRING: {
-			const String s = p_json;
-			if (s.begins_with("i:")) {
-				return s.substr(2).to_int();
-			}
-			if (s.begins_with("f:")) {
-				return s.substr(2).to_float();
-			}
-			if (s.begins_with("s:")) {
-				return s.substr(2);
-			}
-			if (s.begins_with("sn:")) {
-				return StringName(s.substr(3));
-			}
-			if (s.begins_with("np:")) {
-				return NodePath(s.substr(3));
-			}
-			ERR_PRINT("Invalid string, the type prefix is not recognized.");
-			return Variant();
-		}
-		case Variant::ARRAY: {
-			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, Array(), "Variant is too deep. Bailing.");
-			const Array source = p_json;
-			Array ret;
-			ret.resize(source.size());
-			for (int32_t i = 0; i < source.size(); i++) {
-				ret[i] = _to_native(source[i], p_allow_objects, p_depth + 1);
-			}
-			return ret;
-		}
-		case Variant::DICTIONARY:
-			break;
-		default:
-			ERR_FAIL_V_MSG(Variant(), vformat("Variant type \"%s\" is not JSON-compliant.", Variant::get_type_name(p_json.get_type())));
-	}
-
-	const Dictionary dict = p_json;
-	ERR_FAIL_COND_V(!dict.has("type"), Variant());
-	const String type_name = dict["type"];
-	const Variant::Type type = Variant::type_from_name(type_name);
-	Array args;
-	switch (type) {
-		case Variant::NIL:
-		case Variant::BOOL:
-			ERR_FAIL_V_MSG(Variant(), vformat("Unexpected \"%s\": Variant type \"%s\" is JSON-compliant.", "type", type_name));
-		case Variant::INT:
-		case Variant::FLOAT:
-		case Variant::STRING:
-		case Variant::STRING_NAME:
-		case Variant::NODE_PATH:
-			ERR_FAIL_V_MSG(Variant(), vformat("Unexpected \"%s\": Variant type \"%s\" must be represented as a string.", "type", type_name));
-		case Variant::RID:
-			return ::RID();
-		case Variant::CALLABLE:
-			return Callable();
-		case Variant::SIGNAL:
-			return Signal();
-		case Variant::OBJECT:
-		case Variant::VARIANT_MAX:
-			return _to_native_object(dict, type_name, p_allow_objects, p_depth);
-		default:
-			ERR_FAIL_COND_V(!dict.has("args"), Variant());
-			args = dict["args"];
-			break;
-	}
-
+// The values built from "args" alone; apart from the recursion so that its frame stays small.
+_NO_INLINE_ Variant json_native_to_plain(Variant::Type type, const Array &args) {
 	switch (type) {
 		case Variant::VECTOR2:
 			VEXON_JSON_NEED_ARGS(2);
@@ -523,43 +408,6 @@ Variant JSON::_to_native(const Variant &p_json, bool p_allow_objects, int32_t p_
 		case Variant::COLOR:
 			VEXON_JSON_NEED_ARGS(4);
 			return Color(float(args[0]), float(args[1]), float(args[2]), float(args[3]));
-		case Variant::DICTIONARY: {
-			ERR_FAIL_COND_V(args.size() % (2) != 0, Variant());
-			uint32_t key_type = Variant::NIL;
-			uint32_t value_type = Variant::NIL;
-			StringName key_class;
-			StringName value_class;
-			if (!json_decode_container_type(dict, "key_type", key_type, key_class, p_allow_objects) ||
-					!json_decode_container_type(dict, "value_type", value_type, value_class, p_allow_objects)) {
-				return Variant();
-			}
-			Dictionary ret;
-			if (key_type != Variant::NIL || value_type != Variant::NIL) {
-				ret.set_typed(key_type, key_class, Variant(), value_type, value_class, Variant());
-			}
-			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
-			for (int32_t i = 0; i < args.size(); i += 2) {
-				ret[_to_native(args[i], p_allow_objects, p_depth + 1)] = _to_native(args[i + 1], p_allow_objects, p_depth + 1);
-			}
-			return ret;
-		}
-		case Variant::ARRAY: {
-			uint32_t elem_type = Variant::NIL;
-			StringName elem_class;
-			if (!json_decode_container_type(dict, "elem_type", elem_type, elem_class, p_allow_objects)) {
-				return Variant();
-			}
-			Array ret;
-			if (elem_type != Variant::NIL) {
-				ret.set_typed(elem_type, elem_class, Variant());
-			}
-			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
-			ret.resize(args.size());
-			for (int32_t i = 0; i < args.size(); i++) {
-				ret[i] = _to_native(args[i], p_allow_objects, p_depth + 1);
-			}
-			return ret;
-		}
 		case Variant::PACKED_BYTE_ARRAY: {
 			PackedByteArray list;
 			list.resize(args.size());
@@ -646,6 +494,197 @@ Variant JSON::_to_native(const Variant &p_json, bool p_allow_objects, int32_t p_
 }
 
 #undef VEXON_JSON_NEED_ARGS
+
+} // namespace
+
+Variant JSON::_from_native(const Variant &p_variant, bool p_full_objects, int32_t p_depth) {
+	switch (p_variant.get_type()) {
+		case Variant::OBJECT:
+			return _from_native_object(p_variant, p_full_objects, p_depth);
+		case Variant::DICTIONARY: {
+			const Dictionary dict = p_variant;
+			Dictionary d = json_native_typed("Dictionary");
+			if (!json_encode_container_type(d, "key_type", dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), dict.get_typed_key_script(), p_full_objects) ||
+					!json_encode_container_type(d, "value_type", dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), dict.get_typed_value_script(), p_full_objects)) {
+				return Variant();
+			}
+			Array args;
+			d["args"] = args;
+			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, d, "Variant is too deep. Bailing.");
+			for (const Variant *key = dict.next(); key != nullptr; key = dict.next(key)) {
+				args.push_back(_from_native(*key, p_full_objects, p_depth + 1));
+				args.push_back(_from_native(dict[*key], p_full_objects, p_depth + 1));
+			}
+			return d;
+		}
+		case Variant::ARRAY: {
+			const Array array = p_variant;
+			Array args;
+			Variant ret = args;
+			if (array.get_typed_builtin() != Variant::NIL) {
+				Dictionary d = json_native_typed("Array");
+				if (!json_encode_container_type(d, "elem_type", array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), p_full_objects)) {
+					return Variant();
+				}
+				d["args"] = args;
+				ret = d;
+			}
+			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
+			for (int32_t i = 0; i < array.size(); i++) {
+				args.push_back(_from_native(array[i], p_full_objects, p_depth + 1));
+			}
+			return ret;
+		}
+		default:
+			return json_native_from_plain(p_variant);
+	}
+}
+
+Variant JSON::_from_native_object(const Variant &p_variant, bool p_full_objects, int32_t p_depth) {
+	ERR_FAIL_COND_V(!p_full_objects, Variant());
+	ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, Variant(), "Variant is too deep. Bailing.");
+	const Object *obj = p_variant.get_live_object();
+	if (obj == nullptr) {
+		return Variant();
+	}
+	ERR_FAIL_COND_V(!ClassDB::can_instantiate(obj->get_class()), Variant());
+	List<PropertyInfo> plist;
+	obj->get_property_list(&plist);
+	Array props;
+	for (const PropertyInfo &info : plist) {
+		if (!(info.usage & PROPERTY_USAGE_STORAGE)) {
+			continue;
+		}
+		Variant value;
+		if (info.name == "script") {
+			const Variant script = obj->get_script();
+			// Scripts are resources, which have no path to write yet.
+			ERR_FAIL_COND_V_MSG(json_native_has_script(script), Variant(), "Failed to encode a path to a custom script.");
+		} else {
+			value = obj->get(info.name);
+		}
+		props.push_back(String(info.name));
+		props.push_back(_from_native(value, p_full_objects, p_depth + 1));
+	}
+	Dictionary d;
+	d["type"] = obj->get_class();
+	d["props"] = props;
+	return d;
+}
+
+Variant JSON::_to_native(const Variant &p_json, bool p_allow_objects, int32_t p_depth) {
+	switch (p_json.get_type()) {
+		case Variant::NIL:
+		case Variant::BOOL:
+			return p_json;
+		case Variant::STRING: {
+			const String s = p_json;
+			if (s.begins_with("i:")) {
+				return s.substr(2).to_int();
+			}
+			if (s.begins_with("f:")) {
+				return json_native_read_float(s.substr(2));
+			}
+			if (s.begins_with("s:")) {
+				return s.substr(2);
+			}
+			if (s.begins_with("sn:")) {
+				return StringName(s.substr(3));
+			}
+			if (s.begins_with("np:")) {
+				return NodePath(s.substr(3));
+			}
+			ERR_PRINT("Invalid string, the type prefix is not recognized.");
+			return Variant();
+		}
+		case Variant::ARRAY: {
+			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, Array(), "Variant is too deep. Bailing.");
+			const Array source = p_json;
+			Array ret;
+			ret.resize(source.size());
+			for (int32_t i = 0; i < source.size(); i++) {
+				ret[i] = _to_native(source[i], p_allow_objects, p_depth + 1);
+			}
+			return ret;
+		}
+		case Variant::DICTIONARY:
+			break;
+		default:
+			ERR_FAIL_V_MSG(Variant(), vformat("Variant type \"%s\" is not JSON-compliant.", Variant::get_type_name(p_json.get_type())));
+	}
+
+	const Dictionary dict = p_json;
+	ERR_FAIL_COND_V(!dict.has("type"), Variant());
+	const String type_name = dict["type"];
+	const Variant::Type type = Variant::type_from_name(type_name);
+	Array args;
+	switch (type) {
+		case Variant::NIL:
+		case Variant::BOOL:
+			ERR_FAIL_V_MSG(Variant(), vformat("Unexpected \"%s\": Variant type \"%s\" is JSON-compliant.", "type", type_name));
+		case Variant::INT:
+		case Variant::FLOAT:
+		case Variant::STRING:
+		case Variant::STRING_NAME:
+		case Variant::NODE_PATH:
+			ERR_FAIL_V_MSG(Variant(), vformat("Unexpected \"%s\": Variant type \"%s\" must be represented as a string.", "type", type_name));
+		case Variant::RID:
+			return ::RID();
+		case Variant::CALLABLE:
+			return Callable();
+		case Variant::SIGNAL:
+			return Signal();
+		case Variant::OBJECT:
+		case Variant::VARIANT_MAX:
+			return _to_native_object(dict, type_name, p_allow_objects, p_depth);
+		default:
+			ERR_FAIL_COND_V(!dict.has("args"), Variant());
+			args = dict["args"];
+			break;
+	}
+
+	switch (type) {
+		case Variant::DICTIONARY: {
+			ERR_FAIL_COND_V(args.size() % (2) != 0, Variant());
+			uint32_t key_type = Variant::NIL;
+			uint32_t value_type = Variant::NIL;
+			StringName key_class;
+			StringName value_class;
+			if (!json_decode_container_type(dict, "key_type", key_type, key_class, p_allow_objects) ||
+					!json_decode_container_type(dict, "value_type", value_type, value_class, p_allow_objects)) {
+				return Variant();
+			}
+			Dictionary ret;
+			if (key_type != Variant::NIL || value_type != Variant::NIL) {
+				ret.set_typed(key_type, key_class, Variant(), value_type, value_class, Variant());
+			}
+			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
+			for (int32_t i = 0; i < args.size(); i += 2) {
+				ret[_to_native(args[i], p_allow_objects, p_depth + 1)] = _to_native(args[i + 1], p_allow_objects, p_depth + 1);
+			}
+			return ret;
+		}
+		case Variant::ARRAY: {
+			uint32_t elem_type = Variant::NIL;
+			StringName elem_class;
+			if (!json_decode_container_type(dict, "elem_type", elem_type, elem_class, p_allow_objects)) {
+				return Variant();
+			}
+			Array ret;
+			if (elem_type != Variant::NIL) {
+				ret.set_typed(elem_type, elem_class, Variant());
+			}
+			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
+			ret.resize(args.size());
+			for (int32_t i = 0; i < args.size(); i++) {
+				ret[i] = _to_native(args[i], p_allow_objects, p_depth + 1);
+			}
+			return ret;
+		}
+		default:
+			return json_native_to_plain(type, args);
+	}
+}
 
 Variant JSON::_to_native_object(const Dictionary &p_dict, const String &p_class, bool p_allow_objects, int32_t p_depth) {
 	ERR_FAIL_COND_V_MSG(!ClassDB::class_exists(p_class), Variant(), vformat("Invalid type \"%s\".", p_class));

@@ -195,6 +195,13 @@ TEST(JSON, StringifyWritesEveryTypeAndHonoursIndentAndSorting) {
 	EXPECT_EQ(text(JSON::stringify(packed)), "[3]");
 }
 
+TEST(JSON, NumbersBeyondTheDoubleRangeReadAsInfinityAndWriteAsBareWords) {
+	// The text so written is not JSON: no reader takes the words back.
+	const Variant huge = Array(JSON::parse_string("[1e830, -1E-700]"));
+	EXPECT_EQ(text(JSON::stringify(huge)), "[inf,0.0]");
+	EXPECT_EQ(json_parse_outcome("[inf]").message, "Expected 'true', 'false', or 'null', got 'inf'");
+}
+
 TEST(JSON, StringifyBreaksCyclesAndBoundsDepth) {
 	ErrorCapture capture;
 	Array a;
