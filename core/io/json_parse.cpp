@@ -118,6 +118,22 @@ Error JSON::_get_token(const char32_t *p_str, int32_t &r_index, int32_t p_len, T
 				return OK;
 			case '"': {
 				r_index++;
+				// Most strings hold no escape: those are copied straight from the text.
+				int32_t plain_end = r_index;
+				while (p_str[plain_end] != '"' && p_str[plain_end] != '\\' && p_str[plain_end] != 0) {
+					plain_end++;
+				}
+				if (p_str[plain_end] == '"') {
+					for (int32_t k = r_index; k < plain_end; k++) {
+						r_line += p_str[k] == '\n' ? 1 : 0;
+					}
+					String plain;
+					plain.copy_from_char32_array(p_str + r_index, plain_end - r_index);
+					r_index = plain_end + 1;
+					r_token.type = TK_STRING;
+					r_token.value = plain;
+					return OK;
+				}
 				// Collected first and made a String once: appending one character at a time
 				// would grow the shared buffer for every character.
 				LocalVector<char32_t> str;
