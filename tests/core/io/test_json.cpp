@@ -197,8 +197,10 @@ TEST(JSON, StringifyWritesEveryTypeAndHonoursIndentAndSorting) {
 
 TEST(JSON, NumbersBeyondTheDoubleRangeReadAsInfinityAndWriteAsBareWords) {
 	// The text so written is not JSON: no reader takes the words back.
+	ErrorCapture capture; // The number reader warns of the exponents.
 	const Variant huge = Array(JSON::parse_string("[1e830, -1E-700]"));
 	EXPECT_EQ(text(JSON::stringify(huge)), "[inf,0.0]");
+	EXPECT_EQ(capture.count(), 2u);
 	EXPECT_EQ(json_parse_outcome("[inf]").message, "Expected 'true', 'false', or 'null', got 'inf'");
 }
 
