@@ -8,12 +8,29 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include "core/io/logger.h"
+#include "core/object/class_db.h"
+#include "core/object/object_db.h"
 #include "core/os/thread.h"
+#include "core/string/string_name.h"
+#include "core/variant/variant.h"
 #include "tests/test_host/test_os.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// The engine's shut-down order, so that targets which create objects (and with them the
+// class database's records) leave nothing behind for the leak check at exit.
+void fuzz_stop_engine() {
+	ObjectDB::cleanup();
+	ClassDB::cleanup_defaults();
+	ClassDB::cleanup();
+	StringName::shutdown();
+}
+
+} // namespace
 
 void fuzz_start_engine() {
 	static bool started = false;
@@ -23,6 +40,9 @@ void fuzz_start_engine() {
 	started = true;
 	Thread::make_main_thread();
 	create_test_os(nullptr);
+	StringName::setup();
+	Variant::register_types();
+	atexit(fuzz_stop_engine);
 	const char *verbose = getenv("VEXON_FUZZ_VERBOSE");
 	if (verbose == nullptr || strcmp(verbose, "1") != 0) {
 		error_output_enabled = false;

@@ -1,0 +1,255 @@
+#include "core/io/json.h"
+
+#include "core/math/vector2.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+
+#include "tests/test_host/error_capture.h"
+#include "tests/test_host/text_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct JsonParseOutcome {
+	Error err;
+	int32_t line;
+	std::string message;
+};
+
+JsonParseOutcome json_parse_outcome(const String &p_text) {
+	Ref<JSON> json;
+	json.instantiate();
+	const Error err = json->parse(p_text);
+	return { err, json->get_error_line(), text(json->get_error_message()) };
+}
+
+String json_nested_arrays(int32_t p_count) {
+	String s;
+	for (int32_t i = 0; i < p_count; i++) {
+		s += "[";
+	}
+	for (int32_t i = 0; i < p_count; i++) {
+		s += "]";
+	}
+	return s;
+}
+
+} // namespace
+
+TEST(JSON, ParsesEveryKindOfValue) {
+	Ref<JSON> json;
+	json.instantiate();
+	ASSERT_EQ(json->parse("{\"a\": [1, -2.5e1, true, false, null], \"b\": {\"c\": \"x\\u00e9\\ud83d\\ude00\\n\\/\"}, \"a\": 3}"), OK);
+	const Dictionary d = json->get_data();
+	ASSERT_EQ(d.size(), 2);
+	EXPECT_EQ(text(String(d.keys()[0])), "a");	  // A repeated key keeps its first place.
+	EXPECT_EQ(d["a"].get_type(), Variant::FLOAT); // Every number is a float.
+	EXPECT_EQ(double(d["a"]), 3.0);
+	const Dictionary inner = d["b"];
+	EXPECT_EQ(String(inner["c"]), String::utf8("x\xc3\xa9\xf0\x9f\x98\x80\n/"));
+
+	ASSERT_EQ(json->parse("[1, -2.5e1, true, false, null, -.5]"), OK);
+	const Array a = json->get_data();
+	ASSERT_EQ(a.size(), 6);
+	EXPECT_EQ(double(a[1]), -25.0);
+	EXPECT_EQ(a[2].get_type(), Variant::BOOL);
+	EXPECT_EQ(a[4].get_type(), Variant::NIL);
+	EXPECT_EQ(double(a[5]), -0.5);
+
+	// One trailing comma is allowed in both containers.
+	EXPECT_EQ(json->parse("[1,]"), OK);
+	EXPECT_EQ(Array(json->get_data()).size(), 1);
+	EXPECT_EQ(json->parse("{\"k\": 1,}"), OK);
+	// An escaped NUL adds nothing.
+	EXPECT_EQ(json->parse("\"a\\u0000b\""), OK);
+	EXPECT_EQ(text(String(json->get_data())), "ab");
+}
+
+TEST(JSON, ReportsEachFailureWithItsMessageAndLine) {
+	struct Case {
+		const char *text;
+		Error err;
+		int32_t line;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "", ERR_PARSE_ERROR, 0, "Unknown error getting token" },
+		{ "   ", ERR_PARSE_ERROR, 0, "Expected value, got 'EOF'" },
+		{ "[1,\n+2]", ERR_PARSE_ERROR, 1, "Unexpected character" },
+		{ "\"abc", ERR_PARSE_ERROR, 0, "Unterminated string" },
+		{ "\"a\\u12\"", ERR_PARSE_ERROR, 0, "Malformed hex constant in string" },
+		{ "\"\\u12", ERR_PARSE_ERROR, 0, "Unterminated string" },
+		{ "\"\\ud800x\"", ERR_PARSE_ERROR, 0, "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
+		{ "\"\\ud800\\u0041\"", ERR_PARSE_ERROR, 0, "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
+		{ "\"\\udc00\"", ERR_PARSE_ERROR, 0, "Invalid UTF-16 sequence in string, unpaired trail surrogate" },
+		{ "\"\\v\"", ERR_PARSE_ERROR, 0, "Invalid escape sequence" },
+		{ "\"\\", ERR_PARSE_ERROR, 0, "Unterminated string" },
+		{ "[True]", ERR_PARSE_ERROR, 0, "Expected 'true', 'false', or 'null', got 'True'" },
+		{ "[,1]", ERR_PARSE_ERROR, 0, "Expected value, got '',''" }, // The kind's name is quoted twice.
+		{ "[1", ERR_PARSE_ERROR, 0, "Expected ']'" },
+		{ "[1 2]", ERR_PARSE_ERROR, 0, "Expected ','" },
+		{ "{\"a\":1", ERR_PARSE_ERROR, 0, "Expected '}'" },
+		{ "{\"a\":1 \"b\"}", ERR_PARSE_ERROR, 0, "Expected '}' or ','" },
+		{ "{1:2}", ERR_PARSE_ERROR, 0, "Expected key" },
+		{ "{\"a\" 2}", ERR_PARSE_ERROR, 0, "Expected ':'" },
+		{ "{\n\"a\":\n1}\n}", ERR_PARSE_ERROR, 3, "Expected 'EOF'" },
+		{ "[-]", ERR_PARSE_ERROR, 0, "Expected ','" },
+		// A raw line feed inside a string counts as a line too.
+		{ "\"a\nb\" x", ERR_PARSE_ERROR, 1, "Expected 'EOF'" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		const JsonParseOutcome outcome = json_parse_outcome(c.text);
+		EXPECT_EQ(outcome.err, c.err);
+		EXPECT_EQ(outcome.line, c.line);
+		EXPECT_EQ(outcome.message, c.message);
+	}
+}
+
+TEST(JSON, NestingBeyondTheLimitFailsWithoutExhaustingTheStack) {
+	EXPECT_EQ(json_parse_outcome(json_nested_arrays(1025)).err, OK);
+	const JsonParseOutcome deep = json_parse_outcome(json_nested_arrays(1026));
+	EXPECT_EQ(deep.err, ERR_OUT_OF_MEMORY);
+	EXPECT_EQ(deep.message, "JSON structure is too deep");
+	// Far beyond the limit: the parse stops at the limit rather than recursing further.
+	EXPECT_EQ(json_parse_outcome(json_nested_arrays(200000)).err, ERR_OUT_OF_MEMORY);
+}
+
+TEST(JSON, StateFollowsEachParse) {
+	Ref<JSON> json;
+	json.instantiate();
+	ASSERT_EQ(json->parse("[1]", true), OK);
+	EXPECT_EQ(text(json->get_parsed_text()), "[1]");
+	// A failure before the value is complete keeps the old data; the text is kept when asked.
+	EXPECT_EQ(json->parse("\n[2", true), ERR_PARSE_ERROR);
+	EXPECT_EQ(json->get_error_line(), 1);
+	EXPECT_EQ(Array(json->get_data()).size(), 1);
+	EXPECT_EQ(text(json->get_parsed_text()), "\n[2");
+	// Trailing content resets the data.
+	EXPECT_EQ(json->parse("[1] 2"), ERR_PARSE_ERROR);
+	EXPECT_EQ(json->get_data().get_type(), Variant::NIL);
+	EXPECT_EQ(text(json->get_parsed_text()), "\n[2");
+	// Success zeroes the line but keeps the old message.
+	EXPECT_EQ(json->parse("true"), OK);
+	EXPECT_EQ(json->get_error_line(), 0);
+	EXPECT_EQ(text(json->get_error_message()), "Expected 'EOF'");
+	json->set_data(5);
+	EXPECT_TRUE(json->get_parsed_text().is_empty());
+}
+
+TEST(JSON, ParseStringReportsFailures) {
+	EXPECT_EQ(double(Array(JSON::parse_string("[1]"))[0]), 1.0);
+	ErrorCapture capture;
+	EXPECT_EQ(JSON::parse_string("{").get_type(), Variant::NIL);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().message, "Parse JSON failed. Error at line 0: Expected '}'");
+}
+
+TEST(JSON, StringifyWritesEveryTypeAndHonoursIndentAndSorting) {
+	Array inner;
+	inner.push_back(true);
+	Array a;
+	a.push_back(1);
+	a.push_back(2.5);
+	a.push_back(Variant());
+	a.push_back(inner);
+	EXPECT_EQ(text(JSON::stringify(a)), "[1,2.5,null,[true]]");
+	EXPECT_EQ(text(JSON::stringify(a, "\t")), "[\n\t1,\n\t2.5,\n\tnull,\n\t[\n\t\ttrue\n\t]\n]");
+
+	Dictionary d;
+	d["b"] = 1;
+	d["a"] = Dictionary();
+	EXPECT_EQ(text(JSON::stringify(d)), "{\"a\":{},\"b\":1}");
+	EXPECT_EQ(text(JSON::stringify(d, "  ", false)), "{\n  \"b\": 1,\n  \"a\": {\n\n  }\n}");
+
+	struct FloatCase {
+		double value;
+		bool full;
+		const char *text;
+	};
+	const FloatCase floats[] = {
+		{ 1.0, false, "1.0" },
+		{ -0.0, false, "0.0" },
+		{ 0.1, false, "0.1" },
+		{ 1.0 / 3.0, false, "0.333333333333333" },
+		{ 1.0 / 3.0, true, "0.333333333333333315" },
+		{ 1e20, false, "100000000000000000000.0" },
+		{ 1e-20, false, "0.00000000000000000001" },
+		{ NAN, false, "nan" },
+		{ -INFINITY, false, "-inf" },
+	};
+	for (const FloatCase &c : floats) {
+		SCOPED_TRACE(c.text);
+		EXPECT_EQ(text(JSON::stringify(c.value, "", true, c.full)), c.text);
+	}
+	// Other types are written as their text, escaped.
+	// The vertical tab becomes a six-character hex escape (valid JSON), from the engine's escaper.
+	EXPECT_EQ(text(JSON::stringify(String("a\"\\\n\x0b"))), "\"a\\\"\\\\\\n\\u000b\"");
+	EXPECT_EQ(text(JSON::stringify(Vector2(1, 2))), "\"(1.0, 2.0)\"");
+	PackedInt32Array packed;
+	packed.push_back(3);
+	EXPECT_EQ(text(JSON::stringify(packed)), "[3]");
+}
+
+TEST(JSON, NumbersBeyondTheDoubleRangeReadAsInfinityAndWriteAsBareWords) {
+	// The text so written is not JSON: no reader takes the words back.
+	ErrorCapture capture; // The number reader warns of the exponents.
+	const Variant huge = Array(JSON::parse_string("[1e830, -1E-700]"));
+	EXPECT_EQ(text(JSON::stringify(huge)), "[inf,0.0]");
+	EXPECT_EQ(capture.count(), 2u);
+	EXPECT_EQ(json_parse_outcome("[inf]").message, "Expected 'true', 'false', or 'null', got 'inf'");
+}
+
+TEST(JSON, StringifyBreaksCyclesAndBoundsDepth) {
+	ErrorCapture capture;
+	Array a;
+	a.push_back(a);
+	EXPECT_EQ(text(JSON::stringify(a)), "[\"[...]\"]");
+	EXPECT_EQ(capture.last().error, "Converting circular structure to JSON.");
+	a.clear(); // Breaks the cycle so that the array can be freed.
+
+	Dictionary d;
+	d["self"] = d;
+	EXPECT_EQ(text(JSON::stringify(d)), "{\"self\":\"{...}\"}");
+	d.clear();
+
+	// The same container side by side is no cycle.
+	Array shared;
+	shared.push_back(1);
+	Array twice;
+	twice.push_back(shared);
+	twice.push_back(shared);
+	capture.clear();
+	EXPECT_EQ(text(JSON::stringify(twice)), "[[1],[1]]");
+	EXPECT_EQ(capture.count(), 0u);
+
+	Array deep;
+	Array cursor = deep;
+	for (int32_t i = 0; i < 1100; i++) {
+		Array next;
+		cursor.push_back(next);
+		cursor = next;
+	}
+	const String out = JSON::stringify(deep);
+	EXPECT_EQ(capture.last().error, "JSON structure is too deep. Bailing.");
+	EXPECT_NE(out.find("..."), -1);
+}
+
+TEST(JSON, ParseAndStringifyRoundTripWithFullPrecision) {
+	Dictionary d;
+	d["n"] = 0.1 + 0.2;
+	d["s"] = String::utf8("\xf0\x9f\x98\x80 \t\x01");
+	Array list;
+	list.push_back(-123456789.125);
+	list.push_back(false);
+	d["l"] = list;
+	Ref<JSON> json;
+	json.instantiate();
+	ASSERT_EQ(json->parse(JSON::stringify(d, "\t", false, true)), OK);
+	EXPECT_EQ(JSON::stringify(json->get_data(), "", false, true), JSON::stringify(d, "", false, true));
+	EXPECT_EQ(double(Dictionary(json->get_data())["n"]), 0.1 + 0.2);
+}
