@@ -41,9 +41,11 @@ String vp_write_shortest(double p_value, bool p_single) {
 	if (std::isinf(p_value)) {
 		return p_value > 0 ? "inf" : "inf_neg";
 	}
+	// Seventeen digits identify every double, but the engine's reader is not correctly rounded
+	// for every text, so up to 25 are tried before settling for seventeen.
 	char scientific[64];
 	int32_t precision = 6;
-	for (; precision < 17; precision++) {
+	for (; precision <= 25; precision++) {
 		snprintf(scientific, sizeof(scientific), "%.*e", int(precision - 1), p_value);
 		// Checked with the engine's own reader, which is what will read the text back.
 		char32_t wide[64];
@@ -57,6 +59,9 @@ String vp_write_shortest(double p_value, bool p_single) {
 			break;
 		}
 	}
+	if (precision > 25) {
+		precision = 17;
+	}
 	snprintf(scientific, sizeof(scientific), "%.*e", int(precision - 1), p_value);
 
 	// Lay the digits out as "%g" would with this precision: plain unless the exponent is
@@ -66,10 +71,10 @@ String vp_write_shortest(double p_value, bool p_single) {
 	if (negative) {
 		c++;
 	}
-	char digits[20];
+	char digits[32];
 	int32_t count = 0;
 	for (; *c != 'e' && *c != 0; c++) {
-		if (*c >= '0' && *c <= '9' && count < 17) {
+		if (*c >= '0' && *c <= '9' && count < 25) {
 			digits[count++] = *c;
 		}
 	}
@@ -77,7 +82,7 @@ String vp_write_shortest(double p_value, bool p_single) {
 	while (count > 1 && digits[count - 1] == '0') {
 		count--;
 	}
-	char out[64];
+	char out[96];
 	int32_t o = 0;
 	if (negative) {
 		out[o++] = '-';
