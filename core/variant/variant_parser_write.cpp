@@ -29,6 +29,8 @@
 
 namespace {
 
+String vp_write_layout(double p_value, int32_t p_precision);
+
 // p_single: the value came from a 32-bit float and only has to read back as that float, so
 // 0.1f stays "0.1" instead of the nine digits of its widened double.
 String vp_write_shortest(double p_value, bool p_single) {
@@ -41,23 +43,23 @@ String vp_write_shortest(double p_value, bool p_single) {
 	if (std::isinf(p_value)) {
 		return p_value > 0 ? "inf" : "inf_neg";
 	}
-	char scientific[64];
-	int32_t precision = 6;
-	for (; precision < 17; precision++) {
-		snprintf(scientific, sizeof(scientific), "%.*e", int(precision - 1), p_value);
-		// Checked with the engine's own reader, which is what will read the text back.
-		char32_t wide[64];
-		size_t i = 0;
-		for (; scientific[i] != 0; i++) {
-			wide[i] = char32_t(scientific[i]);
-		}
-		wide[i] = 0;
-		const double back = String::to_float(wide);
+	// Seventeen digits identify every double, but the engine's reader is not correctly rounded
+	// for every text, so the laid-out text itself is read back, with up to 25 digits tried
+	// before settling for seventeen.
+	String text;
+	for (int32_t precision = 6; precision <= 25; precision++) {
+		text = vp_write_layout(p_value, precision);
+		const double back = text.to_float();
 		if (p_single ? float(back) == float(p_value) : back == p_value) {
-			break;
+			return text;
 		}
 	}
-	snprintf(scientific, sizeof(scientific), "%.*e", int(precision - 1), p_value);
+	return vp_write_layout(p_value, 17);
+}
+
+String vp_write_layout(double p_value, int32_t p_precision) {
+	char scientific[64];
+	snprintf(scientific, sizeof(scientific), "%.*e", int(p_precision - 1), p_value);
 
 	// Lay the digits out as "%g" would with this precision: plain unless the exponent is
 	// below -4 or reaches the precision; no trailing zeros, no trailing point.
@@ -66,10 +68,10 @@ String vp_write_shortest(double p_value, bool p_single) {
 	if (negative) {
 		c++;
 	}
-	char digits[20];
+	char digits[32];
 	int32_t count = 0;
 	for (; *c != 'e' && *c != 0; c++) {
-		if (*c >= '0' && *c <= '9' && count < 17) {
+		if (*c >= '0' && *c <= '9' && count < 25) {
 			digits[count++] = *c;
 		}
 	}
@@ -77,12 +79,12 @@ String vp_write_shortest(double p_value, bool p_single) {
 	while (count > 1 && digits[count - 1] == '0') {
 		count--;
 	}
-	char out[64];
+	char out[96];
 	int32_t o = 0;
 	if (negative) {
 		out[o++] = '-';
 	}
-	if (exponent < -4 || exponent >= precision) {
+	if (exponent < -4 || exponent >= p_precision) {
 		out[o++] = digits[0];
 		if (count > 1) {
 			out[o++] = '.';
