@@ -29,6 +29,10 @@ else
 	mapfile -t files < <(git ls-files '*.h' '*.cpp')
 fi
 
+if [ "${#files[@]}" -eq 0 ]; then
+	echo "check_format: no files to check"
+	exit 0
+fi
 if [ "$fix" = 1 ]; then
 	printf '%s\0' "${files[@]}" | xargs -0 -r -n 16 -P "$(nproc)" "$formatter" -i
 	exit 0
