@@ -65,6 +65,22 @@ Error vp_val_parse_construct(VariantParser::Stream *p_stream, LocalVector<T> &r_
 	}
 }
 
+// A packed array of numbers written as its constructor's number list.
+template <typename T>
+Error vp_val_parse_packed_numbers(VariantParser::Stream *p_stream, Variant &r_value, int32_t &r_line, String &r_err_str) {
+	LocalVector<T> numbers;
+	const Error err = vp_val_parse_construct<T>(p_stream, numbers, r_line, r_err_str);
+	if (err) {
+		return err;
+	}
+	Vector<T> array;
+	for (uint32_t i = 0; i < numbers.size(); i++) {
+		array.push_back(numbers[i]);
+	}
+	r_value = array;
+	return OK;
+}
+
 // The byte kind keeps the low 8 bits of the integer value (a float is truncated first).
 struct VpValByte {
 	uint8_t value = 0;
@@ -707,56 +723,16 @@ Error VariantParser::_parse_value(Token &r_token, Variant &r_value, Stream *p_st
 		return OK;
 	}
 	if (is_one_of({ "PackedInt32Array", "PackedIntArray", "PoolIntArray", "IntArray" })) {
-		LocalVector<int32_t> n;
-		const Error err = vp_val_parse_construct<int32_t>(p_stream, n, r_line, r_err_str);
-		if (err) {
-			return err;
-		}
-		PackedInt32Array a;
-		for (uint32_t i = 0; i < n.size(); i++) {
-			a.push_back(n[i]);
-		}
-		r_value = a;
-		return OK;
+		return vp_val_parse_packed_numbers<int32_t>(p_stream, r_value, r_line, r_err_str);
 	}
 	if (id == "PackedInt64Array") {
-		LocalVector<int64_t> n;
-		const Error err = vp_val_parse_construct<int64_t>(p_stream, n, r_line, r_err_str);
-		if (err) {
-			return err;
-		}
-		PackedInt64Array a;
-		for (uint32_t i = 0; i < n.size(); i++) {
-			a.push_back(n[i]);
-		}
-		r_value = a;
-		return OK;
+		return vp_val_parse_packed_numbers<int64_t>(p_stream, r_value, r_line, r_err_str);
 	}
 	if (is_one_of({ "PackedFloat32Array", "PackedRealArray", "PoolRealArray", "FloatArray" })) {
-		LocalVector<float> n;
-		const Error err = vp_val_parse_construct<float>(p_stream, n, r_line, r_err_str);
-		if (err) {
-			return err;
-		}
-		PackedFloat32Array a;
-		for (uint32_t i = 0; i < n.size(); i++) {
-			a.push_back(n[i]);
-		}
-		r_value = a;
-		return OK;
+		return vp_val_parse_packed_numbers<float>(p_stream, r_value, r_line, r_err_str);
 	}
 	if (id == "PackedFloat64Array") {
-		LocalVector<double> n;
-		const Error err = vp_val_parse_construct<double>(p_stream, n, r_line, r_err_str);
-		if (err) {
-			return err;
-		}
-		PackedFloat64Array a;
-		for (uint32_t i = 0; i < n.size(); i++) {
-			a.push_back(n[i]);
-		}
-		r_value = a;
-		return OK;
+		return vp_val_parse_packed_numbers<double>(p_stream, r_value, r_line, r_err_str);
 	}
 	const bool vec2 = is_one_of({ "PackedVector2Array", "PoolVector2Array", "Vector2Array" });
 	const bool vec3 = is_one_of({ "PackedVector3Array", "PoolVector3Array", "Vector3Array" });
