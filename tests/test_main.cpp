@@ -8,6 +8,8 @@
 #include "core/os/thread.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+#include "tests/test_host/dir_access_host.h"
+#include "tests/test_host/file_access_host.h"
 #include "tests/test_host/test_os.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,9 @@ int main(int argc, char **argv) {
 	Thread::make_main_thread();
 	// The OS layer comes first and goes last, as in the engine's own main function.
 	create_test_os(argc > 0 ? argv[0] : nullptr);
+	// The platform registers its file and folder accessors as part of its own start-up.
+	register_test_host_file_access();
+	register_test_host_dir_access();
 	testing::InitGoogleTest(&argc, argv);
 	// Death tests re-run the executable, which is safe with the engine's global state.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");

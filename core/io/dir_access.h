@@ -35,8 +35,8 @@ public:
 private:
 	AccessType _access_type = ACCESS_FILESYSTEM;
 	bool include_navigational = false; // get_next also returns "." and "..".
-	bool include_hidden = false; // get_next also returns hidden entries.
-	bool _is_temp_dir = false; // Made by create_temp; owns its folder.
+	bool include_hidden = false;	   // get_next also returns hidden entries.
+	bool _is_temp_dir = false;		   // Made by create_temp; owns its folder.
 	bool _temp_keep_after_use = false;
 	String _temp_path; // Absolute path of the owned temporary folder, with its drive.
 

@@ -38,10 +38,10 @@ class FileAccess : public RefCounted {
 public:
 	// The path family an accessor serves; shared with DirAccess, which knows the first three.
 	enum AccessType : int32_t {
-		ACCESS_RESOURCES = 0, // "res://" and "uid://"
-		ACCESS_USERDATA = 1, // "user://"
+		ACCESS_RESOURCES = 0,  // "res://" and "uid://"
+		ACCESS_USERDATA = 1,   // "user://"
 		ACCESS_FILESYSTEM = 2, // operating-system paths
-		ACCESS_PIPE = 3, // "pipe://", files only
+		ACCESS_PIPE = 3,	   // "pipe://", files only
 		ACCESS_MAX = 4,
 	};
 
