@@ -90,6 +90,9 @@ public:
 		String (*get_setting_text)(const String &p_name) = nullptr; // With feature overrides.
 		bool (*get_setting_bool)(const String &p_name) = nullptr;	// With feature overrides.
 		String (*get_resource_path)() = nullptr;
+		// "res://" and "user://" paths as absolute operating-system paths; null leaves
+		// every path as it is.
+		String (*globalize_path)(const String &p_path) = nullptr;
 	};
 
 private:
@@ -161,6 +164,9 @@ public:
 	String get_locale_language() const;
 
 	static void set_project_settings_access(const ProjectSettingsAccess &p_access) { project_settings_access = p_access; }
+	// What the file layer reads of the settings: a null get_resource_path means that no
+	// project settings exist yet.
+	static const ProjectSettingsAccess &get_project_settings_access() { return project_settings_access; }
 
 	// --- Frame pacing, clocks and start-up state ---
 
