@@ -91,8 +91,10 @@ int64_t weekday_from_date(int64_t p_year, int64_t p_month, int64_t p_day) {
 		month = (month - 1) % 12 + 1;
 	}
 	int64_t day_number = 0;
-	const bool fits = day_number_from_date(year, month, p_day, day_number);
-	DEV_ASSERT(fits); // A year below 400 and a 32-bit day stay far inside int64.
+	if (unlikely(!day_number_from_date(year, month, p_day, day_number))) {
+		DEV_ASSERT(false); // A year below 400 and a 32-bit day stay far inside int64.
+		return Time::WEEKDAY_SUNDAY;
+	}
 	return weekday_from_day_number(day_number);
 }
 
@@ -183,78 +185,78 @@ String date_text_from_unix_time(int64_t p_unix_time) {
 // Reads an ISO 8601 date, time or date and time into `fields`; on a malformed part reports
 // and returns m_ret from the calling operation. A text with no separator that counts keeps
 // the epoch's values.
-#define TIME_PARSE_DATETIME_TEXT(m_text, m_ret)                                                  \
-	{                                                                                           \
-		String date_part;                                                                       \
-		String time_part;                                                                       \
-		bool has_date = true;                                                                   \
-		bool has_time = true;                                                                   \
+#define TIME_PARSE_DATETIME_TEXT(m_text, m_ret)                                                               \
+	{                                                                                                         \
+		String date_part;                                                                                     \
+		String time_part;                                                                                     \
+		bool has_date = true;                                                                                 \
+		bool has_time = true;                                                                                 \
 		const char32_t separator = m_text.find_char('T') > 0 ? U'T' : (m_text.find_char(' ') > 0 ? U' ' : 0); \
-		if (separator != 0) {                                                                   \
-			const PackedStringArray array = m_text.split(String::chr(separator), true);         \
-			ERR_FAIL_COND_V_MSG(array.size() < 2, m_ret, "Invalid ISO 8601 date/time string."); \
-			date_part = array[0];                                                               \
-			time_part = array[1];                                                               \
-		} else if (m_text.find_char('-', 1) > 0) {                                              \
-			date_part = m_text;                                                                 \
-			has_time = false;                                                                   \
-		} else if (m_text.find_char(':') > 0) {                                                 \
-			time_part = m_text;                                                                 \
-			has_date = false;                                                                   \
-		} else {                                                                                \
-			has_date = false;                                                                   \
-			has_time = false;                                                                   \
-		}                                                                                       \
-		if (has_date) {                                                                         \
-			const PackedInt32Array array = date_part.split_ints("-", false);                    \
-			ERR_FAIL_COND_V_MSG(array.size() < 3, m_ret, "Invalid ISO 8601 date string.");     \
-			fields.year = array[0];                                                             \
-			fields.month = array[1];                                                            \
-			fields.day = array[2];                                                              \
-			/* The year's own minus leads the text, and reading the pieces drops it. */         \
-			if (m_text.find_char('-') == 0) {                                                   \
-				fields.year = -fields.year;                                                     \
-			}                                                                                   \
-		}                                                                                       \
-		if (has_time) {                                                                         \
-			const PackedInt32Array array = time_part.split_ints(":", false);                    \
-			ERR_FAIL_COND_V_MSG(array.size() < 3, m_ret, "Invalid ISO 8601 time string.");     \
-			fields.hour = array[0];                                                             \
-			fields.minute = array[1];                                                           \
-			fields.second = array[2];                                                           \
-		}                                                                                       \
+		if (separator != 0) {                                                                                 \
+			const PackedStringArray array = m_text.split(String::chr(separator), true);                       \
+			ERR_FAIL_COND_V_MSG(array.size() < 2, m_ret, "Invalid ISO 8601 date/time string.");               \
+			date_part = array[0];                                                                             \
+			time_part = array[1];                                                                             \
+		} else if (m_text.find_char('-', 1) > 0) {                                                            \
+			date_part = m_text;                                                                               \
+			has_time = false;                                                                                 \
+		} else if (m_text.find_char(':') > 0) {                                                               \
+			time_part = m_text;                                                                               \
+			has_date = false;                                                                                 \
+		} else {                                                                                              \
+			has_date = false;                                                                                 \
+			has_time = false;                                                                                 \
+		}                                                                                                     \
+		if (has_date) {                                                                                       \
+			const PackedInt32Array array = date_part.split_ints("-", false);                                  \
+			ERR_FAIL_COND_V_MSG(array.size() < 3, m_ret, "Invalid ISO 8601 date string.");                    \
+			fields.year = array[0];                                                                           \
+			fields.month = array[1];                                                                          \
+			fields.day = array[2];                                                                            \
+			/* The year's own minus leads the text, and reading the pieces drops it. */                       \
+			if (m_text.find_char('-') == 0) {                                                                 \
+				fields.year = -fields.year;                                                                   \
+			}                                                                                                 \
+		}                                                                                                     \
+		if (has_time) {                                                                                       \
+			const PackedInt32Array array = time_part.split_ints(":", false);                                  \
+			ERR_FAIL_COND_V_MSG(array.size() < 3, m_ret, "Invalid ISO 8601 time string.");                    \
+			fields.hour = array[0];                                                                           \
+			fields.minute = array[1];                                                                         \
+			fields.second = array[2];                                                                         \
+		}                                                                                                     \
 	}
 
 // Checks `fields` in a fixed order, so that the first fault of a date is the one reported;
 // on a fault returns m_ret from the calling operation. The year is free.
-#define TIME_VALIDATE_FIELDS(m_ret)                                                                                            \
-	{                                                                                                                         \
-		const int32_t month = fields.month;                                                                                   \
-		const int32_t hour = fields.hour;                                                                                     \
-		const int32_t minute = fields.minute;                                                                                 \
-		const int32_t second = fields.second;                                                                                 \
-		const int32_t day = fields.day;                                                                                       \
-		ERR_FAIL_COND_V_MSG(month == 0, m_ret, "Invalid month value of: " + String::num_int64(month) + ", months are 1-indexed and cannot be 0. See the Time.Month enum for valid values."); \
-		ERR_FAIL_COND_V_MSG(month < 0, m_ret, "Invalid month value of: " + String::num_int64(month) + ".");                             \
-		ERR_FAIL_COND_V_MSG(month > 12, m_ret, "Invalid month value of: " + String::num_int64(month) + ". See the Time.Month enum for valid values."); \
-		ERR_FAIL_COND_V_MSG(hour > 23, m_ret, "Invalid hour value of: " + String::num_int64(hour) + ".");                               \
-		ERR_FAIL_COND_V_MSG(hour < 0, m_ret, "Invalid hour value of: " + String::num_int64(hour) + ".");                                \
-		ERR_FAIL_COND_V_MSG(minute > 59, m_ret, "Invalid minute value of: " + String::num_int64(minute) + ".");                         \
-		ERR_FAIL_COND_V_MSG(minute < 0, m_ret, "Invalid minute value of: " + String::num_int64(minute) + ".");                          \
-		ERR_FAIL_COND_V_MSG(second > 59, m_ret, "Invalid second value of: " + String::num_int64(second) + " (leap seconds are not supported)."); \
-		ERR_FAIL_COND_V_MSG(second < 0, m_ret, "Invalid second value of: " + String::num_int64(second) + ".");                          \
-		ERR_FAIL_COND_V_MSG(day == 0, m_ret, "Invalid day value of: " + String::num_int64(day) + ", days are 1-indexed and cannot be 0."); \
-		ERR_FAIL_COND_V_MSG(day < 0, m_ret, "Invalid day value of: " + String::num_int64(day) + ".");                                   \
-		const int32_t days_in_this_month = MONTH_DAYS[is_leap_year(fields.year)][month - 1];                                  \
+#define TIME_VALIDATE_FIELDS(m_ret)                                                                                                                                                                                   \
+	{                                                                                                                                                                                                                 \
+		const int32_t month = fields.month;                                                                                                                                                                           \
+		const int32_t hour = fields.hour;                                                                                                                                                                             \
+		const int32_t minute = fields.minute;                                                                                                                                                                         \
+		const int32_t second = fields.second;                                                                                                                                                                         \
+		const int32_t day = fields.day;                                                                                                                                                                               \
+		ERR_FAIL_COND_V_MSG(month == 0, m_ret, "Invalid month value of: " + String::num_int64(month) + ", months are 1-indexed and cannot be 0. See the Time.Month enum for valid values.");                          \
+		ERR_FAIL_COND_V_MSG(month < 0, m_ret, "Invalid month value of: " + String::num_int64(month) + ".");                                                                                                           \
+		ERR_FAIL_COND_V_MSG(month > 12, m_ret, "Invalid month value of: " + String::num_int64(month) + ". See the Time.Month enum for valid values.");                                                                \
+		ERR_FAIL_COND_V_MSG(hour > 23, m_ret, "Invalid hour value of: " + String::num_int64(hour) + ".");                                                                                                             \
+		ERR_FAIL_COND_V_MSG(hour < 0, m_ret, "Invalid hour value of: " + String::num_int64(hour) + ".");                                                                                                              \
+		ERR_FAIL_COND_V_MSG(minute > 59, m_ret, "Invalid minute value of: " + String::num_int64(minute) + ".");                                                                                                       \
+		ERR_FAIL_COND_V_MSG(minute < 0, m_ret, "Invalid minute value of: " + String::num_int64(minute) + ".");                                                                                                        \
+		ERR_FAIL_COND_V_MSG(second > 59, m_ret, "Invalid second value of: " + String::num_int64(second) + " (leap seconds are not supported).");                                                                      \
+		ERR_FAIL_COND_V_MSG(second < 0, m_ret, "Invalid second value of: " + String::num_int64(second) + ".");                                                                                                        \
+		ERR_FAIL_COND_V_MSG(day == 0, m_ret, "Invalid day value of: " + String::num_int64(day) + ", days are 1-indexed and cannot be 0.");                                                                            \
+		ERR_FAIL_COND_V_MSG(day < 0, m_ret, "Invalid day value of: " + String::num_int64(day) + ".");                                                                                                                 \
+		const int32_t days_in_this_month = MONTH_DAYS[is_leap_year(fields.year)][month - 1];                                                                                                                          \
 		ERR_FAIL_COND_V_MSG(day > days_in_this_month, m_ret, "Invalid day value of: " + String::num_int64(day) + " which is larger than the maximum for this month, " + String::num_int64(days_in_this_month) + "."); \
 	}
 
 // The unix time of validated fields; a date too far out for int64 seconds is refused.
-#define TIME_UNIX_TIME_FROM_FIELDS(r_unix_time, m_ret)                                                                  \
-	{                                                                                                                  \
-		int64_t day_number = 0;                                                                                        \
-		const bool out_of_range = !day_number_from_date(fields.year, fields.month, fields.day, day_number) ||          \
-				!unix_time_from_fields(day_number, fields.hour, fields.minute, fields.second, r_unix_time);          \
+#define TIME_UNIX_TIME_FROM_FIELDS(r_unix_time, m_ret)                                                                                                                     \
+	{                                                                                                                                                                      \
+		int64_t day_number = 0;                                                                                                                                            \
+		const bool out_of_range = !day_number_from_date(fields.year, fields.month, fields.day, day_number) ||                                                              \
+				!unix_time_from_fields(day_number, fields.hour, fields.minute, fields.second, r_unix_time);                                                                \
 		ERR_FAIL_COND_V_MSG(out_of_range, m_ret, "Invalid year value of: " + String::num_int64(fields.year) + ", the date lies outside the range of a 64-bit unix time."); \
 	}
 
