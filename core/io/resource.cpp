@@ -145,10 +145,10 @@ void Resource::set_name(const String &p_name) {
 }
 
 void Resource::set_as_translation_remapped(bool p_remapped) {
+	MutexLock lock(ResourceCache::cache_lock);
 	if (remapped_list.in_list() == p_remapped) {
 		return;
 	}
-	MutexLock lock(ResourceCache::cache_lock);
 	if (p_remapped) {
 		ResourceLoader::remapped_list.add(&remapped_list);
 	} else {

@@ -7,6 +7,8 @@
 // two live resources may not claim one path: set_path refuses a path that a live resource
 // holds unless asked to take it over. The table holds plain pointers: registration never
 // keeps a resource alive, and a resource whose count already reached zero reads as absent.
+// A resource only ever removes an entry that maps to itself: one loaded while ignoring the
+// cache may carry a path that another, registered resource owns.
 //
 // Duplication, copying and per-scene copies are driven by the class database's property
 // list: what a class stores is what it copies. A resource marked local to scene is copied
@@ -90,7 +92,8 @@ public:
 	// Changes the path and its cache registration; see the class comment for the take-over
 	// rule.
 	virtual void set_path(const String &p_path, bool p_take_over = false);
-	// Stores a path without registering it (loads that ignore the cache).
+	// Stores a path without registering it (loads that ignore the cache). A registration
+	// under the former path is dropped, so that the table never outlives the resource.
 	virtual void set_path_cache(const String &p_path);
 	String get_path() const { return path_cache; }
 	// True for the empty path, a sub-resource path ("::") and a "local://" path.
@@ -108,11 +111,16 @@ public:
 	static Object *(*scene_node_as_object)(Node *p_node);
 	virtual void setup_local_to_scene();
 	// A new resource of the same class for p_for_scene, its local sub-resources copied
-	// through p_remap_cache.
+	// through p_remap_cache. A local-to-scene resource enters itself and its copy in the
+	// cache before walking its properties, which ends reference cycles; the caller may
+	// record the copy again.
 	Ref<Resource> duplicate_for_local_scene(Node *p_for_scene, HashMap<Ref<Resource>, Ref<Resource>> &p_remap_cache);
-	// Makes this resource and its local sub-resources belong to p_for_scene in place.
+	// Makes this resource and its local sub-resources belong to p_for_scene in place; each
+	// local one is entered in p_remap_cache, as its own copy, before it is walked.
 	void assign_local_scene(Node *p_for_scene, HashMap<Ref<Resource>, Ref<Resource>> &p_remap_cache);
 
+	// With p_subresources, a sub-resource met again inside its own duplication (a cycle) is
+	// linked to the copy under way instead of being copied again.
 	virtual Ref<Resource> duplicate(bool p_subresources = false) const;
 	virtual RID get_rid() const;
 
