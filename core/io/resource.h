@@ -7,6 +7,8 @@
 // two live resources may not claim one path: set_path refuses a path that a live resource
 // holds unless asked to take it over. The table holds plain pointers: registration never
 // keeps a resource alive, and a resource whose count already reached zero reads as absent.
+// A resource only ever removes an entry that maps to itself: one loaded while ignoring the
+// cache may carry a path that another, registered resource owns.
 //
 // Duplication, copying and per-scene copies are driven by the class database's property
 // list: what a class stores is what it copies. A resource marked local to scene is copied
@@ -47,16 +49,25 @@ class Resource : public RefCounted {
 	SelfList<Resource> remapped_list;
 
 	// The operations scripts and native extensions may override, looked up by name once per
-	// object.
+	// object. Mutable: the const operations fill their record on their first call.
 	struct OverridableOperation {
 		StringName name;
 		bool looked_up = false;
 		void *extension_call = nullptr; // The extension's implementation, when it has one.
 	};
-	OverridableOperation _setup_local_to_scene_op;
-	OverridableOperation _get_rid_op;
-	OverridableOperation _set_path_cache_op;
-	OverridableOperation _reset_state_op;
+	mutable OverridableOperation _setup_local_to_scene_op;
+	mutable OverridableOperation _get_rid_op;
+	mutable OverridableOperation _set_path_cache_op;
+	mutable OverridableOperation _reset_state_op;
+
+	// Offers an overridable operation to the script instance, then to the native extension;
+	// true (with the result in r_ret when given) when one of them ran it.
+	bool _call_override(OverridableOperation &p_op, const Variant **p_args, int32_t p_argcount, Variant *r_ret) const;
+	// Drops the path-table entry of the current path when it is this resource's own; the
+	// cache lock is held.
+	void _unregister_own_path();
+	// The script face of get_local_scene, through the scene layer's slot.
+	Object *_get_local_scene_bind() const;
 
 protected:
 	static void _bind_methods();
@@ -81,7 +92,8 @@ public:
 	// Changes the path and its cache registration; see the class comment for the take-over
 	// rule.
 	virtual void set_path(const String &p_path, bool p_take_over = false);
-	// Stores a path without registering it (loads that ignore the cache).
+	// Stores a path without registering it (loads that ignore the cache). A registration
+	// under the former path is dropped, so that the table never outlives the resource.
 	virtual void set_path_cache(const String &p_path);
 	String get_path() const { return path_cache; }
 	// True for the empty path, a sub-resource path ("::") and a "local://" path.
@@ -93,13 +105,22 @@ public:
 	void set_local_to_scene(bool p_enable) { local_to_scene = p_enable; }
 	bool is_local_to_scene() const { return local_to_scene; }
 	Node *get_local_scene() const { return local_scene; }
+	// The Object of a scene node, for the script face of get_local_scene: this layer only
+	// sees Node declared, so the scene layer installs the conversion at start-up. Until then
+	// scripts read null.
+	static Object *(*scene_node_as_object)(Node *p_node);
 	virtual void setup_local_to_scene();
 	// A new resource of the same class for p_for_scene, its local sub-resources copied
-	// through p_remap_cache.
+	// through p_remap_cache. A local-to-scene resource enters itself and its copy in the
+	// cache before walking its properties, which ends reference cycles; the caller may
+	// record the copy again.
 	Ref<Resource> duplicate_for_local_scene(Node *p_for_scene, HashMap<Ref<Resource>, Ref<Resource>> &p_remap_cache);
-	// Makes this resource and its local sub-resources belong to p_for_scene in place.
+	// Makes this resource and its local sub-resources belong to p_for_scene in place; each
+	// local one is entered in p_remap_cache, as its own copy, before it is walked.
 	void assign_local_scene(Node *p_for_scene, HashMap<Ref<Resource>, Ref<Resource>> &p_remap_cache);
 
+	// With p_subresources, a sub-resource met again inside its own duplication (a cycle) is
+	// linked to the copy under way instead of being copied again.
 	virtual Ref<Resource> duplicate(bool p_subresources = false) const;
 	virtual RID get_rid() const;
 
@@ -140,6 +161,9 @@ class ResourceCache {
 	// Resource path to the live resource registered under it, in insertion order. Holds no
 	// references.
 	static HashMap<String, Resource *> path_table;
+
+	// Drops the entry of a resource whose count reached zero; the lock is held.
+	static void _drop_dying(const String &p_path, Resource *p_resource);
 
 public:
 	// The live resource at p_path, or null; an entry whose resource is being destroyed is
