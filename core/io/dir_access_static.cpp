@@ -42,8 +42,8 @@ String dir_static_temp_time_text() {
 
 // The static forms need a registered accessor; the platform layer registers all three at
 // start-up, so a missing one is reported rather than assumed.
-#define VEXON_DIR_STATIC_ACCESSOR(m_da, m_make, m_retval)                                            \
-	Ref<DirAccess> m_da = m_make;                                                                    \
+#define VEXON_DIR_STATIC_ACCESSOR(m_da, m_make, m_retval)                                             \
+	Ref<DirAccess> m_da = m_make;                                                                     \
 	ERR_FAIL_COND_V_MSG(m_da.is_null(), m_retval, "No folder accessor is registered for this path."); \
 	((void)0)
 
