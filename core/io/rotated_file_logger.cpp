@@ -47,8 +47,8 @@ String strip_terminal_colour_sequences(const String &p_text) {
 }
 
 RotatedFileLogger::RotatedFileLogger(const String &p_base_path, int32_t p_max_log_files) :
-		log_path(p_base_path.simplify_path()),
-		max_log_files(p_max_log_files > 1 ? p_max_log_files : 1) {
+	log_path(p_base_path.simplify_path()),
+	max_log_files(p_max_log_files > 1 ? p_max_log_files : 1) {
 	start_new_file();
 }
 
