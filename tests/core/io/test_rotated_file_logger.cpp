@@ -1,10 +1,13 @@
 #include "core/io/rotated_file_logger.h"
 
 #include "tests/core/io/dir_access_test_helpers.h"
+#include "tests/test_host/file_access_host.h"
 #include "tests/test_host/recording_logger.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -27,6 +30,30 @@ std::set<std::string> files_in(const String &p_folder) {
 	}
 	return names;
 }
+
+// A file accessor that notices when two threads write through it at once, which a file
+// accessor does not allow; each write lingers a little to give an overlap its chance.
+class OneWriterFileAccess : public FileAccessTestHost {
+	VXCLASS(OneWriterFileAccess, FileAccessTestHost);
+
+public:
+	static std::atomic<int> writers;
+	static std::atomic<bool> overlapped;
+
+	bool store_buffer(const uint8_t *p_src, uint64_t p_length) override {
+		if (writers.fetch_add(1) != 0) {
+			overlapped = true;
+		}
+		std::this_thread::sleep_for(std::chrono::microseconds(20));
+		const bool stored = FileAccessTestHost::store_buffer(p_src, p_length);
+		writers.fetch_sub(1);
+		return stored;
+	}
+	using FileAccessTestHost::store_buffer;
+};
+
+std::atomic<int> OneWriterFileAccess::writers(0);
+std::atomic<bool> OneWriterFileAccess::overlapped(false);
 
 } // namespace
 
@@ -100,6 +127,8 @@ TEST(RotatedFileLogger, LinesFromManyThreadsStayWhole) {
 	UserScratchFolder user;
 	constexpr int THREADS = 8;
 	constexpr int LINES = 300;
+	OneWriterFileAccess::overlapped = false;
+	FileAccess::make_default<OneWriterFileAccess>(FileAccess::ACCESS_USERDATA);
 	{
 		RotatedFileLogger logger(user.prefixed("threads.log"), 1);
 		std::vector<std::thread> threads;
@@ -114,6 +143,8 @@ TEST(RotatedFileLogger, LinesFromManyThreadsStayWhole) {
 			thread.join();
 		}
 	}
+	FileAccess::make_default<FileAccessTestHost>(FileAccess::ACCESS_USERDATA);
+	EXPECT_FALSE(OneWriterFileAccess::overlapped);
 	std::istringstream lines(read_test_file(user.real("threads.log")));
 	std::set<std::pair<int, int>> seen;
 	std::string line;
