@@ -7,6 +7,7 @@
 #include "core/io/file_access_memory.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "core/object/method_bind_templates.h"
 #include "core/variant/variant.h"
 #include "tests/core/io/file_access_test_helpers.h"
 #include "tests/test_host/text_helpers.h"
@@ -83,4 +84,30 @@ TEST(FileAccessBind, StaticsAndEnumerationsArePublished) {
 	EXPECT_EQ(ClassDB::get_integer_constant("FileAccess", "UNIX_SET_USER_ID"), 2048);
 	EXPECT_TRUE(ClassDB::is_enum_bitfield("FileAccess", "UnixPermissionFlags"));
 	EXPECT_EQ(text(ClassDB::get_integer_constant_enum("FileAccess", "COMPRESSION_ZSTD")), "CompressionMode");
+}
+
+TEST(FileAccessBind, OlderWriterSignaturesDropTheResult) {
+	register_file_classes();
+	// A bind of the old shape gives the hash a script compiled against it asks for.
+	struct OldShape : public FileAccessMemory {
+		void store_8_old(uint8_t) {}
+	};
+	MethodBind *old_shape = create_method_bind(&OldShape::store_8_old);
+	const uint32_t old_hash = old_shape->get_hash();
+	memdelete(old_shape);
+
+	bool deprecated = false;
+	MethodBind *compat = ClassDB::get_method_with_compatibility("FileAccess", "store_8", old_hash, nullptr, &deprecated);
+	ASSERT_NE(compat, nullptr);
+	EXPECT_TRUE(deprecated);
+	EXPECT_FALSE(compat->has_return());
+	EXPECT_NE(compat, ClassDB::get_method("FileAccess", "store_8"));
+
+	MemoryFile out = MemoryFile::room(1);
+	const Variant value = 0x1AB;
+	const Variant *args[] = { &value };
+	Callable::CallError error;
+	compat->call(out.file.ptr(), args, 1, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(out.bytes[0], 0xAB);
 }
