@@ -203,11 +203,33 @@ TEST(DirAccess, FileAndFolderListsAreSortedByCodePoint) {
 	EXPECT_EQ(capture.last().message, ("Couldn't open directory at path \"" + scratch.at("missing") + "\".").utf8().get_data());
 }
 
-TEST(DirAccess, CurrentDriveIsZeroWithoutAMatch) {
-	Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
-	ASSERT_TRUE(da.is_valid());
-	EXPECT_EQ(da->get_current_drive(), 0);
-	EXPECT_EQ(DirAccess::get_drive_count(), da->count_drives());
+TEST(DirAccess, CurrentDriveIsTheOneTheCurrentFolderBeginsWith) {
+	class TwoDrives : public DirAccessTestHost {
+	public:
+		String current;
+		int32_t count_drives() override { return 2; }
+		String get_drive_at(int32_t p_drive) override { return p_drive == 0 ? "A:" : "B:"; }
+		String get_current_dir(bool) const override { return current; }
+	};
+	struct Case {
+		const char *current;
+		int32_t drive;
+	};
+	const Case cases[] = { { "B:/x", 1 }, { "b:/x", 1 }, { "A:/", 0 }, { "/home", 0 }, { "C:/y", 0 } };
+	Ref<TwoDrives> da = memnew(TwoDrives);
+	for (const Case &c : cases) {
+		da->current = c.current;
+		EXPECT_EQ(da->get_current_drive(), c.drive) << c.current;
+	}
+
+	// The host's own answer names a drive its current folder lies on, if it has drives.
+	Ref<DirAccess> fs = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+	ASSERT_TRUE(fs.is_valid());
+	EXPECT_EQ(DirAccess::get_drive_count(), fs->count_drives());
+	if (fs->count_drives() > 0) {
+		const String drive = DirAccess::get_drive_name(fs->get_current_drive()).to_lower();
+		EXPECT_TRUE(fs->get_current_dir().to_lower().begins_with(drive)) << drive.utf8().get_data();
+	}
 }
 
 TEST(DirAccess, MakeDirRecursiveCreatesEveryMissingFolder) {
