@@ -181,7 +181,8 @@ Vector<uint8_t> FileAccess::get_file_as_bytes(const String &p_path, Error *r_err
 		ERR_FAIL_V_MSG(Vector<uint8_t>(), vformat("Can't allocate %d bytes for the file '%s'.", int64_t(length), p_path));
 	}
 	// A file that shrank since its length was taken keeps its missing tail zeroed.
-	const uint64_t read = f->get_buffer(data.ptrw(), length);
+	uint64_t read = f->get_buffer(data.ptrw(), length);
+	read = read > length ? 0 : read; // A failed read answers -1.
 	if (read < length) {
 		memset(data.ptrw() + read, 0, size_t(length - read));
 	}

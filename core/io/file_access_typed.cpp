@@ -134,6 +134,12 @@ uint16_t float_to_half_bits(float p_value) {
 	return uint16_t(sign | ((exponent - 0x38000000) >> 13) | (mantissa >> 13));
 }
 
+// Accessors answer a failed read with -1 as the count: read as nothing arrived, so that no
+// byte the read never wrote is handed on.
+uint64_t bytes_arrived(uint64_t p_count, uint64_t p_asked) {
+	return p_count > p_asked ? 0 : p_count;
+}
+
 // How many bytes a length field may claim: never more than the file still holds.
 uint64_t file_bytes_left(const FileAccess *p_file) {
 	const uint64_t length = p_file->get_length();
@@ -189,7 +195,7 @@ Vector<uint8_t> FileAccess::get_buffer(int64_t p_length) const {
 	}
 	const Error err = data.resize(Vector<uint8_t>::Size(p_length));
 	ERR_FAIL_COND_V_MSG(err != OK, data, vformat("Can't resize data to %d elements.", p_length));
-	const uint64_t read = get_buffer(data.ptrw(), uint64_t(p_length));
+	const uint64_t read = bytes_arrived(get_buffer(data.ptrw(), uint64_t(p_length)), uint64_t(p_length));
 	if (read < uint64_t(p_length)) {
 		data.resize(Vector<uint8_t>::Size(read));
 	}
@@ -379,9 +385,9 @@ String FileAccess::get_pascal_string() {
 	}
 	Vector<char> buffer;
 	ERR_FAIL_COND_V_MSG(buffer.resize(Vector<char>::Size(count + 1)) != OK, String(), vformat("Can't allocate %d bytes for a string.", int64_t(count)));
-	const uint64_t read = get_buffer(reinterpret_cast<uint8_t *>(buffer.ptrw()), count);
-	buffer.write[Vector<char>::Size(MIN(read, count))] = '\0';
-	return String::utf8(buffer.ptr(), Vector<char>::Size(MIN(read, count)));
+	const uint64_t read = bytes_arrived(get_buffer(reinterpret_cast<uint8_t *>(buffer.ptrw()), count), count);
+	buffer.write[Vector<char>::Size(read)] = '\0';
+	return String::utf8(buffer.ptr(), Vector<char>::Size(read));
 }
 
 bool FileAccess::store_buffer(const Vector<uint8_t> &p_buffer) {

@@ -94,6 +94,9 @@ TEST(FileAccessMemory, ClosedAccessorsReportInsteadOfTouchingMemory) {
 	EXPECT_EQ(file->get_position(), 0u);
 	EXPECT_EQ(file->get_length(), 0u);
 	EXPECT_EQ(capture.count(), 5u);
+	// The typed layer takes the failed read's -1 for nothing read.
+	EXPECT_TRUE(file->get_buffer(4).is_empty());
+	EXPECT_TRUE(file->get_pascal_string().is_empty());
 
 	static const uint8_t one = 7;
 	EXPECT_EQ(file->open_custom(&one, 0), OK);
