@@ -13,17 +13,18 @@
 // containers on the current path in a set so that a container that holds itself is written
 // as a marker string instead of recursing forever.
 //
-// JSON is meant to be a resource (loaded from and saved to ".json" files); until resources
-// exist it derives from RefCounted and has no loader or saver.
+// JSON is a resource, so that ".json" files load as one and a scene or resource that embeds
+// a JSON object stores its data (the "data" property). Setting the data drops the kept text,
+// which a saver would otherwise write in place of the new data.
 //
 // Threads: a JSON object belongs to one thread at a time; the static operations keep no state.
 
-#include "core/object/ref_counted.h"
+#include "core/io/resource.h"
 #include "core/templates/hash_set.h"
 #include "core/variant/variant.h"
 
-class JSON : public RefCounted {
-	VXCLASS(JSON, RefCounted);
+class JSON : public Resource {
+	VXCLASS(JSON, Resource);
 
 public:
 	// The nesting limit of the reader, the writer and the native conversions.

@@ -1,0 +1,24 @@
+#pragma once
+// ".json" files as resources: the loading half of the JSON format, written as plain
+// functions until the resource loader's format-loader interface exists to wrap them.
+//
+// A load always makes a new JSON object and never keeps the file's text: saving the
+// resource again writes fresh text made from its data. The functions keep no state, so any
+// loading thread may call them at once.
+
+#include "core/io/json.h"
+
+namespace json_resource_format_internal {
+
+// Loads the JSON file at p_path into a new JSON resource. r_error (when given) becomes
+// OK, ERR_FILE_NOT_FOUND for a missing file (nothing reported), or the parse error
+// (ERR_PARSE_ERROR, ERR_OUT_OF_MEMORY) with the path, line and reason reported; the
+// result is null on every failure.
+Ref<JSON> load(const String &p_path, Error *r_error = nullptr);
+// "JSON" when p_path's extension is "json" in any case; "" otherwise.
+String get_resource_type(const String &p_path);
+// The extensions the format reads, and the class it makes.
+void get_recognized_extensions(List<String> *p_extensions);
+bool handles_type(const String &p_type);
+
+} // namespace json_resource_format_internal
