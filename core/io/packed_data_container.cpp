@@ -90,7 +90,7 @@ Variant PackedDataContainer::_get_at_ofs(uint32_t p_ofs, bool &r_err) const {
 			view.instantiate();
 			view->container = Ref<PackedDataContainer>(const_cast<PackedDataContainer *>(this));
 			view->offset = p_ofs;
-			return view;
+			return Variant(view.ptr());
 		}
 		case RECORD_VALUE:
 			break;
