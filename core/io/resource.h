@@ -47,16 +47,25 @@ class Resource : public RefCounted {
 	SelfList<Resource> remapped_list;
 
 	// The operations scripts and native extensions may override, looked up by name once per
-	// object.
+	// object. Mutable: the const operations fill their record on their first call.
 	struct OverridableOperation {
 		StringName name;
 		bool looked_up = false;
 		void *extension_call = nullptr; // The extension's implementation, when it has one.
 	};
-	OverridableOperation _setup_local_to_scene_op;
-	OverridableOperation _get_rid_op;
-	OverridableOperation _set_path_cache_op;
-	OverridableOperation _reset_state_op;
+	mutable OverridableOperation _setup_local_to_scene_op;
+	mutable OverridableOperation _get_rid_op;
+	mutable OverridableOperation _set_path_cache_op;
+	mutable OverridableOperation _reset_state_op;
+
+	// Offers an overridable operation to the script instance, then to the native extension;
+	// true (with the result in r_ret when given) when one of them ran it.
+	bool _call_override(OverridableOperation &p_op, const Variant **p_args, int32_t p_argcount, Variant *r_ret) const;
+	// Drops the path-table entry of the current path when it is this resource's own; the
+	// cache lock is held.
+	void _unregister_own_path();
+	// The script face of get_local_scene, through the scene layer's slot.
+	Object *_get_local_scene_bind() const;
 
 protected:
 	static void _bind_methods();
@@ -93,6 +102,10 @@ public:
 	void set_local_to_scene(bool p_enable) { local_to_scene = p_enable; }
 	bool is_local_to_scene() const { return local_to_scene; }
 	Node *get_local_scene() const { return local_scene; }
+	// The Object of a scene node, for the script face of get_local_scene: this layer only
+	// sees Node declared, so the scene layer installs the conversion at start-up. Until then
+	// scripts read null.
+	static Object *(*scene_node_as_object)(Node *p_node);
 	virtual void setup_local_to_scene();
 	// A new resource of the same class for p_for_scene, its local sub-resources copied
 	// through p_remap_cache.
@@ -140,6 +153,9 @@ class ResourceCache {
 	// Resource path to the live resource registered under it, in insertion order. Holds no
 	// references.
 	static HashMap<String, Resource *> path_table;
+
+	// Drops the entry of a resource whose count reached zero; the lock is held.
+	static void _drop_dying(const String &p_path, Resource *p_resource);
 
 public:
 	// The live resource at p_path, or null; an entry whose resource is being destroyed is

@@ -85,6 +85,8 @@ public:
 	bool operator==(const Ref &p_ref) const { return reference == p_ref.reference; }
 	bool operator!=(const Ref &p_ref) const { return reference != p_ref.reference; }
 	bool operator<(const Ref &p_ref) const { return reference < p_ref.reference; }
+	// Keys of hash tables by identity: the held object's address, hashed as pointers are.
+	uint32_t hash() const { return HashMapHasherDefault::hash(reference); }
 
 	// Releases the held object (deleting it when this was the last reference and the
 	// pre-delete step agrees) and empties the handle.
