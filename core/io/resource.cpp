@@ -49,7 +49,7 @@ bool resource_changes_go_to_loader() {
 Object *(*Resource::scene_node_as_object)(Node *p_node) = nullptr;
 
 Resource::Resource() :
-		remapped_list(this) {
+	remapped_list(this) {
 	_setup_local_to_scene_op.name = StringName("_setup_local_to_scene");
 	_get_rid_op.name = StringName("_get_rid");
 	_set_path_cache_op.name = StringName("_set_path_cache");

@@ -65,7 +65,7 @@ void ResourceCache::clear() {
 		const OS *os = OS::get_singleton();
 		if (os != nullptr && os->is_stdout_verbose()) {
 			ERR_PRINT(vformat("%d resources still in use at exit.", int64_t(path_table.size())));
-			for (const KeyValue<String, Resource *> &entry : path_table) {
+			for (const auto &entry : path_table) {
 				print_line(vformat("Resource still in use: %s (%s)", entry.key, entry.value->get_class()));
 			}
 		} else {

@@ -55,7 +55,8 @@ Ref<Resource> local_scene_resource_in(const Variant &p_value) {
 }
 
 void remap_local_subresources_at(Variant &p_value, Node *p_for_scene, RemapCache &p_remap_cache, int32_t p_depth) {
-	if (p_depth > LOCAL_SCENE_WALK_MAX_DEPTH) {
+	const bool is_container = p_value.get_type() == Variant::DICTIONARY || p_value.get_type() == Variant::ARRAY;
+	if (is_container && p_depth > LOCAL_SCENE_WALK_MAX_DEPTH) {
 		ERR_PRINT("Max recursion reached");
 		return;
 	}
@@ -104,7 +105,8 @@ void remap_local_subresources_at(Variant &p_value, Node *p_for_scene, RemapCache
 }
 
 void collect_subresources_at(const Variant &p_value, HashSet<Ref<Resource>> &r_resources, int32_t p_depth) {
-	if (p_depth > LOCAL_SCENE_WALK_MAX_DEPTH) {
+	const bool is_container = p_value.get_type() == Variant::DICTIONARY || p_value.get_type() == Variant::ARRAY;
+	if (is_container && p_depth > LOCAL_SCENE_WALK_MAX_DEPTH) {
 		ERR_PRINT("Max recursion reached");
 		return;
 	}

@@ -18,11 +18,11 @@ protected:
 };
 
 // Counts how often "changed" reaches it.
-class ChangeListener : public Object {
-	VXCLASS(ChangeListener, Object);
+class ResourceChangeListener : public Object {
+	VXCLASS(ResourceChangeListener, Object);
 
 protected:
-	static void _bind_methods() { ClassDB::bind_method("on_changed", &ChangeListener::on_changed); }
+	static void _bind_methods() { ClassDB::bind_method("on_changed", &ResourceChangeListener::on_changed); }
 
 public:
 	int32_t calls = 0;
@@ -148,7 +148,7 @@ TEST_F(ResourceTest, IsBuiltIn) {
 
 TEST_F(ResourceTest, ChangedConnectsOnceUnlessCounted) {
 	Ref<Resource> resource = make_resource<Resource>();
-	ChangeListener *listener = memnew(ChangeListener);
+	ResourceChangeListener *listener = memnew(ResourceChangeListener);
 	const Callable callable(listener, "on_changed");
 
 	ErrorCapture capture;
@@ -176,7 +176,7 @@ TEST_F(ResourceTest, ChangedConnectsOnceUnlessCounted) {
 
 TEST_F(ResourceTest, ChangedOutsideALoadEmitsOnAnyThread) {
 	Ref<Resource> resource = make_resource<Resource>();
-	ChangeListener *listener = memnew(ChangeListener);
+	ResourceChangeListener *listener = memnew(ResourceChangeListener);
 	resource->connect_changed(Callable(listener, "on_changed"));
 	Thread thread;
 	thread.start([](void *p_resource) { static_cast<Resource *>(p_resource)->emit_changed(); }, resource.ptr());

@@ -71,7 +71,7 @@ TEST_F(ResourceCacheTest, ClearReportsWhatIsStillRegistered) {
 		ErrorCapture errors;
 		ResourceCache::clear();
 		ASSERT_EQ(errors.count(), 1u);
-		EXPECT_EQ(errors.last().message, "3 resources still in use at exit (run with --verbose for details).");
+		EXPECT_EQ(errors.last().error, "3 resources still in use at exit (run with --verbose for details).");
 		EXPECT_EQ(errors.last().function, "clear");
 	}
 	EXPECT_EQ(ResourceCache::get_cached_resource_count(), 0);
@@ -89,12 +89,12 @@ TEST_F(ResourceCacheTest, ClearReportsWhatIsStillRegistered) {
 		PrintCapture prints;
 		ResourceCache::clear();
 		ASSERT_EQ(errors.count(), 1u);
-		EXPECT_EQ(errors.last().message, "3 resources still in use at exit.");
+		EXPECT_EQ(errors.last().error, "3 resources still in use at exit.");
 		const std::vector<PrintCapture::Printed> lines = prints.printed();
 		ASSERT_EQ(lines.size(), 3u);
-		EXPECT_EQ(text(String(lines[0].text.c_str())), "Resource still in use: res://one.tres (TestLeafResource)");
-		EXPECT_EQ(text(String(lines[1].text.c_str())), "Resource still in use: res://two_moved.tres (TestLeafResource)");
-		EXPECT_EQ(text(String(lines[2].text.c_str())), "Resource still in use: res://three.tres (TestLeafResource)");
+		EXPECT_EQ(lines[0].text, U"Resource still in use: res://one.tres (TestLeafResource)");
+		EXPECT_EQ(lines[1].text, U"Resource still in use: res://two_moved.tres (TestLeafResource)");
+		EXPECT_EQ(lines[2].text, U"Resource still in use: res://three.tres (TestLeafResource)");
 	}
 	os->set_stdout_verbose(was_verbose);
 }

@@ -185,7 +185,7 @@ TEST_F(ResourceLocalSceneTest, AContainerHoldingItselfIsWalkedToALimit) {
 		collect_subresources(value, found);
 		remap_local_subresources(value, scene(), remap);
 		EXPECT_EQ(capture.count(), 2u);
-		EXPECT_EQ(capture.last().message, "Max recursion reached");
+		EXPECT_EQ(capture.last().error, "Max recursion reached");
 	}
 	EXPECT_EQ(found.size(), 1u);
 	EXPECT_EQ(remap.size(), 0u);
