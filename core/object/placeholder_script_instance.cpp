@@ -193,7 +193,7 @@ void PlaceHolderScriptInstance::update(const List<PropertyInfo> &p_properties, c
 	properties = p_properties;
 
 	List<StringName> to_remove;
-	for (const KeyValue<StringName, Variant> &E : values) {
+	for (const auto &E : values) {
 		Variant default_value;
 		if (!exported.has(E.key) || (_script_default(E.key, default_value) && default_value.hash_compare(E.value))) {
 			to_remove.push_back(E.key);

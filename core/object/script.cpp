@@ -162,7 +162,7 @@ Dictionary Script::_get_script_constant_map() {
 	HashMap<StringName, Variant> constants;
 	get_constants(&constants);
 	Dictionary result;
-	for (const KeyValue<StringName, Variant> &E : constants) {
+	for (const auto &E : constants) {
 		result[Variant(E.key)] = E.value;
 	}
 	return result;
