@@ -17,7 +17,7 @@ bool placeholder_values_differ(const Variant &p_a, const Variant &p_b, Variant::
 } // namespace
 
 PlaceHolderScriptInstance::PlaceHolderScriptInstance(ScriptLanguage *p_language, const Ref<Script> &p_script, Object *p_owner) :
-		owner(p_owner), language(p_language), script(p_script) {}
+	owner(p_owner), language(p_language), script(p_script) {}
 
 PlaceHolderScriptInstance::~PlaceHolderScriptInstance() {
 	if (script.is_valid()) {

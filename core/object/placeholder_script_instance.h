@@ -24,7 +24,7 @@ class PlaceHolderScriptInstance : public ScriptInstance {
 	// The script's constants as last fetched by update().
 	HashMap<StringName, Variant> constants;
 	ScriptLanguage *language = nullptr; // Not owned.
-	Ref<Script> script; // Null only when a caller made it without one: then it declares nothing.
+	Ref<Script> script;					// Null only when a caller made it without one: then it declares nothing.
 
 	bool _fallback_enabled() const;
 	// The script's default for p_name; false without one.

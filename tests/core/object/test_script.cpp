@@ -249,7 +249,7 @@ TEST_F(ScriptTest, PlaceholderKeepsOnlyValuesThatDifferFromTheDefault) {
 	object->set("speed", int64_t(5));
 	bool valid = false;
 	EXPECT_EQ(placeholder->get_property_type("speed", &valid), Variant::NIL);
-	EXPECT_FALSE(valid); // Not stored any more...
+	EXPECT_FALSE(valid);								  // Not stored any more...
 	EXPECT_EQ(object->get("speed"), Variant(int64_t(5))); // ...yet read as the default.
 
 	// Undeclared names are not the placeholder's: the object's own providers answer.
