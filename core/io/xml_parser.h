@@ -41,15 +41,15 @@ private:
 	Vector<uint8_t> owned_buffer;
 	// The document being read: owned_buffer's bytes, or the caller's after _open_buffer.
 	const uint8_t *buffer = nullptr;
-	uint64_t cursor = 0; // Offset of the next byte to examine.
-	uint64_t length = 0; // Bytes of the document, any terminating zero not counted.
+	uint64_t cursor = 0;	   // Offset of the next byte to examine.
+	uint64_t length = 0;	   // Bytes of the document, any terminating zero not counted.
 	uint64_t current_line = 0; // Line feeds passed so far: the 0-based line of the cursor.
 
 	// The name of an element start or end, or the content of any other node.
 	String node_name;
 	bool node_empty = false; // The element start closes itself ("/" before ">").
 	NodeType node_type = NODE_NONE;
-	uint64_t node_offset = 0; // Where the last read began; a valid seek position.
+	uint64_t node_offset = 0;	  // Where the last read began; a valid seek position.
 	Vector<Attribute> attributes; // In document order; names may repeat.
 
 	// The byte at an offset; zero at and past the end, which is what bounds every scan.
