@@ -70,6 +70,7 @@ uint32_t VariantParser::StreamFile::_read_buffer(char32_t *p_buffer, uint32_t p_
 		want = MIN(want, VP_FILE_READ_BLOCK);
 		const uint64_t got = f->get_buffer(bytes + have, want);
 		const bool exhausted = got < want;
+		source_exhausted = source_exhausted || exhausted;
 		have += uint32_t(got);
 
 		uint32_t i = 0;
@@ -113,5 +114,5 @@ uint32_t VariantParser::StreamFile::_read_buffer(char32_t *p_buffer, uint32_t p_
 }
 
 bool VariantParser::StreamFile::_is_eof() const {
-	return f.is_null() || (carry_count == 0 && f->eof_reached());
+	return f.is_null() || (carry_count == 0 && source_exhausted);
 }

@@ -42,7 +42,7 @@ TEST(ConfigFile, WritesSectionsAndKeysInTheOrderFirstSet) {
 	ConfigFile config;
 	config.set_value("player", "name", "Ada");
 	config.set_value("player", "score", 5);
-	config.set_value("", "version", 2); // The nameless section still comes first.
+	config.set_value("", "version", 2);		 // The nameless section still comes first.
 	config.set_value("player", "score", 10); // A key set again keeps its place.
 	EXPECT_EQ(text(config.encode_to_text()), "version=2\n\n[player]\n\nname=\"Ada\"\nscore=10\n");
 	EXPECT_EQ(config_sections(config), (std::vector<std::string>{ "", "player" }));
@@ -91,7 +91,6 @@ TEST(ConfigFile, GetValueFallsBackToTheDefault) {
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last().error, "Condition \"p_default.get_type() == Variant::NIL\" is true. Returning: Variant()");
 	EXPECT_EQ(capture.last().message, "Couldn't find the given section \"s\" and key \"other\", and no default was given.");
-
 }
 
 TEST(ConfigFile, MissingSectionsAndKeysAreReported) {
