@@ -6,6 +6,7 @@
 #include "core/object/message_queue.h"
 #include "core/object/object_db.h"
 #include "core/os/thread.h"
+#include "core/os/time.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "tests/test_host/dir_access_host.h"
@@ -38,6 +39,9 @@ int main(int argc, char **argv) {
 	// Death tests re-run the executable, which is safe with the engine's global state.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	StringName::setup();
+	// Made right after the name table, as the engine's core registration will do: engine
+	// code (temporary file names, logs) may ask it for the date from then on.
+	Time *time = memnew(Time);
 	Variant::register_types();
 	// The encodings live above Variant and reach it through slots, as start-up will fill them.
 	install_variant_encodings();
@@ -51,6 +55,8 @@ int main(int argc, char **argv) {
 	// goes, then the names it held.
 	message_queue->flush();
 	memdelete(message_queue);
+	// Time goes with the core objects, before the object database reports what is left.
+	memdelete(time);
 	ObjectDB::cleanup();
 	ClassDB::cleanup_defaults();
 	ClassDB::cleanup();

@@ -21,6 +21,7 @@
 #include "core/templates/list.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
 #include "core/variant/vformat.h"
 
 #include <charconv>
