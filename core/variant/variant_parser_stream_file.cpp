@@ -68,9 +68,15 @@ uint32_t VariantParser::StreamFile::_read_buffer(char32_t *p_buffer, uint32_t p_
 		// at least one, so that a carried partial sequence can complete.
 		uint32_t want = p_num_chars > have ? p_num_chars - have : 1;
 		want = MIN(want, VP_FILE_READ_BLOCK);
-		const uint64_t got = f->get_buffer(bytes + have, want);
+		// Never past the end either: some accessors warn about a short read.
+		const uint64_t length = f->get_length();
+		const uint64_t position = f->get_position();
+		const uint64_t left = length > position ? length - position : 0;
+		uint64_t got = left == 0 ? 0 : f->get_buffer(bytes + have, MIN(uint64_t(want), left));
+		if (got > want) {
+			got = 0; // A failed read answers -1; there is nothing more to take from this file.
+		}
 		const bool exhausted = got < want;
-		source_exhausted = source_exhausted || exhausted;
 		have += uint32_t(got);
 
 		uint32_t i = 0;
@@ -106,6 +112,7 @@ uint32_t VariantParser::StreamFile::_read_buffer(char32_t *p_buffer, uint32_t p_
 			break;
 		}
 	}
+	ended = out == 0;
 	if (out < p_num_chars) {
 		// The terminator stops a reader that looks one past the count.
 		p_buffer[out] = 0;
@@ -114,5 +121,5 @@ uint32_t VariantParser::StreamFile::_read_buffer(char32_t *p_buffer, uint32_t p_
 }
 
 bool VariantParser::StreamFile::_is_eof() const {
-	return f.is_null() || (carry_count == 0 && source_exhausted);
+	return f.is_null() || ended;
 }

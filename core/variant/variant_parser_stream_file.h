@@ -22,9 +22,9 @@ private:
 	uint8_t carry[4] = {};
 	uint32_t carry_count = 0;
 	bool at_start = true; // The byte-order mark is only looked for before the first character.
-	// A read came back short: the file has no more bytes. Kept here rather than asked of the
-	// file, as accessors differ on whether reading the last byte already counts as the end.
-	bool source_exhausted = false;
+	// A read found no character left. Kept here rather than asked of the file, as accessors
+	// differ on whether reading the last byte already counts as the end.
+	bool ended = false;
 
 protected:
 	uint32_t _read_buffer(char32_t *p_buffer, uint32_t p_num_chars) override;

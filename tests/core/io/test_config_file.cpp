@@ -1,10 +1,13 @@
 #include "core/io/config_file.h"
 
+#include "core/io/file_access.h"
+
 #include "core/math/vector2.h"
 #include "core/object/class_db.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 
+#include "tests/core/io/temp_file_path.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
 
@@ -195,6 +198,59 @@ TEST(ConfigFile, ParseMergesSkipsCommentsAndReportsErrors) {
 	capture.clear();
 	EXPECT_NE(config.parse("[unclosed"), OK);
 	EXPECT_EQ(capture.last().error, "ConfigFile parse error at <string>:0: Unexpected EOF while parsing simple tag.");
+}
+
+TEST(ConfigFile, SavesAndLoadsFiles) {
+	TempFilePath temp("settings.cfg");
+	ConfigFile config;
+	config.set_value("", "version", 2);
+	String long_text; // Longer than one read of the file stream, with multi-byte characters.
+	for (int32_t i = 0; i < 1000; i++) {
+		long_text += String::utf8("\xc3\xa9\xe2\x82\xac");
+	}
+	config.set_value("player", String::utf8("n\xc3\xa4me"), long_text);
+	config.set_value("player", "score", 10);
+	ASSERT_EQ(config.save(temp.path), OK);
+	EXPECT_EQ(text(FileAccess::get_file_as_string(temp.path)), text(config.encode_to_text()));
+
+	ConfigFile loaded;
+	loaded.set_value("other", "kept", true);
+	ASSERT_EQ(loaded.load(temp.path), OK);
+	EXPECT_EQ(config_sections(loaded), (std::vector<std::string>{ "", "other", "player" }));
+	EXPECT_TRUE(loaded.get_value("player", String::utf8("n\xc3\xa4me")) == Variant(long_text));
+	loaded.erase_section("other");
+	EXPECT_TRUE(loaded.encode_to_text() == config.encode_to_text());
+
+	// Files edited elsewhere: a byte-order mark and carriage returns.
+	{
+		Ref<FileAccess> file = FileAccess::open(temp.path, FileAccess::WRITE);
+		ASSERT_TRUE(file.is_valid());
+		file->store_string(String::utf8("\xef\xbb\xbf[s]\r\nk=\"a\"\r\n"));
+	}
+	ConfigFile edited;
+	ASSERT_EQ(edited.load(temp.path), OK);
+	EXPECT_EQ(text(edited.encode_to_text()), "[s]\n\nk=\"a\"\n");
+}
+
+TEST(ConfigFile, FileErrorsAreReturnedAndKeepTheContent) {
+	TempFilePath temp("broken.cfg");
+	ConfigFile config;
+	config.set_value("s", "k", 1);
+	const String missing = temp.path + "_missing";
+	EXPECT_EQ(config.load(missing), ERR_FILE_NOT_FOUND);
+	EXPECT_NE(config.save(temp.path + "_no_such_folder/x.cfg"), OK);
+	EXPECT_EQ(text(config.encode_to_text()), "[s]\n\nk=1\n");
+
+	{
+		Ref<FileAccess> file = FileAccess::open(temp.path, FileAccess::WRITE);
+		ASSERT_TRUE(file.is_valid());
+		file->store_string("[t]\nk=2\nbad=Vector2(\n");
+	}
+	ErrorCapture capture;
+	EXPECT_EQ(config.load(temp.path), ERR_PARSE_ERROR);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error.rfind(text("ConfigFile parse error at " + temp.path + ":"), 0), 0u) << capture.last().error;
+	EXPECT_EQ(text(config.encode_to_text()), "[s]\n\nk=1\n\n[t]\n\nk=2\n");
 }
 
 TEST(ConfigFile, EncryptedFilesAreNotAvailableYet) {

@@ -1,7 +1,10 @@
 #include "core/io/xml_parser.h"
 
+#include "core/io/file_access.h"
+
 #include "core/object/class_db.h"
 
+#include "tests/core/io/temp_file_path.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
 
@@ -217,6 +220,35 @@ TEST(XMLParser, OpeningRejectsEmptyInputAndKeepsTheLastNode) {
 	ASSERT_EQ(parser.open_buffer(xml_bytes("<c/><d/>")), OK);
 	EXPECT_EQ(text(parser.get_node_name()), "a");
 	EXPECT_EQ(xml_read_all(parser), "<c/>|<d/>");
+}
+
+TEST(XMLParser, OpensFiles) {
+	TempFilePath temp("doc.xml");
+	{
+		Ref<FileAccess> file = FileAccess::open(temp.path, FileAccess::WRITE);
+		ASSERT_TRUE(file.is_valid());
+		file->store_string("<a k='v'>t</a>\n");
+	}
+	XMLParser parser;
+	ASSERT_EQ(parser.open(temp.path), OK);
+	EXPECT_EQ(xml_read_all(parser), "<a k=v>|T(t)|</a>");
+
+	ErrorCapture capture;
+	EXPECT_EQ(parser.open(temp.path + "_missing"), ERR_FILE_NOT_FOUND);
+	EXPECT_EQ(capture.last().error, "Condition \"err != OK\" is true. Returning: err");
+	EXPECT_EQ(capture.last().message, text("Cannot open file '" + temp.path + "_missing'."));
+
+	// An empty file leaves the parser at the end of every document.
+	ASSERT_EQ(parser.open(temp.path), OK);
+	ASSERT_EQ(parser.read(), OK);
+	{
+		Ref<FileAccess> file = FileAccess::open(temp.path, FileAccess::WRITE);
+		ASSERT_TRUE(file.is_valid());
+	}
+	EXPECT_EQ(parser.open(temp.path), ERR_FILE_CORRUPT);
+	EXPECT_EQ(capture.last().error, "Condition \"length < 1\" is true. Returning: ERR_FILE_CORRUPT");
+	EXPECT_EQ(parser.read(), ERR_FILE_EOF);
+	EXPECT_EQ(xml_describe(parser), "<a k=v>");
 }
 
 TEST(XMLParser, SeekReadsTheNodeAtAnOffsetAgain) {

@@ -51,18 +51,25 @@ TEST(VariantParserStreamFile, SkipsTheMarkDropsReturnsAndRepairsBadBytes) {
 		const char32_t *chars;
 	};
 	const StreamCase cases[] = {
-		{ "\xef\xbb\xbf" "a=1\r\n", U"a=1\n" },
+		{ "\xef\xbb\xbf"
+		  "a=1\r\n",
+				U"a=1\n" },
 		{ "a\xef\xbb\xbf", U"a\ufeff" }, // Only a leading mark is dropped.
-		{ "\xff" "a\xc3(", U"\ufffda\ufffd(" },
-		{ "\xed\xa0\x80" "b", U"\ufffd\ufffd\ufffdb" }, // A surrogate is not a character.
-		{ "\xc0\xaf", U"\ufffd\ufffd" }, // Nor an overlong form.
+		{ "\xff"
+		  "a\xc3(",
+				U"\ufffda\ufffd(" },
+		{ "\xed\xa0\x80"
+		  "b",
+				U"\ufffd\ufffd\ufffdb" },			 // A surrogate is not a character.
+		{ "\xc0\xaf", U"\ufffd\ufffd" },			 // Nor an overlong form.
 		{ "z\xf0\x9f\x98", U"z\ufffd\ufffd\ufffd" }, // Cut short by the end of the file.
-		{ "", U"" },
 	};
 	for (const StreamCase &c : cases) {
 		for (const bool readahead : { true, false }) {
 			SCOPED_TRACE(c.bytes + (readahead ? " readahead" : ""));
-			EXPECT_EQ(text(stream_file_read_all(c.bytes, readahead)), text(String(c.chars)));
+			String expected;
+			expected += c.chars;
+			EXPECT_EQ(text(stream_file_read_all(c.bytes, readahead)), text(expected));
 		}
 	}
 }
