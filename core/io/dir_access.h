@@ -50,6 +50,9 @@ private:
 	// Names of the folders (p_directories) or of the other entries of the current folder,
 	// sorted by code point, through the filters of get_next.
 	PackedStringArray list_contents(bool p_directories);
+	// The file a path names for copy: prefixes translated, made absolute and simplified, so
+	// that two spellings of one file compare equal.
+	String _resolve_copy_path(const String &p_path) const;
 
 protected:
 	static void _bind_methods();

@@ -100,6 +100,24 @@ private:
 
 protected:
 	static void _bind_methods();
+	// The older script signatures: the writers without their result, and open_encrypted
+	// without an IV. Scripts compiled against them still find them.
+	static void _bind_compatibility_methods();
+	void _store_8_bind_compat(uint8_t p_dest);
+	void _store_16_bind_compat(uint16_t p_dest);
+	void _store_32_bind_compat(uint32_t p_dest);
+	void _store_64_bind_compat(uint64_t p_dest);
+	void _store_half_bind_compat(float p_dest);
+	void _store_float_bind_compat(float p_dest);
+	void _store_double_bind_compat(double p_dest);
+	void _store_real_bind_compat(float p_real);
+	void _store_buffer_bind_compat(const Vector<uint8_t> &p_buffer);
+	void _store_line_bind_compat(const String &p_line);
+	void _store_csv_line_bind_compat(const Vector<String> &p_values, const String &p_delim);
+	void _store_string_bind_compat(const String &p_string);
+	void _store_var_bind_compat(const Variant &p_var, bool p_full_objects);
+	void _store_pascal_string_bind_compat(const String &p_string);
+	static Ref<FileAccess> _open_encrypted_bind_compat(const String &p_path, ModeFlags p_mode_flags, const Vector<uint8_t> &p_key);
 
 	AccessType get_access_type() const { return _access_type; }
 

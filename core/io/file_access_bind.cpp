@@ -12,6 +12,85 @@ VARIANT_ENUM_CAST(FileAccess::ModeFlags)
 VARIANT_ENUM_CAST(FileAccess::CompressionMode)
 VARIANT_BITFIELD_CAST(FileAccess::UnixPermissionFlags)
 
+namespace {
+
+// Files an older signature of a method among its compatibility binds.
+template <typename... D>
+void bind_file_compat(MethodBind *p_bind, const char *p_name, D... p_defaults) {
+	const Variant defaults[sizeof...(D) + 1] = { bind_default_value(p_defaults)..., Variant() };
+	const Variant *pointers[sizeof...(D) + 1] = {};
+	for (size_t i = 0; i < sizeof...(D); i++) {
+		pointers[i] = &defaults[i];
+	}
+	ClassDB::bind_methodfi(METHOD_FLAGS_DEFAULT, p_bind, true, p_name, pointers, int32_t(sizeof...(D)));
+}
+
+} // namespace
+
+void FileAccess::_store_8_bind_compat(uint8_t p_dest) {
+	store_8(p_dest);
+}
+void FileAccess::_store_16_bind_compat(uint16_t p_dest) {
+	store_16(p_dest);
+}
+void FileAccess::_store_32_bind_compat(uint32_t p_dest) {
+	store_32(p_dest);
+}
+void FileAccess::_store_64_bind_compat(uint64_t p_dest) {
+	store_64(p_dest);
+}
+void FileAccess::_store_half_bind_compat(float p_dest) {
+	store_half(p_dest);
+}
+void FileAccess::_store_float_bind_compat(float p_dest) {
+	store_float(p_dest);
+}
+void FileAccess::_store_double_bind_compat(double p_dest) {
+	store_double(p_dest);
+}
+void FileAccess::_store_real_bind_compat(float p_real) {
+	store_real(p_real);
+}
+void FileAccess::_store_buffer_bind_compat(const Vector<uint8_t> &p_buffer) {
+	store_buffer(p_buffer);
+}
+void FileAccess::_store_line_bind_compat(const String &p_line) {
+	store_line(p_line);
+}
+void FileAccess::_store_csv_line_bind_compat(const Vector<String> &p_values, const String &p_delim) {
+	store_csv_line(p_values, p_delim);
+}
+void FileAccess::_store_string_bind_compat(const String &p_string) {
+	store_string(p_string);
+}
+void FileAccess::_store_var_bind_compat(const Variant &p_var, bool p_full_objects) {
+	store_var(p_var, p_full_objects);
+}
+void FileAccess::_store_pascal_string_bind_compat(const String &p_string) {
+	store_pascal_string(p_string);
+}
+Ref<FileAccess> FileAccess::_open_encrypted_bind_compat(const String &p_path, ModeFlags p_mode_flags, const Vector<uint8_t> &p_key) {
+	return _open_encrypted(p_path, p_mode_flags, p_key, Vector<uint8_t>());
+}
+
+void FileAccess::_bind_compatibility_methods() {
+	bind_file_compat(memnew((MethodBindStatic<Ref<FileAccess>, const String &, ModeFlags, const Vector<uint8_t> &>)(get_class_static(), &FileAccess::_open_encrypted_bind_compat)), "open_encrypted");
+	bind_file_compat(create_method_bind(&FileAccess::_store_8_bind_compat), "store_8");
+	bind_file_compat(create_method_bind(&FileAccess::_store_16_bind_compat), "store_16");
+	bind_file_compat(create_method_bind(&FileAccess::_store_32_bind_compat), "store_32");
+	bind_file_compat(create_method_bind(&FileAccess::_store_64_bind_compat), "store_64");
+	bind_file_compat(create_method_bind(&FileAccess::_store_half_bind_compat), "store_half");
+	bind_file_compat(create_method_bind(&FileAccess::_store_float_bind_compat), "store_float");
+	bind_file_compat(create_method_bind(&FileAccess::_store_double_bind_compat), "store_double");
+	bind_file_compat(create_method_bind(&FileAccess::_store_real_bind_compat), "store_real");
+	bind_file_compat(create_method_bind(&FileAccess::_store_buffer_bind_compat), "store_buffer");
+	bind_file_compat(create_method_bind(&FileAccess::_store_line_bind_compat), "store_line");
+	bind_file_compat(create_method_bind(&FileAccess::_store_csv_line_bind_compat), "store_csv_line", String(","));
+	bind_file_compat(create_method_bind(&FileAccess::_store_string_bind_compat), "store_string");
+	bind_file_compat(create_method_bind(&FileAccess::_store_var_bind_compat), "store_var", false);
+	bind_file_compat(create_method_bind(&FileAccess::_store_pascal_string_bind_compat), "store_pascal_string");
+}
+
 void FileAccess::_bind_methods() {
 	const StringName cls = get_class_static();
 	ClassDB::bind_static_method(cls, "open", &FileAccess::_open);
@@ -105,4 +184,6 @@ void FileAccess::_bind_methods() {
 	ClassDB::bind_integer_constant(cls, permissions, "UNIX_SET_USER_ID", UNIX_SET_USER_ID, true);
 	ClassDB::bind_integer_constant(cls, permissions, "UNIX_SET_GROUP_ID", UNIX_SET_GROUP_ID, true);
 	ClassDB::bind_integer_constant(cls, permissions, "UNIX_RESTRICTED_DELETE", UNIX_RESTRICTED_DELETE, true);
+
+	_bind_compatibility_methods();
 }

@@ -2,27 +2,23 @@
 // local date and time and the microsecond tick count, and the deletion of the file when the
 // accessor that owns it goes.
 //
+// A caller that asks for the error code gets it without a report, as with the whole-file
+// readers, so that the script form prints nothing.
+//
 // A candidate name counts as taken when a folder or a file of that name exists: opening the
 // new file for writing would otherwise empty somebody else's file.
 
 #include "core/io/file_access.h"
 
+#include "core/io/dir_access.h"
 #include "core/os/error_macros.h"
 #include "core/os/os.h"
 #include "core/os/time.h"
 #include "core/variant/vformat.h"
 
-namespace {
-// Stand-ins until the folder service lands in this branch.
-bool temp_folder_exists(const String &) {
-	return false;
-}
-void temp_remove(const String &) {}
-} // namespace
-
 FileAccess::~FileAccess() {
 	if (_is_temp_file && !_temp_keep_after_use && exists(_temp_path)) {
-		temp_remove(_temp_path);
+		DirAccess::remove_absolute(_temp_path);
 	}
 }
 
@@ -31,12 +27,14 @@ Ref<FileAccess> FileAccess::create_temp(int32_t p_mode_flags, const String &p_pr
 	if (!p_prefix.is_empty() && !p_prefix.is_valid_filename()) {
 		if (r_error != nullptr) {
 			*r_error = ERR_FILE_BAD_PATH;
+			return Ref<FileAccess>();
 		}
 		ERR_FAIL_V_MSG(Ref<FileAccess>(), vformat(R"(%s: "%s" is not a valid prefix.)", ERROR_COMMON_PREFIX, p_prefix));
 	}
 	if (!p_extension.is_empty() && !p_extension.is_valid_filename()) {
 		if (r_error != nullptr) {
 			*r_error = ERR_FILE_BAD_PATH;
+			return Ref<FileAccess>();
 		}
 		ERR_FAIL_V_MSG(Ref<FileAccess>(), vformat(R"(%s: "%s" is not a valid extension.)", ERROR_COMMON_PREFIX, p_extension));
 	}
@@ -44,6 +42,7 @@ Ref<FileAccess> FileAccess::create_temp(int32_t p_mode_flags, const String &p_pr
 	if (time == nullptr || OS::get_singleton() == nullptr) {
 		if (r_error != nullptr) {
 			*r_error = ERR_UNAVAILABLE;
+			return Ref<FileAccess>();
 		}
 		ERR_FAIL_V_MSG(Ref<FileAccess>(), vformat("%s: the clock and the OS layer are not set up yet.", ERROR_COMMON_PREFIX));
 	}
@@ -68,7 +67,7 @@ Ref<FileAccess> FileAccess::create_temp(int32_t p_mode_flags, const String &p_pr
 			name += "." + extension;
 		}
 		path = temp_dir + "/" + name;
-		if (!temp_folder_exists(path) && !FileAccess::exists(path)) {
+		if (!DirAccess::exists(path) && !FileAccess::exists(path)) {
 			break;
 		}
 	}
@@ -79,6 +78,7 @@ Ref<FileAccess> FileAccess::create_temp(int32_t p_mode_flags, const String &p_pr
 		if (err != OK) {
 			if (r_error != nullptr) {
 				*r_error = err;
+				return Ref<FileAccess>();
 			}
 			ERR_FAIL_V_MSG(Ref<FileAccess>(), vformat(R"(%s: could not create "%s".)", ERROR_COMMON_PREFIX, path));
 		}
@@ -89,6 +89,7 @@ Ref<FileAccess> FileAccess::create_temp(int32_t p_mode_flags, const String &p_pr
 	if (err != OK) {
 		if (r_error != nullptr) {
 			*r_error = err;
+			return Ref<FileAccess>();
 		}
 		ERR_FAIL_V_MSG(Ref<FileAccess>(), vformat(R"(%s: could not open "%s".)", ERROR_COMMON_PREFIX, path));
 	}

@@ -12,11 +12,12 @@
 // all, and flush_on_print whether ordinary output is flushed after every message. Every
 // logger reads them on every call; they are atomic, so any thread may flip them.
 //
-// Loggers take no lock of their own. The OS layer calls them, and adds loggers, under the
-// engine-wide recursive lock, so a composite's list never changes while it is walked and
-// the two lines of an error block stay together.
+// These loggers take no lock of their own. The OS layer calls them, and adds loggers, under
+// the engine-wide recursive lock, so a composite's list never changes while it is walked
+// and the two lines of an error block stay together.
 //
-// A file logger that keeps a bounded number of older log copies comes with file access.
+// The log file that keeps a bounded number of older copies is RotatedFileLogger
+// (rotated_file_logger.h); it writes through the file layer and guards its file itself.
 
 #include "core/os/error_macros.h"
 #include "core/templates/vector.h"

@@ -108,7 +108,24 @@ void OS_TestHost::unset_environment(const String &p_var) {
 	environment_changes[to_std(p_var)] = { false, std::string() };
 }
 
+void OS_TestHost::fix_datetime(bool p_utc, const DateTime &p_datetime) {
+	std::lock_guard<std::mutex> lock(clock_mutex);
+	datetime_fixed[p_utc] = true;
+	fixed_datetime[p_utc] = p_datetime;
+}
+
+void OS_TestHost::clear_fixed_datetimes() {
+	std::lock_guard<std::mutex> lock(clock_mutex);
+	datetime_fixed[0] = datetime_fixed[1] = false;
+}
+
 OS::DateTime OS_TestHost::get_datetime(bool p_utc) const {
+	{
+		std::lock_guard<std::mutex> lock(clock_mutex);
+		if (datetime_fixed[p_utc]) {
+			return fixed_datetime[p_utc];
+		}
+	}
 	const std::time_t now = std::time(nullptr);
 	std::lock_guard<std::mutex> lock(calendar_mutex);
 	const std::tm *tm = p_utc ? std::gmtime(&now) : std::localtime(&now);

@@ -30,6 +30,10 @@ class OS_TestHost : public OS {
 	int64_t offset_usec = 0;
 	uint64_t _real_ticks_usec() const;
 	MainLoop *main_loop = nullptr; // Not owned: tests own their loops.
+	// Dates that tests of the calendar clock set by hand, for UTC and local time; while unset
+	// the system clock answers. Guarded by clock_mutex.
+	bool datetime_fixed[2] = { false, false };
+	DateTime fixed_datetime[2];
 
 	// Environment changes made through the OS layer, over the process environment (which
 	// portable code can only read): a value, or none for an unset variable.
@@ -79,6 +83,9 @@ public:
 	void freeze_clock();
 	void advance_clock_usec(uint64_t p_usec);
 	void thaw_clock();
+	// Makes get_datetime answer p_datetime for the given flag, unchanged, until cleared.
+	void fix_datetime(bool p_utc, const DateTime &p_datetime);
+	void clear_fixed_datetimes();
 
 	// The system's temporary folder, and folders of the test host below it.
 	String get_temp_dir() const override;
