@@ -17,7 +17,13 @@ String ConfigFile::encode_to_text() const {
 		}
 		first = false;
 		if (!section.key.is_empty()) {
-			text += "[" + section.key.replace("]", "\\]") + "]\n\n";
+			String name = section.key.replace("]", "\\]");
+			// A trailing backslash would escape the closing bracket and leave the file
+			// unreadable; the reader strips the space that keeps them apart.
+			if (name.ends_with("\\")) {
+				name += " ";
+			}
+			text += "[" + name + "]\n\n";
 		}
 		for (const auto &key : section.value) {
 			// The writer falls back to null for what it cannot write (nesting past its limit),

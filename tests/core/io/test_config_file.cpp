@@ -145,6 +145,8 @@ TEST(ConfigFile, TextReadsBackToTheSameDocument) {
 	config.set_value("plain", "name", StringName("sn"));
 	config.set_value("plain", "big", int64_t(9007199254740993LL));
 	config.set_value("plain", "semi;colon", Vector<uint8_t>({ 1, 2, 3 }));
+	config.set_value("ends\\", "k", 1); // Its backslash must not escape the closing bracket.
+	config.set_value("mid\\]dle", "k", 2);
 
 	const String encoded = config.encode_to_text();
 	EXPECT_NE(text(encoded).find("[a\\]b]\n"), std::string::npos);
@@ -154,7 +156,7 @@ TEST(ConfigFile, TextReadsBackToTheSameDocument) {
 	ConfigFile again;
 	ASSERT_EQ(again.parse(encoded), OK);
 	EXPECT_EQ(config_sections(again), config_sections(config));
-	for (const String &section : { String(""), String("a]b"), String("plain") }) {
+	for (const String &section : { String(""), String("a]b"), String("plain"), String("ends\\"), String("mid\\]dle") }) {
 		EXPECT_EQ(config_keys(again, section), config_keys(config, section));
 		for (const std::string &key : config_keys(config, section)) {
 			SCOPED_TRACE(key);
@@ -177,6 +179,8 @@ TEST(ConfigFile, ParseMergesSkipsCommentsAndReportsErrors) {
 		{ "[ spaced ]\n\"quoted key\"=1\n", "a=2\nb=3\n\n[spaced]\n\n\"quoted key\"=1\n" },
 		{ "[]\nc=1\n", "a=2\nb=3\nc=1\n" },
 		{ "=5\n", "a=2\nb=3\n" },
+		// Control characters are stripped from a section name's ends, which can leave a backslash last.
+		{ "[x\\\x14]\nk=1\n", "a=2\nb=3\n\n[x\\ ]\n\nk=1\n" },
 	};
 	for (const ParseCase &c : cases) {
 		SCOPED_TRACE(c.source);
