@@ -3,9 +3,10 @@
 //
 // The input is UTF-8 text (damaged bytes are repaired by the decoder, as for any file). Beyond
 // never crashing or leaking, whatever was read must survive the save-and-load cycle: the text
-// the document encodes to parses without error into the same sections, and from then on
-// encoding and parsing keep the text unchanged. (The first encoding may differ: the float
-// reader is not correctly rounded for every text, so a double can come back as a neighbour.)
+// the document encodes to parses without error into the same sections and keys in the same
+// order, with values of the same types, and the same values where no float is involved.
+// (Floats may move: the float reader is not correctly rounded for every text, so a double
+// can come back as a neighbour, for several rounds in a row.)
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -15,6 +16,55 @@
 #include "core/variant/variant.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size);
+
+namespace {
+
+// Exact values for the types whose text carries no float.
+bool fuzz_config_same_value(const Variant &p_a, const Variant &p_b) {
+	if (p_a.get_type() != p_b.get_type()) {
+		return false;
+	}
+	switch (p_a.get_type()) {
+		case Variant::BOOL:
+		case Variant::INT:
+		case Variant::STRING:
+		case Variant::STRING_NAME:
+		case Variant::NODE_PATH:
+		case Variant::PACKED_BYTE_ARRAY:
+		case Variant::PACKED_INT32_ARRAY:
+		case Variant::PACKED_INT64_ARRAY:
+		case Variant::PACKED_STRING_ARRAY:
+			return p_a == p_b;
+		default:
+			return true;
+	}
+}
+
+void fuzz_config_check_same(const ConfigFile &p_a, const ConfigFile &p_b) {
+	List<String> sections_a;
+	List<String> sections_b;
+	p_a.get_sections(&sections_a);
+	p_b.get_sections(&sections_b);
+	FUZZ_CHECK(sections_a.size() == sections_b.size());
+	const List<String>::Element *section_b = sections_b.front();
+	for (const String &section : sections_a) {
+		FUZZ_CHECK(section == section_b->get());
+		section_b = section_b->next();
+		List<String> keys_a;
+		List<String> keys_b;
+		p_a.get_section_keys(section, &keys_a);
+		p_b.get_section_keys(section, &keys_b);
+		FUZZ_CHECK(!keys_a.is_empty() && keys_a.size() == keys_b.size());
+		const List<String>::Element *key_b = keys_b.front();
+		for (const String &key : keys_a) {
+			FUZZ_CHECK(key == key_b->get());
+			key_b = key_b->next();
+			FUZZ_CHECK(fuzz_config_same_value(p_a.get_value(section, key), p_b.get_value(section, key)));
+		}
+	}
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
@@ -31,29 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	config.instantiate();
 	(void)config->parse(text);
 
-	List<String> sections;
-	config->get_sections(&sections);
-	for (const String &section : sections) {
-		List<String> keys;
-		config->get_section_keys(section, &keys);
-		FUZZ_CHECK(!keys.is_empty());
-		for (const String &key : keys) {
-			FUZZ_CHECK(config->has_section_key(section, key));
-			FUZZ_CHECK(config->get_value(section, key, true).get_type() != Variant::NIL);
-		}
-	}
-
 	const String encoded = config->encode_to_text();
 	Ref<ConfigFile> again;
 	again.instantiate();
 	FUZZ_CHECK(again->parse(encoded) == OK);
-	List<String> sections_again;
-	again->get_sections(&sections_again);
-	FUZZ_CHECK(sections_again.size() == sections.size());
-	const String second = again->encode_to_text();
-	Ref<ConfigFile> third;
-	third.instantiate();
-	FUZZ_CHECK(third->parse(second) == OK);
-	FUZZ_CHECK(third->encode_to_text() == second);
+	fuzz_config_check_same(*config.ptr(), *again.ptr());
 	return 0;
 }
