@@ -41,7 +41,7 @@ int main(int argc, char **argv) {
 	StringName::setup();
 	// Made right after the name table, as the engine's core registration will do: engine
 	// code (temporary file names, logs) may ask it for the date from then on.
-	Time *time = memnew(Time);
+	memnew(Time);
 	Variant::register_types();
 	// The encodings live above Variant and reach it through slots, as start-up will fill them.
 	install_variant_encodings();
@@ -56,7 +56,8 @@ int main(int argc, char **argv) {
 	message_queue->flush();
 	memdelete(message_queue);
 	// Time goes with the core objects, before the object database reports what is left.
-	memdelete(time);
+	// A test may have replaced the object, so the singleton is the one to delete.
+	memdelete(Time::get_singleton());
 	ObjectDB::cleanup();
 	ClassDB::cleanup_defaults();
 	ClassDB::cleanup();

@@ -5,6 +5,39 @@
 
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_instance.h"
+
+namespace {
+std::atomic<const Object::ScriptHooks *> object_script_hooks{ nullptr };
+
+// Call errors after which an object goes on from its script instance to its class: the
+// script does not have the method, or has no instance to run it on.
+bool script_call_passes_on(const Callable::CallError &p_error) {
+	return p_error.error == Callable::CallError::CALL_ERROR_INVALID_METHOD || p_error.error == Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
+}
+} // namespace
+
+void Object::set_script_hooks(const ScriptHooks *p_hooks) {
+	object_script_hooks.store(p_hooks, std::memory_order_release);
+}
+
+const Object::ScriptHooks *Object::get_script_hooks() {
+	return object_script_hooks.load(std::memory_order_acquire);
+}
+
+Object *Object::get_script_object() const {
+	// set_script and set_script_instance store nothing but Scripts as objects.
+	return script.get_type() == Variant::OBJECT ? script.get_live_object() : nullptr;
+}
+
+String Object::get_script_text_suffix(bool p_global_name) const {
+	const Object *attached = get_script_object();
+	if (attached == nullptr) {
+		return String();
+	}
+	const String name = get_script_hooks()->get_text_name(attached, p_global_name);
+	return name.is_empty() ? String() : "(" + name + ")";
+}
 
 Object::Object(bool p_reference_counted) :
 	reference_counted(p_reference_counted) {
@@ -15,7 +48,11 @@ Object::Object() :
 	Object(false) {}
 
 Object::~Object() {
-	// The script instance and the native-extension instance go first here once they exist.
+	// The native-extension instance goes here too, once it exists.
+	if (script_instance != nullptr) {
+		memdelete(script_instance);
+		script_instance = nullptr;
+	}
 	if (emitting) {
 		// The signals of this object are being emitted: whoever emits them will find it gone.
 		ERR_PRINT("Object '" + to_string() + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.");
@@ -75,9 +112,14 @@ bool Object::predelete() {
 }
 
 void Object::notification(int p_notification, bool p_reversed) {
-	// The script instance (before the class levels when reversed, after them otherwise) and
-	// the native-extension instance (between the two) receive it here once they exist.
+	// The native-extension instance receives it between the two once it exists.
+	if (p_reversed && script_instance != nullptr) {
+		script_instance->notification(p_notification, true);
+	}
 	notification_chain(p_notification, p_reversed);
+	if (!p_reversed && script_instance != nullptr) {
+		script_instance->notification(p_notification, false);
+	}
 }
 
 void Object::leave_object_db() {
@@ -88,7 +130,14 @@ void Object::leave_object_db() {
 }
 
 String Object::to_string() {
-	// A script's or a native extension's own text takes precedence here once they exist.
+	// A native extension's own text follows the script's once extensions exist.
+	if (script_instance != nullptr) {
+		bool valid = false;
+		String text = script_instance->to_string(&valid);
+		if (valid) {
+			return text;
+		}
+	}
 	return "<" + get_class() + "#" + String::num_int64(int64_t(uint64_t(instance_id))) + ">";
 }
 
@@ -107,14 +156,20 @@ Variant Object::call_by_name(const StringName &p_method, const Variant **p_args,
 		memdelete(this);
 		return Variant();
 	}
-	// The script instance answers here first once scripts exist: its result stands unless it
-	// has no such method or no instance.
+	// The script's result stands unless it has no such method or no instance.
+	Variant script_result;
+	if (script_instance != nullptr) {
+		script_result = script_instance->callp(p_method, p_args, p_argcount, r_error);
+		if (!script_call_passes_on(r_error)) {
+			return script_result;
+		}
+	}
 	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
 	if (method != nullptr) {
 		return method->call(this, p_args, p_argcount, r_error);
 	}
 	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-	return Variant();
+	return script_result;
 }
 
 Variant Object::call_const_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const {
@@ -123,7 +178,13 @@ Variant Object::call_const_by_name(const StringName &p_method, const Variant **p
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
 		return Variant();
 	}
-	// The script instance's const call answers here first once scripts exist.
+	if (script_instance != nullptr) {
+		Variant script_result = script_instance->call_const(p_method, p_args, p_argcount, r_error);
+		// Unlike a plain call, a script method that is not const lets the class try.
+		if (!script_call_passes_on(r_error) && r_error.error != Callable::CallError::CALL_ERROR_METHOD_NOT_CONST) {
+			return script_result;
+		}
+	}
 	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
 	if (method == nullptr) {
 		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;

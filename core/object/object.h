@@ -32,6 +32,8 @@
 #include <atomic>
 #include <type_traits>
 
+class ScriptInstance;
+
 // True when m_class declares a handler of its own, found through the static getter that
 // every class level defines (a class that declares none inherits its parent's getter).
 #define VXCLASS_HAS_OWN(m_class, m_inherits, m_getter) \
@@ -252,6 +254,9 @@ private:
 	bool reference_counted = false;
 	bool queued_for_deletion = false;
 	Variant script; // The attached script (NIL when none).
+	// The attached script's instance for this object; owned. Null without a script, or when
+	// the script could not be instantiated.
+	ScriptInstance *script_instance = nullptr;
 	// Metadata values in insertion order, and the "metadata/<name>" property paths that point
 	// at values inside `metadata`.
 	HashMap<StringName, Variant> metadata;
@@ -497,9 +502,43 @@ public:
 	// The attached script, NIL when none.
 	Variant get_script() const { return script; }
 	// Stores a Script, NIL or a non-object value (which counts as no script); an object that
-	// is not a Script is refused. A change emits "property_list_changed" then
-	// "script_changed". (The script instance is made here once scripts exist.)
+	// is not a Script, and an abstract Script, are refused. The old script instance goes;
+	// a Script that can be instantiated makes the new one. A change emits
+	// "property_list_changed" then "script_changed".
 	void set_script(const Variant &p_script);
+	ScriptInstance *get_script_instance() const { return script_instance; }
+	// Replaces the script instance (and with it the script) without notifying anyone; for
+	// languages that make instances themselves. Takes ownership.
+	void set_script_instance(ScriptInstance *p_instance);
+
+	// What Object asks of an attached Script. Script is a resource and sits above Object in
+	// the layer order, so it installs these when the first Script is constructed: an object
+	// can only hold a Script once one exists.
+	struct ScriptHooks {
+		bool (*is_abstract)(const Object *p_script);
+		bool (*can_instantiate)(const Object *p_script);
+		ScriptInstance *(*instance_create)(Object *p_script, Object *p_owner);
+		String (*get_path)(const Object *p_script);
+		bool (*has_script_signal)(const Object *p_script, const StringName &p_signal);
+		void (*get_script_signal_list)(const Object *p_script, List<MethodInfo> *r_signals);
+		bool (*has_static_method)(const Object *p_script, const StringName &p_method);
+		// Asks the script, then its base scripts, until one knows the method.
+		int32_t (*get_method_argument_count)(const Object *p_script, const StringName &p_method, bool *r_is_valid);
+		// The Script of an instance, as a Variant.
+		Variant (*get_instance_script)(const ScriptInstance *p_instance);
+		// How the text forms of callables, signals and call errors name a script: its
+		// global name (when p_global_name and it has one), else the file name of its
+		// resource file path, else empty.
+		String (*get_text_name)(const Object *p_script, bool p_global_name);
+	};
+	static void set_script_hooks(const ScriptHooks *p_hooks);
+	// Null until the first Script is constructed.
+	static const ScriptHooks *get_script_hooks();
+	// The attached Script object, or null (no script, or a non-object value).
+	Object *get_script_object() const;
+	// What the text forms of callables, signals and call errors put after the class name:
+	// "(" + the script's name (see ScriptHooks::get_text_name) + ")", or nothing.
+	String get_script_text_suffix(bool p_global_name) const;
 
 	// Metadata by name, in insertion order; each value is also the property
 	// "metadata/<name>". A NIL value removes the entry; a new name must be an identifier.

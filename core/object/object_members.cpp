@@ -4,11 +4,11 @@
 // Providers are asked in a fixed order and the first that handles a name ends the search:
 // the script instance, the native extension, the class database's accessors, the names the
 // object answers itself ("script", the "metadata/" paths), then the class levels' handlers.
-// Script instances and native extensions do not exist yet; their places in the order are
-// marked below.
+// Native extensions do not exist yet; their places in the order are marked below.
 
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "core/object/script_instance.h"
 #include "core/variant/variant_internal.h"
 
 namespace {
@@ -20,8 +20,13 @@ constexpr const char *METADATA_PREFIX = "metadata/";
 // --- Properties ----------------------------------------------------------------------------
 
 void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
-	// The script instance's and then the native extension's setters answer here first once
-	// they exist.
+	// The native extension's setter follows the script's once extensions exist.
+	if (script_instance != nullptr && script_instance->set(p_name, p_value)) {
+		if (r_valid != nullptr) {
+			*r_valid = true;
+		}
+		return;
+	}
 	if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
 		return;
 	}
@@ -56,11 +61,12 @@ void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
 }
 
 Variant Object::get(const StringName &p_name, bool *r_valid) const {
-	// The script instance's and then the native extension's getters answer here first once
-	// they exist.
+	// The native extension's getter follows the script's once extensions exist.
 	Variant value;
 	bool valid = true;
-	if (ClassDB::get_property(const_cast<Object *>(this), p_name, value)) {
+	if (script_instance != nullptr && script_instance->get(p_name, value)) {
+		// Found by the script.
+	} else if (ClassDB::get_property(const_cast<Object *>(this), p_name, value)) {
 		// Found by the class database.
 	} else if (p_name == "script") {
 		value = script;
@@ -162,14 +168,18 @@ void Object::get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed
 }
 
 void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
-	// Reversed, the script instance's properties come first here once scripts exist; the
-	// native extension's classes (a category entry each, their class database properties and
-	// their own list) come next once native extensions exist.
+	if (p_reversed && script_instance != nullptr) {
+		script_instance->get_property_list(p_list);
+	}
+	// The native extension's classes (a category entry each, their class database properties
+	// and their own list) come here once native extensions exist.
 	get_property_list_chain(p_list, p_reversed);
 	if (!is_class("Script")) {
 		p_list->push_back(PropertyInfo(Variant::OBJECT, "script", PROPERTY_HINT_RESOURCE_TYPE, "Script", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE));
 	}
-	// Not reversed, the script instance's properties come here once scripts exist.
+	if (!p_reversed && script_instance != nullptr) {
+		script_instance->get_property_list(p_list);
+	}
 	for (const auto &E : metadata) {
 		PropertyHint hint = PROPERTY_HINT_NONE;
 		String hint_string;
@@ -189,13 +199,19 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 }
 
 bool Object::property_can_revert(const StringName &p_name) const {
-	// The script instance and the native extension answer here first once they exist.
+	// The native extension answers after the script once extensions exist.
+	if (script_instance != nullptr && script_instance->property_can_revert(p_name)) {
+		return true;
+	}
 	return property_can_revert_chain(p_name);
 }
 
 Variant Object::property_get_revert(const StringName &p_name) const {
-	// The script instance and the native extension answer here first once they exist.
+	// The native extension answers after the script once extensions exist.
 	Variant value;
+	if (script_instance != nullptr && script_instance->property_get_revert(p_name, value)) {
+		return value;
+	}
 	if (property_get_revert_chain(p_name, value)) {
 		return value;
 	}
@@ -204,7 +220,10 @@ Variant Object::property_get_revert(const StringName &p_name) const {
 
 void Object::validate_property(PropertyInfo &p_property) const {
 	validate_property_chain(p_property);
-	// The native extension and then the script instance adjust it here once they exist.
+	// The native extension adjusts it here once extensions exist.
+	if (script_instance != nullptr) {
+		script_instance->validate_property(p_property);
+	}
 }
 
 // --- Calls ---------------------------------------------------------------------------------
@@ -234,9 +253,15 @@ bool Object::has_method(const StringName &p_method) const {
 	if (p_method == "free") {
 		return true;
 	}
-	// The script instance's methods, and a Script's static methods, answer here once
-	// scripts exist.
-	return ClassDB::get_method(get_class_name(), p_method) != nullptr;
+	if (script_instance != nullptr && script_instance->has_method(p_method)) {
+		return true;
+	}
+	if (ClassDB::get_method(get_class_name(), p_method) != nullptr) {
+		return true;
+	}
+	// A Script answers for its own static methods too.
+	const ScriptHooks *hooks = get_script_hooks();
+	return hooks != nullptr && is_class("Script") && hooks->has_static_method(this, p_method);
 }
 
 int32_t Object::get_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
@@ -246,10 +271,21 @@ int32_t Object::get_method_argument_count(const StringName &p_method, bool *r_is
 		}
 		return 0;
 	}
-	// The script instance answers here first once scripts exist (and a Script for its own
-	// static methods after the class database).
 	bool valid = false;
-	const int32_t count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+	int32_t count = 0;
+	if (script_instance != nullptr) {
+		count = script_instance->get_method_argument_count(p_method, &valid);
+	}
+	if (!valid) {
+		count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+	}
+	if (!valid) {
+		// A Script answers for its own methods and its base scripts'.
+		const ScriptHooks *hooks = get_script_hooks();
+		if (hooks != nullptr && is_class("Script")) {
+			count = hooks->get_method_argument_count(this, p_method, &valid);
+		}
+	}
 	if (r_is_valid != nullptr) {
 		*r_is_valid = valid;
 	}
@@ -258,7 +294,9 @@ int32_t Object::get_method_argument_count(const StringName &p_method, bool *r_is
 
 void Object::get_method_list(List<MethodInfo> *p_list) const {
 	ClassDB::get_method_list(get_class_name(), p_list);
-	// The script instance's methods follow here once scripts exist.
+	if (script_instance != nullptr) {
+		script_instance->get_method_list(p_list);
+	}
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "core/object/object.h"
 
+#include "core/object/script_instance.h"
 #include "core/templates/list.h"
 
 namespace {
@@ -73,13 +74,46 @@ void Object::set_script(const Variant &p_script) {
 	if (script.hash_compare(p_script)) {
 		return;
 	}
-	const Object *object = p_script.get_type() == Variant::OBJECT ? p_script.get_live_object() : nullptr;
-	const bool is_script = object != nullptr && object->is_class("Script");
-	ERR_FAIL_COND_MSG(object != nullptr && !is_script, "Cannot set object script. Parameter should be null or a reference to a valid script.");
-	// A Script's abstract check, the release of the old script instance and the new
-	// Script's instance belong here once scripts exist. A value that is not an object is
-	// stored as it is and counts as no script.
+	Object *new_script = p_script.get_type() == Variant::OBJECT ? p_script.get_live_object() : nullptr;
+	const bool is_script = new_script != nullptr && new_script->is_class("Script");
+	ERR_FAIL_COND_MSG(new_script != nullptr && !is_script, "Cannot set object script. Parameter should be null or a reference to a valid script.");
+	// A Script exists, so its hooks are installed.
+	const ScriptHooks *hooks = get_script_hooks();
+	DEV_ASSERT(new_script == nullptr || hooks != nullptr);
+	if (new_script != nullptr) {
+		ERR_FAIL_COND_MSG(hooks->is_abstract(new_script), "Cannot set object script. Script '" + hooks->get_path(new_script) + "' should not be abstract.");
+	}
+	// A value that is not an object is stored as it is and counts as no script.
 	script = p_script;
+	if (script_instance != nullptr) {
+		// Taken out first: the instance's destructor may look at its owner.
+		ScriptInstance *old_instance = script_instance;
+		script_instance = nullptr;
+		memdelete(old_instance);
+	}
+	if (new_script != nullptr && hooks->can_instantiate(new_script)) {
+		script_instance = hooks->instance_create(new_script, this);
+	}
 	notify_property_list_changed();
 	emit_signalp("script_changed", nullptr, 0);
+}
+
+void Object::set_script_instance(ScriptInstance *p_instance) {
+	if (script_instance == p_instance) {
+		return;
+	}
+	if (script_instance != nullptr) {
+		ScriptInstance *old_instance = script_instance;
+		script_instance = nullptr;
+		memdelete(old_instance);
+	}
+	script_instance = p_instance;
+	if (p_instance != nullptr) {
+		// An instance exists only where its Script does.
+		const ScriptHooks *hooks = get_script_hooks();
+		DEV_ASSERT(hooks != nullptr);
+		script = hooks->get_instance_script(p_instance);
+	} else {
+		script = Variant();
+	}
 }

@@ -34,7 +34,10 @@ Object::Connection::operator Variant() const {
 }
 
 bool Object::_is_declared_signal(const StringName &p_signal) const {
-	// Script signals join here once scripts exist.
+	const Object *attached = get_script_object();
+	if (attached != nullptr && get_script_hooks()->has_script_signal(attached, p_signal)) {
+		return true;
+	}
 	return ClassDB::has_signal(get_class_name(), p_signal);
 }
 
@@ -98,6 +101,10 @@ bool Object::has_signal(const StringName &p_name) const {
 }
 
 void Object::get_signal_list(List<MethodInfo> *p_signals) const {
+	const Object *attached = get_script_object();
+	if (attached != nullptr) {
+		get_script_hooks()->get_script_signal_list(attached, p_signals);
+	}
 	ClassDB::get_signal_list(get_class_name(), p_signals);
 	for (const auto &E : signal_map) {
 		if (!E.value.user_signal.name.is_empty()) {

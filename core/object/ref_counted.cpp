@@ -2,6 +2,8 @@
 
 #include "core/object/ref_counted.h"
 
+#include "core/object/script_instance.h"
+
 RefCounted::RefCounted() :
 	Object(true) {
 	refcount.init();
@@ -13,18 +15,26 @@ bool RefCounted::reference() {
 		return false; // Dying, or the count wrapped around.
 	}
 	if (count == 2) {
-		// The script instance, the native extension and the instance bindings hear of the
-		// second reference here once they exist.
+		// The native extension and the instance bindings hear of the second reference here
+		// too once they exist.
+		ScriptInstance *instance = get_script_instance();
+		if (instance != nullptr) {
+			instance->refcount_incremented();
+		}
 	}
 	return true;
 }
 
 bool RefCounted::unreference() {
 	const uint32_t count = refcount.unrefval();
-	const bool die = count == 0;
+	bool die = count == 0;
 	if (count <= 1) {
-		// The script instance, the native extension and the instance bindings hear of the
-		// last two references here once they exist, and may keep the object alive.
+		// The native extension and the instance bindings hear of the last two references here
+		// too once they exist, and may keep the object alive as the script may.
+		ScriptInstance *instance = get_script_instance();
+		if (instance != nullptr) {
+			die = instance->refcount_decremented() && die;
+		}
 	}
 	return die;
 }

@@ -9,14 +9,11 @@
 // own and lives exactly as long as its owner keeps it, so registering it in ObjectDB would
 // only cost a slot per scripted object.
 //
-// The class that scripts are instances of is still to come. Until it exists:
-// - get_script() is declared with its final signature but nothing can answer it, since
-//   handing out a counted reference needs the complete class;
-// - the two answers the base gives by asking the script (get_method_argument_count, which
-//   walks the script and its base scripts, and get_rpc_config, which returns the script's
-//   configuration) are left to every instance class;
-// - the placeholder instance, which keeps exported property values for scripts that cannot
-//   run, asks its script on nearly every operation and comes with it.
+// Script is a resource and sits above this interface in the layer order, so the two
+// answers the base gives by asking the script (get_method_argument_count, which walks the
+// script and its base scripts, and get_rpc_config) are defined with Script, in script.cpp.
+// The placeholder instance, which keeps exported property values for scripts that cannot
+// run, is in placeholder_script_instance.h.
 //
 // Threads: an instance is used on the threads that use its owner and has no lock of its own.
 
@@ -54,7 +51,8 @@ public:
 	virtual void get_method_list(List<MethodInfo> *p_list) const = 0;
 	virtual bool has_method(const StringName &p_method) const = 0;
 	// The number of arguments of a script method; 0 with *r_is_valid false when it has none.
-	virtual int32_t get_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const = 0;
+	// The base asks the script, then its base scripts in turn.
+	virtual int32_t get_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const;
 	// Calls a script method. CALL_ERROR_INVALID_METHOD (or CALL_ERROR_INSTANCE_IS_NULL) tells
 	// the owner to go on to its native class; any other result stands.
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) = 0;
@@ -78,8 +76,8 @@ public:
 	virtual void property_set_fallback(const StringName &p_name, const Variant &p_value, bool *r_valid);
 	virtual Variant property_get_fallback(const StringName &p_name, bool *r_valid);
 
-	// The remote-call configuration of the script.
-	virtual Variant get_rpc_config() const = 0;
+	// The remote-call configuration of the script; the base asks the script.
+	virtual Variant get_rpc_config() const;
 	virtual ScriptLanguage *get_language() = 0;
 
 	virtual ~ScriptInstance();

@@ -4,6 +4,7 @@
 #include "core/os/main_loop.h"
 
 #include "core/object/class_db.h"
+#include "core/object/script_instance.h"
 
 void MainLoop::_bind_methods() {
 	// No method is bound, and the callbacks are not described to the class database.
@@ -27,8 +28,25 @@ void MainLoop::_bind_methods() {
 bool MainLoop::_run_callback(Callback &p_callback, const double *p_step, bool *r_result) {
 	// First the script instance: a call that comes back CALL_OK is the script's answer (the
 	// truth value of its result for the process callbacks), any other call error means the
-	// script does not implement the callback. Scripts attach here once script instances
-	// exist.
+	// script does not implement the callback.
+	ScriptInstance *instance = get_script_instance();
+	if (instance != nullptr) {
+		Variant step;
+		const Variant *args[1] = { &step };
+		int32_t argcount = 0;
+		if (p_step != nullptr) {
+			step = *p_step;
+			argcount = 1;
+		}
+		Callable::CallError error;
+		const Variant result = instance->callp(p_callback.name, argcount > 0 ? args : nullptr, argcount, error);
+		if (error.error == Callable::CallError::CALL_OK) {
+			if (r_result != nullptr) {
+				*r_result = result.booleanize();
+			}
+			return true;
+		}
+	}
 
 	// Then the extension class's implementation, looked up once per object: described as a
 	// virtual MethodInfo (a process callback returns bool and takes one 64-bit float), asked
@@ -65,6 +83,8 @@ bool MainLoop::process(double p_time) {
 
 void MainLoop::finalize() {
 	_run_callback(finalize_callback, nullptr, nullptr);
-	// The script goes here (set_script with a nil value) while the object still has a script
-	// instance, once scripts attach.
+	// The script goes while the main loop is still whole, before the frame loop deletes it.
+	if (get_script_instance() != nullptr) {
+		set_script(Variant());
+	}
 }

@@ -628,10 +628,10 @@ String rtos(double p_val);
 // --- Text to numbers ---
 
 // The engine's own locale-free string-to-double: skips spaces, tabs and line feeds, reads
-// a sign, up to 18 significant digits with an optional point and an optional exponent
-// (clamped to +-511 with a warning), and scales by exact powers of ten. Not correctly
-// rounded in the last bit, but the same on every platform. r_end receives the end of what
-// was read (the start of the text when no digit was found).
+// a sign, digits with an optional point and an optional exponent (warning "Exponent too
+// high" when it passes +-511), and gives the nearest double, ties to even, the same on
+// every platform. r_end receives the end of what was read (the start of the text when no
+// digit was found).
 double built_in_strtod(const char32_t *p_string, const char32_t **r_end = nullptr);
 // The same reading no character at or past p_end (one there reads as the end of the text):
 // a number inside a longer text, read in place.

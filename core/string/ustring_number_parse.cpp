@@ -6,16 +6,21 @@
 // any character that is not a digit) because script code and config files rely on it;
 // overflow is the one error they report, with the value clamped to the 64-bit range.
 //
-// built_in_strtod is the classic decimal reader of 18 significant digits split into two
-// 32-bit halves, scaled by a binary decomposition of the exponent over exact powers of ten.
-// Its last bit can differ from a correctly rounded conversion, but it uses only IEEE
-// multiplications and divisions of fixed constants, so it gives the same bits on every
-// platform.
+// built_in_strtod scans the number itself, so that what it accepts and where it stops stay
+// the engine's own (blanks, sign, digits with one point, an exponent only when a digit follows
+// the marker), and then hands the digits to std::from_chars, which rounds to the nearest double
+// with ties to even and, unlike strtod, never looks at the locale. A correctly rounded reader is
+// what lets the text writers emit the shortest digits that identify a double and trust them to
+// come back as the same bits. The "Exponent too high" warning keeps its historical trigger (the
+// exponent of the first 18 significant digits beyond 511), though the value no longer depends
+// on it.
 
 #include "core/string/ustring.h"
 
 #include "core/string/char_utils.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -170,16 +175,75 @@ double String::to_float(const char32_t *p_str, const char32_t **r_end) {
 
 namespace {
 
+// Past this many significant digits no digit can move the rounding (a point exactly halfway
+// between two doubles has at most 767 of them), so a longer mantissa is cut here and what was
+// dropped is stood for by one sticky '1' when any of it is not zero.
+constexpr int64_t strtod_kept_digits = 800;
+// Any decimal exponent beyond this already over- or underflows with the digits kept, so it is
+// clamped before being written for from_chars.
+constexpr int64_t strtod_exponent_limit = 99999;
+
+// The value of the digits of [p_mantissa, p_mantissa_end) (one '.' may sit among them) times
+// 10^p_exponent, where the point sits after p_point_at digits: correctly rounded, infinity
+// on overflow, zero on underflow. r_exponent_too_high is set when the exponent of the first
+// 18 significant digits, read as an integer, goes beyond 511 either way.
+double strtod_round_digits(const char32_t *p_mantissa, const char32_t *p_mantissa_end, int64_t p_point_at, int64_t p_exponent,
+		bool &r_exponent_too_high) {
+	// The largest exponent of the first 18 significant digits that passes without a warning.
+	static const int64_t max_warning_free_exponent = 511;
+	char text[strtod_kept_digits + 16];
+	int64_t leading_zeros = 0;
+	int64_t kept = 0;
+	int64_t significant = 0;
+	bool dropped_nonzero = false;
+	for (const char32_t *c = p_mantissa; c < p_mantissa_end; c++) {
+		if (*c == '.') {
+			continue;
+		}
+		if (kept == 0 && *c == '0') {
+			leading_zeros++;
+			continue;
+		}
+		significant++;
+		if (kept < strtod_kept_digits) {
+			text[kept++] = char(*c);
+		} else if (*c != '0') {
+			dropped_nonzero = true;
+		}
+	}
+	const int64_t exponent_of_first_18 = p_point_at - leading_zeros - (significant > 18 ? 18 : significant) + p_exponent;
+	r_exponent_too_high = exponent_of_first_18 > max_warning_free_exponent || exponent_of_first_18 < -max_warning_free_exponent;
+	if (kept == 0) {
+		return 0.0;
+	}
+	// The value is now the integer of the kept digits times 10^exponent.
+	int64_t exponent = p_point_at - leading_zeros - kept + p_exponent;
+	if (dropped_nonzero) {
+		text[kept++] = '1';
+		exponent--;
+	}
+	exponent = exponent > strtod_exponent_limit ? strtod_exponent_limit : exponent;
+	exponent = exponent < -strtod_exponent_limit ? -strtod_exponent_limit : exponent;
+	const int written = snprintf(text + kept, sizeof(text) - size_t(kept), "e%d", int(exponent));
+	DEV_ASSERT(written > 0 && size_t(written) < sizeof(text) - size_t(kept));
+
+	double value = 0.0;
+	const std::from_chars_result result = std::from_chars(text, text + kept + written, value, std::chars_format::scientific);
+	DEV_ASSERT(result.ptr == text + kept + written);
+	if (result.ec == std::errc::result_out_of_range) {
+		// from_chars leaves the value alone then: the magnitude of the first digit says which way.
+		return exponent + kept - 1 > 0 ? INFINITY : 0.0;
+	}
+	return value;
+}
+
 // built_in_strtod over the text at p_string. With Bounded, nothing at or past p_end is read:
 // a character there reads as the terminator, so that a number inside a longer text needs no
-// terminated copy. Without it p_end is unused and the text ends at its NUL. r_clamped tells
-// the caller to warn that the exponent was clamped (so that the warning names built_in_strtod).
+// terminated copy. Without it p_end is unused and the text ends at its NUL. r_too_high tells
+// the caller to warn that the exponent is out of range (so that the warning names
+// built_in_strtod).
 template <bool Bounded>
-double read_decimal(const char32_t *p_string, const char32_t *p_end, const char32_t **r_end, bool &r_clamped) {
-	// The largest exponent kept; 10^511 is already far beyond the double range.
-	static const int max_exponent = 511;
-	// 10^(2^i): the factors of the binary decomposition of an exponent up to 511.
-	static const double powers_of_ten[] = { 10., 100., 1.0e4, 1.0e8, 1.0e16, 1.0e32, 1.0e64, 1.0e128, 1.0e256 };
+double read_decimal(const char32_t *p_string, const char32_t *p_end, const char32_t **r_end, bool &r_too_high) {
 	const auto at = [p_end](const char32_t *p_at) -> char32_t { return !Bounded || p_at < p_end ? *p_at : 0; };
 	// Steps over one '+' or '-'; true for '-'.
 	const auto read_sign = [&at](const char32_t *&p_at) {
@@ -215,94 +279,51 @@ double read_decimal(const char32_t *p_string, const char32_t *p_end, const char3
 		point_at = mantissa_size;
 	}
 
-	double fraction = 0.0;
+	double value = 0.0;
 	if (mantissa_size == 0) {
 		p = p_string;
 	} else {
-		// Digits past the 18th are read over but do not count.
-		int64_t decimal_exponent;
-		if (mantissa_size > 18) {
-			decimal_exponent = point_at - 18;
-			mantissa_size = 18;
-		} else {
-			decimal_exponent = point_at - mantissa_size;
-		}
-
-		// Only the mantissa scanned above is read here, so it needs no bound.
-		const char32_t *digit = mantissa;
-		int32_t leading = 0;
-		for (; mantissa_size > 9; mantissa_size--, digit++) {
-			if (*digit == '.') {
-				digit++;
-			}
-			leading = 10 * leading + int32_t(*digit - '0');
-		}
-		int32_t trailing = 0;
-		for (; mantissa_size > 0; mantissa_size--, digit++) {
-			if (*digit == '.') {
-				digit++;
-			}
-			trailing = 10 * trailing + int32_t(*digit - '0');
-		}
-		fraction = (1.0e9 * leading) + trailing;
-
 		// The exponent. A marker without digits is not part of the number.
-		p = after_mantissa;
+		int64_t exponent = 0;
 		if (at(p) == 'E' || at(p) == 'e') {
 			const char32_t *q = p + 1;
 			const bool exponent_negative = read_sign(q);
 			if (is_digit(at(q))) {
 				// Saturates instead of overflowing: anything past the clamp reads the same.
-				int32_t exponent = 0;
 				for (; is_digit(at(q)); q++) {
 					if (exponent < 100000000) {
-						exponent = exponent * 10 + int32_t(at(q) - '0');
+						exponent = exponent * 10 + int64_t(at(q) - '0');
 					}
 				}
-				decimal_exponent += exponent_negative ? -exponent : exponent;
+				exponent = exponent_negative ? -exponent : exponent;
 				p = q;
 			}
 		}
-
-		const bool exponent_negative = decimal_exponent < 0;
-		uint64_t exponent = exponent_negative ? uint64_t(-decimal_exponent) : uint64_t(decimal_exponent);
-		r_clamped = exponent > uint64_t(max_exponent);
-		if (r_clamped) {
-			exponent = max_exponent;
-		}
-		double scale = 1.0;
-		for (const double *d = powers_of_ten; exponent != 0; exponent >>= 1, d++) {
-			if (exponent & 1) {
-				scale *= *d;
-			}
-		}
-		// Zero stays zero: scaling it by an overflowed power would give NaN ("0e600").
-		if (fraction != 0.0) {
-			fraction = exponent_negative ? fraction / scale : fraction * scale;
-		}
+		// Only the mantissa scanned above is read here, so it needs no bound.
+		value = strtod_round_digits(mantissa, after_mantissa, point_at, exponent, r_too_high);
 	}
 
 	if (r_end != nullptr) {
 		*r_end = p;
 	}
-	return negative ? -fraction : fraction;
+	return negative ? -value : value;
 }
 
 } // namespace
 
 double built_in_strtod(const char32_t *p_string, const char32_t **r_end) {
-	bool clamped = false;
-	const double value = read_decimal<false>(p_string, nullptr, r_end, clamped);
-	if (clamped) {
+	bool too_high = false;
+	const double value = read_decimal<false>(p_string, nullptr, r_end, too_high);
+	if (too_high) {
 		WARN_PRINT("Exponent too high");
 	}
 	return value;
 }
 
 double built_in_strtod(const char32_t *p_string, const char32_t *p_end, const char32_t **r_end) {
-	bool clamped = false;
-	const double value = read_decimal<true>(p_string, p_end, r_end, clamped);
-	if (clamped) {
+	bool too_high = false;
+	const double value = read_decimal<true>(p_string, p_end, r_end, too_high);
+	if (too_high) {
 		WARN_PRINT("Exponent too high");
 	}
 	return value;

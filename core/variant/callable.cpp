@@ -355,8 +355,7 @@ Callable::operator String() const {
 	if (base == nullptr) {
 		return "null::" + String(method);
 	}
-	// The script's global name or file name joins the class name here once scripts exist.
-	return base->get_class() + "::" + String(method);
+	return base->get_class() + base->get_script_text_suffix(true) + "::" + String(method);
 }
 
 bool CallableComparator::operator()(const Variant &p_l, const Variant &p_r) const {
@@ -422,8 +421,7 @@ Signal::operator String() const {
 	if (base == nullptr) {
 		return "null::[signal]" + String(name);
 	}
-	// The script's file name joins the class name here once scripts exist.
-	return base->get_class() + "::[signal]" + String(name);
+	return base->get_class() + base->get_script_text_suffix(false) + "::[signal]" + String(name);
 }
 
 Error Signal::connect(const Callable &p_callable, uint32_t p_flags) {

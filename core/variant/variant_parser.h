@@ -50,6 +50,10 @@ public:
 		virtual ~Stream() {}
 	};
 
+	// A stream over an open FileAccess, decoding its UTF-8 bytes. Defined in
+	// variant_parser_stream_file.h, which sits with the file layer above this one.
+	struct StreamFile;
+
 	struct StreamString : public Stream {
 		String source;
 		int32_t pos = 0;

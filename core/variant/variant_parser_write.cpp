@@ -43,11 +43,10 @@ String vp_write_shortest(double p_value, bool p_single) {
 	if (std::isinf(p_value)) {
 		return p_value > 0 ? "inf" : "inf_neg";
 	}
-	// Seventeen digits identify every double, but the engine's reader is not correctly rounded
-	// for every text, so the laid-out text itself is read back, with up to 25 digits tried
-	// before settling for seventeen.
+	// Seventeen digits identify every double and the reader rounds correctly, so the search
+	// ends there at the latest; the laid-out text itself is what gets read back.
 	String text;
-	for (int32_t precision = 6; precision <= 25; precision++) {
+	for (int32_t precision = 6; precision < 17; precision++) {
 		text = vp_write_layout(p_value, precision);
 		const double back = text.to_float();
 		if (p_single ? float(back) == float(p_value) : back == p_value) {

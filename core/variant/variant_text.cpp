@@ -221,8 +221,7 @@ String Variant::get_call_error_text(Object *p_base, const StringName &p_method, 
 	}
 	String base_text;
 	if (p_base != nullptr) {
-		// The file name of the object's script joins the class name here once scripts exist.
-		base_text = p_base->get_class() + "::";
+		base_text = p_base->get_class() + p_base->get_script_text_suffix(false) + "::";
 	}
 	return "'" + base_text + String(p_method) + "': " + error_text;
 }

@@ -13,8 +13,8 @@
 //   a unit that is no surrogate, which the decoder keeps without a report).
 // - Numbers: the bounded readers read nothing past their end (their input sits in a buffer
 //   of exactly that size, so the address sanitizer sees any overread) and agree with the
-//   readers of a terminated copy; integer and hexadecimal readers agree with the C library
-//   on every text the engine calls valid; the float reader never answers NaN.
+//   readers of a terminated copy; integer, hexadecimal and float readers agree with the C
+//   library on every text the engine calls valid; the float reader never answers NaN.
 // - Encoders, fed raw 32-bit values: decoding what they write gives each valid character
 //   back and one U+FFFD for each invalid one.
 
@@ -259,6 +259,12 @@ void fuzz_numbers(uint8_t p_options, const uint8_t *p_bytes, size_t p_size) {
 		const long long expected = strtoll(ascii.c_str(), nullptr, 10);
 		FUZZ_CHECK(text.to_int() == expected);
 		FUZZ_CHECK(String::to_int(chars, -1, clamp) == expected);
+	}
+	// A decimal number reads as the C library's correctly rounded strtod reads it.
+	if (text.is_valid_float() && is_ascii) {
+		const double expected = strtod(ascii.c_str(), nullptr);
+		const double value = text.to_float();
+		FUZZ_CHECK(memcmp(&value, &expected, sizeof(double)) == 0);
 	}
 	// The engine reads no '+' in hexadecimal text, though the validity check allows one.
 	if (text.is_valid_hex_number(false) && is_ascii && ascii.find('+') == std::string::npos) {

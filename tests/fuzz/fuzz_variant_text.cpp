@@ -4,9 +4,8 @@
 // The first byte chooses: bit 0 reads one value the way scripts do (objects refused), else a
 // whole sectioned file item by item; bit 1 picks simple tags for the file reader. The rest is
 // the text, decoded as UTF-8. Beyond never crashing, a value that reads is held to the round
-// trip the savers rely on: its written text reads back, and from then on writing and reading
-// keep the text unchanged. (The first writing may differ: the float reader is not correctly
-// rounded for every text, so it can read a double from its own shortest text as a neighbour.)
+// trip the savers rely on: its written text reads back as a value that writes the same text
+// again, so no double drifts to a neighbour through its own shortest digits.
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -30,11 +29,7 @@ void fuzz_text_check_round_trip(const Variant &p_value) {
 	FUZZ_CHECK(VariantParser::parse_script_text(first, back, error, line) == OK);
 	String second;
 	FUZZ_CHECK(VariantWriter::write_to_text(back, second) == OK);
-	Variant again;
-	FUZZ_CHECK(VariantParser::parse_script_text(second, again, error, line) == OK);
-	String third;
-	FUZZ_CHECK(VariantWriter::write_to_text(again, third) == OK);
-	FUZZ_CHECK(second == third);
+	FUZZ_CHECK(first == second);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -237,6 +238,17 @@ TEST(JSON, StringifyBreaksCyclesAndBoundsDepth) {
 	const String out = JSON::stringify(deep);
 	EXPECT_EQ(capture.last().error, "JSON structure is too deep. Bailing.");
 	EXPECT_NE(out.find("..."), -1);
+}
+
+TEST(JSON, NumbersReadAsTheNearestDouble) {
+	const Array numbers = JSON::parse_string("[2.2250738585072011e-308, 9007199254740993, 0.0000000000000000000001, "
+											 "1.7976931348623157e308, 4.9406564584124654e-324, 0.30000000000000004]");
+	const double expected[] = { 2.2250738585072011e-308, 9007199254740992.0, 1e-22, 1.7976931348623157e308, 4.9406564584124654e-324,
+		0.1 + 0.2 };
+	ASSERT_EQ(size_t(numbers.size()), std::size(expected));
+	for (int32_t i = 0; i < numbers.size(); i++) {
+		EXPECT_EQ(double(numbers[i]), expected[i]) << i;
+	}
 }
 
 TEST(JSON, ParseAndStringifyRoundTripWithFullPrecision) {

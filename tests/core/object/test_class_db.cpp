@@ -1,6 +1,7 @@
 #include "core/object/method_bind_templates.h"
 
 #include "core/object/ref_counted.h"
+#include "tests/test_host/empty_object_table.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
 #include "tests/test_host/text_helpers.h"
@@ -441,17 +442,14 @@ public:
 } // namespace leak_test
 
 TEST(ClassDB, LeakReportNamesResourcePaths) {
+	WithEmptyObjectTable empty_table;
 	Object *leaked = memnew(leak_test::Resource);
 	const ObjectID id = leaked->get_instance_id();
 	ErrorCapture capture;
 	PrintCapture prints;
 	ObjectDB::cleanup(true);
-	// Objects the test host keeps for the whole run (the Time singleton) are listed too.
-	const std::string expected = "Leaked instance: Resource:" + std::to_string(uint64_t(id)) + " - Resource path: res://leaked.tres";
-	bool listed = false;
-	for (const auto &printed : prints.printed()) {
-		listed = listed || std::string(printed.text.begin(), printed.text.end()) == expected;
-	}
-	EXPECT_TRUE(listed) << expected;
+	ASSERT_EQ(prints.count(), 2u);
+	const std::u32string line = prints.printed()[0].text;
+	EXPECT_EQ(std::string(line.begin(), line.end()), "Leaked instance: Resource:" + std::to_string(uint64_t(id)) + " - Resource path: res://leaked.tres");
 	memdelete(leaked);
 }

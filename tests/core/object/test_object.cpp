@@ -2,6 +2,7 @@
 
 #include "core/object/ref_counted.h"
 #include "core/os/memory.h"
+#include "tests/test_host/empty_object_table.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
 #include "tests/test_host/text_helpers.h"
@@ -134,6 +135,7 @@ TEST(ObjectDB, LeaveObjectDbUnregisters) {
 }
 
 TEST(ObjectDB, CleanupReportsLeaksAndStartsAFreshTable) {
+	WithEmptyObjectTable empty_table;
 	ASSERT_EQ(ObjectDB::get_instance_count(), 0);
 	{
 		// Nothing registered: nothing to say.
@@ -183,6 +185,7 @@ String resolve_during_report(Object *p_object) {
 } // namespace
 
 TEST(ObjectDB, LeakReportMayResolveIdentifiers) {
+	WithEmptyObjectTable empty_table;
 	Object *leaked = memnew(Object);
 	PrintCapture prints;
 	ErrorCapture capture;

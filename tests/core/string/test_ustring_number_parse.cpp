@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 using string_test::text_of;
@@ -124,7 +126,7 @@ TEST(StringNumberParse, ToFloat) {
 		{ ".", 0.0, 0 },
 		{ "  x", 0.0, 0 }, // No digit: the end is the very start, before the blanks.
 		{ "\r1", 0.0, 0 }, // Only spaces, tabs and line feeds are skipped.
-		{ "12345678901234567890", 123456789012345678.0 * 100.0, 20 },
+		{ "12345678901234567890", 12345678901234567890.0, 20 },
 		{ "0.000001", 0.000001, 8 },
 		{ "1e308", 1e308, 5 },
 		{ "123456789e-2", 1234567.89, 12 },
@@ -141,6 +143,85 @@ TEST(StringNumberParse, ToFloat) {
 	EXPECT_EQ(capture.count(), 0u);
 	EXPECT_TRUE(std::signbit(String("-").to_float()));
 	EXPECT_EQ(String().to_float(), 0.0);
+}
+
+// The reference for the rounding tests is the C library's own correctly rounded strtod.
+TEST(StringNumberParse, ToFloatRoundsToNearest) {
+	// Exactly halfway between 1 and the next double, so ties to even gives 1; any non-zero
+	// digit after it, however far out, tips it up.
+	const std::string halfway = "1.00000000000000011102230246251565404236316680908203125";
+	const std::string far_zeros(900, '0');
+	const std::string cases[] = {
+		"0.1",
+		"9007199254740993", // Halfway, to the even neighbour below.
+		"9007199254740995", // Halfway, to the even neighbour above.
+		"2.2250738585072011e-308",
+		"2.2250738585072012e-308",
+		"1.7976931348623157e308",
+		"1.7976931348623158e308", // Rounds down to the largest double.
+		"4.9406564584124654e-324",
+		"2.4703282292062327e-324", // Just below half the smallest denormal: zero.
+		"2.4703282292062328e-324", // Just above: the smallest denormal.
+		"1e-320",
+		"3.0e-310",
+		"7.038531e-26",
+		"8.533e+68",
+		"4.1006e-184",
+		"9.998e+307",
+		"9.9538452227e-280",
+		"6.47660115e-260",
+		"123456789012345678901234567890e-10",
+		"0.0000000000000000000001", // More leading zeros than the old 18-digit window.
+		"0.30000000000000004",
+		"1234567890123456789.123456789e-5",
+		halfway,
+		halfway + far_zeros,
+		halfway + far_zeros + "1",
+		"1" + far_zeros + "e-900",
+		"0." + far_zeros + "17976931348623157e1209",
+		std::string(850, '9') + "e-850", // Rounds up to 1.
+	};
+	ErrorCapture capture; // None of these warns, the long ones with leading zeros included.
+	for (const std::string &text : cases) {
+		SCOPED_TRACE(text.size() > 80 ? text.substr(0, 40) + "..." + text.substr(text.size() - 20) : text);
+		const double expected = std::strtod(text.c_str(), nullptr);
+		const std::u32string chars = text_of(String(text.c_str()));
+		const char32_t *end = nullptr;
+		EXPECT_EQ(String::to_float(chars.c_str(), &end), expected);
+		EXPECT_EQ(size_t(end - chars.c_str()), text.size());
+		EXPECT_EQ(String(text.c_str()).to_float(), expected);
+		EXPECT_EQ(String(("-" + text).c_str()).to_float(), -expected);
+	}
+	EXPECT_EQ(String((halfway + far_zeros).c_str()).to_float(), 1.0);
+	EXPECT_EQ(String((halfway + far_zeros + "1").c_str()).to_float(), 1.0 + 0x1p-52);
+	EXPECT_EQ(String("1.7976931348623159e308").to_float(), INFINITY); // Past the largest's halfway.
+	EXPECT_EQ(capture.count(), 0u);
+}
+
+// Random digit strings, short and long, with exponents that reach both ends of the range.
+TEST(StringNumberParse, ToFloatMatchesTheCLibraryOnRandomTexts) {
+	uint64_t state = 0x9E3779B97F4A7C15u;
+	const auto next = [&state](uint64_t p_below) {
+		state = state * 6364136223846793005u + 1442695040888963407u;
+		return (state >> 33) % p_below;
+	};
+	for (int i = 0; i < 3000; i++) {
+		const uint64_t digits = i % 10 == 0 ? 700 + next(200) : 1 + next(25);
+		const uint64_t point = next(digits + 1);
+		std::string text;
+		for (uint64_t d = 0; d < digits; d++) {
+			if (d == point) {
+				text += '.';
+			}
+			// Runs of zeros and nines make the cases near a rounding boundary.
+			const uint64_t kind = next(4);
+			text += kind == 0 ? '0' : kind == 1 ? '9'
+												: char('0' + next(10));
+		}
+		text += "e" + std::to_string(int64_t(next(700)) - 360);
+		SCOPED_TRACE(text);
+		EXPECT_EQ(String(text.c_str()).to_float(), std::strtod(text.c_str(), nullptr));
+	}
 }
 
 TEST(StringNumberParse, ToFloatExponentBeyondRangeWarns) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -130,6 +131,29 @@ TEST(VariantParserWriter, FloatsReadBackExactly) {
 	EXPECT_EQ(written(PackedFloat64Array({ 0.3, 1.0 / 3.0 })), "PackedFloat64Array(0.3, 0.3333333333333333)");
 	EXPECT_EQ(float_from_value_word("inf_neg"), -INFINITY);
 	EXPECT_EQ(float_from_value_word("infinity"), -1.0);
+}
+
+// Any double, denormals and extremes included, comes back with the same bits.
+TEST(VariantParserWriter, RandomDoublesReadBackExactly) {
+	uint64_t state = 0x2545F4914F6CDD1Du;
+	int checked = 0;
+	for (int i = 0; checked < 20000; i++) {
+		state ^= state << 13;
+		state ^= state >> 7;
+		state ^= state << 17;
+		// Every fourth value is a denormal, which random bits would almost never give.
+		const uint64_t bits = i % 4 == 0 ? state & 0x800FFFFFFFFFFFFFu : state;
+		double value;
+		memcpy(&value, &bits, sizeof(value));
+		if (!std::isfinite(value) || value == 0.0) {
+			continue;
+		}
+		checked++;
+		const std::string text = written(value);
+		const Variant back = read_back(text.c_str());
+		ASSERT_EQ(back.get_type(), Variant::FLOAT) << text;
+		ASSERT_EQ(double(back), value) << text;
+	}
 }
 
 TEST(VariantParserWriter, KeyOrderAndRecursionLimit) {
