@@ -46,7 +46,11 @@ public:
 
 	struct Token {
 		TokenType type = TK_EOF;
-		Variant value; // The text of identifiers and strings, the number of numbers.
+		Variant value; // The text of strings, the number of numbers.
+		// Where an identifier's letters sit in the text: its String is only made for the
+		// error message of a word that is no literal.
+		int32_t word_start = 0;
+		int32_t word_length = 0;
 	};
 
 private:
@@ -57,10 +61,14 @@ private:
 
 	static const char *tk_name[TK_MAX];
 
-	static Error _get_token(const char32_t *p_str, int32_t &r_index, int32_t p_len, Token &r_token, int32_t &r_line, String &r_err_str);
-	static Error _parse_value(Variant &r_value, Token &r_token, const char32_t *p_str, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str);
-	static Error _parse_array(Array &r_array, const char32_t *p_str, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str);
-	static Error _parse_object(Dictionary &r_object, const char32_t *p_str, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str);
+	// The position, line and scratch buffers of one parse (json_parse.cpp).
+	struct ParseState;
+
+	static Error _get_token(ParseState &r_state, Token &r_token);
+	static Error _read_string(ParseState &r_state, Token &r_token);
+	static Error _parse_value(ParseState &r_state, Variant &r_value, Token &r_token, int32_t p_depth);
+	static Error _parse_array(ParseState &r_state, Array &r_array, int32_t p_depth);
+	static Error _parse_object(ParseState &r_state, Dictionary &r_object, int32_t p_depth);
 	static Error _parse_string(const String &p_json, Variant &r_ret, String &r_err_str, int32_t &r_err_line);
 	static void _stringify(String &r_out, const Variant &p_var, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, HashSet<const void *> &r_markers, bool p_full_precision);
 

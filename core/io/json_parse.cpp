@@ -2,6 +2,15 @@
 // a lookahead of one character never leaves the buffer) and a recursive-descent parser whose
 // depth is bounded, so that deeply nested input fails with a message instead of exhausting
 // the stack. Also the object's small state accessors.
+//
+// Speed comes from allocating as little as possible, since a large document is millions of
+// small values and their allocations (and later their frees) are most of the cost:
+// - a string without escapes is measured in place and made a String in one copy; one with
+//   escapes is unescaped into a scratch buffer that the whole parse reuses;
+// - object keys repeat from record to record, so a small table remembers the last key seen
+//   for each hash and equal keys share one String body instead of each owning a copy;
+// - true, false and null are compared in place, never made Strings;
+// - tokens hand their values on by moving them, and dictionary values are moved into place.
 
 #include "core/io/json.h"
 
@@ -11,6 +20,8 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/vformat.h"
+
+#include <cstring>
 
 const char *JSON::tk_name[TK_MAX] = {
 	"'{'",
@@ -66,13 +77,198 @@ bool json_is_ascii_letter(char32_t p_char) {
 	return (p_char >= 'a' && p_char <= 'z') || (p_char >= 'A' && p_char <= 'Z');
 }
 
+// Whether the letters are exactly the ASCII word.
+bool json_word_is(const char32_t *p_letters, int32_t p_length, const char *p_word) {
+	int32_t i = 0;
+	for (; i < p_length && p_word[i] != 0; i++) {
+		if (p_letters[i] != char32_t(p_word[i])) {
+			return false;
+		}
+	}
+	return i == p_length && p_word[i] == 0;
+}
+
 } // namespace
 
-Error JSON::_get_token(const char32_t *p_str, int32_t &r_index, int32_t p_len, Token &r_token, int32_t &r_line, String &r_err_str) {
+struct JSON::ParseState {
+	const char32_t *str = nullptr;
+	int32_t index = 0;
+	int32_t len = 0;
+	int32_t line = 0;
+	String err_str;
+	// Set while the next token must be an object key, so that it is shared through the key
+	// table.
+	bool at_key = false;
+	// Reused by every string with escapes.
+	LocalVector<char32_t> scratch;
+
+	// Direct-mapped: a key whose slot holds another key simply replaces it, so the table
+	// never grows and a document without repeated keys costs one hash per key.
+	static constexpr uint32_t KEY_SLOTS = 256;
+	// Longer keys are rare and seldom repeated; hashing them would cost more than it saves.
+	static constexpr int32_t KEY_MAX_LENGTH = 64;
+	String keys[KEY_SLOTS];
+
+	// The String of the characters [p_from, p_from + p_length), which hold no escape.
+	String plain_string(int32_t p_from, int32_t p_length) {
+		const char32_t *chars = str + p_from;
+		if (!at_key || p_length > KEY_MAX_LENGTH) {
+			String text;
+			text.copy_from_char32_array(chars, p_length);
+			return text;
+		}
+		uint32_t hash = 2166136261u;
+		for (int32_t i = 0; i < p_length; i++) {
+			hash = (hash ^ uint32_t(chars[i])) * 16777619u;
+		}
+		String &slot = keys[(hash ^ (hash >> 16)) % KEY_SLOTS];
+		if (slot.length() != p_length || memcmp(slot.get_data(), chars, size_t(p_length) * sizeof(char32_t)) != 0) {
+			// Dropped first: the old body may be shared by dictionaries, and refilling it in
+			// place would copy it.
+			slot.clear();
+			slot.copy_from_char32_array(chars, p_length);
+		}
+		return slot;
+	}
+};
+
+Error JSON::_read_string(ParseState &r_state, Token &r_token) {
+	const char32_t *p_str = r_state.str;
+	const int32_t start = r_state.index;
+	int32_t pos = start;
+	int32_t lines = 0;
+	// Most strings hold no escape: those are copied straight from the text.
+	while (true) {
+		const char32_t ch = p_str[pos];
+		if (ch == '"' || ch == '\\' || ch == 0) {
+			break;
+		}
+		lines += ch == '\n' ? 1 : 0;
+		pos++;
+	}
+	r_state.line += lines;
+	if (p_str[pos] == '"') {
+		r_token.type = TK_STRING;
+		r_token.value = r_state.plain_string(start, pos - start);
+		r_state.index = pos + 1;
+		return OK;
+	}
+
+	// Collected first and made a String once: appending one character at a time would grow
+	// the shared buffer for every character.
+	LocalVector<char32_t> &str = r_state.scratch;
+	str.clear();
+	for (int32_t k = start; k < pos; k++) {
+		str.push_back(p_str[k]);
+	}
+	r_state.index = pos;
+	int32_t &r_index = r_state.index;
+	while (true) {
+		const char32_t ch = p_str[r_index];
+		if (ch == 0) {
+			r_state.err_str = "Unterminated string";
+			return ERR_PARSE_ERROR;
+		}
+		if (ch == '"') {
+			r_index++;
+			break;
+		}
+		if (ch != '\\') {
+			if (ch == '\n') {
+				r_state.line++;
+			}
+			str.push_back(ch);
+			r_index++;
+			continue;
+		}
+		r_index++;
+		const char32_t next = p_str[r_index];
+		char32_t res = 0;
+		switch (next) {
+			case 0:
+				r_state.err_str = "Unterminated string";
+				return ERR_PARSE_ERROR;
+			case '"':
+			case '\\':
+			case '/':
+				res = next;
+				r_index++;
+				break;
+			case 'b':
+				res = 8;
+				r_index++;
+				break;
+			case 'f':
+				res = 12;
+				r_index++;
+				break;
+			case 'n':
+				res = 10;
+				r_index++;
+				break;
+			case 'r':
+				res = 13;
+				r_index++;
+				break;
+			case 't':
+				res = 9;
+				r_index++;
+				break;
+			case 'u': {
+				r_index++;
+				char32_t unit = 0;
+				Error err = json_read_hex4(p_str, r_index, unit, r_state.err_str);
+				if (err != OK) {
+					return err;
+				}
+				if (unit >= 0xd800 && unit <= 0xdbff) {
+					if (p_str[r_index] != '\\' || p_str[r_index + 1] != 'u') {
+						r_state.err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+						return ERR_PARSE_ERROR;
+					}
+					r_index += 2;
+					char32_t trail = 0;
+					err = json_read_hex4(p_str, r_index, trail, r_state.err_str);
+					if (err != OK) {
+						return err;
+					}
+					if (trail < 0xdc00 || trail > 0xdfff) {
+						r_state.err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+						return ERR_PARSE_ERROR;
+					}
+					res = (unit << 10UL) + trail - ((0xd800 << 10UL) + 0xdc00 - 0x10000);
+				} else if (unit >= 0xdc00 && unit <= 0xdfff) {
+					r_state.err_str = "Invalid UTF-16 sequence in string, unpaired trail surrogate";
+					return ERR_PARSE_ERROR;
+				} else {
+					res = unit;
+				}
+			} break;
+			default:
+				r_state.err_str = "Invalid escape sequence";
+				return ERR_PARSE_ERROR;
+		}
+		// An escaped NUL is dropped: text holds none.
+		if (res != 0) {
+			str.push_back(res);
+		}
+	}
+	String value;
+	value.copy_from_char32_array(str.ptr(), String::Size(str.size()));
+	r_token.type = TK_STRING;
+	r_token.value = std::move(value);
+	return OK;
+}
+
+Error JSON::_get_token(ParseState &r_state, Token &r_token) {
+	const char32_t *p_str = r_state.str;
+	const int32_t p_len = r_state.len;
+	int32_t &r_index = r_state.index;
 	if (p_len <= 0) {
-		r_err_str = "Unknown error getting token";
+		r_state.err_str = "Unknown error getting token";
 		return ERR_PARSE_ERROR;
 	}
+	r_token.value = Variant();
 	while (true) {
 		// The text ends in a NUL at p_len; stopping there keeps every read inside the buffer,
 		// also when a caller passes a position past the end.
@@ -80,159 +276,38 @@ Error JSON::_get_token(const char32_t *p_str, int32_t &r_index, int32_t p_len, T
 		switch (c) {
 			case 0:
 				r_token.type = TK_EOF;
-				r_token.value = Variant();
 				return OK;
 			case '\n':
-				r_line++;
+				r_state.line++;
 				r_index++;
 				continue;
 			case '{':
 				r_token.type = TK_CURLY_BRACKET_OPEN;
-				r_token.value = Variant();
 				r_index++;
 				return OK;
 			case '}':
 				r_token.type = TK_CURLY_BRACKET_CLOSE;
-				r_token.value = Variant();
 				r_index++;
 				return OK;
 			case '[':
 				r_token.type = TK_BRACKET_OPEN;
-				r_token.value = Variant();
 				r_index++;
 				return OK;
 			case ']':
 				r_token.type = TK_BRACKET_CLOSE;
-				r_token.value = Variant();
 				r_index++;
 				return OK;
 			case ':':
 				r_token.type = TK_COLON;
-				r_token.value = Variant();
 				r_index++;
 				return OK;
 			case ',':
 				r_token.type = TK_COMMA;
-				r_token.value = Variant();
 				r_index++;
 				return OK;
-			case '"': {
+			case '"':
 				r_index++;
-				// Most strings hold no escape: those are copied straight from the text.
-				int32_t plain_end = r_index;
-				while (p_str[plain_end] != '"' && p_str[plain_end] != '\\' && p_str[plain_end] != 0) {
-					plain_end++;
-				}
-				if (p_str[plain_end] == '"') {
-					for (int32_t k = r_index; k < plain_end; k++) {
-						r_line += p_str[k] == '\n' ? 1 : 0;
-					}
-					String plain;
-					plain.copy_from_char32_array(p_str + r_index, plain_end - r_index);
-					r_index = plain_end + 1;
-					r_token.type = TK_STRING;
-					r_token.value = plain;
-					return OK;
-				}
-				// Collected first and made a String once: appending one character at a time
-				// would grow the shared buffer for every character.
-				LocalVector<char32_t> str;
-				while (true) {
-					const char32_t ch = p_str[r_index];
-					if (ch == 0) {
-						r_err_str = "Unterminated string";
-						return ERR_PARSE_ERROR;
-					}
-					if (ch == '"') {
-						r_index++;
-						break;
-					}
-					if (ch != '\\') {
-						if (ch == '\n') {
-							r_line++;
-						}
-						str.push_back(ch);
-						r_index++;
-						continue;
-					}
-					r_index++;
-					const char32_t next = p_str[r_index];
-					char32_t res = 0;
-					switch (next) {
-						case 0:
-							r_err_str = "Unterminated string";
-							return ERR_PARSE_ERROR;
-						case '"':
-						case '\\':
-						case '/':
-							res = next;
-							r_index++;
-							break;
-						case 'b':
-							res = 8;
-							r_index++;
-							break;
-						case 'f':
-							res = 12;
-							r_index++;
-							break;
-						case 'n':
-							res = 10;
-							r_index++;
-							break;
-						case 'r':
-							res = 13;
-							r_index++;
-							break;
-						case 't':
-							res = 9;
-							r_index++;
-							break;
-						case 'u': {
-							r_index++;
-							char32_t unit = 0;
-							Error err = json_read_hex4(p_str, r_index, unit, r_err_str);
-							if (err != OK) {
-								return err;
-							}
-							if (unit >= 0xd800 && unit <= 0xdbff) {
-								if (p_str[r_index] != '\\' || p_str[r_index + 1] != 'u') {
-									r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-									return ERR_PARSE_ERROR;
-								}
-								r_index += 2;
-								char32_t trail = 0;
-								err = json_read_hex4(p_str, r_index, trail, r_err_str);
-								if (err != OK) {
-									return err;
-								}
-								if (trail < 0xdc00 || trail > 0xdfff) {
-									r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-									return ERR_PARSE_ERROR;
-								}
-								res = (unit << 10UL) + trail - ((0xd800 << 10UL) + 0xdc00 - 0x10000);
-							} else if (unit >= 0xdc00 && unit <= 0xdfff) {
-								r_err_str = "Invalid UTF-16 sequence in string, unpaired trail surrogate";
-								return ERR_PARSE_ERROR;
-							} else {
-								res = unit;
-							}
-						} break;
-						default:
-							r_err_str = "Invalid escape sequence";
-							return ERR_PARSE_ERROR;
-					}
-					// An escaped NUL is dropped: text holds none.
-					if (res != 0) {
-						str.push_back(res);
-					}
-				}
-				String value;
-				value.copy_from_char32_array(str.ptr(), String::Size(str.size()));
-				r_token.type = TK_STRING;
-				r_token.value = value;
-				return OK;
-			}
+				return _read_string(r_state, r_token);
 			default:
 				break;
 		}
@@ -254,25 +329,24 @@ Error JSON::_get_token(const char32_t *p_str, int32_t &r_index, int32_t p_len, T
 				r_index++;
 			}
 			r_token.type = TK_IDENTIFIER;
-			String word;
-			word.copy_from_char32_array(p_str + start, r_index - start);
-			r_token.value = word;
+			r_token.word_start = start;
+			r_token.word_length = r_index - start;
 			return OK;
 		}
-		r_err_str = "Unexpected character";
+		r_state.err_str = "Unexpected character";
 		return ERR_PARSE_ERROR;
 	}
 }
 
-Error JSON::_parse_value(Variant &r_value, Token &r_token, const char32_t *p_str, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str) {
+Error JSON::_parse_value(ParseState &r_state, Variant &r_value, Token &r_token, int32_t p_depth) {
 	if (p_depth > MAX_RECURSION_DEPTH) {
-		r_err_str = "JSON structure is too deep";
+		r_state.err_str = "JSON structure is too deep";
 		return ERR_OUT_OF_MEMORY;
 	}
 	switch (r_token.type) {
 		case TK_CURLY_BRACKET_OPEN: {
 			Dictionary d;
-			const Error err = _parse_object(d, p_str, r_index, p_len, r_line, p_depth + 1, r_err_str);
+			const Error err = _parse_object(r_state, d, p_depth + 1);
 			if (err != OK) {
 				return err;
 			}
@@ -281,7 +355,7 @@ Error JSON::_parse_value(Variant &r_value, Token &r_token, const char32_t *p_str
 		}
 		case TK_BRACKET_OPEN: {
 			Array a;
-			const Error err = _parse_array(a, p_str, r_index, p_len, r_line, p_depth + 1, r_err_str);
+			const Error err = _parse_array(r_state, a, p_depth + 1);
 			if (err != OK) {
 				return err;
 			}
@@ -289,34 +363,36 @@ Error JSON::_parse_value(Variant &r_value, Token &r_token, const char32_t *p_str
 			return OK;
 		}
 		case TK_IDENTIFIER: {
-			const String id = r_token.value;
-			if (id == "true") {
+			const char32_t *word = r_state.str + r_token.word_start;
+			if (json_word_is(word, r_token.word_length, "true")) {
 				r_value = true;
-			} else if (id == "false") {
+			} else if (json_word_is(word, r_token.word_length, "false")) {
 				r_value = false;
-			} else if (id == "null") {
+			} else if (json_word_is(word, r_token.word_length, "null")) {
 				r_value = Variant();
 			} else {
-				r_err_str = vformat("Expected 'true', 'false', or 'null', got '%s'", id);
+				String id;
+				id.copy_from_char32_array(word, r_token.word_length);
+				r_state.err_str = vformat("Expected 'true', 'false', or 'null', got '%s'", id);
 				return ERR_PARSE_ERROR;
 			}
 			return OK;
 		}
 		case TK_STRING:
 		case TK_NUMBER:
-			r_value = r_token.value;
+			r_value = std::move(r_token.value);
 			return OK;
 		default:
-			r_err_str = vformat("Expected value, got '%s'", String(tk_name[r_token.type]));
+			r_state.err_str = vformat("Expected value, got '%s'", String(tk_name[r_token.type]));
 			return ERR_PARSE_ERROR;
 	}
 }
 
-Error JSON::_parse_array(Array &r_array, const char32_t *p_str, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str) {
+Error JSON::_parse_array(ParseState &r_state, Array &r_array, int32_t p_depth) {
 	Token token;
 	bool need_comma = false;
-	while (r_index < p_len) {
-		Error err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+	while (r_state.index < r_state.len) {
+		Error err = _get_token(r_state, token);
 		if (err != OK) {
 			return err;
 		}
@@ -325,31 +401,33 @@ Error JSON::_parse_array(Array &r_array, const char32_t *p_str, int32_t &r_index
 		}
 		if (need_comma) {
 			if (token.type != TK_COMMA) {
-				r_err_str = "Expected ','";
+				r_state.err_str = "Expected ','";
 				return ERR_PARSE_ERROR;
 			}
 			need_comma = false;
 			continue;
 		}
 		Variant v;
-		err = _parse_value(v, token, p_str, r_index, p_len, r_line, p_depth, r_err_str);
+		err = _parse_value(r_state, v, token, p_depth);
 		if (err != OK) {
 			return err;
 		}
 		r_array.push_back(v);
 		need_comma = true;
 	}
-	r_err_str = "Expected ']'";
+	r_state.err_str = "Expected ']'";
 	return ERR_PARSE_ERROR;
 }
 
-Error JSON::_parse_object(Dictionary &r_object, const char32_t *p_str, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str) {
+Error JSON::_parse_object(ParseState &r_state, Dictionary &r_object, int32_t p_depth) {
 	bool at_key = true;
-	String key;
+	Variant key;
 	Token token;
 	bool need_comma = false;
-	while (r_index < p_len) {
-		Error err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+	while (r_state.index < r_state.len) {
+		r_state.at_key = at_key && !need_comma;
+		Error err = _get_token(r_state, token);
+		r_state.at_key = false;
 		if (err != OK) {
 			return err;
 		}
@@ -359,62 +437,67 @@ Error JSON::_parse_object(Dictionary &r_object, const char32_t *p_str, int32_t &
 			}
 			if (need_comma) {
 				if (token.type != TK_COMMA) {
-					r_err_str = "Expected '}' or ','";
+					r_state.err_str = "Expected '}' or ','";
 					return ERR_PARSE_ERROR;
 				}
 				need_comma = false;
 				continue;
 			}
 			if (token.type != TK_STRING) {
-				r_err_str = "Expected key";
+				r_state.err_str = "Expected key";
 				return ERR_PARSE_ERROR;
 			}
-			key = token.value;
-			err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+			key = std::move(token.value);
+			err = _get_token(r_state, token);
 			if (err != OK) {
 				return err;
 			}
 			if (token.type != TK_COLON) {
-				r_err_str = "Expected ':'";
+				r_state.err_str = "Expected ':'";
 				return ERR_PARSE_ERROR;
 			}
 			at_key = false;
 		} else {
 			Variant v;
-			err = _parse_value(v, token, p_str, r_index, p_len, r_line, p_depth, r_err_str);
+			err = _parse_value(r_state, v, token, p_depth);
 			if (err != OK) {
 				return err;
 			}
-			r_object[key] = v;
+			r_object[key] = std::move(v);
 			need_comma = true;
 			at_key = true;
 		}
 	}
-	r_err_str = "Expected '}'";
+	r_state.err_str = "Expected '}'";
 	return ERR_PARSE_ERROR;
 }
 
 Error JSON::_parse_string(const String &p_json, Variant &r_ret, String &r_err_str, int32_t &r_err_line) {
-	const char32_t *str = p_json.get_data();
-	const int32_t len = int32_t(p_json.length());
-	int32_t idx = 0;
+	ParseState state;
+	state.str = p_json.get_data();
+	state.len = int32_t(p_json.length());
 	Token token;
-	r_err_line = 0;
 
-	Error err = _get_token(str, idx, len, token, r_err_line, r_err_str);
-	if (err != OK) {
-		return err;
+	Error err = _get_token(state, token);
+	Variant value;
+	if (err == OK) {
+		err = _parse_value(state, value, token, 0);
 	}
-	err = _parse_value(r_ret, token, str, idx, len, r_err_line, 0, r_err_str);
-
-	// Only whitespace may follow the value.
-	if (err == OK && idx < len) {
-		err = _get_token(str, idx, len, token, r_err_line, r_err_str);
-		if (err != OK || token.type != TK_EOF) {
-			r_err_str = "Expected 'EOF'";
-			r_ret = Variant();
-			return ERR_PARSE_ERROR;
+	if (err == OK) {
+		r_ret = std::move(value);
+		// Only whitespace may follow the value.
+		if (state.index < state.len) {
+			err = _get_token(state, token);
+			if (err != OK || token.type != TK_EOF) {
+				state.err_str = "Expected 'EOF'";
+				r_ret = Variant();
+				err = ERR_PARSE_ERROR;
+			}
 		}
+	}
+	r_err_line = state.line;
+	if (err != OK) {
+		r_err_str = state.err_str;
 	}
 	return err;
 }

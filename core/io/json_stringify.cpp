@@ -13,6 +13,7 @@
 #include "core/variant/dictionary.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -22,10 +23,57 @@ void json_write_indent(String &r_out, const String &p_indent, int32_t p_count) {
 	}
 }
 
+// Whether json_escape would change the character.
+bool json_needs_escape(char32_t p_char) {
+	return p_char < 32 || p_char == '"' || p_char == '\\';
+}
+
+// Most texts need no escape: those are copied into the output with their quotes in one step
+// instead of through an escaped temporary and three appends.
 void json_write_quoted(String &r_out, const String &p_text) {
-	r_out += "\"";
-	r_out += p_text.json_escape();
-	r_out += "\"";
+	const char32_t *chars = p_text.get_data();
+	const int64_t length = p_text.length();
+	for (int64_t i = 0; i < length; i++) {
+		if (json_needs_escape(chars[i])) {
+			r_out += "\"";
+			r_out += p_text.json_escape();
+			r_out += "\"";
+			return;
+		}
+	}
+	const int64_t at = r_out.length();
+	if (r_out.resize(at + length + 3) != OK) {
+		return;
+	}
+	char32_t *w = r_out.ptrw() + at;
+	w[0] = '"';
+	memcpy(w + 1, chars, size_t(length) * sizeof(char32_t));
+	w[length + 1] = '"';
+	w[length + 2] = 0;
+}
+
+// The signed decimal text of the integer, written straight into the output.
+void json_write_int(String &r_out, int64_t p_value) {
+	char digits[24];
+	int32_t count = 0;
+	// Negated as unsigned: the smallest value has no positive counterpart.
+	uint64_t magnitude = p_value < 0 ? 0 - uint64_t(p_value) : uint64_t(p_value);
+	do {
+		digits[count++] = char('0' + magnitude % 10);
+		magnitude /= 10;
+	} while (magnitude != 0);
+	if (p_value < 0) {
+		digits[count++] = '-';
+	}
+	const int64_t at = r_out.length();
+	if (r_out.resize(at + count + 1) != OK) {
+		return;
+	}
+	char32_t *w = r_out.ptrw() + at;
+	for (int32_t i = 0; i < count; i++) {
+		w[i] = char32_t(digits[count - 1 - i]);
+	}
+	w[count] = 0;
 }
 
 String json_float_text(double p_value, bool p_full_precision) {
@@ -59,7 +107,7 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 			r_out += bool(p_var) ? "true" : "false";
 			return;
 		case Variant::INT:
-			r_out += String::num_int64(int64_t(p_var));
+			json_write_int(r_out, int64_t(p_var));
 			return;
 		case Variant::FLOAT:
 			r_out += json_float_text(double(p_var), p_full_precision);
@@ -111,6 +159,9 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 			if (p_sort_keys) {
 				keys.sort();
 			}
+			// In insertion order the values come as a list of their own, so that no key is
+			// looked up again; sorted keys are each looked up (and the list is unused).
+			const Array values = p_sort_keys ? keys : d.values();
 			bool first = true;
 			for (int32_t i = 0; i < keys.size(); i++) {
 				if (!first) {
@@ -121,7 +172,8 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 				json_write_indent(r_out, p_indent, p_cur_indent + 1);
 				json_write_quoted(r_out, String(keys[i]));
 				r_out += colon;
-				_stringify(r_out, d[keys[i]], p_indent, p_cur_indent + 1, p_sort_keys, r_markers, p_full_precision);
+				const Variant &value = p_sort_keys ? d[keys[i]] : values[i];
+				_stringify(r_out, value, p_indent, p_cur_indent + 1, p_sort_keys, r_markers, p_full_precision);
 			}
 			r_out += end_statement;
 			json_write_indent(r_out, p_indent, p_cur_indent);

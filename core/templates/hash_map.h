@@ -4,10 +4,10 @@
 // Layout. Each element is its own heap record (key, value and the links of a doubly linked
 // list that gives the iteration order), so element addresses never change: a pointer or
 // reference to a value stays valid until that element is erased, whatever else happens to
-// the map. The table itself is two parallel arrays of a prime capacity: the element pointer
-// of each slot and its 32-bit hash, 0 marking an empty slot. Comparing stored hashes
-// rejects almost every mismatch without touching the element, and a rehash moves only
-// pointers and reuses the stored hashes.
+// the map. The table itself is two parallel arrays of a prime capacity, in one block: the
+// element pointer of each slot and its 32-bit hash, 0 marking an empty slot. Comparing
+// stored hashes rejects almost every mismatch without touching the element, and a rehash
+// moves only pointers and reuses the stored hashes.
 //
 // Probing. Open addressing with robin-hood placement: an entry's probe distance is how far
 // it sits from its home slot (hash mod capacity), and an insertion that has walked further
@@ -67,8 +67,16 @@ private:
 		if (slot_elements == nullptr || element_count == 0) {
 			return false;
 		}
+		return _lookup_pos_hashed(p_key, hash_table_internal::stored_hash<Hasher>(p_key), r_pos);
+	}
+
+	// The same for a key whose stored hash is known, so that an insertion hashes its key once.
+	bool _lookup_pos_hashed(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
+		if (slot_elements == nullptr || element_count == 0) {
+			return false;
+		}
 		return hash_table_internal::lookup(
-				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, hash_table_internal::stored_hash<Hasher>(p_key),
+				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, p_hash,
 				[&](uint32_t p_pos) { return Comparator::compare(slot_elements[p_pos]->key, p_key); }, r_pos);
 	}
 
@@ -97,11 +105,13 @@ private:
 		return element;
 	}
 
+	// Both arrays share one block, the pointers first (the stricter alignment): a map costs
+	// one allocation less, which counts where many small maps are made and freed.
 	void _allocate_tables(uint32_t p_capacity) {
-		slot_hashes = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * p_capacity));
-		slot_elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * p_capacity));
-		memset(slot_hashes, 0, sizeof(uint32_t) * p_capacity);
-		memset(static_cast<void *>(slot_elements), 0, sizeof(Element *) * p_capacity);
+		void *block = Memory::alloc_static((sizeof(Element *) + sizeof(uint32_t)) * p_capacity);
+		slot_elements = static_cast<Element **>(block);
+		slot_hashes = reinterpret_cast<uint32_t *>(slot_elements + p_capacity);
+		memset(block, 0, (sizeof(Element *) + sizeof(uint32_t)) * p_capacity);
 	}
 
 	void _resize_and_rehash(uint32_t p_new_capacity_index) {
@@ -125,7 +135,6 @@ private:
 		DEV_ASSERT(element_count == old_count);
 		(void)old_count;
 		Memory::free_static(old_elements);
-		Memory::free_static(old_hashes);
 	}
 
 	// The shared insertion step: null when the table cannot grow.
@@ -134,8 +143,9 @@ private:
 			_allocate_tables(hash_table_primes[capacity_index]);
 		}
 
+		const uint32_t hash = hash_table_internal::stored_hash<Hasher>(p_key);
 		uint32_t pos = 0;
-		if (_lookup_pos(p_key, pos)) {
+		if (_lookup_pos_hashed(p_key, hash, pos)) {
 			slot_elements[pos]->value = p_value;
 			return slot_elements[pos];
 		}
@@ -160,7 +170,7 @@ private:
 			element->prev = tail;
 			tail = element;
 		}
-		_place_element(hash_table_internal::stored_hash<Hasher>(p_key), element);
+		_place_element(hash, element);
 		return element;
 	}
 
@@ -192,7 +202,6 @@ private:
 	void _free_tables() {
 		if (slot_elements != nullptr) {
 			Memory::free_static(slot_elements);
-			Memory::free_static(slot_hashes);
 			slot_elements = nullptr;
 			slot_hashes = nullptr;
 		}

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,52 @@ TEST(JSON, ParsesEveryKindOfValue) {
 	EXPECT_EQ(text(String(json->get_data())), "ab");
 }
 
+TEST(JSON, KeysRepeatedAcrossObjectsKeepTheirTextAndOrder) {
+	// Enough distinct keys that many share a slot of the reader's key table, each object
+	// listing them in another order, plus keys the table leaves alone (long, escaped) and
+	// keys that differ only at the end.
+	std::vector<std::string> keys;
+	// 307 keys in all, a prime, so that each stride below visits every key once.
+	for (int32_t i = 0; i < 302; i++) {
+		keys.push_back("k" + std::to_string(i));
+	}
+	keys.push_back("");
+	keys.push_back(std::string(80, 'L'));
+	keys.push_back(std::string(80, 'L') + "x");
+	keys.push_back("esc\\u00e9");
+	keys.push_back("k1 ");
+	ASSERT_EQ(keys.size(), 307u);
+	const int32_t objects = 4;
+	std::string doc = "[";
+	for (int32_t o = 0; o < objects; o++) {
+		doc += o > 0 ? ",{" : "{";
+		for (size_t i = 0; i < keys.size(); i++) {
+			const size_t k = (i * size_t(2 * o + 1) + size_t(o)) % keys.size();
+			doc += i > 0 ? ",\"" : "\"";
+			doc += keys[k] + "\":" + std::to_string(k);
+		}
+		doc += "}";
+	}
+	doc += "]";
+	Ref<JSON> json;
+	json.instantiate();
+	ASSERT_EQ(json->parse(String::utf8(doc.data(), String::Size(doc.size()))), OK);
+	const Array parsed = json->get_data();
+	ASSERT_EQ(parsed.size(), objects);
+	for (int32_t o = 0; o < objects; o++) {
+		SCOPED_TRACE(o);
+		const Dictionary d = parsed[o];
+		const Array order = d.keys();
+		ASSERT_EQ(order.size(), int32_t(keys.size()));
+		for (size_t i = 0; i < keys.size(); i++) {
+			const size_t k = (i * size_t(2 * o + 1) + size_t(o)) % keys.size();
+			const std::string expected = keys[k] == "esc\\u00e9" ? "esc\xc3\xa9" : keys[k];
+			ASSERT_EQ(text(String(order[int32_t(i)])), expected);
+			ASSERT_EQ(double(d[order[int32_t(i)]]), double(k));
+		}
+	}
+}
+
 TEST(JSON, ReportsEachFailureWithItsMessageAndLine) {
 	struct Case {
 		const char *text;
@@ -99,8 +146,13 @@ TEST(JSON, ReportsEachFailureWithItsMessageAndLine) {
 		{ "{\"a\" 2}", ERR_PARSE_ERROR, 0, "Expected ':'" },
 		{ "{\n\"a\":\n1}\n}", ERR_PARSE_ERROR, 3, "Expected 'EOF'" },
 		{ "[-]", ERR_PARSE_ERROR, 0, "Expected ','" },
-		// A raw line feed inside a string counts as a line too.
+		// A raw line feed inside a string counts as a line too, before an escape as after it.
 		{ "\"a\nb\" x", ERR_PARSE_ERROR, 1, "Expected 'EOF'" },
+		{ "\"a\nb\\t\nc\" x", ERR_PARSE_ERROR, 2, "Expected 'EOF'" },
+		{ "[\"a\n\\tb", ERR_PARSE_ERROR, 1, "Unterminated string" },
+		// Literals match whole words only.
+		{ "[tru]", ERR_PARSE_ERROR, 0, "Expected 'true', 'false', or 'null', got 'tru'" },
+		{ "[nulls]", ERR_PARSE_ERROR, 0, "Expected 'true', 'false', or 'null', got 'nulls'" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.text);
@@ -191,6 +243,13 @@ TEST(JSON, StringifyWritesEveryTypeAndHonoursIndentAndSorting) {
 	// The vertical tab becomes a six-character hex escape (valid JSON), from the engine's escaper.
 	EXPECT_EQ(text(JSON::stringify(String("a\"\\\n\x0b"))), "\"a\\\"\\\\\\n\\u000b\"");
 	EXPECT_EQ(text(JSON::stringify(Vector2(1, 2))), "\"(1.0, 2.0)\"");
+	EXPECT_EQ(text(JSON::stringify(String::utf8("caf\xc3\xa9"))), "\"caf\xc3\xa9\"");
+	EXPECT_EQ(text(JSON::stringify(String())), "\"\"");
+	// Integers, the extremes included.
+	EXPECT_EQ(text(JSON::stringify(0)), "0");
+	EXPECT_EQ(text(JSON::stringify(-42)), "-42");
+	EXPECT_EQ(text(JSON::stringify(INT64_MAX)), "9223372036854775807");
+	EXPECT_EQ(text(JSON::stringify(INT64_MIN)), "-9223372036854775808");
 	PackedInt32Array packed;
 	packed.push_back(3);
 	EXPECT_EQ(text(JSON::stringify(packed)), "[3]");

@@ -142,8 +142,8 @@ TEST(HashMap, AllocatesOnFirstInsertionAndGrowsAtThreeQuarters) {
 		}
 		EXPECT_EQ(map.get_capacity(), step.capacity) << "after " << step.elements << " elements";
 	}
-	// Two slot arrays plus one record per element.
-	EXPECT_EQ(Memory::get_alloc_count(), live + 2 + 36);
+	// One block for both slot arrays plus one record per element.
+	EXPECT_EQ(Memory::get_alloc_count(), live + 1 + 36);
 	for (int i = 0; i < 36; i++) {
 		EXPECT_EQ(map.get(i), i * 2);
 	}
@@ -151,7 +151,7 @@ TEST(HashMap, AllocatesOnFirstInsertionAndGrowsAtThreeQuarters) {
 	map.clear();
 	EXPECT_EQ(map.size(), 0u);
 	EXPECT_EQ(map.get_capacity(), 97u) << "clear keeps the table";
-	EXPECT_EQ(Memory::get_alloc_count(), live + 2);
+	EXPECT_EQ(Memory::get_alloc_count(), live + 1);
 }
 
 TEST(HashMap, IteratesInInsertionOrderThroughGrowthAndErasure) {
@@ -297,7 +297,7 @@ TEST(HashMap, IndexOperatorInsertsADefaultValueOnANeverUsedMap) {
 		EXPECT_EQ(map[42], 0);
 		EXPECT_EQ(map.size(), 1u);
 		EXPECT_EQ(map.get_capacity(), 23u);
-		EXPECT_EQ(Memory::get_alloc_count(), live + 3);
+		EXPECT_EQ(Memory::get_alloc_count(), live + 2); // The table and the record.
 		map[42] = 7;
 		EXPECT_EQ(map.get(42), 7);
 
@@ -419,7 +419,7 @@ TEST(HashMap, MoveTakesTheTablesAndLeavesAnEmptyMap) {
 	target = std::move(moved);
 	EXPECT_EQ(keys_in_order(target), (std::vector<uint32_t>{ 1, 2 }));
 	EXPECT_TRUE(moved.is_empty());
-	EXPECT_EQ(Memory::get_alloc_count(), live + 3) << "target's old table and element are freed; source got a new one";
+	EXPECT_EQ(Memory::get_alloc_count(), live + 2) << "target's old table and element are freed; source got a new one";
 }
 
 TEST(HashMap, IteratorsFindModifyAndRemove) {
