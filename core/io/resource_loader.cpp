@@ -142,10 +142,10 @@ Ref<Resource> ResourceLoader::_load(const String &p_path, const String &p_origin
 	if (!load_path_stack.is_empty()) {
 		ThreadLoadLock lock;
 		const String &parent = load_path_stack[load_path_stack.size() - 1];
-		ThreadLoadTask *parent_task = thread_load_tasks.getptr(parent);
+		ThreadLoadTask **parent_task = thread_load_tasks.getptr(parent);
 		// A load that is only the remapped payload of its parent is not counted twice.
 		if (parent_task != nullptr && original_path != parent) {
-			parent_task->sub_tasks.insert(original_path);
+			(*parent_task)->sub_tasks.insert(original_path);
 		}
 	}
 	load_path_stack.push_back(original_path);

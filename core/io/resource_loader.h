@@ -65,7 +65,11 @@ public:
 		String local_path; // The task's key; emptied once the task is released.
 		String user_path; // The path of a user request; empty otherwise.
 		int32_t user_count = 0; // Outstanding user requests on this token.
-		ThreadLoadTask *unregistered_task = nullptr; // Owned: a task kept out of the table.
+		// Owned: the token's task, whether the table lists it or it was kept out of the
+		// table (a load ignoring the cache beside a listed one). Owned here, not by the
+		// table, so that a queued run of the task, which holds a reference on the token,
+		// never outlives it, also when shutdown empties the table.
+		ThreadLoadTask *task = nullptr;
 
 		// Drops the task from the table (or deletes the unregistered one).
 		void release_task();
@@ -129,7 +133,7 @@ private:
 	static thread_local HashMap<int32_t, HashMap<String, Ref<Resource>>> *ref_overrides; // Owned; made on first use.
 	static thread_local ThreadLoadTask *current_task;
 
-	static HashMap<String, ThreadLoadTask> thread_load_tasks;
+	static HashMap<String, ThreadLoadTask *> thread_load_tasks; // Not owned: see LoadToken::task.
 	static HashMap<String, LoadToken *> user_tokens; // Each entry holds one reference.
 	static bool shutting_down;
 	// Wakes the threads waiting for a pending task; each checks its own task.
@@ -176,6 +180,12 @@ private:
 	static void _restore_nesting(const NestingState &p_state);
 
 	static String _read_remap_file(const String &p_path);
+
+public:
+	// The path named by the text of p_path's ".remap" file; p_path when it names none.
+	static String _remap_from_text(const String &p_path, const String &p_text);
+
+private:
 
 public:
 	// --- Loading ---

@@ -32,10 +32,14 @@ String ResourceLoader::_read_remap_file(const String &p_path) {
 	if (file.is_null()) {
 		return p_path;
 	}
-	VariantParser::StreamString stream;
-	stream.source = file->get_as_text();
+	const String text = file->get_as_text();
 	file.unref();
+	return _remap_from_text(p_path, text);
+}
 
+String ResourceLoader::_remap_from_text(const String &p_path, const String &p_text) {
+	VariantParser::StreamString stream;
+	stream.source = p_text;
 	String new_path = p_path;
 	int32_t lines = 0;
 	String error_text;

@@ -26,7 +26,7 @@
 #include "core/string/print_string.h"
 #include "core/variant/vformat.h"
 
-HashMap<String, ResourceLoader::ThreadLoadTask> ResourceLoader::thread_load_tasks;
+HashMap<String, ResourceLoader::ThreadLoadTask *> ResourceLoader::thread_load_tasks;
 HashMap<String, ResourceLoader::LoadToken *> ResourceLoader::user_tokens;
 bool ResourceLoader::shutting_down = false;
 std::condition_variable ResourceLoader::thread_load_condition;
@@ -92,27 +92,20 @@ void ResourceLoader::LoadToken::release_task() {
 		if (local_path.is_empty()) {
 			return;
 		}
-		if (unregistered_task != nullptr) {
-			if (unregistered_task->queued_on_pool) {
-				pool_task = unregistered_task->pool_task_id;
-			}
-			memdelete(unregistered_task);
-			unregistered_task = nullptr;
-		} else {
-			ThreadLoadTask *task = thread_load_tasks.getptr(local_path);
-			if (task != nullptr && task->token == this) {
-				if (task->queued_on_pool) {
-					pool_task = task->pool_task_id;
-				}
-				thread_load_tasks.erase(local_path);
-			}
+		if (task != nullptr && task->queued_on_pool) {
+			pool_task = task->pool_task_id;
+		}
+		ThreadLoadTask **listed = thread_load_tasks.getptr(local_path);
+		if (listed != nullptr && *listed == task) {
+			thread_load_tasks.erase(local_path);
 		}
 		local_path = String();
 	}
 	// The pool keeps a task's record until someone waits for it. A pool thread may not wait
-	// for an older task (the pool refuses at once); that record then goes with the pool.
+	// for an older task (the pool refuses at once), and a caller that still holds the lock
+	// (a load joining a dying token) may not wait at all: those records go with the pool.
 	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
-	if (pool_task != 0 && pool != nullptr) {
+	if (pool_task != 0 && pool != nullptr && thread_load_lock_count == 0) {
 		const NestingState saved = _leave_nesting();
 		pool->wait_for_task_completion(pool_task);
 		_restore_nesting(saved);
@@ -121,6 +114,11 @@ void ResourceLoader::LoadToken::release_task() {
 
 ResourceLoader::LoadToken::~LoadToken() {
 	release_task();
+	// Nothing refers to the task any more: the table lost it above, and every run and
+	// waiter held a reference on this token.
+	if (task != nullptr) {
+		memdelete(task);
+	}
 }
 
 void ResourceLoader::_drop_run_reference(LoadToken *p_token) {
@@ -163,7 +161,8 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_start_load(const String &p_path,
 		}
 
 		if (!ignoring_cache) {
-			ThreadLoadTask *joined = thread_load_tasks.getptr(local_path);
+			ThreadLoadTask *const *listed = thread_load_tasks.getptr(local_path);
+			ThreadLoadTask *joined = listed != nullptr ? *listed : nullptr;
 			if (joined != nullptr) {
 				load_token = Ref<LoadToken>(joined->token);
 				if (load_token.is_valid()) {
@@ -183,32 +182,29 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_start_load(const String &p_path,
 			attach_user(load_token.ptr());
 		}
 
-		ThreadLoadTask task;
-		task.token = load_token.ptr();
-		task.local_path = local_path;
-		task.type_hint = p_type_hint;
-		task.cache_mode = p_cache_mode;
-		task.use_sub_threads = p_thread_mode == LOAD_THREAD_POOL_DISTRIBUTED;
+		ThreadLoadTask *stored = memnew(ThreadLoadTask);
+		load_token->task = stored;
+		stored->token = load_token.ptr();
+		stored->local_path = local_path;
+		stored->type_hint = p_type_hint;
+		stored->cache_mode = p_cache_mode;
+		stored->use_sub_threads = p_thread_mode == LOAD_THREAD_POOL_DISTRIBUTED;
 
 		if (p_cache_mode == ResourceFormatLoader::CACHE_MODE_REUSE) {
 			Ref<Resource> cached = ResourceCache::get_ref(local_path);
 			if (cached.is_valid()) {
-				task.resource = cached;
-				task.status = THREAD_LOAD_LOADED;
-				task.progress.value = 1.0f;
-				task.pending = false;
-				task.started = true;
-				thread_load_tasks.insert(local_path, task);
+				stored->resource = cached;
+				stored->status = THREAD_LOAD_LOADED;
+				stored->progress.value = 1.0f;
+				stored->pending = false;
+				stored->started = true;
+				thread_load_tasks.insert(local_path, stored);
 				return load_token;
 			}
 		}
 
-		ThreadLoadTask *stored = nullptr;
-		if (ignoring_cache && thread_load_tasks.has(local_path)) {
-			load_token->unregistered_task = memnew(ThreadLoadTask(task));
-			stored = load_token->unregistered_task;
-		} else {
-			stored = &thread_load_tasks.insert(local_path, task)->value;
+		if (!(ignoring_cache && thread_load_tasks.has(local_path))) {
+			thread_load_tasks.insert(local_path, stored);
 		}
 
 		load_token->reference(); // Held by the run; dropped when the task has run.
@@ -365,18 +361,23 @@ Ref<Resource> ResourceLoader::_load_complete_inner(LoadToken &p_token, Error *r_
 	if (r_error != nullptr) {
 		*r_error = OK;
 	}
-	ThreadLoadTask *task = p_token.unregistered_task;
-	const bool from_table = task == nullptr;
-	if (from_table) {
-		task = thread_load_tasks.getptr(p_token.local_path);
-		if (task == nullptr) {
-			if (r_error != nullptr) {
-				*r_error = ERR_BUG;
-			}
-			err_print_error("ResourceLoader::_load_complete_inner", __FILE__, __LINE__, "Method/function failed. Returning: Ref<Resource>()",
-					"Bug in ResourceLoader logic, please report.", false, REPORT_ERROR);
-			return Ref<Resource>();
+	ThreadLoadTask *task = p_token.task;
+	if (p_token.local_path.is_empty()) {
+		// Shutdown dropped the task while it ran.
+		if (r_error != nullptr) {
+			*r_error = FAILED;
 		}
+		return Ref<Resource>();
+	}
+	ThreadLoadTask *const *listed = thread_load_tasks.getptr(p_token.local_path);
+	const bool from_table = listed != nullptr && *listed == task;
+	if (task == nullptr) {
+		if (r_error != nullptr) {
+			*r_error = ERR_BUG;
+		}
+		err_print_error("ResourceLoader::_load_complete_inner", __FILE__, __LINE__, "Method/function failed. Returning: Ref<Resource>()",
+				"Bug in ResourceLoader logic, please report.", false, REPORT_ERROR);
+		return Ref<Resource>();
 	}
 
 	while (task->pending) {
@@ -468,7 +469,8 @@ Error ResourceLoader::load_threaded_request(const String &p_path, const String &
 }
 
 float ResourceLoader::_get_task_progress(const String &p_local_path, int32_t p_depth) {
-	ThreadLoadTask *task = thread_load_tasks.getptr(p_local_path);
+	ThreadLoadTask *const *listed = thread_load_tasks.getptr(p_local_path);
+	ThreadLoadTask *task = listed != nullptr ? *listed : nullptr;
 	if (task == nullptr || p_depth > 64) {
 		return 1.0f; // A task that no longer exists is done.
 	}
@@ -492,14 +494,15 @@ ResourceLoader::ThreadLoadStatus ResourceLoader::load_threaded_get_status(const 
 		return THREAD_LOAD_INVALID_RESOURCE;
 	}
 	const String local_path = _resolve_local_path(p_path);
-	ThreadLoadTask *task = (*token)->unregistered_task != nullptr ? (*token)->unregistered_task : thread_load_tasks.getptr(local_path);
-	if (task == nullptr) {
+	ThreadLoadTask *task = (*token)->task;
+	const bool listed = thread_load_tasks.has(local_path) && thread_load_tasks[local_path] == task;
+	if (task == nullptr || (*token)->local_path.is_empty()) {
 		err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!thread_load_tasks.has(local_path)\" is true. Returning: THREAD_LOAD_INVALID_RESOURCE",
 				"Bug in ResourceLoader logic, please report.", false, REPORT_ERROR);
 		return THREAD_LOAD_INVALID_RESOURCE;
 	}
 	if (r_progress != nullptr) {
-		*r_progress = task == (*token)->unregistered_task ? task->progress.value.load() : _get_task_progress(local_path);
+		*r_progress = listed ? _get_task_progress(local_path) : task->progress.value.load();
 	}
 	if (Thread::is_main_thread() && task->status == THREAD_LOAD_IN_PROGRESS && Engine::get_singleton() != nullptr) {
 		// A second poll within one frame would make the rendering server catch up, so that
@@ -553,9 +556,9 @@ void ResourceLoader::shutdown_threaded_loads() {
 	while (true) {
 		bool any_in_progress = false;
 		for (auto &kv : thread_load_tasks) {
-			if (kv.value.status == THREAD_LOAD_IN_PROGRESS) {
+			if (kv.value->status == THREAD_LOAD_IN_PROGRESS) {
 				any_in_progress = true;
-				kv.value.pending = false;
+				kv.value->pending = false;
 			}
 		}
 		thread_load_condition.notify_all();
@@ -573,6 +576,10 @@ void ResourceLoader::shutdown_threaded_loads() {
 		dropped.push_back(kv.value);
 	}
 	user_tokens.clear();
+	// The tokens of the dropped tasks may still be collected: they then answer FAILED.
+	for (auto &kv : thread_load_tasks) {
+		kv.value->token->local_path = String();
+	}
 	thread_load_tasks.clear();
 	shutting_down = false;
 	_unlock_thread_load();
