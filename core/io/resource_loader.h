@@ -62,8 +62,8 @@ public:
 	// The counted handle of a load task.
 	class LoadToken : public RefCounted {
 	public:
-		String local_path; // The task's key; emptied once the task is released.
-		String user_path; // The path of a user request; empty otherwise.
+		String local_path;		// The task's key; emptied once the task is released.
+		String user_path;		// The path of a user request; empty otherwise.
 		int32_t user_count = 0; // Outstanding user requests on this token.
 		// Owned: the token's task, whether the table lists it or it was kept out of the
 		// table (a load ignoring the cache beside a listed one). Owned here, not by the
@@ -84,14 +84,14 @@ public:
 			uint32_t flags = 0;
 		};
 
-		int64_t pool_task_id = 0; // The pool task that runs it; 0 when none.
-		uint64_t thread_id = 0; // The thread that runs it when not a pool task; 0 when none.
-		uint64_t runner_thread = 0; // The thread that claimed it; 0 before it starts.
+		int64_t pool_task_id = 0;	 // The pool task that runs it; 0 when none.
+		uint64_t thread_id = 0;		 // The thread that runs it when not a pool task; 0 when none.
+		uint64_t runner_thread = 0;	 // The thread that claimed it; 0 before it starts.
 		bool queued_on_pool = false; // pool_task_id is a pool task of its own, to be reclaimed.
 		// Claimed by the thread that executes it: a waiter may run a task that the pool has
 		// not started yet, and the pool then skips it.
 		bool started = false;
-		bool pending = true; // Until the result is stored.
+		bool pending = true;		// Until the result is stored.
 		LoadToken *token = nullptr; // Not counted.
 		String local_path;
 		String type_hint;
@@ -100,7 +100,7 @@ public:
 			std::atomic<float> value{ 0.0f };
 			Progress() = default;
 			Progress(const Progress &p_other) :
-					value(p_other.value.load()) {}
+				value(p_other.value.load()) {}
 			Progress &operator=(const Progress &p_other) {
 				value.store(p_other.value.load());
 				return *this;
@@ -134,7 +134,7 @@ private:
 	static thread_local ThreadLoadTask *current_task;
 
 	static HashMap<String, ThreadLoadTask *> thread_load_tasks; // Not owned: see LoadToken::task.
-	static HashMap<String, LoadToken *> user_tokens; // Each entry holds one reference.
+	static HashMap<String, LoadToken *> user_tokens;			// Each entry holds one reference.
 	static bool shutting_down;
 	// Wakes the threads waiting for a pending task; each checks its own task.
 	static std::condition_variable thread_load_condition;
@@ -186,7 +186,6 @@ public:
 	static String _remap_from_text(const String &p_path, const String &p_text);
 
 private:
-
 public:
 	// --- Loading ---
 

@@ -158,7 +158,7 @@ class TestFormatLoader : public ResourceFormatLoader {
 public:
 	String extension = "testres";
 	String name = "first"; // Tells loaders apart in the log.
-	bool give_up = false; // Recognizes files but never loads them.
+	bool give_up = false;  // Recognizes files but never loads them.
 
 	Ref<Resource> load(const String &p_path, const String &p_original_path, Error *r_error, bool, std::atomic<float> *r_progress, CacheMode p_cache_mode) override {
 		load_log().add(to_std(name) + ":begin:" + to_std(p_path) + (p_original_path != p_path ? "<" + to_std(p_original_path) : ""));

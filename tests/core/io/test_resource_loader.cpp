@@ -345,7 +345,7 @@ TEST_F(ResourceLoaderTest, TranslationRemapsPickTheBestLocale) {
 	write("a_de.testres", "value 1\n");
 	write("a_de_de.testres", "value 2\n");
 	Dictionary remaps;
-	remaps["res://a.testres"] = make_array({"res://a_de.testres:de", "no colon here", "res://a_de_de.testres: de_DE " });
+	remaps["res://a.testres"] = make_array({ "res://a_de.testres:de", "no colon here", "res://a_de_de.testres: de_DE " });
 	remaps["res://b.testres"] = make_array({ "res://b_fr.testres:fr" });
 	remaps["res://c.testres"] = make_array({ "res://c_de.testres:de" });
 	TestSettings::values()["internationalization/locale/translation_remaps"] = remaps;
