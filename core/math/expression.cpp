@@ -195,9 +195,9 @@ bool Expression::_execute_depth(const Array &p_inputs, Object *p_instance, ENode
 			if (_execute_arguments(p_inputs, p_instance, constructor->arguments, values, p_const_calls_only, r_error_str, depth)) {
 				return true;
 			}
-			const Vector<const Variant *> argp = expression_argument_pointers(values);
+			Vector<const Variant *> argp = expression_argument_pointers(values);
 			Callable::CallError ce;
-			Variant::construct(constructor->data_type, r_ret, argp.ptr(), int32_t(argp.size()), ce);
+			Variant::construct(constructor->data_type, r_ret, argp.ptrw(), int32_t(argp.size()), ce);
 			if (ce.error != Callable::CallError::CALL_OK) {
 				r_error_str = vformat("Invalid arguments to construct '%s'", Variant::get_type_name(constructor->data_type));
 				return true;
@@ -209,12 +209,12 @@ bool Expression::_execute_depth(const Array &p_inputs, Object *p_instance, ENode
 			if (_execute_arguments(p_inputs, p_instance, builtin->arguments, values, p_const_calls_only, r_error_str, depth)) {
 				return true;
 			}
-			const Vector<const Variant *> argp = expression_argument_pointers(values);
+			Vector<const Variant *> argp = expression_argument_pointers(values);
 			r_ret = Variant();
 			Callable::CallError ce;
-			Variant::call_utility_function(builtin->func, &r_ret, argp.ptr(), int32_t(argp.size()), ce);
+			Variant::call_utility_function(builtin->func, &r_ret, argp.ptrw(), int32_t(argp.size()), ce);
 			if (ce.error != Callable::CallError::CALL_OK) {
-				r_error_str = "Builtin call failed: " + Variant::get_call_error_text(builtin->func, argp.ptr(), int32_t(argp.size()), ce);
+				r_error_str = "Builtin call failed: " + Variant::get_call_error_text(builtin->func, argp.ptrw(), int32_t(argp.size()), ce);
 				return true;
 			}
 		} break;
@@ -228,12 +228,12 @@ bool Expression::_execute_depth(const Array &p_inputs, Object *p_instance, ENode
 			if (_execute_arguments(p_inputs, p_instance, call->arguments, values, p_const_calls_only, r_error_str, depth)) {
 				return true;
 			}
-			const Vector<const Variant *> argp = expression_argument_pointers(values);
+			Vector<const Variant *> argp = expression_argument_pointers(values);
 			Callable::CallError ce;
 			if (p_const_calls_only) {
-				base.call_const_by_name(call->method, argp.ptr(), int32_t(argp.size()), r_ret, ce);
+				base.call_const_by_name(call->method, argp.ptrw(), int32_t(argp.size()), r_ret, ce);
 			} else {
-				base.call_by_name(call->method, argp.ptr(), int32_t(argp.size()), r_ret, ce);
+				base.call_by_name(call->method, argp.ptrw(), int32_t(argp.size()), r_ret, ce);
 			}
 			if (ce.error != Callable::CallError::CALL_OK) {
 				r_error_str = vformat("On call to '%s':", String(call->method));

@@ -167,6 +167,9 @@ public:
 	};
 
 private:
+	// Tests read the tokens one at a time.
+	friend struct ExpressionTestAccess;
+
 	String expression;
 	// Read position in `expression`, in characters.
 	int32_t str_ofs = 0;
@@ -199,7 +202,6 @@ private:
 	void _free_nodes();
 
 	ENode *_parse_expression();
-	ENode *_parse_expression_list();
 	ENode *_parse_postfix(ENode *p_operand);
 	bool _parse_arguments(Vector<ENode *> &r_arguments, TokenType p_close, const char *p_message);
 	ENode *_parse_dictionary();

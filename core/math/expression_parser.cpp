@@ -10,6 +10,7 @@
 #include "core/math/expression.h"
 
 #include "core/os/memory.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 #include "core/variant/vformat.h"
 
@@ -167,13 +168,13 @@ Expression::ENode *Expression::_parse_expression() {
 		_set_error(vformat("Expression nested too deeply (more than %d levels of brackets, calls and indices).", MAX_DEPTH));
 		return nullptr;
 	}
-	parse_depth++;
-	ENode *result = _parse_expression_list();
-	parse_depth--;
-	return result;
-}
+	struct DepthGuard {
+		int32_t &depth;
+		explicit DepthGuard(int32_t &p_depth) :
+				depth(p_depth) { depth++; }
+		~DepthGuard() { depth--; }
+	} depth_guard(parse_depth);
 
-Expression::ENode *Expression::_parse_expression_list() {
 	Vector<ExpressionNode> list;
 	Token tk;
 	_get_token(tk);
@@ -478,72 +479,104 @@ Expression::ENode *Expression::_parse_identifier(const String &p_name) {
 }
 
 Expression::ENode *Expression::_reduce(Vector<ExpressionNode> &r_list, bool &r_operands_adjacent) {
-	while (r_list.size() > 1) {
-		int32_t next_op = -1;
-		int32_t min_priority = 0x7fffffff;
-		bool next_is_unary = false;
-		for (int32_t i = 0; i < r_list.size(); i++) {
-			if (!r_list[i].is_op) {
+	// Folding never creates an operator, so the smallest priority left never falls: taking the
+	// leftmost operator of the smallest priority again and again is one left-to-right pass per
+	// priority. The entries are linked so that each fold is O(1), which keeps the whole
+	// reduction linear in the length of the text instead of quadratic.
+	const int32_t count = r_list.size();
+	LocalVector<int32_t> next_entry;
+	LocalVector<int32_t> prev_entry;
+	next_entry.resize(count);
+	prev_entry.resize(count);
+	for (int32_t i = 0; i < count; i++) {
+		next_entry[i] = i + 1 < count ? i + 1 : -1;
+		prev_entry[i] = i - 1;
+	}
+	int32_t remaining = count;
+	ExpressionNode *entries = r_list.ptrw();
+	auto unlink = [&](int32_t p_entry) {
+		const int32_t prev = prev_entry[p_entry];
+		const int32_t next = next_entry[p_entry];
+		if (prev >= 0) {
+			next_entry[prev] = next;
+		}
+		if (next >= 0) {
+			prev_entry[next] = prev;
+		}
+		remaining--;
+	};
+
+	constexpr int32_t LOWEST_PRIORITY = 14;
+	for (int32_t level = 0; level <= LOWEST_PRIORITY && remaining > 1; level++) {
+		// Entry 0 is never unlinked: it is an operand, or the first of a prefix run, which
+		// becomes the operand its run folds into.
+		int32_t i = 0;
+		while (i >= 0) {
+			bool unary = false;
+			if (!entries[i].is_op || expression_priority(entries[i].op, unary) != level) {
+				i = next_entry[i];
 				continue;
 			}
-			bool unary = false;
-			const int32_t priority = expression_priority(r_list[i].op, unary);
-			if (priority < min_priority) {
-				min_priority = priority;
-				next_op = i;
-				next_is_unary = unary;
-			}
-		}
-
-		if (next_op == -1) {
-			// Only a unary operator in operator position leaves two operands side by side.
-			r_operands_adjacent = true;
-			return nullptr;
-		}
-
-		if (next_is_unary) {
-			int32_t operand_pos = next_op;
-			while (r_list[operand_pos].is_op) {
-				operand_pos++;
-				if (operand_pos == r_list.size()) {
-					// The loop always ends the list on an operand; this is our own fault.
-					_set_error("Unexpected end of expression.");
-					ERR_FAIL_V(nullptr);
+			if (unary) {
+				int32_t operand = i;
+				while (entries[operand].is_op) {
+					operand = next_entry[operand];
+					if (operand < 0) {
+						// The loop always ends the list on an operand; this is our own fault.
+						_set_error("Unexpected end of expression.");
+						ERR_FAIL_V(nullptr);
+					}
 				}
+				// Apply the run of prefix operators innermost first.
+				int32_t op_entry = prev_entry[operand];
+				while (true) {
+					OperatorNode *op = alloc_node<OperatorNode>();
+					op->type = ENode::TYPE_OPERATOR;
+					op->op = entries[op_entry].op;
+					op->nodes[0] = entries[operand].node;
+					op->nodes[1] = nullptr;
+					entries[op_entry] = expression_operand_entry(op);
+					unlink(operand);
+					if (op_entry == i) {
+						break;
+					}
+					operand = op_entry;
+					op_entry = prev_entry[op_entry];
+				}
+				i = next_entry[i];
+				continue;
 			}
-			// Apply the run of prefix operators innermost first.
-			for (int32_t i = operand_pos - 1; i >= next_op; i--) {
-				OperatorNode *op = alloc_node<OperatorNode>();
-				op->type = ENode::TYPE_OPERATOR;
-				op->op = r_list[i].op;
-				op->nodes[0] = r_list[i + 1].node;
-				op->nodes[1] = nullptr;
-				r_list.write[i] = expression_operand_entry(op);
-				r_list.remove_at(i + 1);
-			}
-			continue;
-		}
 
-		if (next_op < 1 || next_op >= r_list.size() - 1 || r_list[next_op - 1].is_op) {
-			_set_error("Unexpected two consecutive operators.");
-			ERR_FAIL_V(nullptr); // The list alternates; this is our own fault.
+			const int32_t left = prev_entry[i];
+			const int32_t right = next_entry[i];
+			if (left < 0 || right < 0 || entries[left].is_op) {
+				_set_error("Unexpected two consecutive operators.");
+				ERR_FAIL_V(nullptr); // The list alternates; this is our own fault.
+			}
+			if (entries[right].is_op) {
+				_set_error("Unexpected two consecutive operators.");
+				return nullptr;
+			}
+			OperatorNode *op = alloc_node<OperatorNode>();
+			op->type = ENode::TYPE_OPERATOR;
+			op->op = entries[i].op;
+			op->nodes[0] = entries[left].node;
+			op->nodes[1] = entries[right].node;
+			entries[left] = expression_operand_entry(op);
+			unlink(i);
+			unlink(right);
+			i = next_entry[left];
 		}
-		if (r_list[next_op + 1].is_op) {
-			_set_error("Unexpected two consecutive operators.");
-			return nullptr;
-		}
-		OperatorNode *op = alloc_node<OperatorNode>();
-		op->type = ENode::TYPE_OPERATOR;
-		op->op = r_list[next_op].op;
-		op->nodes[0] = r_list[next_op - 1].node;
-		op->nodes[1] = r_list[next_op + 1].node;
-		r_list.write[next_op - 1] = expression_operand_entry(op);
-		r_list.remove_at(next_op);
-		r_list.remove_at(next_op);
 	}
-	if (r_list.is_empty() || r_list[0].is_op) {
+
+	if (remaining > 1) {
+		// Only a unary operator in operator position leaves two operands side by side.
+		r_operands_adjacent = true;
+		return nullptr;
+	}
+	if (count == 0 || entries[0].is_op) {
 		_set_error("Expected expression.");
 		ERR_FAIL_V(nullptr); // The loop always pushes an operand; this is our own fault.
 	}
-	return r_list[0].node;
+	return entries[0].node;
 }
