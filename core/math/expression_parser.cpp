@@ -171,7 +171,7 @@ Expression::ENode *Expression::_parse_expression() {
 	struct DepthGuard {
 		int32_t &depth;
 		explicit DepthGuard(int32_t &p_depth) :
-				depth(p_depth) { depth++; }
+			depth(p_depth) { depth++; }
 		~DepthGuard() { depth--; }
 	} depth_guard(parse_depth);
 
