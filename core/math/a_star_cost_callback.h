@@ -18,11 +18,11 @@ namespace a_star_internal {
 // One callback's per-object state.
 struct AStarCostCallback {
 	StringName name;
-	bool looked_up = false; // The extension class was asked on this object.
+	bool looked_up = false;				// The extension class was asked on this object.
 	void *extension_function = nullptr; // Its answer: null for no implementation.
 
 	explicit AStarCostCallback(const char *p_name) :
-			name(p_name) {}
+		name(p_name) {}
 };
 
 // Offers a cost to p_owner's overrides; true, with the cost in r_cost, when one answered.

@@ -37,6 +37,8 @@ void AStarGrid2D::set_region(const Rect2i &p_region) {
 	ERR_FAIL_COND(p_region.size.x < 0 || p_region.size.y < 0);
 	ERR_FAIL_COND_MSG(!_region_fits(p_region), vformat("Can't set region %s: a grid holds at most %d cells, border included, with 32-bit ids.", p_region, MAX_CELLS));
 	if (p_region != region) {
+		// The running search indexes its cells through the region.
+		ERR_FAIL_COND_MSG(searching, "Can't change the region while a path search runs on the grid.");
 		region = p_region;
 		dirty = true;
 	}
@@ -51,6 +53,7 @@ void AStarGrid2D::set_size(const Vector2i &p_size) {
 	ERR_FAIL_COND(p_size.x < 0 || p_size.y < 0);
 	ERR_FAIL_COND_MSG(!_region_fits(Rect2i(region.position, p_size)), vformat("Can't set size %s: a grid holds at most %d cells, border included, with 32-bit ids.", p_size, MAX_CELLS));
 	if (p_size != region.size) {
+		ERR_FAIL_COND_MSG(searching, "Can't change the region while a path search runs on the grid.");
 		region.size = p_size;
 		dirty = true;
 	}
