@@ -61,7 +61,7 @@ public:
 	Ref<Script> script;
 	std::map<std::string, Body> methods;
 	std::map<std::string, int> calls; // Calls per name, answered or not.
-	std::vector<std::string> log; // Call names in order.
+	std::vector<std::string> log;	  // Call names in order.
 
 	bool set(const StringName &, const Variant &) override { return false; }
 	bool get(const StringName &, Variant &) const override { return false; }
