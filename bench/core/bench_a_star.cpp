@@ -50,6 +50,15 @@ const Scene &scene() {
 }
 
 Ref<AStarGrid2D> make_grid(bool p_jumping) {
+	// The grid's callback names and path arrays need the name table and the Variant types.
+	static const bool ready = []() {
+		if (!StringName::is_configured()) {
+			StringName::setup();
+		}
+		Variant::register_types();
+		return true;
+	}();
+	(void)ready;
 	Ref<AStarGrid2D> grid(memnew(AStarGrid2D));
 	grid->set_region(Rect2i(0, 0, GRID_SIZE, GRID_SIZE));
 	grid->update();
