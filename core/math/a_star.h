@@ -54,6 +54,7 @@ class AStar3D : public RefCounted {
 		uint64_t closed_in_search = 0;
 		float closest_cost = 0;
 		float closest_estimate = 0;
+		uint32_t open_index = 0; // The point's slot in the open list while it is on it.
 	};
 
 	struct Segment {

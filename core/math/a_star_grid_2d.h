@@ -78,6 +78,7 @@ private:
 		uint64_t closed_in_search = 0;
 		float closest_cost = 0;
 		float closest_estimate = 0;
+		uint32_t open_index = 0; // The point's slot in the open list while it is on it.
 	};
 
 	Rect2i region;

@@ -8,8 +8,10 @@
 // exact sift order below fixes which of several fully equal points comes first, so that
 // paths are reproducible; both searches share it.
 //
-// The heap keeps no back-references: an improved point is found by a linear scan
-// (`a_star_heap_index_of`), which costs less than a per-point index on typical open lists.
+// Each point records its slot (`open_index`), kept current by every move, so that an
+// improved point is found at once instead of by a scan of the list: the scan dominated
+// searches whose open lists grow to thousands of points. The slot found is the one a scan
+// would find (a point is on the list once), so the order of expansion is unchanged.
 
 #include "core/templates/local_vector.h"
 
@@ -36,9 +38,11 @@ inline void a_star_heap_sift_up(P **p_heap, uint32_t p_hole, P *p_value) {
 			break;
 		}
 		p_heap[p_hole] = p_heap[parent];
+		p_heap[p_hole]->open_index = p_hole;
 		p_hole = parent;
 	}
 	p_heap[p_hole] = p_value;
+	p_value->open_index = p_hole;
 }
 
 // Appends a point and restores the heap.
@@ -64,11 +68,13 @@ inline void a_star_heap_pop(LocalVector<P *> &p_heap) {
 			child--;
 		}
 		heap[hole] = heap[child];
+		heap[hole]->open_index = hole;
 		hole = child;
 		child = 2 * hole + 2;
 	}
 	if (child == n) {
 		heap[hole] = heap[n - 1];
+		heap[hole]->open_index = hole;
 		hole = n - 1;
 	}
 	if (n > 0) {
@@ -81,13 +87,10 @@ inline void a_star_heap_pop(LocalVector<P *> &p_heap) {
 template <typename P>
 inline void a_star_heap_improved(LocalVector<P *> &p_heap, P *p_point) {
 	P **heap = p_heap.ptr();
-	uint32_t index = 0;
-	while (index < p_heap.size() && heap[index] != p_point) {
-		index++;
-	}
+	const uint32_t index = p_point->open_index;
 	// An improved point was opened in this search and not closed, so it is on the list.
-	DEV_ASSERT(index < p_heap.size());
-	if (index < p_heap.size()) {
+	DEV_ASSERT(index < p_heap.size() && heap[index] == p_point);
+	if (index < p_heap.size() && heap[index] == p_point) {
 		a_star_heap_sift_up(heap, index, p_point);
 	}
 }
