@@ -174,7 +174,9 @@ void FileAccessEncrypted::_close() {
 				file->store_buffer(hash, sizeof(hash));
 				file->store_64(uint64_t(data.size()));
 				file->store_buffer(iv.ptr(), uint64_t(iv.size()));
-				file->store_buffer(ciphertext.ptr(), uint64_t(ciphertext.size()));
+				if (len > 0) {
+					file->store_buffer(ciphertext.ptr(), len);
+				}
 			} else {
 				ERR_PRINT(vformat("Can't allocate %d bytes to encrypt the file.", int64_t(len)));
 			}
