@@ -7,8 +7,8 @@
 #include "core/io/file_access_pack.h"
 
 #include "core/io/dir_access.h"
-#include "tests/core/io/pack_test_helpers.h"
 #include "core/variant/vformat.h"
+#include "tests/core/io/pack_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
 
@@ -138,10 +138,10 @@ TEST(PackMount, LaterPacksReplaceAndRemoveEarlierFiles) {
 	PackFolder folder;
 	const String first = folder.pack("first.pck", { { "a.txt", "one" }, { "keep/b.txt", "bee" }, { "c.txt", "sea" } });
 	const String second = folder.pack("second.pck", {
-			{ "a.txt", "two" },
-			{ "keep/b.txt", "", false, true },
-			{ "never/there.txt", "", false, true },
-	});
+															{ "a.txt", "two" },
+															{ "keep/b.txt", "", false, true },
+															{ "never/there.txt", "", false, true },
+													});
 
 	for (const bool replace : { false, true }) {
 		SCOPED_TRACE(replace ? "replace" : "keep");

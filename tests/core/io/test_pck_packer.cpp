@@ -6,10 +6,10 @@
 
 #include "core/object/class_db.h"
 #include "core/variant/variant.h"
+#include "core/variant/vformat.h"
 #include "tests/core/io/pack_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
-#include "core/variant/vformat.h"
 #include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
