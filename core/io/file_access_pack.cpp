@@ -159,8 +159,8 @@ bool PackedData::has_directory(const String &p_path) {
 		// The pack root is a folder once anything is mounted.
 		return !root->files.is_empty() || !root->subdirs.is_empty();
 	}
-	// Walking "folder/x" reaches the node of folder itself.
-	return _walk_dirs(folder + "/x", false) != nullptr;
+	// The folder part of "folder/" is the folder itself.
+	return _walk_dirs(folder + "/", false) != nullptr;
 }
 
 void PackedData::_free_packed_dirs(PackedDir *p_dir) {

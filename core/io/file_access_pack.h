@@ -196,7 +196,8 @@ public:
 	FileAccessPack() {}
 };
 
-// The folders of the mounted paths, read-only. Starts at the tree's root.
+// The folders of the mounted paths, read-only. Starts at the tree's root. Holds a pointer
+// into the registry's tree, so it must not outlive the registry (which lives until shutdown).
 class DirAccessPack : public DirAccess {
 	VXCLASS(DirAccessPack, DirAccess);
 
