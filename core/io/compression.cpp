@@ -65,6 +65,10 @@ int32_t compression_zlib_compress(uint8_t *p_dst, const uint8_t *p_src, int32_t 
 	stream.avail_in = uInt(p_src_size);
 	stream.next_out = p_dst;
 	stream.avail_out = uInt(bound);
+	uint8_t no_input = 0;
+	if (stream.next_in == nullptr) {
+		stream.next_in = &no_input;
+	}
 	const int err = deflate(&stream, Z_FINISH);
 	const int64_t written = int64_t(bound) - stream.avail_out;
 	deflateEnd(&stream);
@@ -79,10 +83,12 @@ int32_t compression_zlib_decompress(uint8_t *p_dst, int32_t p_dst_max_size, cons
 	ERR_FAIL_COND_V(err != 0, -1);
 	stream.next_in = const_cast<Bytef *>(p_src);
 	stream.avail_in = uInt(p_src_size);
-	stream.next_out = p_dst;
-	stream.avail_out = uInt(p_dst_max_size);
+	// zlib refuses a null output even with no room, and an empty block has no buffer.
+	uint8_t no_room = 0;
+	stream.next_out = p_dst != nullptr ? p_dst : &no_room;
+	stream.avail_out = p_dst != nullptr ? uInt(p_dst_max_size) : 0;
 	err = inflate(&stream, Z_FINISH);
-	const int64_t total = int64_t(p_dst_max_size) - stream.avail_out;
+	const int64_t total = int64_t(stream.total_out);
 	inflateEnd(&stream);
 	// 1 is Z_STREAM_END: a stream that stops short of its end is truncated or too large.
 	ERR_FAIL_COND_V(err != 1, -1);
@@ -128,7 +134,9 @@ int32_t compression_fastlz_decompress(uint8_t *p_dst, int32_t p_dst_max_size, co
 		return -1;
 	}
 	const int32_t kept = decoded < p_dst_max_size ? int32_t(decoded) : p_dst_max_size;
-	memcpy(p_dst, scratch, size_t(kept));
+	if (kept > 0) {
+		memcpy(p_dst, scratch, size_t(kept));
+	}
 	return kept;
 }
 

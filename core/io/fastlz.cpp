@@ -104,7 +104,7 @@ int64_t FastLZ::compress_level(int32_t p_level, const uint8_t *p_src, int64_t p_
 	// Every bucket starts at position 0, so the first probes compare against the start.
 	uint32_t table[FASTLZ_HASH_SIZE] = {};
 	const int64_t search_limit = p_length - 13; // No match starts in the last 13 bytes...
-	const int64_t extend_limit = p_length - 4; // ...nor reaches into the last 5.
+	const int64_t extend_limit = p_length - 4;	// ...nor reaches into the last 5.
 	int64_t anchor = 0;
 	int64_t pos = 2;
 	uint8_t *out = p_dst;

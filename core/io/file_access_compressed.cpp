@@ -137,8 +137,8 @@ Error FileAccessCompressed::open_internal(const String &p_path, int32_t p_mode_f
 		return OK;
 	}
 	uint8_t found[4] = {};
-	f->get_buffer(found, 4);
-	if (memcmp(found, magic, 4) != 0) {
+	// A file shorter than the magic is simply not ours; reading it would only warn.
+	if (f->get_length() < 4 || f->get_buffer(found, 4) != 4 || memcmp(found, magic, 4) != 0) {
 		f.unref();
 		return ERR_FILE_UNRECOGNIZED;
 	}

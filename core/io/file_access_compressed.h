@@ -36,8 +36,8 @@ class FileAccessCompressed : public FileAccess {
 	uint64_t write_position = 0;
 	uint64_t write_end = 0; // The highest position written: the future T.
 
-	mutable bool read_eof = false; // A read wanted bytes past the end.
-	mutable bool at_end = false; // The position is T; the next read sets read_eof.
+	mutable bool read_eof = false;			  // A read wanted bytes past the end.
+	mutable bool at_end = false;			  // The position is T; the next read sets read_eof.
 	mutable Vector<uint8_t> compressed_block; // Scratch as large as the largest block.
 	mutable uint32_t read_block = 0;
 	uint32_t block_count = 0;
