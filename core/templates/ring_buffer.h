@@ -9,8 +9,8 @@
 // Threads: none of its own; the owner serialises access.
 
 #include "core/os/error_list.h"
-#include "core/typedefs.h"
 #include "core/templates/vector.h"
+#include "core/typedefs.h"
 
 #include <cstdint>
 #include <cstring>
