@@ -110,16 +110,32 @@ int32_t compression_zstd_compress(uint8_t *p_dst, const uint8_t *p_src, int32_t 
 	return ZSTD_isError(result) || result > size_t(INT32_MAX) ? -1 : int32_t(result);
 }
 
+// Making a decompression context costs more than decoding a 4 KB block, and block-compressed
+// files decode one block per call, so each thread keeps one and resets it before each use.
+struct CompressionZstdThreadContext {
+	ZSTD_DCtx *context = nullptr;
+
+	ZSTD_DCtx *get() {
+		if (context == nullptr) {
+			context = ZSTD_createDCtx();
+		}
+		return context;
+	}
+	~CompressionZstdThreadContext() { ZSTD_freeDCtx(context); }
+};
+
+thread_local CompressionZstdThreadContext compression_zstd_thread_context;
+
 int32_t compression_zstd_decompress(uint8_t *p_dst, int32_t p_dst_max_size, const uint8_t *p_src, int32_t p_src_size) {
-	ZSTD_DCtx *context = ZSTD_createDCtx();
+	ZSTD_DCtx *context = compression_zstd_thread_context.get();
 	if (context == nullptr) {
 		return -1;
 	}
+	ZSTD_DCtx_reset(context, ZSTD_reset_session_and_parameters);
 	if (Compression::zstd_long_distance_matching) {
 		ZSTD_DCtx_setParameter(context, ZSTD_d_windowLogMax, Compression::zstd_window_log_size);
 	}
 	const size_t result = ZSTD_decompressDCtx(context, p_dst, size_t(p_dst_max_size), p_src, size_t(p_src_size));
-	ZSTD_freeDCtx(context);
 	return ZSTD_isError(result) ? -1 : int32_t(result);
 }
 

@@ -119,7 +119,7 @@ Error FileAccessCompressed::open_internal(const String &p_path, int32_t p_mode_f
 	if (write) {
 		// Refused before the lower file is opened, so nothing is truncated for a file that
 		// could only come out corrupt.
-		ERR_FAIL_COND_V_MSG(!compressed_file_can_write(mode), ERR_UNAVAILABLE, vformat("Can't write compressed file '%s': compression mode %d can only be read.", p_path, int32_t(mode)));
+		ERR_FAIL_COND_V_MSG(!compressed_file_can_write(mode), ERR_UNAVAILABLE, vformat("Can't write compressed file '%s' in compression mode %d: that mode cannot compress (Brotli is read-only).", p_path, int32_t(mode)));
 		ERR_FAIL_COND_V_MSG(block_size == 0 || block_size > MAX_BLOCK_SIZE, ERR_UNCONFIGURED, vformat("Can't write compressed file '%s': configure a block size between 1 and %d bytes first.", p_path, int64_t(MAX_BLOCK_SIZE)));
 	}
 	Error err = OK;

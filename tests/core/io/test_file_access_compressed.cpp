@@ -221,7 +221,7 @@ TEST(FileAccessCompressed, RefusesAtOpenWhatCouldOnlyComeOutCorrupt) {
 	ErrorCapture capture;
 	// Brotli can only be read: the existing file is not even truncated.
 	EXPECT_EQ(compressed_file(Compression::MODE_BROTLI)->reopen(path, FileAccess::WRITE), ERR_UNAVAILABLE);
-	EXPECT_EQ(capture.last().message, "Can't write compressed file '" + std::string(path.utf8().get_data()) + "': compression mode 4 can only be read.");
+	EXPECT_EQ(capture.last().message, "Can't write compressed file '" + std::string(path.utf8().get_data()) + "' in compression mode 4: that mode cannot compress (Brotli is read-only).");
 	Ref<FileAccessCompressed> unconfigured;
 	unconfigured.instantiate();
 	EXPECT_EQ(unconfigured->reopen(path, FileAccess::WRITE), ERR_UNCONFIGURED);
