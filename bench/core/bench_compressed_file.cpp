@@ -58,7 +58,7 @@ void put_bench_u32(std::vector<uint8_t> &r_out, uint32_t p_value) {
 }
 
 struct BenchBlocks {
-	std::vector<uint8_t> file; // The whole block-compressed file.
+	std::vector<uint8_t> file;					   // The whole block-compressed file.
 	std::vector<std::pair<size_t, size_t>> blocks; // Offset and size of each block in it.
 };
 

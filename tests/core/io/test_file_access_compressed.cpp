@@ -45,7 +45,7 @@ uint32_t le32(const std::vector<uint8_t> &p_bytes, size_t p_at) {
 
 void put32(std::vector<uint8_t> &r_bytes, size_t p_at, uint32_t p_value) {
 	for (int32_t i = 0; i < 4; i++) {
-		r_bytes[p_at + i] = uint8_t(p_value >> (8 * i));
+		r_bytes.at(p_at + i) = uint8_t(p_value >> (8 * i));
 	}
 }
 
