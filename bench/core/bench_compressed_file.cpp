@@ -5,7 +5,8 @@
 // included, output to /dev/null). The data is text-like with incompressible stretches.
 //
 // The engine reads through a memory file, so no disk time is counted on its side; the
-// command's figure includes its own file read from the page cache.
+// command's figure includes its own file read from the page cache. Rates are over wall
+// time, since the command's work happens in another process.
 
 #include "core/io/compression.h"
 #include "core/io/file_access_compressed.h"
@@ -133,7 +134,7 @@ void BM_CompressedFileReadZstd(benchmark::State &state) {
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BENCH_PLAIN_SIZE));
 	state.counters["compressed_MB"] = double(image.file.size()) / 1e6;
 }
-BENCHMARK(BM_CompressedFileReadZstd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressedFileReadZstd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ZstdLibraryOneCall(benchmark::State &state) {
 	const std::vector<uint8_t> &frame = compressed_bench_frame();
@@ -149,7 +150,7 @@ void BM_ZstdLibraryOneCall(benchmark::State &state) {
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BENCH_PLAIN_SIZE));
 	state.counters["compressed_MB"] = double(frame.size()) / 1e6;
 }
-BENCHMARK(BM_ZstdLibraryOneCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZstdLibraryOneCall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ZstdLibrarySameBlocks(benchmark::State &state) {
 	const BenchBlocks &image = compressed_bench_file();
@@ -169,7 +170,7 @@ void BM_ZstdLibrarySameBlocks(benchmark::State &state) {
 	ZSTD_freeDCtx(context);
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BENCH_PLAIN_SIZE));
 }
-BENCHMARK(BM_ZstdLibrarySameBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZstdLibrarySameBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ZstdCommand(benchmark::State &state) {
 	if (std::system("command -v zstd >/dev/null 2>&1") != 0) {
@@ -192,6 +193,6 @@ void BM_ZstdCommand(benchmark::State &state) {
 	std::remove(path.c_str());
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BENCH_PLAIN_SIZE));
 }
-BENCHMARK(BM_ZstdCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZstdCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
