@@ -9,6 +9,7 @@
 #include "core/io/file_access.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/io/file_access_compressed.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/file_access_pack.h"
 #include "core/os/error_macros.h"
@@ -257,14 +258,20 @@ Ref<FileAccess> FileAccess::_open_encrypted_with_pass(const String &p_path, Mode
 	});
 }
 
-// The compressed accessor comes with the compression layer; until then the script form
-// answers that the service is unavailable rather than hand back a plain file.
+Ref<FileAccess> FileAccess::open_compressed(const String &p_path, ModeFlags p_mode_flags, CompressionMode p_compress_mode, Error *r_error) {
+	Ref<FileAccessCompressed> file;
+	file.instantiate();
+	file->configure("VCPF", Compression::Mode(p_compress_mode));
+	Ref<FileAccess> access = file;
+	const Error err = access->reopen(p_path, p_mode_flags);
+	if (r_error != nullptr) {
+		*r_error = err;
+	}
+	return err == OK ? access : Ref<FileAccess>();
+}
+
 Ref<FileAccess> FileAccess::_open_compressed(const String &p_path, ModeFlags p_mode_flags, CompressionMode p_compress_mode) {
-	(void)p_path;
-	(void)p_mode_flags;
-	(void)p_compress_mode;
-	last_file_open_error = ERR_UNAVAILABLE;
-	return Ref<FileAccess>();
+	return open_compressed(p_path, p_mode_flags, p_compress_mode, &last_file_open_error);
 }
 
 Ref<FileAccess> FileAccess::_create_temp(int32_t p_mode_flags, const String &p_prefix, const String &p_extension, bool p_keep) {
