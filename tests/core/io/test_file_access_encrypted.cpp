@@ -16,7 +16,7 @@ using file_access_test_helpers::MemoryFile;
 
 namespace {
 
-Vector<uint8_t> bytes_of(std::initializer_list<uint8_t> p_bytes) {
+Vector<uint8_t> encrypted_bytes_of(std::initializer_list<uint8_t> p_bytes) {
 	Vector<uint8_t> out;
 	for (uint8_t b : p_bytes) {
 		out.push_back(b);
@@ -115,7 +115,7 @@ TEST(FileAccessEncrypted, RefusesWrongKeysMagicsAndLengths) {
 	std::vector<uint8_t> cut(block.begin(), block.end() - 1);
 	ErrorCapture errors;
 	EXPECT_EQ(decrypt(cut, key, true), ERR_FILE_CORRUPT);
-	EXPECT_EQ(decrypt(block, bytes_of({ 1, 2, 3 }), true), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(decrypt(block, encrypted_bytes_of({ 1, 2, 3 }), true), ERR_INVALID_PARAMETER);
 }
 
 TEST(FileAccessEncrypted, PasswordsAndIVs) {
@@ -144,7 +144,7 @@ TEST(FileAccessEncrypted, PasswordsAndIVs) {
 	ErrorCapture errors;
 	Ref<FileAccessEncrypted> bad_iv;
 	bad_iv.instantiate();
-	EXPECT_EQ(bad_iv->open_and_parse(out.file, key, FileAccessEncrypted::MODE_WRITE_AES256, true, bytes_of({ 1 })), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(bad_iv->open_and_parse(out.file, key, FileAccessEncrypted::MODE_WRITE_AES256, true, encrypted_bytes_of({ 1 })), ERR_INVALID_PARAMETER);
 }
 
 TEST(FileAccessEncrypted, ReadingStopsAtTheEndAndOneBaseAtATime) {
