@@ -5,6 +5,7 @@
 #
 #   Mbed TLS    from the `mbedtls` source package (apt-get source)
 #   GoogleTest  from /usr/src/googletest (package `googletest`), for the test executables
+#   Clipper     from the `libpolyclipping` source package (apt-get source), static
 #   zlib        needs no build: package libz-mingw-w64-dev installs it for the cross compiler
 #
 # The cache root is $VEXON_DEPS_CACHE, by default ~/.cache/vexon/deps. Prints nothing
@@ -92,8 +93,36 @@ build_mbedtls() {
 	rm -rf "$work"
 }
 
+# Clipper 1 is one source file whose CMake script installs only a shared library, so it is
+# compiled and archived here directly, into the same include/lib layout as the others.
+build_polyclipping() {
+	local version dest work
+	version="$(deb_version libpolyclipping-dev)"
+	dest="$cache/polyclipping-$version"
+	[ -f "$dest/.done" ] && return 0
+	enable_source_entries
+	work="$(mktemp -d)"
+	(cd "$work" && apt-get source -qq "libpolyclipping=$version" >/dev/null 2>&1) || {
+		echo "deps: could not fetch the libpolyclipping $version source package" >&2
+		exit 1
+	}
+	local src
+	src="$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'libpolyclipping-*' | head -1)/cpp"
+	echo "deps: building polyclipping for Windows"
+	rm -rf "$dest.partial"
+	mkdir -p "$dest.partial/include/polyclipping" "$dest.partial/lib"
+	x86_64-w64-mingw32-g++-posix -O2 -std=c++17 -c "$src/clipper.cpp" -o "$work/clipper.o"
+	x86_64-w64-mingw32-ar rcs "$dest.partial/lib/libpolyclipping.a" "$work/clipper.o"
+	cp "$src/clipper.hpp" "$dest.partial/include/polyclipping/"
+	rm -rf "$dest"
+	mv "$dest.partial" "$dest"
+	touch "$dest/.done"
+	rm -rf "$work"
+}
+
 build_googletest
 build_mbedtls
+build_polyclipping
 
 # Tell the caller where the entries are, for the Windows CMake configuration.
-echo "$cache/googletest-$(deb_version googletest);$cache/mbedtls-$(deb_version libmbedtls-dev)" >"$cache/prefix-path"
+echo "$cache/googletest-$(deb_version googletest);$cache/mbedtls-$(deb_version libmbedtls-dev);$cache/polyclipping-$(deb_version libpolyclipping-dev)" >"$cache/prefix-path"

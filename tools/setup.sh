@@ -16,6 +16,8 @@ packages=(
 	mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
 	wine wine64 xvfb dpkg-dev
 	zlib1g-dev libmbedtls-dev
+	# Polygon clipping and offsetting (Clipper 1).
+	libpolyclipping-dev
 	# tools/fuzz.sh: clang, its libFuzzer and sanitizer runtimes, and llvm-symbolizer for stacks.
 	clang libclang-rt-dev llvm
 )
