@@ -15,7 +15,7 @@
 
 struct Fixed128 {
 	uint64_t lo = 0; // Fraction: bits 0..63 of N, in units of 2^-64.
-	int64_t hi = 0; // Integer part: bits 64..127 of N.
+	int64_t hi = 0;	 // Integer part: bits 64..127 of N.
 
 	static constexpr Fixed128 make(int64_t p_hi, uint64_t p_lo) {
 		Fixed128 f;

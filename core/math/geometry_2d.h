@@ -31,7 +31,7 @@ public:
 	};
 	enum PolyEndType : int32_t {
 		END_POLYGON = 0, // Closed polygon; for polylines use END_JOINED.
-		END_JOINED = 1, // A polyline closed back to its start, offset on both sides.
+		END_JOINED = 1,	 // A polyline closed back to its start, offset on both sides.
 		END_BUTT = 2,
 		END_SQUARE = 3,
 		END_ROUND = 4,
