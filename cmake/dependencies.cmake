@@ -55,6 +55,13 @@ add_library(vexon_thirdparty_minizip INTERFACE)
 target_include_directories(vexon_thirdparty_minizip SYSTEM INTERFACE ${VEXON_MINIZIP_INCLUDE})
 target_link_libraries(vexon_thirdparty_minizip INTERFACE ${VEXON_MINIZIP_LIB} vexon_thirdparty_zlib)
 
+# Clipper 1: the boolean operations and offsetting of 2D polygons (Geometry2D).
+find_library(VEXON_POLYCLIPPING_LIB NAMES polyclipping REQUIRED)
+find_path(VEXON_POLYCLIPPING_INCLUDE polyclipping/clipper.hpp REQUIRED)
+add_library(vexon_thirdparty_polyclipping INTERFACE)
+target_include_directories(vexon_thirdparty_polyclipping SYSTEM INTERFACE ${VEXON_POLYCLIPPING_INCLUDE})
+target_link_libraries(vexon_thirdparty_polyclipping INTERFACE ${VEXON_POLYCLIPPING_LIB})
+
 if(VEXON_BUILD_TESTS)
 	find_package(GTest REQUIRED)
 endif()

@@ -9,6 +9,7 @@
 #   minizip     from the `minizip` source package (four C files, compiled here directly
 #               because its autotools build expects to sit inside a zlib tree)
 #   GoogleTest  from /usr/src/googletest (package `googletest`), for the test executables
+#   Clipper     from the `libpolyclipping` source package (apt-get source), static
 #   zlib        needs no build: package libz-mingw-w64-dev installs it for the cross compiler
 #
 # Each cache entry is named after the version of the host's -dev package, so the Windows
@@ -172,11 +173,34 @@ build_minizip() {
 	rm -rf "$work"
 }
 
+# Clipper 1 is one source file whose CMake script installs only a shared library, so it is
+# compiled and archived here directly, into the same include/lib layout as the others.
+build_polyclipping() {
+	local version dest work
+	version="$(deb_version libpolyclipping-dev)"
+	dest="$cache/polyclipping-$version"
+	[ -f "$dest/.done" ] && return 0
+	work="$(mktemp -d)"
+	local src
+	src="$(fetch_source libpolyclipping-dev "$work")/cpp"
+	echo "deps: building polyclipping for Windows"
+	rm -rf "$dest.partial"
+	mkdir -p "$dest.partial/include/polyclipping" "$dest.partial/lib"
+	x86_64-w64-mingw32-g++-posix -O2 -std=c++17 -c "$src/clipper.cpp" -o "$work/clipper.o"
+	x86_64-w64-mingw32-ar rcs "$dest.partial/lib/libpolyclipping.a" "$work/clipper.o"
+	cp "$src/clipper.hpp" "$dest.partial/include/polyclipping/"
+	rm -rf "$dest"
+	mv "$dest.partial" "$dest"
+	touch "$dest/.done"
+	rm -rf "$work"
+}
+
 build_googletest
 build_mbedtls
 build_zstd
 build_brotli
 build_minizip
+build_polyclipping
 
 # Tell the caller where the entries are, for the Windows CMake configuration.
 entries=(
@@ -185,6 +209,7 @@ entries=(
 	"zstd-$(deb_version libzstd-dev)"
 	"brotli-$(deb_version libbrotli-dev)"
 	"minizip-$(deb_version libminizip-dev)"
+	"polyclipping-$(deb_version libpolyclipping-dev)"
 )
 prefix=""
 for entry in "${entries[@]}"; do
