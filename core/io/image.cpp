@@ -261,18 +261,21 @@ Ref<Image> Image::create_from_data(int32_t p_width, int32_t p_height, bool p_use
 	return image;
 }
 
-bool Image::_check_shape(int64_t p_width, int64_t p_height, Format p_format) {
-	ERR_FAIL_COND_V_MSG(p_width <= 0, false, vformat("The Image width specified (%d pixels) must be greater than 0 pixels.", p_width));
-	ERR_FAIL_COND_V_MSG(p_height <= 0, false, vformat("The Image height specified (%d pixels) must be greater than 0 pixels.", p_height));
-	ERR_FAIL_COND_V_MSG(p_width > MAX_WIDTH, false, vformat("The Image width specified (%d pixels) cannot be greater than %d pixels.", p_width, MAX_WIDTH));
-	ERR_FAIL_COND_V_MSG(p_height > MAX_HEIGHT, false, vformat("The Image height specified (%d pixels) cannot be greater than %d pixels.", p_height, MAX_HEIGHT));
-	ERR_FAIL_COND_V_MSG(p_width * p_height > MAX_PIXELS, false, vformat("Too many pixels for Image. Maximum is %dx%d = %d pixels.", MAX_WIDTH, MAX_HEIGHT, MAX_PIXELS));
-	ERR_FAIL_INDEX_V_MSG(p_format, FORMAT_MAX, false, vformat("The Image format specified (%d) is out of range. See Image's Format enum.", p_format));
-	return true;
+void Image::_check_shape(int64_t p_width, int64_t p_height, Format p_format, bool &r_ok) {
+	r_ok = false;
+	ERR_FAIL_COND_MSG(p_width <= 0, vformat("The Image width specified (%d pixels) must be greater than 0 pixels.", p_width));
+	ERR_FAIL_COND_MSG(p_height <= 0, vformat("The Image height specified (%d pixels) must be greater than 0 pixels.", p_height));
+	ERR_FAIL_COND_MSG(p_width > MAX_WIDTH, vformat("The Image width specified (%d pixels) cannot be greater than %d pixels.", p_width, MAX_WIDTH));
+	ERR_FAIL_COND_MSG(p_height > MAX_HEIGHT, vformat("The Image height specified (%d pixels) cannot be greater than %d pixels.", p_height, MAX_HEIGHT));
+	ERR_FAIL_COND_MSG(p_width * p_height > MAX_PIXELS, vformat("Too many pixels for Image. Maximum is %dx%d = %d pixels.", MAX_WIDTH, MAX_HEIGHT, MAX_PIXELS));
+	ERR_FAIL_INDEX_MSG(p_format, FORMAT_MAX, vformat("The Image format specified (%d) is out of range. See Image's Format enum.", p_format));
+	r_ok = true;
 }
 
 void Image::initialize_data(int32_t p_width, int32_t p_height, bool p_use_mipmaps, Format p_format) {
-	if (!_check_shape(p_width, p_height, p_format)) {
+	bool shape_ok;
+	_check_shape(p_width, p_height, p_format, shape_ok);
+	if (!shape_ok) {
 		return;
 	}
 	const int64_t size = get_data_size_for(p_width, p_height, p_format, p_use_mipmaps);
@@ -286,7 +289,9 @@ void Image::initialize_data(int32_t p_width, int32_t p_height, bool p_use_mipmap
 }
 
 void Image::initialize_data(int32_t p_width, int32_t p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data) {
-	if (!_check_shape(p_width, p_height, p_format)) {
+	bool shape_ok;
+	_check_shape(p_width, p_height, p_format, shape_ok);
+	if (!shape_ok) {
 		return;
 	}
 	const int64_t size = get_data_size_for(p_width, p_height, p_format, p_use_mipmaps);

@@ -132,9 +132,9 @@ private:
 	static int64_t _walk_levels(int32_t p_width, int32_t p_height, Format p_format, int32_t p_last_level, int32_t *r_level_width = nullptr, int32_t *r_level_height = nullptr);
 	// The member form: halvings clamp to the format's minimum size, not to 1.
 	void _get_mipmap_offset_and_size(int32_t p_mipmap, int64_t &r_offset, int32_t &r_width, int32_t &r_height) const;
-	// The six shape checks of initialize_data, each reported; true when all pass.
+	// The six shape checks of initialize_data, each reported; r_ok is true when all pass.
 	// Widened so that the pixel-count check multiplies in 64 bits.
-	static bool _check_shape(int64_t p_width, int64_t p_height, Format p_format);
+	static void _check_shape(int64_t p_width, int64_t p_height, Format p_format, bool &r_ok);
 	static bool _can_modify(Format p_format) { return p_format <= FORMAT_RGBE9995; }
 
 	// The pixel codec pair: pixel p_index of a level that starts at p_ptr.

@@ -136,10 +136,10 @@ void image_downsample_2x2_color(Image::Format p_format, const uint8_t *p_src, ui
 
 // One level from the level above, with the format's kernel.
 void image_downsample_level(Image::Format p_format, bool p_renormalize, const uint8_t *p_src, uint8_t *p_dst, uint32_t p_width, uint32_t p_height) {
-#define VEXON_IMAGE_DOWNSAMPLE(m_type, m_channels, m_average, m_renormalize_func)                                                                                              \
-	if (p_renormalize) {                                                                                                                                                         \
-		image_downsample_2x2<m_type, m_channels, true, m_average, m_renormalize_func>(reinterpret_cast<const m_type *>(p_src), reinterpret_cast<m_type *>(p_dst), p_width, p_height); \
-	} else {                                                                                                                                                                     \
+#define VEXON_IMAGE_DOWNSAMPLE(m_type, m_channels, m_average, m_renormalize_func)                                                                                                          \
+	if (p_renormalize) {                                                                                                                                                                   \
+		image_downsample_2x2<m_type, m_channels, true, m_average, m_renormalize_func>(reinterpret_cast<const m_type *>(p_src), reinterpret_cast<m_type *>(p_dst), p_width, p_height);      \
+	} else {                                                                                                                                                                               \
 		image_downsample_2x2<m_type, m_channels, false, m_average, no_renormalize<m_type>>(reinterpret_cast<const m_type *>(p_src), reinterpret_cast<m_type *>(p_dst), p_width, p_height); \
 	}
 	switch (p_format) {
