@@ -64,9 +64,9 @@ TEST(Image, DataSizesFollowTheLevelWalk) {
 	const Row rows[] = {
 		{ 5, 3, Image::FORMAT_RGBA8, true, 72 }, // 5x3, 2x1, 1x1
 		{ 5, 3, Image::FORMAT_RGBA8, false, 60 },
-		{ 1, 1, Image::FORMAT_RGBA8, true, 4 }, // No level below 1x1.
+		{ 1, 1, Image::FORMAT_RGBA8, true, 4 },	   // No level below 1x1.
 		{ 16, 16, Image::FORMAT_DXT1, true, 184 }, // 128 + 32 + 8 + 8 + 8
-		{ 1, 1, Image::FORMAT_DXT5, false, 16 }, // One whole block.
+		{ 1, 1, Image::FORMAT_DXT5, false, 16 },   // One whole block.
 		{ 8, 8, Image::FORMAT_ASTC_8x8, false, 16 },
 		{ 8, 8, Image::FORMAT_ASTC_8x8_HDR, false, 16 },
 		{ 4, 4, Image::FORMAT_RGBF, true, 252 },

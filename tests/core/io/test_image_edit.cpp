@@ -256,7 +256,7 @@ TEST(ImageEdit, FixAlphaEdgesBleedsTheNearestOpaqueColour) {
 	image->set_pixel(9, 5, Color(0, 1, 0, 1));
 	image->fix_alpha_edges();
 	EXPECT_EQ(image_test_pixel(image, 1, 1), (std::vector<uint8_t>{ 255, 0, 0, 0 })); // Window edge.
-	EXPECT_EQ(image_test_pixel(image, 0, 0), (std::vector<uint8_t>{ 0, 0, 0, 0 })); // Outside it.
+	EXPECT_EQ(image_test_pixel(image, 0, 0), (std::vector<uint8_t>{ 0, 0, 0, 0 }));	  // Outside it.
 	EXPECT_EQ(image_test_pixel(image, 6, 5), (std::vector<uint8_t>{ 255, 0, 0, 0 }));
 	EXPECT_EQ(image_test_pixel(image, 8, 5), (std::vector<uint8_t>{ 0, 255, 0, 0 }));
 	EXPECT_EQ(image_test_pixel(image, 7, 5), (std::vector<uint8_t>{ 255, 0, 0, 0 })); // A tie: first found.
