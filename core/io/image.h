@@ -179,6 +179,7 @@ public:
 	bool has_mipmaps() const { return mipmaps; }
 	// Null for an empty image; makes the buffer unique first.
 	uint8_t *ptrw();
+	// The first pixel byte for reading, without a copy of the buffer.
 	const uint8_t *ptr() const { return data.ptr(); }
 
 	int32_t get_mipmap_count() const;

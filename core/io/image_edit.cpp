@@ -491,6 +491,20 @@ void Image::adjust_bcs(float p_brightness, float p_contrast, float p_saturation)
 	}
 }
 
+namespace {
+
+// A unit component as a byte, by its integer part. Heights that are not finite make NaN
+// normals; those store 0 instead of an undefined conversion.
+uint8_t image_normal_byte(float p_component) {
+	const float v = p_component * 127.5f + 127.5f;
+	if (!(v > 0.0f)) {
+		return 0;
+	}
+	return v >= 255.0f ? 255 : uint8_t(int32_t(v));
+}
+
+} // namespace
+
 void Image::bump_map_to_normal_map(float p_bump_scale) {
 	ERR_FAIL_COND(!_can_modify(format));
 	clear_mipmaps();
@@ -516,9 +530,9 @@ void Image::bump_map_to_normal_map(float p_bump_scale) {
 			const float v = (here - below) * p_bump_scale;
 			const Vector3 normal = Vector3(-u, -v, 1.0f).normalized();
 			uint8_t *out = wp + (int64_t(y) * width + x) * 4;
-			out[0] = uint8_t(int32_t(normal.x * 127.5f + 127.5f));
-			out[1] = uint8_t(int32_t(normal.y * 127.5f + 127.5f));
-			out[2] = uint8_t(int32_t(normal.z * 127.5f + 127.5f));
+			out[0] = image_normal_byte(normal.x);
+			out[1] = image_normal_byte(normal.y);
+			out[2] = image_normal_byte(normal.z);
 			out[3] = 255;
 		}
 	}

@@ -292,6 +292,11 @@ TEST(ImageEdit, NormalMaps) {
 	ramp->bump_map_to_normal_map();
 	EXPECT_EQ(image_test_data(ramp), (std::vector<uint8_t>{ 37, 127, 217, 255, 217, 127, 217, 255 }));
 
+	// Heights that are not finite give NaN normals, stored as 0.
+	Ref<Image> infinite = image_test_make(1, 1, Image::FORMAT_RF, { 0, 0, 0x80, 0x7F });
+	infinite->bump_map_to_normal_map();
+	EXPECT_EQ(image_test_data(infinite), (std::vector<uint8_t>{ 0, 0, 0, 255 }));
+
 	ErrorCapture capture;
 	Ref<Image> empty;
 	empty.instantiate();
