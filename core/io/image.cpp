@@ -221,6 +221,7 @@ void Image::get_mipmap_range_and_dims(int32_t p_mipmap, int64_t &r_ofs, int64_t 
 }
 
 Ref<Image> Image::get_mipmap_as_image(int32_t p_mipmap) const {
+	ERR_FAIL_COND_V(data.is_empty(), Ref<Image>());
 	ERR_FAIL_INDEX_V(p_mipmap, get_mipmap_count() + 1, Ref<Image>());
 	int64_t ofs, size;
 	int32_t w, h;

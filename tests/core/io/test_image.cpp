@@ -124,7 +124,10 @@ TEST(Image, MipmapOffsetsStaticAndMember) {
 	rgba->get_mipmap_range(3, ofs, size);
 	EXPECT_EQ(size, 0);
 	EXPECT_TRUE(rgba->get_mipmap_as_image(3).is_null());
-	EXPECT_EQ(capture.count(), 2u);
+	Ref<Image> empty;
+	empty.instantiate();
+	EXPECT_TRUE(empty->get_mipmap_as_image(0).is_null());
+	EXPECT_EQ(capture.count(), 3u);
 }
 
 TEST(Image, CreationChecksRefuseBadShapes) {
