@@ -8,17 +8,17 @@
 // nothing else, collinear points a chain of edges with two-sided "faces", coplanar points
 // a flat polygon with a face on each side.
 
-#include "core/os/error_list.h"
 #include "core/math/geometry_3d.h"
+#include "core/os/error_list.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
 
 class ConvexHullComputer {
 public:
 	struct Edge {
-		int32_t next_offset = 0; // To the next edge leaving the same source vertex.
+		int32_t next_offset = 0;	// To the next edge leaving the same source vertex.
 		int32_t reverse_offset = 0; // +1 for the first edge of a twin pair, -1 for the second.
-		int32_t target = 0; // Index of the vertex the edge points to.
+		int32_t target = 0;			// Index of the vertex the edge points to.
 
 		const Edge *get_next_edge_of_vertex() const { return this + next_offset; }
 		const Edge *get_reverse_edge() const { return this + reverse_offset; }
@@ -29,7 +29,7 @@ public:
 	};
 
 	LocalVector<Vector3> vertices;
-	LocalVector<Edge> edges; // Twin pairs at consecutive positions.
+	LocalVector<Edge> edges;	// Twin pairs at consecutive positions.
 	LocalVector<int32_t> faces; // One half-edge of each face.
 
 	// Computes the hull of the points into the arrays above. With p_shrink > 0 the faces are

@@ -62,7 +62,7 @@ int32_t Fraction64::compare(const Fraction64 &p_b) const {
 }
 
 Fraction128::Fraction128(int64_t p_value) :
-		denominator(uint64_t(1), 0), plain(true) {
+	denominator(uint64_t(1), 0), plain(true) {
 	sign = p_value > 0 ? 1 : (p_value < 0 ? -1 : 0);
 	numerator = Integer128(magnitude64(p_value), 0);
 }

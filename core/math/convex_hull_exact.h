@@ -21,7 +21,7 @@ struct Point32 {
 
 	Point32() {}
 	Point32(int32_t p_x, int32_t p_y, int32_t p_z) :
-			x(p_x), y(p_y), z(p_z) {}
+		x(p_x), y(p_y), z(p_z) {}
 
 	bool operator==(const Point32 &p_b) const { return x == p_b.x && y == p_b.y && z == p_b.z; }
 	bool operator!=(const Point32 &p_b) const { return !(*this == p_b); }
@@ -41,13 +41,15 @@ struct Vector64 {
 
 	Vector64() {}
 	Vector64(int64_t p_x, int64_t p_y, int64_t p_z) :
-			x(p_x), y(p_y), z(p_z) {}
+		x(p_x), y(p_y), z(p_z) {}
 
 	int64_t dot(const Point32 &p_b) const { return x * p_b.x + y * p_b.y + z * p_b.z; }
 	int64_t dot(const Vector64 &p_b) const { return x * p_b.x + y * p_b.y + z * p_b.z; }
 };
 
-inline int64_t Point32::dot(const Vector64 &p_b) const { return x * p_b.x + y * p_b.y + z * p_b.z; }
+inline int64_t Point32::dot(const Vector64 &p_b) const {
+	return x * p_b.x + y * p_b.y + z * p_b.z;
+}
 inline Vector64 Point32::cross(const Point32 &p_b) const {
 	return Vector64(int64_t(y) * p_b.z - int64_t(z) * p_b.y, int64_t(z) * p_b.x - int64_t(x) * p_b.z, int64_t(x) * p_b.y - int64_t(y) * p_b.x);
 }
@@ -62,9 +64,9 @@ struct Integer128 {
 
 	Integer128() {}
 	Integer128(uint64_t p_low, int64_t p_high) :
-			low(p_low), high(p_high) {}
+		low(p_low), high(p_high) {}
 	explicit Integer128(int64_t p_value) :
-			low(uint64_t(p_value)), high(p_value < 0 ? -1 : 0) {}
+		low(uint64_t(p_value)), high(p_value < 0 ? -1 : 0) {}
 
 	static Integer128 from_native(__int128 p_value) { return Integer128(uint64_t(p_value), int64_t(p_value >> 64)); }
 	__int128 native() const { return __int128((unsigned __int128)uint64_t(high) << 64 | low); }

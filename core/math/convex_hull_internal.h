@@ -128,5 +128,4 @@ private:
 	Vector3 world_direction(const Point32 &p_dir) const;
 	// Moves one face inward, cutting the hull; false when it cannot be moved consistently.
 	bool push_face(Face *p_face, real_t p_amount, LocalVector<Vertex *> &p_stack);
-
 };

@@ -82,9 +82,9 @@ void shrink_take_over_faces(Vertex *p_kept, Vertex *p_removed) {
 using convex_hull_internal::shrink_exact_dot;
 using convex_hull_internal::shrink_face_normal;
 using convex_hull_internal::shrink_init_face;
+using convex_hull_internal::SHRINK_SHIFT_LIMIT;
 using convex_hull_internal::shrink_take_over_faces;
 using convex_hull_internal::shrink_truncate;
-using convex_hull_internal::SHRINK_SHIFT_LIMIT;
 
 real_t ConvexHullInternal::shrink_hull(real_t p_amount, real_t p_clamp) {
 	if (!entry_vertex) {

@@ -31,9 +31,9 @@ public:
 
 		Bounds() {}
 		Bounds(const Vector3 &p_min, const Vector3 &p_max) :
-				min(p_min), max(p_max) {}
+			min(p_min), max(p_max) {}
 		explicit Bounds(const AABB &p_box) :
-				min(p_box.position), max(p_box.position + p_box.size) {}
+			min(p_box.position), max(p_box.position + p_box.size) {}
 
 		Bounds merge(const Bounds &p_b) const;
 		bool contains(const Bounds &p_b) const {
@@ -55,7 +55,7 @@ public:
 		Bounds bounds;
 		Node *parent = nullptr;
 		Node *children[2] = { nullptr, nullptr }; // Both null in a leaf.
-		void *data = nullptr; // The caller's pointer, in a leaf.
+		void *data = nullptr;					  // The caller's pointer, in a leaf.
 
 		bool is_leaf() const { return children[1] == nullptr; }
 		bool is_internal() const { return children[1] != nullptr; }
@@ -79,7 +79,7 @@ private:
 	int32_t lookahead = -1; // How far above the removal point reinsertion starts; < 0: the root.
 	int32_t leaf_count = 0;
 	uint32_t opt_path = 0; // Steers the optimisation passes; one step per pass.
-	uint32_t index = 0; // The owner's number for telling its trees apart.
+	uint32_t index = 0;	   // The owner's number for telling its trees apart.
 
 	Node *create_node(Node *p_parent, void *p_data);
 	Node *create_node_with_bounds(Node *p_parent, const Bounds &p_bounds, void *p_data);

@@ -82,7 +82,7 @@ class MedianSelector {
 
 public:
 	MedianSelector(BVHNode **p_refs, int p_axis) :
-			refs(p_refs), axis(p_axis) {}
+		refs(p_refs), axis(p_axis) {}
 
 	void select(int32_t p_first, int32_t p_last, int32_t p_nth) {
 		int32_t budget = 0;
