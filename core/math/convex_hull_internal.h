@@ -92,6 +92,12 @@ public:
 	// Releases every vertex, edge and face at once, including those still linked.
 	void reset_pools();
 
+	ConvexHullInternal() {}
+	ConvexHullInternal(const ConvexHullInternal &) = delete;
+	ConvexHullInternal &operator=(const ConvexHullInternal &) = delete;
+	// The structure's objects are all still out of their pools; they go back together.
+	~ConvexHullInternal() { reset_pools(); }
+
 	Vertex *entry_vertex = nullptr;
 
 	// Checks the half-edge links of the hull reachable from entry_vertex (twins, rings,

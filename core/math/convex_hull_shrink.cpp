@@ -326,7 +326,7 @@ bool ConvexHullInternal::push_face(Face *p_face, real_t p_amount, LocalVector<Ve
 			v->exact.y = coordinate(p_face->dir0.y, p_face->dir1.y, shifted_origin.y);
 			v->exact.z = coordinate(p_face->dir0.z, p_face->dir1.z, shifted_origin.z);
 			v->exact.denominator = det;
-			v->point = Point32(shrink_truncate(v->exact.xvalue(), INT32_MAX), shrink_truncate(v->exact.yvalue(), INT32_MAX), shrink_truncate(v->exact.zvalue(), INT32_MAX));
+			v->point = Point32(shrink_truncate(v->exact.xvalue(), 1 << 24), shrink_truncate(v->exact.yvalue(), 1 << 24), shrink_truncate(v->exact.zvalue(), 1 << 24));
 			v->point.index = -1;
 			crossing->target = v;
 			v->first_edge = e;

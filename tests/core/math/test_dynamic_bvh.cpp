@@ -194,6 +194,15 @@ TEST(DynamicBVH, InsertUpdateRemoveAndClear) {
 	const DynamicBVH::LeafId second = tree.insert(AABB(Vector3(5, 0, 0), Vector3(1, 1, 1)), reinterpret_cast<void *>(2));
 	EXPECT_TRUE(tree._validate());
 	EXPECT_EQ(tree.get_leaf_count(), 2);
+	// The old leaf became the first child, and queries visit the second child first, so a
+	// query that stops at its first leaf sees the newer one.
+	void *seen = nullptr;
+	auto first_seen = [&seen](void *p_data) {
+		seen = p_data;
+		return true;
+	};
+	tree.query_box(AABB(Vector3(-10, -10, -10), Vector3(30, 30, 30)), first_seen);
+	EXPECT_EQ(seen, reinterpret_cast<void *>(2));
 
 	// Unchanged or approximately unchanged boxes are not moves.
 	EXPECT_FALSE(tree.update(first, a));
