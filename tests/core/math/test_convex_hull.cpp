@@ -292,18 +292,64 @@ TEST(ConvexHull, DegenerateInputs) {
 	}
 }
 
-TEST(ConvexHull, InternalStructureValidates) {
+// Clouds made to be degenerate: coarse lattices (many duplicates and coplanar runs), points
+// on a line or in a plane (axis-aligned, so exact on the grid, and slanted), all in random
+// sizes. Each must give a consistent structure and, when it has volume, a closed hull.
+TEST(ConvexHull, DegenerateCloudsStayConsistent) {
 	RandomPCG rng(99);
-	for (int count : { 1, 2, 3, 4, 7, 64, 500 }) {
+	for (int round = 0; round < 120; round++) {
+		const int count = 1 + int(rng.rand() % 200);
+		const int kind = round % 4;
+		const Vector3 slant(rng.random(-1.0f, 1.0f), rng.random(-1.0f, 1.0f), rng.random(-1.0f, 1.0f));
 		Vector<Vector3> points;
 		for (int i = 0; i < count; i++) {
-			// Coarse coordinates give many duplicates and coplanar runs.
-			points.push_back(Vector3(real_t(rng.rand() % 4), real_t(rng.rand() % 3), real_t(rng.rand() % 5)));
+			const real_t a = real_t(rng.rand() % 4), b = real_t(rng.rand() % 3), c = real_t(rng.rand() % 5);
+			switch (kind) {
+				case 0:
+					points.push_back(Vector3(a, b, c));
+					break;
+				case 1:
+					points.push_back(Vector3(a, 0, c)); // In the plane y = 0.
+					break;
+				case 2:
+					points.push_back(Vector3(0, a * 3 + b, 0)); // On the y axis.
+					break;
+				default:
+					points.push_back(Vector3(1, 2, 3) + slant * a + Vector3(0, 0, 1).cross(slant) * b); // A slanted plane.
+					break;
+			}
 		}
 		ConvexHullInternal hull;
 		hull.build(points.ptr(), count);
-		EXPECT_TRUE(hull._validate()) << count << " points";
-		hull.reset_pools();
+		ASSERT_TRUE(hull._validate()) << "round " << round;
+
+		ErrorCapture capture; // Flat results warn about two-sided faces.
+		Geometry3D::MeshData mesh;
+		ASSERT_EQ(ConvexHullComputer::convex_hull(points, mesh), OK);
+		ASSERT_LE(mesh.vertices.size(), uint32_t(count));
+		for (const CapturedReport &report : capture.reports()) {
+			EXPECT_EQ(report.error, "Too few vertices per face.");
+		}
+		if (kind == 0 && mesh.vertices.size() > 3 && mesh.faces.size() > 2) {
+			expect_closed_hull(points, mesh, 1e-3f);
+		}
+		if (kind == 1) {
+			EXPECT_LE(mesh.faces.size(), 2u);
+		}
+		if (kind == 3) {
+			// Off the grid's axes the rounding thickens the plane into a sliver, whose
+			// corners are still input points.
+			for (const Vector3 &v : mesh.vertices) {
+				real_t nearest = INFINITY;
+				for (const Vector3 &p : points) {
+					nearest = MIN(nearest, v.distance_to(p));
+				}
+				EXPECT_LT(nearest, 1e-3f);
+			}
+		}
+		if (kind == 2) {
+			EXPECT_LE(mesh.vertices.size(), 2u);
+		}
 	}
 }
 
