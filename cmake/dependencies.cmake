@@ -16,6 +16,52 @@ if(WIN32)
 	target_link_libraries(vexon_thirdparty_mbedtls INTERFACE bcrypt)
 endif()
 
+# The Windows build links every library statically, but zlib and Brotli come with import
+# libraries beside their archives, so there the archives are asked for by file name.
+if(WIN32)
+	set(vexon_zlib_names libz.a)
+	set(vexon_brotlidec_names libbrotlidec-static.a)
+	set(vexon_brotlicommon_names libbrotlicommon-static.a)
+else()
+	set(vexon_zlib_names z)
+	set(vexon_brotlidec_names brotlidec)
+	set(vexon_brotlicommon_names brotlicommon)
+endif()
+
+find_library(VEXON_ZLIB_LIB NAMES ${vexon_zlib_names} REQUIRED)
+find_path(VEXON_ZLIB_INCLUDE zlib.h REQUIRED)
+add_library(vexon_thirdparty_zlib INTERFACE)
+target_include_directories(vexon_thirdparty_zlib SYSTEM INTERFACE ${VEXON_ZLIB_INCLUDE})
+target_link_libraries(vexon_thirdparty_zlib INTERFACE ${VEXON_ZLIB_LIB})
+
+find_library(VEXON_ZSTD_LIB NAMES zstd REQUIRED)
+find_path(VEXON_ZSTD_INCLUDE zstd.h REQUIRED)
+add_library(vexon_thirdparty_zstd INTERFACE)
+target_include_directories(vexon_thirdparty_zstd SYSTEM INTERFACE ${VEXON_ZSTD_INCLUDE})
+target_link_libraries(vexon_thirdparty_zstd INTERFACE ${VEXON_ZSTD_LIB})
+
+# Only the decoder: the engine never writes Brotli.
+find_library(VEXON_BROTLIDEC_LIB NAMES ${vexon_brotlidec_names} REQUIRED)
+find_library(VEXON_BROTLICOMMON_LIB NAMES ${vexon_brotlicommon_names} REQUIRED)
+find_path(VEXON_BROTLI_INCLUDE brotli/decode.h REQUIRED)
+add_library(vexon_thirdparty_brotli INTERFACE)
+target_include_directories(vexon_thirdparty_brotli SYSTEM INTERFACE ${VEXON_BROTLI_INCLUDE})
+target_link_libraries(vexon_thirdparty_brotli INTERFACE ${VEXON_BROTLIDEC_LIB} ${VEXON_BROTLICOMMON_LIB})
+
+# Zip archives, read and written through zlib.
+find_library(VEXON_MINIZIP_LIB NAMES minizip REQUIRED)
+find_path(VEXON_MINIZIP_INCLUDE minizip/unzip.h REQUIRED)
+add_library(vexon_thirdparty_minizip INTERFACE)
+target_include_directories(vexon_thirdparty_minizip SYSTEM INTERFACE ${VEXON_MINIZIP_INCLUDE})
+target_link_libraries(vexon_thirdparty_minizip INTERFACE ${VEXON_MINIZIP_LIB} vexon_thirdparty_zlib)
+
+# Clipper 1: the boolean operations and offsetting of 2D polygons (Geometry2D).
+find_library(VEXON_POLYCLIPPING_LIB NAMES polyclipping REQUIRED)
+find_path(VEXON_POLYCLIPPING_INCLUDE polyclipping/clipper.hpp REQUIRED)
+add_library(vexon_thirdparty_polyclipping INTERFACE)
+target_include_directories(vexon_thirdparty_polyclipping SYSTEM INTERFACE ${VEXON_POLYCLIPPING_INCLUDE})
+target_link_libraries(vexon_thirdparty_polyclipping INTERFACE ${VEXON_POLYCLIPPING_LIB})
+
 if(VEXON_BUILD_TESTS)
 	find_package(GTest REQUIRED)
 endif()

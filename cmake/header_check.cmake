@@ -22,6 +22,7 @@ endforeach()
 add_library(vexon_header_check OBJECT ${vexon_header_check_sources})
 target_include_directories(vexon_header_check PRIVATE ${CMAKE_SOURCE_DIR})
 # The headers see what their library's users see: the third-party include folders.
-target_link_libraries(vexon_header_check PRIVATE vexon_thirdparty_mbedtls)
+target_link_libraries(vexon_header_check PRIVATE vexon_thirdparty_mbedtls vexon_thirdparty_zlib
+	vexon_thirdparty_zstd vexon_thirdparty_brotli vexon_thirdparty_minizip)
 target_compile_options(vexon_header_check PRIVATE -fno-sanitize=all)
 set_target_properties(vexon_header_check PROPERTIES UNITY_BUILD OFF)

@@ -4,8 +4,16 @@
 # by its Debian version, so a cache entry is reused until Debian ships a new version.
 #
 #   Mbed TLS    from the `mbedtls` source package (apt-get source)
+#   Zstandard   from the `libzstd` source package (its CMake build)
+#   Brotli      from the `brotli` source package (its CMake build; the engine links the decoder)
+#   minizip     from the `minizip` source package (four C files, compiled here directly
+#               because its autotools build expects to sit inside a zlib tree)
 #   GoogleTest  from /usr/src/googletest (package `googletest`), for the test executables
+#   Clipper     from the `libpolyclipping` source package (apt-get source), static
 #   zlib        needs no build: package libz-mingw-w64-dev installs it for the cross compiler
+#
+# Each cache entry is named after the version of the host's -dev package, so the Windows
+# and host builds link the same release.
 #
 # The cache root is $VEXON_DEPS_CACHE, by default ~/.cache/vexon/deps. Prints nothing
 # when every library is already cached.
@@ -72,19 +80,40 @@ build_googletest() {
 	touch "$dest/.done"
 }
 
+# The source package that built a host -dev package, at the version installed.
+source_of() {
+	dpkg-query -W -f='${source:Package}=${source:Version}' "$1"
+}
+
+# Unpacks the source package behind a host -dev package into the folder $2 and prints the
+# path of the unpacked tree. The exact version is asked for first; when the archive no
+# longer serves it (a security update whose sources were not mirrored), the release's own
+# version of the same package is taken, which only differs by that update's patches.
+fetch_source() {
+	local dev="$1" work="$2" wanted name
+	wanted="$(source_of "$dev")"
+	name="${wanted%%=*}"
+	enable_source_entries
+	if ! (cd "$work" && apt-get source -qq "$wanted" >/dev/null 2>&1); then
+		local codename
+		codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+		rm -rf "${work:?}"/*
+		(cd "$work" && apt-get source -qq "$name/$codename" >/dev/null 2>&1) || {
+			echo "deps: could not fetch the $wanted source package" >&2
+			exit 1
+		}
+		echo "deps: $wanted is not served; building $name from $codename instead" >&2
+	fi
+	find "$work" -maxdepth 1 -mindepth 1 -type d -name "$name-*" | head -1
+}
+
 build_mbedtls() {
-	local version dest work
+	local version dest work src
 	version="$(deb_version libmbedtls-dev)"
 	dest="$cache/mbedtls-$version"
 	[ -f "$dest/.done" ] && return 0
-	enable_source_entries
 	work="$(mktemp -d)"
-	(cd "$work" && apt-get source -qq "mbedtls=$version" >/dev/null 2>&1) || {
-		echo "deps: could not fetch the mbedtls $version source package" >&2
-		exit 1
-	}
-	local src
-	src="$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'mbedtls-*' | head -1)"
+	src="$(fetch_source libmbedtls-dev "$work")"
 	cmake_install mbedtls "$src" "$dest" \
 		-DENABLE_TESTING=OFF -DENABLE_PROGRAMS=OFF -DMBEDTLS_FATAL_WARNINGS=OFF \
 		-DUSE_SHARED_MBEDTLS_LIBRARY=OFF -DUSE_STATIC_MBEDTLS_LIBRARY=ON
@@ -92,8 +121,98 @@ build_mbedtls() {
 	rm -rf "$work"
 }
 
+build_zstd() {
+	local version dest work src
+	version="$(deb_version libzstd-dev)"
+	dest="$cache/zstd-$version"
+	[ -f "$dest/.done" ] && return 0
+	work="$(mktemp -d)"
+	src="$(fetch_source libzstd-dev "$work")"
+	cmake_install zstd "$src/build/cmake" "$dest" \
+		-DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF -DZSTD_BUILD_CONTRIB=OFF \
+		-DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_STATIC=ON -DZSTD_MULTITHREAD_SUPPORT=OFF
+	touch "$dest/.done"
+	rm -rf "$work"
+}
+
+build_brotli() {
+	local version dest work src
+	version="$(deb_version libbrotli-dev)"
+	dest="$cache/brotli-$version"
+	[ -f "$dest/.done" ] && return 0
+	work="$(mktemp -d)"
+	src="$(fetch_source libbrotli-dev "$work")"
+	cmake_install brotli "$src" "$dest" -DBROTLI_DISABLE_TESTS=ON -DBUILD_TESTING=OFF
+	touch "$dest/.done"
+	rm -rf "$work"
+}
+
+# zlib comes from libz-mingw-w64-dev, which the cross compiler finds on its own.
+build_minizip() {
+	local version dest work src cc=x86_64-w64-mingw32-gcc-posix
+	version="$(deb_version libminizip-dev)"
+	dest="$cache/minizip-$version"
+	[ -f "$dest/.done" ] && return 0
+	work="$(mktemp -d)"
+	src="$(fetch_source libminizip-dev "$work")"
+	echo "deps: building minizip for Windows"
+	rm -rf "$dest.partial"
+	mkdir -p "$dest.partial/lib" "$dest.partial/include/minizip" "$work/obj"
+	local file
+	for file in ioapi mztools unzip zip iowin32; do
+		"$cc" -O2 -c "$src/$file.c" -o "$work/obj/$file.o" 2>"$work/build.log" || {
+			cat "$work/build.log"
+			exit 1
+		}
+	done
+	x86_64-w64-mingw32-ar rcs "$dest.partial/lib/libminizip.a" "$work"/obj/*.o
+	cp "$src"/{crypt,ioapi,mztools,unzip,zip,iowin32}.h "$dest.partial/include/minizip/"
+	rm -rf "$dest"
+	mv "$dest.partial" "$dest"
+	touch "$dest/.done"
+	rm -rf "$work"
+}
+
+# Clipper 1 is one source file whose CMake script installs only a shared library, so it is
+# compiled and archived here directly, into the same include/lib layout as the others.
+build_polyclipping() {
+	local version dest work
+	version="$(deb_version libpolyclipping-dev)"
+	dest="$cache/polyclipping-$version"
+	[ -f "$dest/.done" ] && return 0
+	work="$(mktemp -d)"
+	local src
+	src="$(fetch_source libpolyclipping-dev "$work")/cpp"
+	echo "deps: building polyclipping for Windows"
+	rm -rf "$dest.partial"
+	mkdir -p "$dest.partial/include/polyclipping" "$dest.partial/lib"
+	x86_64-w64-mingw32-g++-posix -O2 -std=c++17 -c "$src/clipper.cpp" -o "$work/clipper.o"
+	x86_64-w64-mingw32-ar rcs "$dest.partial/lib/libpolyclipping.a" "$work/clipper.o"
+	cp "$src/clipper.hpp" "$dest.partial/include/polyclipping/"
+	rm -rf "$dest"
+	mv "$dest.partial" "$dest"
+	touch "$dest/.done"
+	rm -rf "$work"
+}
+
 build_googletest
 build_mbedtls
+build_zstd
+build_brotli
+build_minizip
+build_polyclipping
 
 # Tell the caller where the entries are, for the Windows CMake configuration.
-echo "$cache/googletest-$(deb_version googletest);$cache/mbedtls-$(deb_version libmbedtls-dev)" >"$cache/prefix-path"
+entries=(
+	"googletest-$(deb_version googletest)"
+	"mbedtls-$(deb_version libmbedtls-dev)"
+	"zstd-$(deb_version libzstd-dev)"
+	"brotli-$(deb_version libbrotli-dev)"
+	"minizip-$(deb_version libminizip-dev)"
+	"polyclipping-$(deb_version libpolyclipping-dev)"
+)
+prefix=""
+for entry in "${entries[@]}"; do
+	prefix="${prefix:+$prefix;}$cache/$entry"
+done
+echo "$prefix" >"$cache/prefix-path"

@@ -71,7 +71,11 @@ def layer_of(path, owners):
     stem = os.path.splitext(path)[0]
     best = None
     for owned, name in owners.items():
-        if path == owned or stem == owned or path.startswith(owned + "/"):
+        if owned.endswith("*"):
+            covers = path.startswith(owned[:-1])
+        else:
+            covers = path == owned or stem == owned or path.startswith(owned + "/")
+        if covers:
             if best is None or len(owned) > len(best[0]):
                 best = (owned, name)
     return best[1] if best else None

@@ -15,7 +15,11 @@ packages=(
 	googletest libgtest-dev libgmock-dev libbenchmark-dev
 	mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
 	wine wine64 xvfb dpkg-dev
-	zlib1g-dev libmbedtls-dev
+	zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev libmbedtls-dev
+	# The benchmark of block-compressed files times the zstd command beside the engine.
+	zstd
+	# Polygon clipping and offsetting (Clipper 1).
+	libpolyclipping-dev
 	# tools/fuzz.sh: clang, its libFuzzer and sanitizer runtimes, and llvm-symbolizer for stacks.
 	clang libclang-rt-dev llvm
 )

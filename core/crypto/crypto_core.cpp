@@ -6,7 +6,11 @@
 
 #include "core/os/memory.h"
 
+#include <atomic>
+
 #include <mbedtls/aes.h>
+#include <mbedtls/ctr_drbg.h>
+#include <mbedtls/entropy.h>
 #include <mbedtls/md5.h>
 #include <mbedtls/sha1.h>
 #include <mbedtls/sha256.h>
@@ -31,6 +35,11 @@ void destroy_context(T *p_ctx) {
 		Memory::free_static(p_ctx);
 	}
 }
+
+std::atomic<CryptoCore::RandomGenerator::EntropySource> crypto_entropy_source{ nullptr };
+
+// The entropy a source must gather before the library counts it as strong.
+constexpr size_t ENGINE_ENTROPY_THRESHOLD = 256;
 
 Error result_of(int p_library_ret) {
 	return p_library_ret == 0 ? OK : FAILED;
@@ -151,4 +160,73 @@ Error CryptoCore::AESContext::decrypt_cfb(size_t p_length, uint8_t p_iv[AES_BLOC
 	ERR_FAIL_COND_V(p_iv == nullptr || (p_length > 0 && (p_src == nullptr || r_dst == nullptr)), FAILED);
 	size_t offset = 0;
 	return result_of(mbedtls_aes_crypt_cfb128(ctx, MBEDTLS_AES_DECRYPT, p_length, &offset, p_iv, p_src, r_dst));
+}
+
+// Random generator.
+
+static_assert(MBEDTLS_ERR_ENTROPY_SOURCE_FAILED == -0x003C, "the engine's entropy source reports the library's failure code");
+
+void CryptoCore::RandomGenerator::set_entropy_source(EntropySource p_source) {
+	crypto_entropy_source.store(p_source);
+}
+
+CryptoCore::RandomGenerator::EntropySource CryptoCore::RandomGenerator::get_entropy_source() {
+	return crypto_entropy_source.load();
+}
+
+int CryptoCore::RandomGenerator::_entropy_poll(void *p_data, unsigned char *r_buffer, size_t p_len, size_t *r_len) {
+	(void)p_data;
+	*r_len = 0;
+	const EntropySource source = crypto_entropy_source.load();
+	// The library asks for at most a few hundred bytes; more cannot be passed on as a count.
+	const Error err = (source == nullptr || p_len > size_t(INT32_MAX)) ? ERR_UNAVAILABLE : source(r_buffer, int32_t(p_len));
+	ERR_FAIL_COND_V(err, -0x003C);
+	*r_len = p_len;
+	return 0;
+}
+
+CryptoCore::RandomGenerator::RandomGenerator() {
+	entropy = create_context<mbedtls_entropy_context, mbedtls_entropy_init>();
+	if (entropy != nullptr) {
+		// Cannot run out of room on a fresh context; the library's own sources stay too.
+		mbedtls_entropy_add_source(entropy, &CryptoCore::RandomGenerator::_entropy_poll, nullptr, ENGINE_ENTROPY_THRESHOLD, MBEDTLS_ENTROPY_SOURCE_STRONG);
+	}
+	ctx = create_context<mbedtls_ctr_drbg_context, mbedtls_ctr_drbg_init>();
+}
+
+CryptoCore::RandomGenerator::~RandomGenerator() {
+	// The reverse of creation: the generator first, then the entropy it drew from.
+	destroy_context<mbedtls_ctr_drbg_context, mbedtls_ctr_drbg_free>(ctx);
+	ctx = nullptr;
+	destroy_context<mbedtls_entropy_context, mbedtls_entropy_free>(entropy);
+	entropy = nullptr;
+}
+
+Error CryptoCore::RandomGenerator::init() {
+	ERR_FAIL_COND_V(entropy == nullptr || ctx == nullptr, FAILED);
+	const int ret = mbedtls_ctr_drbg_seed(ctx, mbedtls_entropy_func, entropy, nullptr, 0);
+	if (ret != 0) {
+		// A failed seeding leaves the context with a key of zeros that would still draw:
+		// start it over, so that it counts as unseeded.
+		mbedtls_ctr_drbg_free(ctx);
+		mbedtls_ctr_drbg_init(ctx);
+	}
+	ERR_FAIL_COND_V_MSG(ret != 0, FAILED, "The random generator could not be seeded: the entropy sources failed.");
+	return OK;
+}
+
+Error CryptoCore::RandomGenerator::get_random_bytes(uint8_t *r_buffer, size_t p_bytes) {
+	ERR_FAIL_NULL_V(ctx, FAILED);
+	// An unseeded generator would draw from an all-zero key instead of failing.
+	ERR_FAIL_COND_V_MSG(ctx->f_entropy == nullptr, FAILED, "The random generator was not seeded: call init() first.");
+	ERR_FAIL_COND_V(r_buffer == nullptr && p_bytes > 0, FAILED);
+	// The library serves a bounded amount per request.
+	size_t done = 0;
+	while (done < p_bytes) {
+		const size_t chunk = p_bytes - done < size_t(MBEDTLS_CTR_DRBG_MAX_REQUEST) ? p_bytes - done : size_t(MBEDTLS_CTR_DRBG_MAX_REQUEST);
+		const int ret = mbedtls_ctr_drbg_random(ctx, r_buffer + done, chunk);
+		ERR_FAIL_COND_V_MSG(ret != 0, FAILED, "The random generator could not draw: reseeding from the entropy sources failed.");
+		done += chunk;
+	}
+	return OK;
 }

@@ -8,6 +8,10 @@
 // (the library's release first, then the block). The library's headers stay out of this
 // one: the context types are only forward-declared, so that including it costs nothing.
 //
+// The random generator is a CTR-DRBG seeded from the library's own entropy sources plus the
+// engine's: the OS layer, which sits above this one, installs that source when it starts
+// (set_entropy_source), so this file never reaches up to it.
+//
 // Every operation answers OK or FAILED. A library failure gives FAILED without a report
 // (the library's own code is not passed on); misuse that would make the library read or
 // write through a bad pointer (a null buffer, a negative length, AES without a key) is
@@ -23,6 +27,8 @@ struct mbedtls_md5_context;
 struct mbedtls_sha1_context;
 struct mbedtls_sha256_context;
 struct mbedtls_aes_context;
+struct mbedtls_entropy_context;
+struct mbedtls_ctr_drbg_context;
 
 class CryptoCore {
 public:
@@ -110,6 +116,35 @@ public:
 		Error encrypt_cfb(size_t p_length, uint8_t p_iv[AES_BLOCK_SIZE], const uint8_t *p_src, uint8_t *r_dst);
 		Error decrypt_cfb(size_t p_length, uint8_t p_iv[AES_BLOCK_SIZE], const uint8_t *p_src, uint8_t *r_dst);
 	};
+	// Cryptographically strong random bytes. Call init() right after construction: the
+	// constructor only prepares the contexts and attaches the engine's entropy source.
+	class RandomGenerator {
+		mbedtls_entropy_context *entropy = nullptr;
+		mbedtls_ctr_drbg_context *ctx = nullptr;
+
+	public:
+		// Fills p_bytes bytes from the operating system; OK or an error.
+		typedef Error (*EntropySource)(uint8_t *r_buffer, int32_t p_bytes);
+		// Installed by the OS layer at start; null (the default) makes the engine's source
+		// deliver nothing, so that seeding relies on the library's own sources alone fails.
+		static void set_entropy_source(EntropySource p_source);
+		static EntropySource get_entropy_source();
+		// The engine's entropy callback as the library calls it: the requested length, or
+		// nothing and -0x003C (the library's "source failed") when the OS cannot serve it.
+		static int _entropy_poll(void *p_data, unsigned char *r_buffer, size_t p_len, size_t *r_len);
+
+		RandomGenerator();
+		~RandomGenerator();
+		RandomGenerator(const RandomGenerator &) = delete;
+		RandomGenerator &operator=(const RandomGenerator &) = delete;
+
+		// Seeds the generator through the library's entropy gathering; reported on failure.
+		Error init();
+		// Fills p_bytes bytes; FAILED (reported) before a successful init or when reseeding
+		// fails.
+		Error get_random_bytes(uint8_t *r_buffer, size_t p_bytes);
+	};
+
 	// The name under which the script-facing AES classes know the holder.
 	using AESCipher = AESContext;
 

@@ -223,6 +223,8 @@ public:
 	}
 
 	static Ref<FileAccess> open(const String &p_path, int32_t p_mode_flags, Error *r_error = nullptr);
+	// A block-compressed file (magic "VCPF", 4,096-byte blocks); the mode matters when writing.
+	static Ref<FileAccess> open_compressed(const String &p_path, ModeFlags p_mode_flags, CompressionMode p_compress_mode = COMPRESSION_FASTLZ, Error *r_error = nullptr);
 	static bool exists(const String &p_name);
 
 	static uint64_t get_modified_time(const String &p_file);

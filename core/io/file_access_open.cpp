@@ -9,6 +9,8 @@
 #include "core/io/file_access.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/io/file_access_compressed.h"
+#include "core/io/file_access_encrypted.h"
 #include "core/io/file_access_pack.h"
 #include "core/os/error_macros.h"
 #include "core/variant/vformat.h"
@@ -224,31 +226,52 @@ Ref<FileAccess> FileAccess::_open(const String &p_path, ModeFlags p_mode_flags) 
 	return err == OK ? file : Ref<FileAccess>();
 }
 
-// The encrypted and compressed accessors come with the pack layer; until then the script
-// forms answer that the service is unavailable rather than hand back a plain file.
+// The script forms of the encrypted files: the block carries its magic; the flags WRITE
+// alone write a new block, every other mode reads and checks one.
+namespace {
+template <typename Open>
+Ref<FileAccess> open_encrypted_over(const String &p_path, FileAccess::ModeFlags p_mode_flags, const Open &p_open) {
+	Error err = OK;
+	Ref<FileAccess> file = FileAccess::open(p_path, p_mode_flags, &err);
+	if (file.is_null()) {
+		last_file_open_error = err;
+		return Ref<FileAccess>();
+	}
+	Ref<FileAccessEncrypted> encrypted;
+	encrypted.instantiate();
+	const FileAccessEncrypted::Mode mode = p_mode_flags == FileAccess::WRITE ? FileAccessEncrypted::MODE_WRITE_AES256 : FileAccessEncrypted::MODE_READ;
+	err = p_open(encrypted, file, mode);
+	last_file_open_error = err;
+	return err == OK ? Ref<FileAccess>(encrypted) : Ref<FileAccess>();
+}
+} // namespace
+
 Ref<FileAccess> FileAccess::_open_encrypted(const String &p_path, ModeFlags p_mode_flags, const Vector<uint8_t> &p_key, const Vector<uint8_t> &p_iv) {
-	(void)p_path;
-	(void)p_mode_flags;
-	(void)p_key;
-	(void)p_iv;
-	last_file_open_error = ERR_UNAVAILABLE;
-	return Ref<FileAccess>();
+	return open_encrypted_over(p_path, p_mode_flags, [&](const Ref<FileAccessEncrypted> &p_encrypted, const Ref<FileAccess> &p_file, FileAccessEncrypted::Mode p_mode) {
+		return p_encrypted->open_and_parse(p_file, p_key, p_mode, true, p_iv);
+	});
 }
 
 Ref<FileAccess> FileAccess::_open_encrypted_with_pass(const String &p_path, ModeFlags p_mode_flags, const String &p_pass) {
-	(void)p_path;
-	(void)p_mode_flags;
-	(void)p_pass;
-	last_file_open_error = ERR_UNAVAILABLE;
-	return Ref<FileAccess>();
+	return open_encrypted_over(p_path, p_mode_flags, [&](const Ref<FileAccessEncrypted> &p_encrypted, const Ref<FileAccess> &p_file, FileAccessEncrypted::Mode p_mode) {
+		return p_encrypted->open_and_parse_password(p_file, p_pass, p_mode);
+	});
+}
+
+Ref<FileAccess> FileAccess::open_compressed(const String &p_path, ModeFlags p_mode_flags, CompressionMode p_compress_mode, Error *r_error) {
+	Ref<FileAccessCompressed> file;
+	file.instantiate();
+	file->configure("VCPF", Compression::Mode(p_compress_mode));
+	Ref<FileAccess> access = file;
+	const Error err = access->reopen(p_path, p_mode_flags);
+	if (r_error != nullptr) {
+		*r_error = err;
+	}
+	return err == OK ? access : Ref<FileAccess>();
 }
 
 Ref<FileAccess> FileAccess::_open_compressed(const String &p_path, ModeFlags p_mode_flags, CompressionMode p_compress_mode) {
-	(void)p_path;
-	(void)p_mode_flags;
-	(void)p_compress_mode;
-	last_file_open_error = ERR_UNAVAILABLE;
-	return Ref<FileAccess>();
+	return open_compressed(p_path, p_mode_flags, p_compress_mode, &last_file_open_error);
 }
 
 Ref<FileAccess> FileAccess::_create_temp(int32_t p_mode_flags, const String &p_prefix, const String &p_extension, bool p_keep) {

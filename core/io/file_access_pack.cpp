@@ -1,4 +1,5 @@
-// The pack directory's lookups. The key digest is taken over the UTF-8 bytes of the path
+// The pack registry: keys, registration and removal with the folder tree, mounting through
+// the sources, and lookups. The key digest is taken over the UTF-8 bytes of the path
 // relative to the pack root, so "res://a/../b" and "b" find the same file.
 
 #include "core/io/file_access_pack.h"
@@ -17,7 +18,7 @@ uint32_t PackedData::PathMD5::hash(const PathMD5 &p_key) {
 	return hash_fmix32(h);
 }
 
-String PackedData::_pack_relative(const String &p_path) {
+String PackedData::normalize_path(const String &p_path) {
 	String simplified = p_path.simplify_path();
 	if (simplified.begins_with("res://")) {
 		simplified = simplified.substr(6);
@@ -26,7 +27,7 @@ String PackedData::_pack_relative(const String &p_path) {
 }
 
 PackedData::PathMD5 PackedData::path_key(const String &p_path) {
-	const CharString utf8 = _pack_relative(p_path).utf8();
+	const CharString utf8 = normalize_path(p_path).utf8();
 	unsigned char digest[CryptoCore::MD5_SIZE] = {};
 	CryptoCore::md5(reinterpret_cast<const uint8_t *>(utf8.get_data()), int(utf8.length()), digest);
 	PathMD5 key;
@@ -38,13 +39,69 @@ PackedData::PathMD5 PackedData::path_key(const String &p_path) {
 }
 
 void PackedData::add_pack_source(PackSource *p_source) {
-	ERR_FAIL_NULL(p_source);
-	sources.push_back(p_source);
+	if (p_source != nullptr) {
+		sources.push_back(p_source);
+	}
 }
 
+Error PackedData::add_pack(const String &p_path, bool p_replace_files, uint64_t p_offset) {
+	for (PackSource *source : sources) {
+		if (source->try_open_pack(p_path, p_replace_files, p_offset)) {
+			return OK;
+		}
+	}
+	return ERR_FILE_UNRECOGNIZED;
+}
+
+bool PackedData::load_resource_pack(const String &p_path, bool p_replace_files, uint64_t p_offset) {
+	if (disabled || p_path == "res://") {
+		return false;
+	}
+	if (add_pack(p_path, p_replace_files, p_offset) != OK) {
+		return false;
+	}
+	DirAccess::make_default<DirAccessPack>(DirAccess::ACCESS_RESOURCES);
+	return true;
+}
+
+PackedData::PackedDir *PackedData::_walk_dirs(const String &p_normalized, bool p_create) {
+	PackedDir *dir = root;
+	const String::Size slash = p_normalized.rfind_char('/');
+	if (slash < 0) {
+		return dir;
+	}
+	const PackedStringArray parts = p_normalized.substr(0, slash).split("/");
+	for (const String &part : parts) {
+		PackedDir **child = dir->subdirs.getptr(part);
+		if (child != nullptr) {
+			dir = *child;
+			continue;
+		}
+		if (!p_create) {
+			return nullptr;
+		}
+		PackedDir *made = memnew(PackedDir);
+		made->name = part;
+		made->parent = dir;
+		dir->subdirs.insert(part, made);
+		dir = made;
+	}
+	return dir;
+}
+
+namespace {
+// The file name as the folder tree stores it: after the last slash or backslash.
+String packed_file_name(const String &p_normalized) {
+	const String::Size slash = MAX(p_normalized.rfind_char('/'), p_normalized.rfind_char('\\'));
+	return p_normalized.substr(slash + 1);
+}
+} // namespace
+
 void PackedData::add_path(const String &p_pack_path, const String &p_path, uint64_t p_offset, uint64_t p_size, const uint8_t *p_md5, PackSource *p_src, bool p_replace_files, bool p_encrypted) {
-	const PathMD5 key = path_key(p_path);
-	if (files.has(key) && !p_replace_files) {
+	const String normalized = normalize_path(p_path);
+	const PathMD5 key = path_key(normalized);
+	const bool known = files.has(key);
+	if (known && !p_replace_files) {
 		return;
 	}
 	PackedFile entry;
@@ -58,11 +115,27 @@ void PackedData::add_path(const String &p_pack_path, const String &p_path, uint6
 	entry.encrypted = p_encrypted;
 	files.insert(key, entry);
 
-	String folder = _pack_relative(p_path).get_base_dir();
-	while (!folder.is_empty() && !directories.has(folder)) {
-		directories.insert(folder);
-		folder = folder.get_base_dir();
+	if (!known) {
+		PackedDir *dir = _walk_dirs(normalized, true);
+		const String name = packed_file_name(normalized);
+		if (!name.is_empty()) {
+			dir->files.insert(name);
+		}
 	}
+}
+
+void PackedData::remove_path(const String &p_path) {
+	const String normalized = normalize_path(p_path);
+	const PathMD5 key = path_key(normalized);
+	if (!files.has(key)) {
+		return;
+	}
+	PackedDir *dir = _walk_dirs(normalized, false);
+	if (dir == nullptr) {
+		return;
+	}
+	dir->files.erase(packed_file_name(normalized));
+	files.erase(key);
 }
 
 bool PackedData::has_path(const String &p_path) {
@@ -78,24 +151,38 @@ Ref<FileAccess> PackedData::try_open_path(const String &p_path) {
 }
 
 bool PackedData::has_directory(const String &p_path) {
-	String folder = _pack_relative(p_path);
+	String folder = normalize_path(p_path);
 	while (folder.ends_with("/")) {
 		folder = folder.substr(0, folder.length() - 1);
 	}
-	// The pack root is a folder of every mounted pack.
-	return folder.is_empty() ? !sources.is_empty() : directories.has(folder);
+	if (folder.is_empty()) {
+		// The pack root is a folder once anything is mounted.
+		return !root->files.is_empty() || !root->subdirs.is_empty();
+	}
+	// The folder part of "folder/" is the folder itself.
+	return _walk_dirs(folder + "/", false) != nullptr;
+}
+
+void PackedData::_free_packed_dirs(PackedDir *p_dir) {
+	for (const auto &E : p_dir->subdirs) {
+		_free_packed_dirs(E.value);
+	}
+	memdelete(p_dir);
 }
 
 PackedData::PackedData() {
-	ERR_FAIL_COND_MSG(singleton != nullptr, "The pack directory exists already.");
+	root = memnew(PackedDir);
+	add_pack_source(memnew(PackedSourcePCK));
+	ERR_FAIL_COND_MSG(singleton != nullptr, "The pack registry exists already.");
 	singleton = this;
 }
 
 PackedData::~PackedData() {
-	for (PackSource *source : sources) {
-		memdelete(source);
-	}
 	if (singleton == this) {
 		singleton = nullptr;
 	}
+	for (PackSource *source : sources) {
+		memdelete(source);
+	}
+	_free_packed_dirs(root);
 }

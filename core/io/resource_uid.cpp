@@ -3,6 +3,7 @@
 #include "core/io/resource_uid.h"
 
 #include "core/io/file_access.h"
+#include "core/io/resource_loader.h"
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
 #include "core/variant/vformat.h"
@@ -194,8 +195,11 @@ String ResourceUID::uid_to_path(const String &p_uid) {
 }
 
 String ResourceUID::path_to_uid(const String &p_path) {
-	// The resource loader does not answer ids for paths yet, so every path counts as one without.
-	return p_path;
+	const ID id = ResourceLoader::get_resource_uid(p_path);
+	if (id == INVALID_ID || singleton == nullptr) {
+		return p_path;
+	}
+	return singleton->id_to_text(id);
 }
 
 String ResourceUID::get_cache_file() {

@@ -1,6 +1,7 @@
 #include "core/os/os.h"
 
 #include "core/config/engine.h"
+#include "core/crypto/crypto_core.h"
 #include "core/io/logger.h"
 #include "core/math/rect2.h"
 #include "core/os/global_lock.h"
@@ -24,9 +25,17 @@ bool project_setting_bool(const OS::ProjectSettingsAccess &p_access, const char 
 	return p_access.get_setting_bool ? p_access.get_setting_bool(p_name) : false;
 }
 
+// The crypto core's entropy, from whichever OS layer is current.
+Error os_entropy_source(uint8_t *r_buffer, int32_t p_bytes) {
+	OS *os = OS::get_singleton();
+	return os != nullptr ? os->get_entropy(r_buffer, p_bytes) : ERR_UNAVAILABLE;
+}
+
 } // namespace
 
 OS::OS() {
+	// The crypto core sits below this layer and draws the engine's entropy through this slot.
+	CryptoCore::RandomGenerator::set_entropy_source(&os_entropy_source);
 	_global_lock();
 	singleton = this;
 	_global_unlock();

@@ -26,6 +26,8 @@
 #include <atomic>
 #include <cstdarg>
 
+class Variant;
+
 class Dictionary;
 class MainLoop;
 struct Rect2;
@@ -93,6 +95,10 @@ public:
 		// "res://" and "user://" paths as absolute operating-system paths; null leaves
 		// every path as it is.
 		String (*globalize_path)(const String &p_path) = nullptr;
+		// Any setting as a value, with feature overrides; has_setting tells a missing one
+		// from one that is empty.
+		bool (*has_setting)(const String &p_name) = nullptr;
+		Variant (*get_setting)(const String &p_name) = nullptr;
 	};
 
 private:

@@ -4,9 +4,9 @@
 // The input is UTF-8 text (damaged bytes are repaired by the decoder, as for any file). Beyond
 // never crashing or leaking, whatever was read must survive the save-and-load cycle: the text
 // the document encodes to parses without error into the same sections and keys in the same
-// order, with values of the same types, and the same values where no float is involved.
-// (Floats may move: the float reader is not correctly rounded for every text, so a double
-// can come back as a neighbour, for several rounds in a row.)
+// order, with values of the same types, the same values where no float is involved, and the
+// same text again when encoded once more (which pins every float to the bit: the writer gives
+// the shortest digits that read back to the same double, and the reader rounds correctly).
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -86,5 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	again.instantiate();
 	FUZZ_CHECK(again->parse(encoded) == OK);
 	fuzz_config_check_same(*config.ptr(), *again.ptr());
+	FUZZ_CHECK(again->encode_to_text() == encoded);
 	return 0;
 }

@@ -289,3 +289,83 @@ TEST(CryptoCoreHolders, EachHolderOwnsOneBlockAndFreesIt) {
 	memdelete(held);
 	EXPECT_EQ(Memory::get_alloc_count(), live);
 }
+
+namespace {
+
+Error failing_entropy(uint8_t *, int32_t) {
+	return ERR_UNAVAILABLE;
+}
+
+// Puts a test source in place for one test and the previous one back after it.
+class CryptoCoreRandom : public ::testing::Test {
+protected:
+	CryptoCore::RandomGenerator::EntropySource saved = nullptr;
+	void SetUp() override { saved = CryptoCore::RandomGenerator::get_entropy_source(); }
+	void TearDown() override { CryptoCore::RandomGenerator::set_entropy_source(saved); }
+};
+
+} // namespace
+
+TEST_F(CryptoCoreRandom, HolderOwnsTwoBlocksAndFreesThem) {
+	const int64_t live = Memory::get_alloc_count();
+	{
+		CryptoCore::RandomGenerator unused;
+		EXPECT_EQ(Memory::get_alloc_count(), live + 2);
+	}
+	EXPECT_EQ(Memory::get_alloc_count(), live);
+	{
+		CryptoCore::RandomGenerator used;
+		ASSERT_EQ(used.init(), OK);
+		uint8_t out[16];
+		ASSERT_EQ(used.get_random_bytes(out, sizeof(out)), OK);
+	}
+	EXPECT_EQ(Memory::get_alloc_count(), live);
+}
+
+TEST_F(CryptoCoreRandom, SeededGeneratorDrawsAnyLength) {
+	ASSERT_NE(saved, nullptr) << "the OS layer installs the engine's entropy source";
+	CryptoCore::RandomGenerator rng;
+	ASSERT_EQ(rng.init(), OK);
+	// Longer than one request of the library, so it is drawn in pieces.
+	std::vector<uint8_t> a(5000, 0);
+	std::vector<uint8_t> b(5000, 0);
+	ASSERT_EQ(rng.get_random_bytes(a.data(), a.size()), OK);
+	ASSERT_EQ(rng.get_random_bytes(b.data(), b.size()), OK);
+	EXPECT_NE(a, b);
+	// A zero tail would show a piece that was never drawn.
+	EXPECT_NE(std::vector<uint8_t>(a.end() - 64, a.end()), std::vector<uint8_t>(64, 0));
+	EXPECT_EQ(rng.get_random_bytes(nullptr, 0), OK);
+}
+
+TEST_F(CryptoCoreRandom, EntropyPollDeliversAllOrNothing) {
+	uint8_t buffer[300];
+	size_t delivered = 99;
+	EXPECT_EQ(CryptoCore::RandomGenerator::_entropy_poll(nullptr, buffer, sizeof(buffer), &delivered), 0);
+	EXPECT_EQ(delivered, sizeof(buffer));
+
+	CryptoCore::RandomGenerator::set_entropy_source(&failing_entropy);
+	ErrorCapture capture;
+	delivered = 99;
+	EXPECT_EQ(CryptoCore::RandomGenerator::_entropy_poll(nullptr, buffer, sizeof(buffer), &delivered), -60);
+	EXPECT_EQ(delivered, 0u);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error, "Condition \"err\" is true. Returning: -0x003C");
+}
+
+TEST_F(CryptoCoreRandom, UnseededOrStarvedGeneratorRefusesToDraw) {
+	uint8_t out[16];
+	{
+		CryptoCore::RandomGenerator rng;
+		ErrorCapture capture;
+		EXPECT_EQ(rng.get_random_bytes(out, sizeof(out)), FAILED);
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	// Without the engine's strong source, seeding fails and says so.
+	CryptoCore::RandomGenerator::set_entropy_source(&failing_entropy);
+	CryptoCore::RandomGenerator rng;
+	ErrorCapture capture;
+	EXPECT_EQ(rng.init(), FAILED);
+	EXPECT_GE(capture.count(), 2u); // The source's own reports, then the seeding's.
+	EXPECT_EQ(capture.last().message, "The random generator could not be seeded: the entropy sources failed.");
+	EXPECT_EQ(rng.get_random_bytes(out, sizeof(out)), FAILED);
+}

@@ -84,6 +84,7 @@ public:
 	int32_t opened = 0;
 	bool refuse = false;
 
+	bool try_open_pack(const String &, bool, uint64_t) override { return false; }
 	Ref<FileAccess> get_file(const String &, PackedData::PackedFile *p_file) override {
 		opened++;
 		if (refuse) {
@@ -311,9 +312,10 @@ TEST(FileAccess, ScriptOpeningKeepsItsErrorPerThread) {
 	EXPECT_TRUE(FileAccess::_get_file_as_bytes(missing.path).is_empty());
 	EXPECT_EQ(FileAccess::get_open_error(), ERR_FILE_NOT_FOUND);
 
-	// The wrappers are not built yet: they say so rather than hand back a plain file.
+	// A plain file is not taken for a compressed one.
 	EXPECT_TRUE(FileAccess::_open_compressed(present.path, FileAccess::READ).is_null());
-	EXPECT_EQ(FileAccess::get_open_error(), ERR_UNAVAILABLE);
+	EXPECT_EQ(FileAccess::get_open_error(), ERR_FILE_UNRECOGNIZED);
+	// A plain file is no encrypted block.
 	EXPECT_TRUE(FileAccess::_open_encrypted_with_pass(present.path, FileAccess::READ, "pw").is_null());
-	EXPECT_EQ(FileAccess::get_open_error(), ERR_UNAVAILABLE);
+	EXPECT_EQ(FileAccess::get_open_error(), ERR_FILE_UNRECOGNIZED);
 }

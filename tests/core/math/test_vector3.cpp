@@ -25,13 +25,14 @@ namespace {
 		EXPECT_NEAR(_v.z, (m_z), (m_tolerance));             \
 	} while (0)
 
-const float NaN = (float)Math_NAN;
+// Named apart from test_vector2.cpp's NaN: a unity batch may hold both files.
+const float NaN3 = (float)Math_NAN;
 
 TEST(Vector3, NormalizationGivesPositiveZeroForZeroLength) {
 	EXPECT_V3_BITS(Vector3(1e-30f, 0, 0).normalized(), 0, 0, 0);
 	EXPECT_V3_BITS(Vector3(-0.0f, 0, 0).normalized(), 0, 0, 0);
 	EXPECT_V3_BITS(Vector3(0, 3, 4).normalized(), 0, 0.6f, 0.8f);
-	EXPECT_TRUE(Math::is_nan(Vector3(NaN, 0, 0).normalized().x));
+	EXPECT_TRUE(Math::is_nan(Vector3(NaN3, 0, 0).normalized().x));
 	Vector3 v(0, 0, -2);
 	v.normalize();
 	EXPECT_V3_BITS(v, 0, 0, -1);
@@ -49,7 +50,7 @@ TEST(Vector3, ComponentRules) {
 	EXPECT_V3_BITS(Vector3(-1.5f, 1.5f, -2).posmod(1), 0.5f, 0.5f, 0);
 	EXPECT_V3_BITS(Vector3(2.5f, -2.5f, 0.3f).snapped(Vector3(1, 1, 0)), 3, -2, 0.3f);
 	EXPECT_V3_BITS(Vector3(0, 5, 2).clamp(Vector3(3, 3, 3), Vector3(1, 1, 1)), 3, 1, 3);
-	EXPECT_V3_BITS(Vector3(NaN, 1, 1).max(Vector3(2, 0, 2)), 2, 1, 2);
+	EXPECT_V3_BITS(Vector3(NaN3, 1, 1).max(Vector3(2, 0, 2)), 2, 1, 2);
 
 	struct AxisCase {
 		Vector3 v;
@@ -71,10 +72,10 @@ TEST(Vector3, ComponentRules) {
 	EXPECT_TRUE(Vector3(1, 2, 3) <= Vector3(1, 2, 3));
 	EXPECT_FALSE(Vector3(1, 2, 3) < Vector3(1, 2, 3));
 	EXPECT_TRUE(Vector3(1, 2, 4) > Vector3(1, 2, 3));
-	EXPECT_FALSE(Vector3(1, 2, NaN) <= Vector3(1, 2, 3));
-	EXPECT_FALSE(Vector3(1, 2, NaN) >= Vector3(1, 2, 3));
+	EXPECT_FALSE(Vector3(1, 2, NaN3) <= Vector3(1, 2, 3));
+	EXPECT_FALSE(Vector3(1, 2, NaN3) >= Vector3(1, 2, 3));
 
-	EXPECT_EQ(Vector3i(Vector3(-1.7f, 2.7f, NaN)), Vector3i(-1, 2, INT32_MIN));
+	EXPECT_EQ(Vector3i(Vector3(-1.7f, 2.7f, NaN3)), Vector3i(-1, 2, INT32_MIN));
 	EXPECT_V3_BITS(Vector3(Vector3i(1, -2, 3)), 1, -2, 3);
 }
 
@@ -191,7 +192,7 @@ TEST(Vector3, TextForm) {
 	const float INF = (float)Math_INF;
 	math_test::expect_text_forms<Vector3>({
 			{ Vector3(1, 2.5f, -3), "(1.0, 2.5, -3.0)" },
-			{ Vector3(-0.0f, NaN, -INF), "(0.0, nan, -inf)" },
+			{ Vector3(-0.0f, NaN3, -INF), "(0.0, nan, -inf)" },
 			{ Vector3(0.1f, 1234.5678f, 1e-7f), "(0.1, 1234.568, 0.0)" },
 			{ Vector3(1e20f, -1e10f, 3.40282347e38f), "(100000002004087734272.0, -10000000000.0, 340282346638528859811704183484516925440.0)" },
 	});

@@ -154,10 +154,52 @@ TEST(NodePath, ConstructedFromNameLists) {
 	names.push_back(StringName("x"));
 	Vector<StringName> subnames;
 	subnames.push_back(StringName("y"));
-	EXPECT_TRUE(NodePath(Vector<StringName>(), Vector<StringName>(), false).is_empty());
-	EXPECT_EQ(text(NodePath(Vector<StringName>(), true)), "/");
+	const Vector<StringName> none;
+	const struct {
+		NodePath path;
+		bool empty;
+		bool absolute;
+		int32_t name_count;
+		int32_t subname_count;
+	} cases[] = {
+		{ NodePath(none, none, false), true, false, 0, 0 },
+		{ NodePath(none, none, true), false, true, 0, 0 },
+		{ NodePath(none, subnames, false), false, false, 0, 1 },
+		{ NodePath(names, subnames, true), false, true, 1, 1 },
+		{ NodePath(none, false), true, false, 0, 0 },
+		{ NodePath(none, true), false, true, 0, 0 },
+		{ NodePath(names, false), false, false, 1, 0 },
+	};
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(cases[i].path.is_empty(), cases[i].empty);
+		EXPECT_EQ(cases[i].path.is_absolute(), cases[i].absolute);
+		EXPECT_EQ(cases[i].path.get_name_count(), cases[i].name_count);
+		EXPECT_EQ(cases[i].path.get_subname_count(), cases[i].subname_count);
+	}
+	EXPECT_EQ(text(NodePath(none, true)), "/");
 	EXPECT_EQ(NodePath(names, subnames, true), NodePath("/x:y"));
 	EXPECT_EQ(NodePath(names, false), NodePath("x"));
+	EXPECT_EQ(NodePath(none, subnames, false), NodePath(":y"));
+}
+
+TEST(NodePath, NameListsAreSharedNotCopied) {
+	Vector<StringName> names;
+	names.push_back(StringName("a"));
+	names.push_back(StringName("b"));
+	const int64_t before = Memory::get_alloc_count();
+	{
+		// One record, and no copy of the names' buffer.
+		const NodePath path(names, true);
+		EXPECT_EQ(Memory::get_alloc_count(), before + 1);
+		// Copying the empty path touches nothing.
+		const NodePath empty;
+		const NodePath copy(empty);
+		EXPECT_TRUE(copy.is_empty());
+		EXPECT_EQ(Memory::get_alloc_count(), before + 1);
+		EXPECT_EQ(text(path), "/a/b");
+	}
+	EXPECT_EQ(Memory::get_alloc_count(), before);
 }
 
 TEST(NodePath, ConcatenatedNames) {

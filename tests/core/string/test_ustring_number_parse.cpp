@@ -200,6 +200,9 @@ TEST(StringNumberParse, ToFloatRoundsToNearest) {
 
 // Random digit strings, short and long, with exponents that reach both ends of the range.
 TEST(StringNumberParse, ToFloatMatchesTheCLibraryOnRandomTexts) {
+	// Exponents past the reader's range warn (ToFloatExponentBeyondRangeWarns checks that);
+	// here only the values count.
+	ErrorCapture capture;
 	uint64_t state = 0x9E3779B97F4A7C15u;
 	const auto next = [&state](uint64_t p_below) {
 		state = state * 6364136223846793005u + 1442695040888963407u;

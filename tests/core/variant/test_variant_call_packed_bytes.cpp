@@ -387,6 +387,8 @@ TEST(VariantCallPackedBytes, Reinterpretation) {
 // ---------------------------------------------------------------------------------------
 
 TEST(VariantCallPackedBytes, WithoutCompressorsNothingIsCompressed) {
+	WithoutVariantEncodings without_encodings; // Gives the start-up compressors back at the end.
+	PackedByteArrayCodecs::install_compressor(nullptr, nullptr, nullptr, nullptr);
 	const Variant bytes = bytes_of({ 1, 2, 3 });
 	ErrorCapture capture;
 	EXPECT_EQ(call_on(bytes, "compress"), Variant(PackedByteArray()));

@@ -1,0 +1,107 @@
+#pragma once
+// A stand-in script for the A* tests: attached to a graph or grid, it answers the cost
+// callbacks by name with test-given bodies and counts the calls, the way a script language
+// would route `_compute_cost` and `_estimate_cost` to script code.
+
+#include "core/object/placeholder_script_instance.h"
+#include "core/object/script.h"
+#include "core/object/script_instance.h"
+#include "tests/test_host/text_helpers.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace a_star_test {
+
+// A script with no declarations; only its instances matter here.
+class CostScript : public Script {
+	VXCLASS(CostScript, Script);
+
+public:
+	bool can_instantiate() const override { return false; }
+	Ref<Script> get_base_script() const override { return Ref<Script>(); }
+	StringName get_global_name() const override { return StringName(); }
+	bool inherits_script(const Ref<Script> &p_script) const override { return p_script.ptr() == this; }
+	StringName get_instance_base_type() const override { return "RefCounted"; }
+	ScriptInstance *instance_create(Object *) override { return nullptr; }
+	PlaceHolderScriptInstance *placeholder_instance_create(Object *) override { return nullptr; }
+	bool instance_has(const Object *) const override { return false; }
+	bool has_source_code() const override { return false; }
+	String get_source_code() const override { return String(); }
+	void set_source_code(const String &) override {}
+	Error reload(bool) override { return OK; }
+	bool has_method(const StringName &) const override { return false; }
+	bool has_static_method(const StringName &) const override { return false; }
+	MethodInfo get_method_info(const StringName &) const override { return MethodInfo(); }
+	bool is_tool() const override { return false; }
+	bool is_valid() const override { return true; }
+	bool is_abstract() const override { return false; }
+	ScriptLanguage *get_language() const override { return nullptr; }
+	bool has_script_signal(const StringName &) const override { return false; }
+	void get_script_signal_list(List<MethodInfo> *) const override {}
+	bool has_property_default_value(const StringName &, Variant &) const override { return false; }
+	void update_exports() override {}
+	void get_script_method_list(List<MethodInfo> *) const override {}
+	void get_script_property_list(List<PropertyInfo> *) const override {}
+	int32_t get_member_line(const StringName &) const override { return -1; }
+	void get_constants(HashMap<StringName, Variant> *) override {}
+	void get_members(HashSet<StringName> *) override {}
+	bool is_placeholder_fallback_enabled() const override { return false; }
+	Variant get_rpc_config() const override { return Variant(); }
+};
+
+// The running instance: `methods` maps a callback name to its body; a body that sets
+// `fail` makes the call report a call error, as a failing script method would.
+class CostInstance : public ScriptInstance {
+public:
+	using Body = std::function<Variant(const Variant &p_from, const Variant &p_to, bool &r_fail)>;
+
+	Ref<Script> script;
+	std::map<std::string, Body> methods;
+	std::map<std::string, int> calls; // Calls per name, answered or not.
+	std::vector<std::string> log;	  // Call names in order.
+
+	bool set(const StringName &, const Variant &) override { return false; }
+	bool get(const StringName &, Variant &) const override { return false; }
+	void get_property_list(List<PropertyInfo> *) const override {}
+	Variant::Type get_property_type(const StringName &, bool *r_is_valid) const override {
+		if (r_is_valid != nullptr) {
+			*r_is_valid = false;
+		}
+		return Variant::NIL;
+	}
+	void validate_property(PropertyInfo &) const override {}
+	bool property_can_revert(const StringName &) const override { return false; }
+	bool property_get_revert(const StringName &, Variant &) const override { return false; }
+	void get_method_list(List<MethodInfo> *) const override {}
+	bool has_method(const StringName &p_method) const override { return methods.count(text(p_method)) > 0; }
+	Variant callp(const StringName &p_method, const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) override {
+		const std::string name = text(p_method);
+		calls[name]++;
+		log.push_back(name);
+		auto found = methods.find(name);
+		if (found == methods.end() || p_argcount != 2) {
+			r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+			return Variant();
+		}
+		bool fail = false;
+		const Variant result = found->second(*p_args[0], *p_args[1], fail);
+		r_error.error = fail ? Callable::CallError::CALL_ERROR_INVALID_ARGUMENT : Callable::CallError::CALL_OK;
+		return result;
+	}
+	void notification(int32_t, bool) override {}
+	Ref<Script> get_script() const override { return script; }
+	ScriptLanguage *get_language() override { return nullptr; }
+};
+
+// Attaches a new cost script to p_object; the object owns the returned instance.
+inline CostInstance *attach_cost_script(Object *p_object) {
+	CostInstance *instance = memnew(CostInstance);
+	instance->script = Ref<Script>(memnew(CostScript));
+	p_object->set_script_instance(instance);
+	return instance;
+}
+
+} // namespace a_star_test
