@@ -19,7 +19,7 @@ class ZipArchive : public PackSource {
 public:
 	// One mounted archive.
 	struct Package {
-		String filename;		  // The archive's path as mounted.
+		String filename;		 // The archive's path as mounted.
 		unzFile zfile = nullptr; // Open from mounting until the source is destroyed.
 	};
 
