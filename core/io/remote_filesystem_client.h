@@ -27,13 +27,13 @@ public:
 
 	// One mirrored file.
 	struct FileCache {
-		String path; // Relative to the project root, as the server names it.
+		String path;					   // Relative to the project root, as the server names it.
 		uint64_t server_modified_time = 0; // The server's stamp, sent back unchanged; 0 from the server: removed.
-		uint64_t modified_time = 0; // The local file's modification time right after it was written.
+		uint64_t modified_time = 0;		   // The local file's modification time right after it was written.
 	};
 
 private:
-	String cache_folder; // Absolute; set only while a synchronization runs.
+	String cache_folder;			 // Absolute; set only while a synchronization runs.
 	HashSet<String> created_folders; // Folders made during the current synchronization.
 	// Where connections come from; null: the one the networking layer registered.
 	RemoteFilesystemConnection::CreateFunc connection_factory = nullptr;

@@ -27,7 +27,7 @@ struct ClientRequest {
 	std::vector<uint8_t> password;
 	std::vector<std::string> tags;
 	uint32_t list_size = 0;
-	std::string list; // Decompressed.
+	std::string list;	   // Decompressed.
 	bool trailing = false; // Bytes after the list.
 };
 
