@@ -99,6 +99,14 @@ String packed_file_name(const String &p_normalized) {
 
 void PackedData::add_path(const String &p_pack_path, const String &p_path, uint64_t p_offset, uint64_t p_size, const uint8_t *p_md5, PackSource *p_src, bool p_replace_files, bool p_encrypted) {
 	const String normalized = normalize_path(p_path);
+	// A path ending in a slash names a folder (zip archives list their folders so): it gets
+	// its node in the tree and nothing that would open as a file.
+	if (p_path.ends_with("/")) {
+		if (!normalized.is_empty()) {
+			_walk_dirs(normalized + "/", true);
+		}
+		return;
+	}
 	const PathMD5 key = path_key(normalized);
 	const bool known = files.has(key);
 	if (known && !p_replace_files) {
@@ -126,6 +134,14 @@ void PackedData::add_path(const String &p_pack_path, const String &p_path, uint6
 
 void PackedData::remove_path(const String &p_path) {
 	const String normalized = normalize_path(p_path);
+	// A path ending in a slash names a folder (zip archives list their folders so): it gets
+	// its node in the tree and nothing that would open as a file.
+	if (p_path.ends_with("/")) {
+		if (!normalized.is_empty()) {
+			_walk_dirs(normalized + "/", true);
+		}
+		return;
+	}
 	const PathMD5 key = path_key(normalized);
 	if (!files.has(key)) {
 		return;
