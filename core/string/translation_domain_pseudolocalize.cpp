@@ -52,7 +52,7 @@ bool pseudolocalization_is_vowel(char32_t p_char) {
 }
 
 constexpr char32_t BIDI_OVERRIDE = 0x202E; // Right-to-left override.
-constexpr char32_t BIDI_POP = 0x202C; // Pop directional formatting.
+constexpr char32_t BIDI_POP = 0x202C;	   // Pop directional formatting.
 
 } // namespace
 

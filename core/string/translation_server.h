@@ -35,9 +35,9 @@ public:
 	// A parsed locale; its String form is the standard one.
 	struct Locale {
 		String language; // As written: its letter case is kept.
-		String script; // Four letters ("Latn"), or empty.
-		String country; // Two upper-case letters ("US"), or empty.
-		String variant; // Lower case ("valencia"), or empty.
+		String script;	 // Four letters ("Latn"), or empty.
+		String country;	 // Two upper-case letters ("US"), or empty.
+		String variant;	 // Lower case ("valencia"), or empty.
 
 		bool operator==(const Locale &p_other) const;
 		bool operator!=(const Locale &p_other) const { return !(*this == p_other); }

@@ -59,7 +59,7 @@ void locale_fill_renames(HashMap<String, String> &r_map, const char *const (*p_r
 
 PackedStringArray locale_map_keys(const HashMap<String, String> &p_map) {
 	PackedStringArray keys;
-	for (const KeyValue<String, String> &E : p_map) {
+	for (const auto &E : p_map) {
 		keys.push_back(E.key);
 	}
 	return keys;

@@ -12,8 +12,8 @@
 //
 // The decimal point is always '.': the engine never changes the C library's locale.
 
-#include "core/string/ustring.h"
 #include "core/string/message_translation.h"
+#include "core/string/ustring.h"
 
 #include <cmath>
 #include <cstdio>

@@ -10,6 +10,8 @@
 
 #include <string>
 
+using string_test::text_of;
+
 TEST(StringStorage, EmptyTextIsANullPointerWithATerminatedView) {
 	const String empty;
 	EXPECT_EQ(empty.ptr(), nullptr);
