@@ -1,7 +1,7 @@
 #include "core/string/translation_domain.h"
 
 #include "core/string/translation_server.h"
-#include "tests/core/string/translation_test_helpers.h"
+#include "tests/core/string/translation_server_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
 

@@ -8,7 +8,7 @@
 #include "core/os/memory.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
-#include "tests/core/string/translation_test_helpers.h"
+#include "tests/core/string/translation_server_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
 
