@@ -267,6 +267,17 @@ StringName TranslationServer::pseudolocalize(const StringName &p_message) const 
 	return main_domain->pseudolocalize(p_message);
 }
 
+// What Translation asks of the server (declared in translation.h): the standard form of its
+// locale, and whether the project has a translation of that locale loaded.
+String translation_standardize_locale(const String &p_locale) {
+	return TranslationServer::Locale(p_locale, false);
+}
+
+bool translation_is_locale_loaded(const String &p_locale) {
+	const TranslationServer *server = TranslationServer::get_singleton();
+	return server != nullptr && server->get_loaded_locales().has(p_locale);
+}
+
 String RTR(const String &p_text, const String &p_context) {
 	const TranslationServer *server = TranslationServer::get_singleton();
 	if (server == nullptr) {
