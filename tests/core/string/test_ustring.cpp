@@ -10,7 +10,7 @@
 
 #include <string>
 
-using string_test::text_of;
+using namespace string_test;
 
 TEST(StringStorage, EmptyTextIsANullPointerWithATerminatedView) {
 	const String empty;
