@@ -24,7 +24,7 @@ const char *const PO_HEADER = "msgid \"\"\n"
 struct PoFile {
 	TempFilePath file;
 	explicit PoFile(const std::string &p_content, const char *p_name = "catalogue.po") :
-			file(p_name) {
+		file(p_name) {
 		Ref<FileAccess> f = FileAccess::open(file.path, FileAccess::WRITE);
 		f->store_buffer(reinterpret_cast<const uint8_t *>(p_content.data()), p_content.size());
 	}

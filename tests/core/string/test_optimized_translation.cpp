@@ -118,7 +118,7 @@ TEST_F(TranslationTest, OptimizedBrokenTablesAnswerEmpty) {
 		{ "stored size past the strings", 4, 0x7FFFFFFF },
 		{ "stored size near 2^32", 4, -2 },
 		{ "huge expanded size", 9, 0x7FFFFFFF },
-		{ "expanded size too small", 9, 3 },
+		{ "expanded size too small", 9, 4 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -148,8 +148,8 @@ TEST_F(TranslationTest, OptimizedPropertiesAndGenerateLeaveTablesAlone) {
 	Ref<Translation> other;
 	other.instantiate();
 	other->add_message("abc", "y");
-	translation->set("load_from", other);
-	translation->callv("generate", translation_args(other));
+	translation->set("load_from", Variant(other.ptr()));
+	translation->callv("generate", translation_args(Variant(other.ptr())));
 	EXPECT_EQ(translation->get_message("abc"), StringName("x"));
 	EXPECT_EQ(PackedInt32Array(translation->get("bucket_table")), tables.bucket_table);
 

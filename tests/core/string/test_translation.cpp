@@ -59,7 +59,7 @@ TEST_F(TranslationTest, ContextsAndPluralsWarnButStillAnswer) {
 	const std::vector<CapturedReport> reports = errors.reports();
 	ASSERT_EQ(reports.size(), 2u);
 	EXPECT_EQ(reports[0].type, REPORT_WARNING);
-	EXPECT_EQ(reports[0].message, TRANSLATION_PLURAL_WARNING_ADD);
+	EXPECT_EQ(reports[0].error, TRANSLATION_PLURAL_WARNING_ADD);
 	EXPECT_EQ(reports[1].error, "Condition \"p_plural_xlated_texts.is_empty()\" is true.");
 	EXPECT_EQ(reports[1].message, "Parameter vector p_plural_xlated_texts passed in is empty.");
 	errors.clear();
@@ -75,10 +75,10 @@ TEST_F(TranslationTest, ContextsAndPluralsWarnButStillAnswer) {
 	EXPECT_EQ(translation->get_message_count(), 1);
 }
 
-TEST_F(TranslationTest, MessagesDictionaryMergesAndConvertsKeys) {
+TEST_F(TranslationTest, MessagesDictionaryMergesAndConvertsTexts) {
 	Ref<Translation> translation = translation_with({ { "a", "A" }, { "b", "B" }, { "c", "C" } });
 	Dictionary more;
-	more[42] = "forty-two";
+	more[String("42")] = "forty-two";
 	more["d"] = StringName("D");
 	translation->_set_messages(more);
 	EXPECT_EQ(translation->get_message_count(), 5);

@@ -25,11 +25,12 @@ protected:
 	void TearDown() override {
 		EXPECT_EQ(errors.count(), 0u) << "unchecked report: " << errors.last().message;
 	}
-	// The messages of the reports since the last call, in order, then forgets them.
+	// The messages of the reports since the last call, in order, then forgets them. A plain
+	// warning or error print carries its text as the error text, with no message.
 	std::vector<std::string> take_messages() {
 		std::vector<std::string> messages;
 		for (const CapturedReport &report : errors.reports()) {
-			messages.push_back(report.message);
+			messages.push_back(report.message.empty() ? report.error : report.message);
 		}
 		errors.clear();
 		return messages;
