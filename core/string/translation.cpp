@@ -32,7 +32,7 @@ void Translation::set_locale(const String &p_locale) {
 	locale = translation_standardize_locale(p_locale);
 	if (Thread::is_main_thread()) {
 		_notify_locale_change();
-	} else {
+	} else if (MessageQueue::get_singleton() != nullptr) {
 		MessageQueue::get_singleton()->push_callable(Callable(memnew((CallableCustomMethodPointer<Translation, void>)(this, &Translation::_notify_locale_change))));
 	}
 }

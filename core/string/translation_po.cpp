@@ -39,7 +39,10 @@ void TranslationPO::set_plural_rule(const String &p_plural_rule) {
 	plural_tree.instantiate();
 	_build_plural_tree(plural_rule, plural_tree);
 	expr.instantiate();
-	plural_input_names.push_back("n");
+	// A catalogue may carry several headers; the evaluator's one input stays "n".
+	if (plural_input_names.is_empty()) {
+		plural_input_names.push_back("n");
+	}
 }
 
 void TranslationPO::_build_plural_tree(const String &p_rule, const Ref<EQNode> &p_node, int32_t p_depth) {
