@@ -6,6 +6,7 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_instance.h"
+#include "core/string/message_translation.h"
 
 namespace {
 std::atomic<const Object::ScriptHooks *> object_script_hooks{ nullptr };
@@ -199,13 +200,19 @@ Variant Object::call_const_by_name(const StringName &p_method, const Variant **p
 }
 
 String Object::tr(const StringName &p_message, const StringName &p_context) const {
-	// The translation server's domain named by get_translation_domain() translates here once
-	// it exists; until then every message is its own translation.
-	(void)p_context;
-	return String(p_message);
+	// The translation server installs itself in the slot; until it exists every message is
+	// its own translation.
+	const MessageTranslation::TranslateFunc translate = MessageTranslation::translate.load(std::memory_order_acquire);
+	if (!message_translation || translate == nullptr) {
+		return String(p_message);
+	}
+	return translate(get_translation_domain(), p_message, p_context);
 }
 
 String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
-	(void)p_context;
-	return String(p_n == 1 ? p_message : p_message_plural);
+	const MessageTranslation::TranslatePluralFunc translate = MessageTranslation::translate_plural.load(std::memory_order_acquire);
+	if (!message_translation || translate == nullptr) {
+		return String(p_n == 1 ? p_message : p_message_plural);
+	}
+	return translate(get_translation_domain(), p_message, p_message_plural, p_n, p_context);
 }

@@ -12,6 +12,7 @@
 //
 // The decimal point is always '.': the engine never changes the C library's locale.
 
+#include "core/string/message_translation.h"
 #include "core/string/ustring.h"
 
 #include <cmath>
@@ -90,9 +91,10 @@ String integer_text(T p_num, int base, bool p_capitalize) {
 	return text;
 }
 
-// A built-in GUI text. Shown untranslated until the translation server exists.
+// A built-in GUI text, translated once a translation server has installed itself.
 String gui_text(const char *p_text) {
-	return String(p_text);
+	const MessageTranslation::GuiTextFunc translate = MessageTranslation::gui_text.load(std::memory_order_acquire);
+	return translate != nullptr ? translate(String(p_text), String()) : String(p_text);
 }
 
 // p_count characters of p_source, then p_zeros '0', in one allocation.

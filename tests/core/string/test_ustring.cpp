@@ -10,6 +10,8 @@
 
 #include <string>
 
+using namespace string_test;
+
 TEST(StringStorage, EmptyTextIsANullPointerWithATerminatedView) {
 	const String empty;
 	EXPECT_EQ(empty.ptr(), nullptr);
