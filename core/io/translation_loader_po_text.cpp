@@ -44,8 +44,11 @@ Ref<Resource> translation_loader_po_internal::read_po(const Ref<FileAccess> &p_f
 	int32_t line = 1;
 
 	while (true) {
+		const uint64_t line_start = p_file->get_position();
 		String l = p_file->get_line().strip_edges();
-		const bool is_eof = p_file->eof_reached();
+		// A file that fails without reaching its end (a read error) consumes nothing: it ends
+		// here too, instead of yielding empty lines forever.
+		const bool is_eof = p_file->eof_reached() || p_file->get_position() == line_start;
 
 		if (is_eof && l.is_empty()) {
 			if (status == STATUS_READING_ID || status == STATUS_READING_CONTEXT || (status == STATUS_READING_PLURAL && plural_index != plural_forms - 1)) {

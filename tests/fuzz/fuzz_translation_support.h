@@ -20,7 +20,8 @@ inline void fuzz_translation_load(const std::vector<uint8_t> &p_file) {
 	}
 	Ref<FileAccessMemory> file;
 	file.instantiate();
-	file->open_custom(p_file.data(), p_file.size());
+	static const uint8_t no_bytes = 0; // An empty file still has an address.
+	file->open_custom(p_file.empty() ? &no_bytes : p_file.data(), p_file.size());
 	Error error = FAILED;
 	const Ref<Resource> loaded = TranslationLoaderPO::load_translation(file, &error);
 	FUZZ_CHECK((error == OK) == loaded.is_valid());

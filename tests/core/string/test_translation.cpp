@@ -4,6 +4,7 @@
 
 #include "core/string/translation.h"
 
+#include "tests/core/math/a_star_test_helpers.h"
 #include "tests/core/string/translation_test_helpers.h"
 
 namespace {
@@ -101,4 +102,21 @@ TEST_F(TranslationTest, ScriptInterfaceFillsDefaultsAndStoresProperties) {
 	const Dictionary messages = translation->get("messages");
 	EXPECT_EQ(messages.size(), 2);
 	EXPECT_EQ(translation->get_message("bye"), StringName(String::utf8("tschüss")));
+}
+
+TEST_F(TranslationTest, AScriptAnswersLookupsBeforeTheTable) {
+	// The A* tests' stand-in script routes two-argument calls by name, as _get_message is.
+	Ref<Translation> translation = translation_with({ { "apple", "Apfel" } });
+	a_star_test::CostInstance *script = a_star_test::attach_cost_script(translation.ptr());
+
+	// Without "_get_message" the call by name fails and the table answers.
+	EXPECT_EQ(translation->get_message("apple"), StringName("Apfel"));
+	EXPECT_EQ(script->calls["_get_message"], 1);
+
+	script->methods["_get_message"] = [](const Variant &p_source, const Variant &p_context, bool &) {
+		return Variant(String(p_source) + "@" + String(p_context));
+	};
+	EXPECT_EQ(translation->get_message("apple", "fruit"), StringName("apple@fruit"));
+	EXPECT_EQ(translation->get_message("pear"), StringName("pear@"));
+	EXPECT_EQ(take_messages().size(), 0u); // The script handles contexts: no warning.
 }
