@@ -7,6 +7,7 @@
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind_templates.h"
+#include "core/object/script_instance.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/vformat.h"
 
@@ -37,11 +38,9 @@ void ResourceFormatLoader::_bind_methods() {
 }
 
 bool ResourceFormatLoader::_call_override(OverridableOperation &p_op, const Variant **p_args, int32_t p_argcount, Variant *r_ret) const {
-	(void)p_args;
-	(void)p_argcount;
-	(void)r_ret;
-	// The script instance is asked first, by p_op.name, once objects carry one (it arrives
-	// with Object's routing of calls to scripts), exactly as Resource's operations are.
+	if (ScriptInstance::try_override(get_script_instance(), p_op.name, p_args, p_argcount, r_ret)) {
+		return true;
+	}
 	if (!p_op.looked_up) {
 		p_op.looked_up = true;
 		// Native-extension classes fill p_op.extension_call here, by name and hash, once they exist.
@@ -50,7 +49,10 @@ bool ResourceFormatLoader::_call_override(OverridableOperation &p_op, const Vari
 }
 
 bool ResourceFormatLoader::_has_override(OverridableOperation &p_op) const {
-	// The script instance's has_method(p_op.name) answers first once objects carry one.
+	const ScriptInstance *instance = get_script_instance();
+	if (instance != nullptr && instance->has_method(p_op.name)) {
+		return true;
+	}
 	if (!p_op.looked_up) {
 		p_op.looked_up = true;
 	}
