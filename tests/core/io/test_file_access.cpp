@@ -7,6 +7,7 @@
 
 #include "core/io/file_access_memory.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/resource_uid.h"
 #include "core/os/os.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
@@ -148,6 +149,15 @@ TEST(FileAccess, FixPathMapsEnginePrefixesForItsOwnFamily) {
 		EXPECT_EQ(text(probe_for("res://x")->fix_path("user://x")), "user://x");
 		EXPECT_EQ(text(probe_for("uid://abc")->fix_path("uid://abc")), "uid://abc");
 		EXPECT_EQ(text(probe_for("C:/x")->fix_path("res://a")), "res://a");
+
+		// With the id table, an id stands for the path recorded for it.
+		ResourceUID uids;
+		uids.add_id(34, "res://tex/a.png");
+		EXPECT_EQ(text(probe_for("uid://ba")->fix_path("uid://ba")), "C:/game/tex/a.png");
+		ErrorCapture capture;
+		EXPECT_EQ(text(probe_for("uid://bb")->fix_path("uid://bb")), "");
+		EXPECT_EQ(capture.last().message, "Unrecognized UID: \"uid://bb\".");
+		EXPECT_EQ(text(probe_for("C:/x")->fix_path("uid://ba")), "uid://ba"); // Not its family.
 	}
 	{
 		WithResourcePath settings("");
