@@ -276,7 +276,15 @@ TEST(FileAccess, PackFilesAreReadFirstAndAnswerFixedAttributes) {
 	EXPECT_EQ(int64_t(FileAccess::get_unix_permissions("res://data")), 0);
 	EXPECT_EQ(FileAccess::set_read_only_attribute("res://data/file.txt", true), ERR_UNAVAILABLE);
 	EXPECT_EQ(FileAccess::set_hidden_attribute("res://data", true), ERR_UNAVAILABLE);
-	EXPECT_EQ(text(FileAccess::get_md5("res://data/file.txt")), "b484857901742afc9e9d4e9853596ce2");
+	{
+		// The digest reads in blocks larger than the file; the memory file warns of the
+		// short read, as it does for every one.
+		ErrorCapture capture;
+		EXPECT_EQ(text(FileAccess::get_md5("res://data/file.txt")), "b484857901742afc9e9d4e9853596ce2");
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.last().error, "Reading less data than requested");
+		EXPECT_EQ(capture.last().type, REPORT_WARNING);
+	}
 
 	// A refusing source falls through to the disk; a disabled directory is ignored.
 	pack.source->refuse = true;
