@@ -4,16 +4,30 @@
 #include "core/io/resource_format_loader.h"
 
 #include "core/io/file_access.h"
+#include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind_templates.h"
 #include "core/object/script_instance.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_parser.h"
 #include "core/variant/vformat.h"
 
 VARIANT_ENUM_CAST(ResourceFormatLoader::CacheMode)
 
+namespace {
+
+// Resource("path") in the text of the game's own resource files.
+Variant format_loader_load_for_text(const String &p_path) {
+	const Ref<Resource> resource = ResourceLoader::load(p_path);
+	return resource.is_valid() ? Variant(static_cast<Object *>(resource.ptr())) : Variant();
+}
+
+} // namespace
+
 ResourceFormatLoader::ResourceFormatLoader() {
+	// Before the first loader, no file could load: the text reader needs no slot until now.
+	VariantParser::set_load_resource_func(&format_loader_load_for_text);
 	_get_recognized_extensions_op.name = StringName("_get_recognized_extensions");
 	_recognize_path_op.name = StringName("_recognize_path");
 	_handles_type_op.name = StringName("_handles_type");

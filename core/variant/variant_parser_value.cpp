@@ -20,10 +20,13 @@
 #include "core/variant/variant_internal.h"
 #include "core/variant/vformat.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
 namespace {
+
+std::atomic<VariantParser::LoadResourceFunc> vp_val_load_resource{ nullptr };
 
 Error vp_val_fail(String &r_err_str, const String &p_message, Error p_code = ERR_PARSE_ERROR) {
 	r_err_str = p_message;
@@ -165,6 +168,10 @@ struct VpValContainerType {
 // Resolves a container's element type from its identifier. r_token_read says whether the
 // token after the type was consumed (a "Resource" taken back as a class name).
 static Error vp_val_container_type(VariantParser::Token &r_token, VariantParser::Stream *p_stream, int32_t &r_line, String &r_err_str, VariantParser::ResourceParser *p_res_parser, VariantParser::TokenType p_end, VpValContainerType &r_type, bool &r_token_read);
+
+void VariantParser::set_load_resource_func(LoadResourceFunc p_func) {
+	vp_val_load_resource.store(p_func);
+}
 
 Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int32_t &r_line, String &r_err_str, ResourceParser *p_res_parser) {
 	return _parse_value(r_token, r_value, p_stream, r_line, r_err_str, p_res_parser, 0);
@@ -525,8 +532,22 @@ Error VariantParser::_parse_value(Token &r_token, Variant &r_value, Stream *p_st
 		if (token.type != TK_STRING) {
 			return vp_val_fail(r_err_str, "Expected string as argument for Resource()");
 		}
-		// No loader exists to ask, so every path fails as a path that does not load.
-		return vp_val_fail(r_err_str, "Can't load resource at path: " + String(token.value));
+		const String path = token.value;
+		const LoadResourceFunc load = vp_val_load_resource.load();
+		Variant res;
+		if (p_res_parser && p_res_parser->load_resource_paths && load) {
+			res = load(path);
+		}
+		// Text that may not load resources fails as a path that does not load.
+		if (res.get_type() != Variant::OBJECT) {
+			return vp_val_fail(r_err_str, "Can't load resource at path: " + path);
+		}
+		get_token(p_stream, token, r_line, r_err_str);
+		if (token.type != TK_PARENTHESIS_CLOSE) {
+			return vp_val_fail(r_err_str, "Expected ')'");
+		}
+		r_value = res;
+		return OK;
 	}
 	if (id == "Dictionary") {
 		get_token(p_stream, token, r_line, r_err_str);

@@ -220,6 +220,21 @@ String vp_write_base64(const PackedByteArray &p_bytes) {
 	return out;
 }
 
+// The text that stands for a resource: the caller's, else a reference to its file; empty
+// when it has neither (it is then written whole). Resource sits above this layer, so its path
+// is read through its property.
+String vp_write_resource_text(const Variant &p_resource, VariantWriter::ResourceTextCallback p_encode_res_func, void *p_encode_res_ud) {
+	if (p_encode_res_func) {
+		const String text = p_encode_res_func(p_encode_res_ud, p_resource);
+		if (!text.is_empty()) {
+			return text;
+		}
+	}
+	const Object *resource = p_resource.get_live_object();
+	const String path = resource != nullptr ? String(resource->get("resource_path")) : String();
+	return path.is_resource_file() ? "Resource(\"" + path + "\")" : String();
+}
+
 // The type text of one side of a typed container.
 String vp_write_type_text(uint32_t p_builtin, const StringName &p_class_name, bool p_dictionary_side) {
 	if (p_class_name != StringName()) {
@@ -349,8 +364,8 @@ Error VariantWriter::write(const Variant &p_variant, StoreTextCallback p_store_s
 				out("null");
 				break;
 			}
-			if (p_encode_res_func && ClassDB::is_parent_class(obj->get_class(), "Resource")) {
-				const String text = p_encode_res_func(p_encode_res_ud, p_variant);
+			if (ClassDB::is_parent_class(obj->get_class(), "Resource")) {
+				const String text = vp_write_resource_text(p_variant, p_encode_res_func, p_encode_res_ud);
 				if (!text.is_empty()) {
 					out(text);
 					break;

@@ -7,7 +7,6 @@
 #include "core/object/script_language.h"
 #include "core/templates/packed_arrays.h"
 #include "tests/core/io/resource_loader_test_helpers.h"
-#include "tests/core/object/script_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
 using namespace resource_loader_test;
@@ -44,27 +43,6 @@ void give_xyz_loader_methods(ProbeScript *p_script, std::vector<std::string> *r_
 	});
 }
 
-// Loads ".probescript" files as ProbeScripts that carry the ".xyz" loader's methods.
-class ProbeScriptFormatLoader : public ResourceFormatLoader {
-	VXCLASS(ProbeScriptFormatLoader, ResourceFormatLoader);
-
-public:
-	std::vector<std::string> *calls = nullptr;
-
-	Ref<Resource> load(const String &, const String &, Error *r_error, bool, std::atomic<float> *, CacheMode) override {
-		Ref<ProbeScript> script;
-		script.instantiate();
-		give_xyz_loader_methods(script.ptr(), calls);
-		if (r_error != nullptr) {
-			*r_error = OK;
-		}
-		return script;
-	}
-	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back("probescript"); }
-	bool handles_type(const String &p_type) const override { return p_type == "Script" || p_type == "ProbeScript"; }
-	String get_resource_type(const String &p_path) const override { return p_path.ends_with(".probescript") ? "ProbeScript" : ""; }
-};
-
 class ScriptedLoaderTest : public ResourceLoaderTest {
 protected:
 	std::vector<std::string> calls;
@@ -76,7 +54,7 @@ protected:
 		ClassDB::register_class<ResourceFormatLoader>();
 		ClassDB::register_class<ProbeScriptFormatLoader>();
 		script_loader.instantiate();
-		script_loader->calls = &calls;
+		script_loader->configure = [this](ProbeScript *p_script) { give_xyz_loader_methods(p_script, &calls); };
 		ResourceLoader::add_resource_format_loader(script_loader);
 		write("data.xyz", "12345");
 		write("fail.xyz", "");
