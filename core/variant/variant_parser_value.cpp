@@ -161,6 +161,7 @@ namespace {
 struct VpValContainerType {
 	Variant::Type type = Variant::NIL;
 	StringName class_name;
+	Variant script; // The Script of a script-typed side; NIL for none.
 };
 
 } // namespace
@@ -198,7 +199,15 @@ static Error vp_val_container_type(VariantParser::Token &r_token, VariantParser:
 			}
 			return err;
 		}
-		// Scripts cannot be resources yet, so a script reference leaves the side untyped.
+		// A valid script types the side with its instances' class; anything else leaves it
+		// untyped.
+		Object *script = res.get_type() == Variant::OBJECT ? res.get_live_object() : nullptr;
+		const Object::ScriptHooks *hooks = Object::get_script_hooks();
+		if (script != nullptr && script->is_class("Script") && hooks != nullptr && hooks->is_valid(script)) {
+			r_type.type = Variant::OBJECT;
+			r_type.class_name = hooks->get_instance_base_type(script);
+			r_type.script = res;
+		}
 		return OK;
 	}
 	if (ClassDB::class_exists(id)) {
@@ -604,7 +613,7 @@ Error VariantParser::_parse_value(Token &r_token, Variant &r_value, Stream *p_st
 		}
 		Dictionary dict;
 		if (key_type.type != Variant::NIL || value_type.type != Variant::NIL) {
-			dict.set_typed(key_type.type, key_type.class_name, Variant(), value_type.type, value_type.class_name, Variant());
+			dict.set_typed(key_type.type, key_type.class_name, key_type.script, value_type.type, value_type.class_name, value_type.script);
 		}
 		dict.assign(values);
 		r_value = dict;
@@ -650,7 +659,7 @@ Error VariantParser::_parse_value(Token &r_token, Variant &r_value, Stream *p_st
 		}
 		Array array;
 		if (type.type != Variant::NIL) {
-			array.set_typed(uint32_t(type.type), type.class_name, Variant());
+			array.set_typed(uint32_t(type.type), type.class_name, type.script);
 		}
 		array.assign(values);
 		r_value = array;

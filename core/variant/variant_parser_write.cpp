@@ -235,8 +235,18 @@ String vp_write_resource_text(const Variant &p_resource, VariantWriter::Resource
 	return path.is_resource_file() ? "Resource(\"" + path + "\")" : String();
 }
 
-// The type text of one side of a typed container.
-String vp_write_type_text(uint32_t p_builtin, const StringName &p_class_name, bool p_dictionary_side) {
+// The type text of one side of a typed container. A script side names its script like a
+// resource value; p_script_side completes the report when it cannot.
+String vp_write_type_text(uint32_t p_builtin, const StringName &p_class_name, const Variant &p_script, bool p_dictionary_side,
+		VariantWriter::ResourceTextCallback p_encode_res_func, void *p_encode_res_ud, const char *p_script_side) {
+	if (p_script.get_live_object() != nullptr) {
+		const String text = vp_write_resource_text(p_script, p_encode_res_func, p_encode_res_ud);
+		if (!text.is_empty()) {
+			return text;
+		}
+		ERR_PRINT(vformat("Failed to encode a path to a custom script for %s.", p_script_side));
+		return String(p_class_name);
+	}
 	if (p_class_name != StringName()) {
 		return String(p_class_name);
 	}
@@ -396,7 +406,9 @@ Error VariantWriter::write(const Variant &p_variant, StoreTextCallback p_store_s
 			const Dictionary dict = p_variant;
 			const bool typed = dict.get_typed_key_builtin() != Variant::NIL || dict.get_typed_value_builtin() != Variant::NIL;
 			if (typed) {
-				out("Dictionary[" + vp_write_type_text(dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), true) + ", " + vp_write_type_text(dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), true) + "](");
+				const String key_text = vp_write_type_text(dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), dict.get_typed_key_script(), true, p_encode_res_func, p_encode_res_ud, "a dictionary key type");
+				const String value_text = vp_write_type_text(dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), dict.get_typed_value_script(), true, p_encode_res_func, p_encode_res_ud, "a dictionary value type");
+				out("Dictionary[" + key_text + ", " + value_text + "](");
 			}
 			if (p_recursion_count > 100) {
 				ERR_PRINT("Max recursion reached");
@@ -433,7 +445,7 @@ Error VariantWriter::write(const Variant &p_variant, StoreTextCallback p_store_s
 			const Array array = p_variant;
 			const bool typed = array.get_typed_builtin() != Variant::NIL;
 			if (typed) {
-				out("Array[" + vp_write_type_text(array.get_typed_builtin(), array.get_typed_class_name(), false) + "](");
+				out("Array[" + vp_write_type_text(array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), false, p_encode_res_func, p_encode_res_ud, "an array type") + "](");
 			}
 			if (p_recursion_count > 100) {
 				ERR_PRINT("Max recursion reached");

@@ -5,8 +5,10 @@
 
 #include "core/io/marshalls.h"
 
-#include "core/variant/variant_parser.h"
+#include "core/io/json.h"
+
 #include "core/object/object_db.h"
+#include "core/variant/variant_parser.h"
 #include "core/variant/variant_utility.h"
 #include "tests/core/io/resource_loader_test_helpers.h"
 #include "tests/test_host/error_capture.h"
@@ -191,6 +193,76 @@ TEST_F(EncodedScriptTest, TextNamesAResourceWithAFileByItsPath) {
 	leaf->set_path_cache("res://scene.tscn::1");
 	ASSERT_EQ(VariantWriter::write_to_text(Variant(static_cast<Object *>(leaf.ptr())), text), OK);
 	EXPECT_EQ(text.begins_with("Object(TestLeafResource,"), true) << to_std(text);
+}
+
+// An empty array typed with the script at res://enemy.probescript, whose instances are
+// TestLeafResources.
+Array script_typed_array() {
+	Ref<Resource> script = ResourceLoader::load("res://enemy.probescript");
+	Array array;
+	array.set_typed(Variant::OBJECT, "TestLeafResource", Variant(static_cast<Object *>(script.ptr())));
+	return array;
+}
+
+std::string typed_script_path(const Array &p_array) {
+	const Resource *script = Object::cast_to<Resource>(p_array.get_typed_script().get_live_object());
+	return script != nullptr ? to_std(script->get_path()) : std::string();
+}
+
+TEST_F(EncodedScriptTest, ScriptTypedArraysTravelByTheScriptsPath) {
+	scripts->configure = [](ProbeScript *p_script) { p_script->instance_base_type = "TestLeafResource"; };
+
+	// Binary: the descriptor names the path; only a reader that allows objects loads it.
+	const std::vector<uint8_t> bytes = encoded_bytes(script_typed_array(), true);
+	EXPECT_EQ(decode_uint32(bytes.data()) >> 16 & 3u, 3u);
+	ASSERT_EQ(scripts->loads, 1); // The script is gone again: a decode has to load it.
+	Variant decoded;
+	ASSERT_EQ(decode_variant(decoded, bytes.data(), int32_t(bytes.size())), OK);
+	EXPECT_EQ(Array(decoded).get_typed_class_name(), StringName("EncodedObjectAsID"));
+	EXPECT_EQ(typed_script_path(decoded), "");
+	EXPECT_EQ(scripts->loads, 1);
+	ASSERT_EQ(decode_variant(decoded, bytes.data(), int32_t(bytes.size()), nullptr, true), OK);
+	EXPECT_EQ(Array(decoded).get_typed_class_name(), StringName("TestLeafResource"));
+	EXPECT_EQ(typed_script_path(decoded), "res://enemy.probescript");
+	decoded = Variant();
+
+	// Text: the type names the script as a resource; the resource readers load it back.
+	String text;
+	ASSERT_EQ(VariantWriter::write_to_text(script_typed_array(), text), OK);
+	EXPECT_EQ(to_std(text), "Array[Resource(\"res://enemy.probescript\")]([])");
+	VariantParser::ResourceParser resource_reader;
+	resource_reader.load_resource_paths = true;
+	const TextParse parsed = parse_value_text(text, &resource_reader);
+	ASSERT_EQ(parsed.err, OK) << parsed.message;
+	EXPECT_EQ(typed_script_path(parsed.value), "res://enemy.probescript");
+	EXPECT_EQ(Array(parsed.value).get_typed_class_name(), StringName("TestLeafResource"));
+
+	// JSON's native form: likewise, only with objects allowed.
+	const Variant native = JSON::from_native(script_typed_array(), true);
+	EXPECT_EQ(to_std(Dictionary(native)["elem_type"]), "res://enemy.probescript");
+	const int32_t loads_before = scripts->loads;
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(JSON::to_native(native, false).get_type(), Variant::NIL);
+		EXPECT_GE(capture.count(), 1u);
+	}
+	EXPECT_EQ(scripts->loads, loads_before);
+	const Variant back = JSON::to_native(native, true);
+	EXPECT_EQ(typed_script_path(back), "res://enemy.probescript");
+}
+
+TEST_F(EncodedScriptTest, JsonNativeObjectsCarryTheirScript) {
+	const Variant native = JSON::from_native(Variant(static_cast<Object *>(scripted_resource().ptr())), true);
+	const Array props = Dictionary(native)["props"];
+	bool named = false;
+	for (int32_t i = 0; i + 1 < props.size(); i += 2) {
+		named = named || (String(props[i]) == "script" && String(props[i + 1]) == "s:res://enemy.probescript");
+	}
+	EXPECT_TRUE(named);
+	const Variant back = JSON::to_native(native, true);
+	ASSERT_NE(back.get_live_object(), nullptr);
+	EXPECT_NE(Object::cast_to<ProbeScript>(back.get_live_object()->get_script().get_live_object()), nullptr);
+	EXPECT_EQ(back.get_live_object()->get("health"), Variant(int64_t(33)));
 }
 
 } // namespace
