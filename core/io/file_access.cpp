@@ -5,6 +5,7 @@
 
 #include "core/io/file_access.h"
 
+#include "core/io/resource_uid.h"
 #include "core/os/error_macros.h"
 #include "core/os/os.h"
 
@@ -37,15 +38,18 @@ FileAccess::CreateFunc FileAccess::get_create_func(AccessType p_access) {
 }
 
 String FileAccess::fix_path(const String &p_path) const {
-	const String path = p_path.replace("\\", "/");
+	String path = p_path.replace("\\", "/");
 	switch (_access_type) {
 		case ACCESS_RESOURCES: {
 			const OS::ProjectSettingsAccess &settings = OS::get_project_settings_access();
 			if (settings.get_resource_path == nullptr) {
 				return path; // No project settings yet: nothing to translate against.
 			}
-			// "uid://" paths stay as they are until the resource-id service exists to
-			// resolve them to their "res://" path.
+			// An id names the file that the id table records for it; before the table
+			// exists the text is left for the caller to fail on.
+			if (path.begins_with("uid://") && ResourceUID::get_singleton() != nullptr) {
+				path = ResourceUID::uid_to_path(path);
+			}
 			if (path.begins_with("res://")) {
 				const String resource_path = settings.get_resource_path();
 				if (!resource_path.is_empty()) {

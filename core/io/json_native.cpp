@@ -9,13 +9,14 @@
 // the round trip is exact; a value that the engine's short float text already states
 // exactly keeps that text.
 //
-// Objects and class-typed containers go through the class database. Scripts cannot be
-// loaded until resources exist, so a "script" property or a script-typed container is
-// refused on reading with the invalid-path message.
+// Objects and class-typed containers go through the class database; scripts travel as their
+// "res://" paths and are loaded through ResourceLoader, only when the reader allows objects.
 
 #include "core/io/json.h"
 
+#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
+#include "core/object/script.h"
 #include "core/os/error_macros.h"
 #include "core/string/ustring.h"
 #include "core/templates/list.h"
@@ -46,6 +47,22 @@ String json_native_float_text(double p_value) {
 // Typed containers report "no script" as an OBJECT holding nothing.
 bool json_native_has_script(const Variant &p_script) {
 	return p_script.get_type() != Variant::NIL && !(p_script.get_type() == Variant::OBJECT && p_script.get_live_object() == nullptr);
+}
+
+// The path by which a script is written: its resource file, which must lie under "res://".
+String json_native_script_path(const Variant &p_script) {
+	const Resource *script = Object::cast_to<Resource>(p_script.get_live_object());
+	return script != nullptr ? script->get_path() : String();
+}
+
+// The script that a "res://" path names, for a reader that allows objects; null after a
+// report when the path names none.
+Ref<Script> json_native_load_script(const String &p_path) {
+	ERR_FAIL_COND_V_MSG(p_path.is_empty() || !p_path.begins_with("res://") || !ResourceLoader::exists(p_path, "Script"), Ref<Script>(), vformat("Invalid script path \"%s\".", p_path));
+	const Ref<Resource> loaded = ResourceLoader::load(p_path, "Script");
+	const Ref<Script> script(Object::cast_to<Script>(loaded.ptr()));
+	ERR_FAIL_COND_V_MSG(script.is_null(), Ref<Script>(), vformat("Can't load script at path \"%s\".", p_path));
+	return script;
 }
 
 // The number reader knows no words; the writer uses them for the values that have no digits.
@@ -91,9 +108,11 @@ bool json_encode_container_type(Dictionary &r_dict, const char *p_key, uint32_t 
 		return true;
 	}
 	if (json_native_has_script(p_script)) {
-		// Scripts are resources, which cannot be written by path yet.
 		ERR_FAIL_COND_V(!p_full_objects, false);
-		ERR_FAIL_V_MSG(false, "Failed to encode a path to a custom script for a container type.");
+		const String path = json_native_script_path(p_script);
+		ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://"), false, "Failed to encode a path to a custom script for a container type.");
+		r_dict[p_key] = path;
+		return true;
 	}
 	if (p_builtin == Variant::OBJECT && p_class_name != StringName()) {
 		ERR_FAIL_COND_V(!p_full_objects, false);
@@ -104,7 +123,7 @@ bool json_encode_container_type(Dictionary &r_dict, const char *p_key, uint32_t 
 	return true;
 }
 
-bool json_decode_container_type(const Dictionary &p_dict, const char *p_key, uint32_t &r_type, StringName &r_class_name, bool p_allow_objects) {
+bool json_decode_container_type(const Dictionary &p_dict, const char *p_key, uint32_t &r_type, StringName &r_class_name, Variant &r_script, bool p_allow_objects) {
 	if (!p_dict.has(p_key)) {
 		return true;
 	}
@@ -122,7 +141,14 @@ bool json_decode_container_type(const Dictionary &p_dict, const char *p_key, uin
 	}
 	if (text.begins_with("res://")) {
 		ERR_FAIL_COND_V(!p_allow_objects, false);
-		ERR_FAIL_V_MSG(false, vformat("Invalid script path \"%s\".", text));
+		const Ref<Script> script = json_native_load_script(text);
+		if (script.is_null()) {
+			return false;
+		}
+		r_type = Variant::OBJECT;
+		r_class_name = script->get_instance_base_type();
+		r_script = Variant(static_cast<Object *>(script.ptr()));
+		return true;
 	}
 	ERR_PRINT(vformat("Invalid type \"%s\".", text));
 	return false;
@@ -559,8 +585,11 @@ Variant JSON::_from_native_object(const Variant &p_variant, bool p_full_objects,
 		Variant value;
 		if (info.name == "script") {
 			const Variant script = obj->get_script();
-			// Scripts are resources, which have no path to write yet.
-			ERR_FAIL_COND_V_MSG(json_native_has_script(script), Variant(), "Failed to encode a path to a custom script.");
+			if (json_native_has_script(script)) {
+				const String path = json_native_script_path(script);
+				ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://"), Variant(), "Failed to encode a path to a custom script.");
+				value = path;
+			}
 		} else {
 			value = obj->get(info.name);
 		}
@@ -651,13 +680,15 @@ Variant JSON::_to_native(const Variant &p_json, bool p_allow_objects, int32_t p_
 			uint32_t value_type = Variant::NIL;
 			StringName key_class;
 			StringName value_class;
-			if (!json_decode_container_type(dict, "key_type", key_type, key_class, p_allow_objects) ||
-					!json_decode_container_type(dict, "value_type", value_type, value_class, p_allow_objects)) {
+			Variant key_script;
+			Variant value_script;
+			if (!json_decode_container_type(dict, "key_type", key_type, key_class, key_script, p_allow_objects) ||
+					!json_decode_container_type(dict, "value_type", value_type, value_class, value_script, p_allow_objects)) {
 				return Variant();
 			}
 			Dictionary ret;
 			if (key_type != Variant::NIL || value_type != Variant::NIL) {
-				ret.set_typed(key_type, key_class, Variant(), value_type, value_class, Variant());
+				ret.set_typed(key_type, key_class, key_script, value_type, value_class, value_script);
 			}
 			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
 			for (int32_t i = 0; i < args.size(); i += 2) {
@@ -668,12 +699,13 @@ Variant JSON::_to_native(const Variant &p_json, bool p_allow_objects, int32_t p_
 		case Variant::ARRAY: {
 			uint32_t elem_type = Variant::NIL;
 			StringName elem_class;
-			if (!json_decode_container_type(dict, "elem_type", elem_type, elem_class, p_allow_objects)) {
+			Variant elem_script;
+			if (!json_decode_container_type(dict, "elem_type", elem_type, elem_class, elem_script, p_allow_objects)) {
 				return Variant();
 			}
 			Array ret;
 			if (elem_type != Variant::NIL) {
-				ret.set_typed(elem_type, elem_class, Variant());
+				ret.set_typed(elem_type, elem_class, elem_script);
 			}
 			ERR_FAIL_COND_V_MSG(p_depth > MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
 			ret.resize(args.size());
@@ -707,11 +739,14 @@ Variant JSON::_to_native_object(const Dictionary &p_dict, const String &p_class,
 		const Variant value = _to_native(props[i + 1], p_allow_objects, p_depth + 1);
 		if (name == StringName("script")) {
 			if (value.get_type() != Variant::NIL) {
-				// Scripts load through resources, which do not exist yet: no path is valid.
-				if (!counted) {
-					memdelete(obj);
+				const Ref<Script> script = json_native_load_script(value);
+				if (script.is_null()) {
+					if (!counted) {
+						memdelete(obj);
+					}
+					return Variant();
 				}
-				ERR_FAIL_V_MSG(Variant(), vformat("Invalid script path \"%s\".", String(value)));
+				obj->set_script(Variant(static_cast<Object *>(script.ptr())));
 			}
 			continue;
 		}

@@ -1,4 +1,5 @@
-// Loading ".json" files as JSON resources.
+// Loading ".json" files as JSON resources, and the format loader that offers it to
+// ResourceLoader.
 
 #include "core/io/json_resource_format.h"
 
@@ -48,3 +49,19 @@ bool handles_type(const String &p_type) {
 }
 
 } // namespace json_resource_format_internal
+
+Ref<Resource> ResourceFormatLoaderJSON::load(const String &p_path, const String &, Error *r_error, bool, std::atomic<float> *, CacheMode) {
+	return json_resource_format_internal::load(p_path, r_error);
+}
+
+void ResourceFormatLoaderJSON::get_recognized_extensions(List<String> *p_extensions) const {
+	json_resource_format_internal::get_recognized_extensions(p_extensions);
+}
+
+bool ResourceFormatLoaderJSON::handles_type(const String &p_type) const {
+	return json_resource_format_internal::handles_type(p_type);
+}
+
+String ResourceFormatLoaderJSON::get_resource_type(const String &p_path) const {
+	return json_resource_format_internal::get_resource_type(p_path);
+}

@@ -1,12 +1,13 @@
 #pragma once
-// ".json" files as resources: the loading half of the JSON format, written as plain
-// functions until the resource loader's format-loader interface exists to wrap them.
+// ".json" files as resources: the loading half of the JSON format. The work is done by plain
+// functions, which the format loader class wraps for ResourceLoader's registry.
 //
 // A load always makes a new JSON object and never keeps the file's text: saving the
-// resource again writes fresh text made from its data. The functions keep no state, so any
-// loading thread may call them at once.
+// resource again writes fresh text made from its data. The functions and the loader keep no
+// state, so any loading thread may call them at once.
 
 #include "core/io/json.h"
+#include "core/io/resource_format_loader.h"
 
 namespace json_resource_format_internal {
 
@@ -22,3 +23,15 @@ void get_recognized_extensions(List<String> *p_extensions);
 bool handles_type(const String &p_type);
 
 } // namespace json_resource_format_internal
+
+class ResourceFormatLoaderJSON : public ResourceFormatLoader {
+	VXCLASS(ResourceFormatLoaderJSON, ResourceFormatLoader);
+
+public:
+	// Only the path and the error out are used.
+	Ref<Resource> load(const String &p_path, const String &p_original_path = "", Error *r_error = nullptr,
+			bool p_use_sub_threads = false, std::atomic<float> *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
+	void get_recognized_extensions(List<String> *p_extensions) const override;
+	bool handles_type(const String &p_type) const override;
+	String get_resource_type(const String &p_path) const override;
+};

@@ -12,6 +12,7 @@
 
 #include "core/io/marshalls.h"
 
+#include "core/io/resource_loader.h"
 #include "core/math/aabb.h"
 #include "core/math/color.h"
 #include "core/math/plane.h"
@@ -25,6 +26,7 @@
 #include "core/math/vector3i.h"
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
+#include "core/object/script.h"
 #include "core/string/node_path.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/callable.h"
@@ -100,6 +102,26 @@ Error _decode_string(DecodeCursor &p_cursor, String &r_string) {
 	return OK;
 }
 
+// Loads the script that an encoded object or container names by its "res://" path; null,
+// reported, when the path names none. Only decodes that allow objects come here: a reader of
+// untrusted bytes never loads or attaches scripts.
+Ref<Script> marshalls_load_script(const String &p_path, const char *p_result_name = "r_type.script") {
+	if (p_path.is_empty() || !p_path.begins_with("res://") || !ResourceLoader::exists(p_path, "Script")) {
+		err_print_error(FUNCTION_STR, __FILE__, __LINE__,
+				"Condition \"path.is_empty() || !path.begins_with(\"res://\") || !ResourceLoader::exists(path, \"Script\")\" is true. Returning: ERR_INVALID_DATA",
+				vformat("Invalid script path \"%s\".", p_path), false, REPORT_ERROR);
+		return Ref<Script>();
+	}
+	const Ref<Resource> loaded = ResourceLoader::load(p_path, "Script");
+	const Ref<Script> script(Object::cast_to<Script>(loaded.ptr()));
+	if (script.is_null()) {
+		const String condition = vformat("Condition \"%s.is_null()\" is true. Returning: ERR_INVALID_DATA", p_result_name);
+		err_print_error(FUNCTION_STR, __FILE__, __LINE__, condition.utf8().get_data(),
+				vformat("Can't load script at path \"%s\".", p_path), false, REPORT_ERROR);
+	}
+	return script;
+}
+
 struct DecodedContainerType {
 	uint32_t builtin = Variant::NIL;
 	StringName class_name;
@@ -142,12 +164,13 @@ Error _decode_container_type(DecodeCursor &p_cursor, bool p_allow_objects, uint3
 				r_type.class_name = "EncodedObjectAsID";
 				return OK;
 			}
-			// Scripts are resources, and no resource loader exists yet: no path can name a
-			// script that could be loaded, so every one is refused as unknown.
-			err_print_error(FUNCTION_STR, __FILE__, __LINE__,
-					"Condition \"path.is_empty() || !path.begins_with(\"res://\") || !ResourceLoader::exists(path, \"Script\")\" is true. Returning: ERR_INVALID_DATA",
-					vformat("Invalid script path \"%s\".", path), false, REPORT_ERROR);
-			return ERR_INVALID_DATA;
+			const Ref<Script> script = marshalls_load_script(path);
+			if (script.is_null()) {
+				return ERR_INVALID_DATA;
+			}
+			r_type.script = Variant(static_cast<Object *>(script.ptr()));
+			r_type.class_name = script->get_instance_base_type();
+			return OK;
 		}
 		default:
 			ERR_FAIL_V_MSG(ERR_INVALID_DATA, "Invalid container type kind.");
@@ -218,12 +241,12 @@ Error decode_variant(DecodeCursor &p_cursor, Variant &r_variant, bool p_allow_ob
 						"Invalid value for \"script\" property, expected script path as String.", false, REPORT_ERROR);
 				return fail(ERR_INVALID_DATA);
 			}
-			// No resource loader exists yet, so no script path can be known to it.
-			const String path = value;
-			err_print_error(FUNCTION_STR, __FILE__, __LINE__,
-					"Condition \"path.is_empty() || !path.begins_with(\"res://\") || !ResourceLoader::exists(path, \"Script\")\" is true. Returning: ERR_INVALID_DATA",
-					vformat("Invalid script path \"%s\".", path), false, REPORT_ERROR);
-			return fail(ERR_INVALID_DATA);
+			const Ref<Script> script = marshalls_load_script(value, "script");
+			if (script.is_null()) {
+				return fail(ERR_INVALID_DATA);
+			}
+			obj->set_script(Variant(static_cast<Object *>(script.ptr())));
+			continue;
 		}
 		obj->set(name, value);
 	}

@@ -7,6 +7,7 @@
 
 #include "core/io/marshalls.h"
 
+#include "core/io/resource.h"
 #include "core/math/aabb.h"
 #include "core/math/color.h"
 #include "core/math/plane.h"
@@ -102,10 +103,11 @@ uint32_t encode_container_kind(uint32_t p_builtin, const StringName &p_class_nam
 	return p_class_name == StringName() ? 1 : 2;
 }
 
-// A script's resource path. Scripts are resources, which this engine does not have yet, so
-// no script can name a path that the reader could load again.
-String encode_script_path(const Variant &) {
-	return String();
+// The resource path of a script, by which the reader loads it again; empty when the value
+// holds no resource.
+String encode_script_path(const Variant &p_script) {
+	const Resource *script = Object::cast_to<Resource>(p_script.get_live_object());
+	return script != nullptr ? script->get_path() : String();
 }
 
 Error _encode_container_type(uint32_t p_builtin, const StringName &p_class_name, const Variant &p_script, EncodeCursor &p_cursor, bool p_full_objects) {

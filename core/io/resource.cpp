@@ -17,6 +17,7 @@
 
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
+#include "core/object/script_instance.h"
 #include "core/os/thread.h"
 #include "core/variant/vformat.h"
 
@@ -65,11 +66,9 @@ Resource::~Resource() {
 }
 
 bool Resource::_call_override(OverridableOperation &p_op, const Variant **p_args, int32_t p_argcount, Variant *r_ret) const {
-	(void)p_args;
-	(void)p_argcount;
-	(void)r_ret;
-	// The script instance is asked first, by p_op.name, once objects carry one (it arrives
-	// with Object's routing of calls to scripts).
+	if (ScriptInstance::try_override(get_script_instance(), p_op.name, p_args, p_argcount, r_ret)) {
+		return true;
+	}
 	if (!p_op.looked_up) {
 		p_op.looked_up = true;
 		// Native-extension classes fill p_op.extension_call here, by name and hash, once they exist.

@@ -4,15 +4,30 @@
 #include "core/io/resource_format_loader.h"
 
 #include "core/io/file_access.h"
+#include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind_templates.h"
+#include "core/object/script_instance.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_parser.h"
 #include "core/variant/vformat.h"
 
 VARIANT_ENUM_CAST(ResourceFormatLoader::CacheMode)
 
+namespace {
+
+// Resource("path") in the text of the game's own resource files.
+Variant format_loader_load_for_text(const String &p_path) {
+	const Ref<Resource> resource = ResourceLoader::load(p_path);
+	return resource.is_valid() ? Variant(static_cast<Object *>(resource.ptr())) : Variant();
+}
+
+} // namespace
+
 ResourceFormatLoader::ResourceFormatLoader() {
+	// Before the first loader, no file could load: the text reader needs no slot until now.
+	VariantParser::set_load_resource_func(&format_loader_load_for_text);
 	_get_recognized_extensions_op.name = StringName("_get_recognized_extensions");
 	_recognize_path_op.name = StringName("_recognize_path");
 	_handles_type_op.name = StringName("_handles_type");
@@ -37,11 +52,9 @@ void ResourceFormatLoader::_bind_methods() {
 }
 
 bool ResourceFormatLoader::_call_override(OverridableOperation &p_op, const Variant **p_args, int32_t p_argcount, Variant *r_ret) const {
-	(void)p_args;
-	(void)p_argcount;
-	(void)r_ret;
-	// The script instance is asked first, by p_op.name, once objects carry one (it arrives
-	// with Object's routing of calls to scripts), exactly as Resource's operations are.
+	if (ScriptInstance::try_override(get_script_instance(), p_op.name, p_args, p_argcount, r_ret)) {
+		return true;
+	}
 	if (!p_op.looked_up) {
 		p_op.looked_up = true;
 		// Native-extension classes fill p_op.extension_call here, by name and hash, once they exist.
@@ -50,7 +63,10 @@ bool ResourceFormatLoader::_call_override(OverridableOperation &p_op, const Vari
 }
 
 bool ResourceFormatLoader::_has_override(OverridableOperation &p_op) const {
-	// The script instance's has_method(p_op.name) answers first once objects carry one.
+	const ScriptInstance *instance = get_script_instance();
+	if (instance != nullptr && instance->has_method(p_op.name)) {
+		return true;
+	}
 	if (!p_op.looked_up) {
 		p_op.looked_up = true;
 	}

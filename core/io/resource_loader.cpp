@@ -8,6 +8,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
+#include "core/object/script.h"
 #include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/thread.h"
@@ -59,8 +60,7 @@ void ResourceLoader::remove_resource_format_loader(const Ref<ResourceFormatLoade
 
 namespace {
 
-// The path of the script attached to p_object, empty when none. (Objects carry a script
-// instance once scripts exist; until then an attached script stands for one.)
+// The path of the script attached to p_object, empty when none.
 String attached_script_path(const Object *p_object) {
 	const Resource *script = Object::cast_to<Resource>(p_object->get_script().get_live_object());
 	return script != nullptr ? script->get_path() : String();
@@ -79,8 +79,7 @@ bool ResourceLoader::add_custom_resource_format_loader(const String &p_path) {
 	ERR_FAIL_COND_V(res.is_null(), false);
 	ERR_FAIL_COND_V(!res->is_class("Script"), false);
 
-	Callable::CallError call_error;
-	const StringName base_type = res->callp("get_instance_base_type", nullptr, 0, call_error);
+	const StringName base_type = static_cast<Script *>(res.ptr())->get_instance_base_type();
 	const bool valid_type = ClassDB::is_parent_class(base_type, "ResourceFormatLoader");
 	ERR_FAIL_COND_V_MSG(!valid_type, false, vformat("Failed to add a custom resource loader, script '%s' does not inherit 'ResourceFormatLoader'.", p_path));
 

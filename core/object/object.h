@@ -530,6 +530,14 @@ public:
 		// global name (when p_global_name and it has one), else the file name of its
 		// resource file path, else empty.
 		String (*get_text_name)(const Object *p_script, bool p_global_name);
+		// Whether the script is p_base or inherits from it (the checks of script-typed
+		// containers).
+		bool (*inherits_script)(const Object *p_script, const Object *p_base);
+		// The native class that the script's instances are made of.
+		StringName (*get_instance_base_type)(const Object *p_script);
+		// Whether the script compiled and can be used (a script-typed container read from
+		// text is typed only by a valid one).
+		bool (*is_valid)(const Object *p_script);
 	};
 	static void set_script_hooks(const ScriptHooks *p_hooks);
 	// Null until the first Script is constructed.

@@ -79,6 +79,18 @@ String script_hook_get_text_name(const Object *p_script, bool p_global_name) {
 	return path.is_resource_file() ? path.get_file() : String();
 }
 
+bool script_hook_inherits_script(const Object *p_script, const Object *p_base) {
+	return as_script(p_script)->inherits_script(Ref<Script>(const_cast<Script *>(as_script(p_base))));
+}
+
+StringName script_hook_get_instance_base_type(const Object *p_script) {
+	return as_script(p_script)->get_instance_base_type();
+}
+
+bool script_hook_is_valid(const Object *p_script) {
+	return as_script(p_script)->is_valid();
+}
+
 const Object::ScriptHooks script_hooks_table = {
 	script_hook_is_abstract,
 	script_hook_can_instantiate,
@@ -90,6 +102,9 @@ const Object::ScriptHooks script_hooks_table = {
 	script_hook_get_method_argument_count,
 	script_hook_get_instance_script,
 	script_hook_get_text_name,
+	script_hook_inherits_script,
+	script_hook_get_instance_base_type,
+	script_hook_is_valid,
 };
 
 } // namespace

@@ -21,6 +21,21 @@ Variant ScriptInstance::call_const(const StringName &p_method, const Variant **p
 	return callp(p_method, p_args, p_argcount, r_error);
 }
 
+bool ScriptInstance::try_override(ScriptInstance *p_instance, const StringName &p_method, const Variant **p_args, int32_t p_argcount, Variant *r_ret) {
+	if (p_instance == nullptr) {
+		return false;
+	}
+	Callable::CallError error;
+	Variant ret = p_instance->callp(p_method, p_args, p_argcount, error);
+	if (error.error != Callable::CallError::CALL_OK) {
+		return false;
+	}
+	if (r_ret != nullptr) {
+		*r_ret = ret;
+	}
+	return true;
+}
+
 String ScriptInstance::to_string(bool *r_valid) {
 	if (r_valid != nullptr) {
 		*r_valid = false;

@@ -80,5 +80,10 @@ public:
 	virtual Variant get_rpc_config() const;
 	virtual ScriptLanguage *get_language() = 0;
 
+	// Offers an overridable engine operation to p_instance (which may be null) by name: true,
+	// with the result in *r_ret when given, only when the script ran it without a call error.
+	// A script that lacks the method, or fails it, leaves the native default to answer.
+	static bool try_override(ScriptInstance *p_instance, const StringName &p_method, const Variant **p_args, int32_t p_argcount, Variant *r_ret);
+
 	virtual ~ScriptInstance();
 };

@@ -35,15 +35,16 @@ void Array::set_typed(uint32_t p_type, const StringName &p_class_name, const Var
 	ERR_FAIL_COND_MSG(p_class_name != StringName() && p_type != Variant::OBJECT, "Class names can only be set for type OBJECT");
 	// Every later check, default and message looks the type up in tables of 39.
 	ERR_FAIL_COND_MSG(p_type >= Variant::VARIANT_MAX, "Type must be one of the Variant types.");
-	// No value can hold a script yet, so every script argument means "no script".
-	(void)p_script;
+	const Variant script = ContainerTypeValidate::script_from(p_script);
+	ERR_FAIL_COND_MSG(script.get_type() != Variant::NIL && p_class_name == StringName(), "Script class can only be set together with base class name");
 	_p->typed.type = int32_t(p_type);
 	_p->typed.class_name = p_class_name;
+	_p->typed.script = script;
 	_p->typed.context_name = "TypedArray";
 }
 
 void Array::set_typed(const ContainerElementType &p_element_type) {
-	set_typed(uint32_t(p_element_type.builtin_type), p_element_type.class_name, Variant());
+	set_typed(uint32_t(p_element_type.builtin_type), p_element_type.class_name, p_element_type.script);
 }
 
 bool Array::is_typed() const {
@@ -63,13 +64,14 @@ StringName Array::get_typed_class_name() const {
 }
 
 Variant Array::get_typed_script() const {
-	return Variant(static_cast<const Object *>(nullptr));
+	return Variant(static_cast<const Object *>(_p->typed.get_script_object()));
 }
 
 ContainerElementType Array::get_typed() const {
 	ContainerElementType element_type;
 	element_type.builtin_type = _p->typed.type;
 	element_type.class_name = _p->typed.class_name;
+	element_type.script = _p->typed.script;
 	return element_type;
 }
 

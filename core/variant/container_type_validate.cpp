@@ -7,6 +7,21 @@
 #include "core/variant/variant.h"
 #include "core/variant/vformat.h"
 
+namespace {
+
+// Whether p_script is p_base or inherits from it. Both are Scripts, so the hooks that the
+// first Script installed are there.
+bool container_script_inherits(const Object *p_script, const Object *p_base) {
+	if (p_script == p_base) {
+		return true;
+	}
+	const Object::ScriptHooks *hooks = Object::get_script_hooks();
+	DEV_ASSERT(hooks != nullptr);
+	return hooks != nullptr && hooks->inherits_script(p_script, p_base);
+}
+
+} // namespace
+
 bool ContainerTypeValidate::validate(Variant &r_variant, const char *p_operation) const {
 	if (type == Variant::NIL) {
 		return true;
@@ -54,7 +69,26 @@ bool ContainerTypeValidate::validate_object(const Variant &p_variant, const char
 				false, REPORT_ERROR);
 		return false;
 	}
+	const Object *required = get_script_object();
+	if (required == nullptr) {
+		return true;
+	}
+	const Object *other_script = object->get_script_object();
+	const String refusal = vformat("Attempted to %s an object into a %s, that does not inherit from '%s'.", p_operation, context_name, required->get_class());
+	if (other_script == nullptr) {
+		_ERR_AT(_ERR_COND_TEXT("other_script.is_null()") _ERR_RET("false"), refusal, false, REPORT_ERROR);
+		return false;
+	}
+	if (!container_script_inherits(other_script, required)) {
+		_ERR_AT(_ERR_COND_TEXT("!other_script->inherits_script(script)") _ERR_RET("false"), refusal, false, REPORT_ERROR);
+		return false;
+	}
 	return true;
+}
+
+Variant ContainerTypeValidate::script_from(const Variant &p_script) {
+	Object *object = p_script.get_type() == Variant::OBJECT ? p_script.get_live_object() : nullptr;
+	return object != nullptr && object->is_class("Script") ? Variant(object) : Variant();
 }
 
 bool ContainerTypeValidate::admits_type_of(const ContainerTypeValidate &p_other) const {
@@ -67,5 +101,13 @@ bool ContainerTypeValidate::admits_type_of(const ContainerTypeValidate &p_other)
 	if (p_other.class_name.is_empty()) {
 		return false;
 	}
-	return p_other.class_name == class_name || ClassDB::is_parent_class(p_other.class_name, class_name);
+	if (p_other.class_name != class_name && !ClassDB::is_parent_class(p_other.class_name, class_name)) {
+		return false;
+	}
+	const Object *required = get_script_object();
+	if (required == nullptr) {
+		return true;
+	}
+	const Object *other_script = p_other.get_script_object();
+	return other_script != nullptr && container_script_inherits(other_script, required);
 }

@@ -14,20 +14,23 @@
 // container kind and the element type; the value is then left as it was. Callers check a
 // private copy of their argument, so a conversion never changes the caller's own value.
 //
-// Objects of a required class are recognised by their own class chain. A script that the
-// elements' scripts must inherit joins the record with the script classes.
+// Objects of a required class are recognised by their own class chain; when the record also
+// names a script, an object's own script must be that script or inherit from it. Script sits
+// above this layer, so the inheritance question goes through Object's script hooks.
 //
 // Threads: a record is set only while its container body has a single user and is read-only
 // afterwards; the check reads nothing else that another thread may change.
 
 #include "core/string/string_name.h"
-
-class Variant;
+#include "core/variant/variant.h"
 
 struct ContainerTypeValidate {
 	int32_t type = 0; // A Variant::Type; NIL (0) means untyped.
 	// For OBJECT elements: the class that objects must be or derive from; empty for any.
 	StringName class_name;
+	// For OBJECT elements with a class name: an OBJECT holding the Script (a counted
+	// reference) that objects' scripts must be or inherit from; NIL for any script or none.
+	Variant script;
 	// The container kind named in messages: "container" until typed, then "TypedArray",
 	// "TypedDictionary.Key" or "TypedDictionary.Value".
 	const char *context_name = "container";
@@ -37,11 +40,18 @@ struct ContainerTypeValidate {
 	// uses ("push_back", "use 'has'", ...).
 	bool validate(Variant &r_variant, const char *p_operation) const;
 	// The object part of the check: a null object passes, a freed one is refused, and a live
-	// one must be of class_name or derive from it.
+	// one must be of class_name or derive from it, and carry a script that is or inherits
+	// the record's script when it names one.
 	bool validate_object(const Variant &p_variant, const char *p_operation) const;
 
-	// The same element type: type and class name (the context name is not compared).
-	bool operator==(const ContainerTypeValidate &p_type) const { return type == p_type.type && class_name == p_type.class_name; }
+	// The Script object of the record; null when it names none.
+	Object *get_script_object() const { return script.get_type() == Variant::OBJECT ? script.get_live_object() : nullptr; }
+	// p_script as the record stores it: an OBJECT holding the Script when p_script holds a
+	// Script, else NIL (any other value counts as no script).
+	static Variant script_from(const Variant &p_script);
+
+	// The same element type: type, class name and script (the context name is not compared).
+	bool operator==(const ContainerTypeValidate &p_type) const { return type == p_type.type && class_name == p_type.class_name && get_script_object() == p_type.get_script_object(); }
 	bool operator!=(const ContainerTypeValidate &p_type) const { return !(*this == p_type); }
 	// For two OBJECT records: every object the other record accepts is accepted by this one,
 	// so a container of the other's type may be taken over without checking its elements.

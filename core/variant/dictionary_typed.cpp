@@ -24,6 +24,7 @@ ContainerElementType element_type_of(const ContainerTypeValidate &p_record) {
 	ContainerElementType element_type;
 	element_type.builtin_type = p_record.type;
 	element_type.class_name = p_record.class_name;
+	element_type.script = p_record.script;
 	return element_type;
 }
 
@@ -72,20 +73,23 @@ void Dictionary::set_typed(uint32_t p_key_type, const StringName &p_key_class_na
 	ERR_FAIL_COND_MSG((p_key_class_name != StringName() && p_key_type != Variant::OBJECT) || (p_value_class_name != StringName() && p_value_type != Variant::OBJECT), "Class names can only be set for type OBJECT.");
 	// Every later check, default and message looks the types up in tables of 39.
 	ERR_FAIL_COND_MSG(p_key_type >= Variant::VARIANT_MAX || p_value_type >= Variant::VARIANT_MAX, "Types must be Variant types.");
-	// No value can hold a script yet, so every script argument means "no script".
-	(void)p_key_script;
-	(void)p_value_script;
+	const Variant key_script = ContainerTypeValidate::script_from(p_key_script);
+	const Variant value_script = ContainerTypeValidate::script_from(p_value_script);
+	ERR_FAIL_COND_MSG(key_script.get_type() != Variant::NIL && p_key_class_name == StringName(), "Script class can only be set together with base class name.");
+	ERR_FAIL_COND_MSG(value_script.get_type() != Variant::NIL && p_value_class_name == StringName(), "Script class can only be set together with base class name.");
 
 	_p->typed_key.type = int32_t(p_key_type);
 	_p->typed_key.class_name = p_key_class_name;
+	_p->typed_key.script = key_script;
 	_p->typed_key.context_name = "TypedDictionary.Key";
 	_p->typed_value.type = int32_t(p_value_type);
 	_p->typed_value.class_name = p_value_class_name;
+	_p->typed_value.script = value_script;
 	_p->typed_value.context_name = "TypedDictionary.Value";
 }
 
 void Dictionary::set_typed(const ContainerElementType &p_key_type, const ContainerElementType &p_value_type) {
-	set_typed(uint32_t(p_key_type.builtin_type), p_key_type.class_name, Variant(), uint32_t(p_value_type.builtin_type), p_value_type.class_name, Variant());
+	set_typed(uint32_t(p_key_type.builtin_type), p_key_type.class_name, p_key_type.script, uint32_t(p_value_type.builtin_type), p_value_type.class_name, p_value_type.script);
 }
 
 bool Dictionary::is_typed() const {
@@ -137,11 +141,11 @@ StringName Dictionary::get_typed_value_class_name() const {
 }
 
 Variant Dictionary::get_typed_key_script() const {
-	return Variant(static_cast<const Object *>(nullptr));
+	return Variant(static_cast<const Object *>(_p->typed_key.get_script_object()));
 }
 
 Variant Dictionary::get_typed_value_script() const {
-	return Variant(static_cast<const Object *>(nullptr));
+	return Variant(static_cast<const Object *>(_p->typed_value.get_script_object()));
 }
 
 void Dictionary::assign(const Dictionary &p_dictionary) {

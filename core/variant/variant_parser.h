@@ -7,10 +7,13 @@
 // the caller's line counter, which is what lets loaders on worker threads parse side by side.
 // Streams read ahead in blocks so that per-character reading is an array access.
 //
-// Resources do not exist yet, so the resource callbacks hand back a Variant in place of a
-// resource reference; without a callback the resource forms fail (there is no loader to ask).
-// Text that comes from scripts must not create objects: `allow_objects` in the parse options
-// refuses the Object(...) and resource forms there.
+// The resource layer sits above this one, so the resource callbacks hand back a Variant, and
+// Resource("path") without a callback loads through a slot that the resource layer fills.
+// Only the readers of the game's own resource files ask for that load (`load_resource_paths`):
+// text from elsewhere (a save file, a configuration file) names paths that stay unloaded, so
+// it can neither load resources nor attach scripts. Text that comes from scripts must not
+// create objects either: `allow_objects` in the parse options refuses the Object(...) and
+// resource forms there.
 //
 // Nesting of arrays, dictionaries and objects is bounded on both sides (MAX_PARSE_DEPTH when
 // reading, 100 levels when writing) so that hostile text cannot exhaust the stack.
@@ -79,7 +82,16 @@ public:
 		ParseResourceFunc sub_resource_func = nullptr;
 		// False for text from scripts: Object(...) and the resource forms fail to parse.
 		bool allow_objects = true;
+		// Resource("path") forms without a callback load their file (see the top).
+		bool load_resource_paths = false;
 	};
+
+	// Loads the resource at p_path as Resource("path") asks (no type hint, the cache
+	// reused): the resource, or NIL when none loads.
+	typedef Variant (*LoadResourceFunc)(const String &p_path);
+	// Filled by the resource layer when its first format loader is made: before that, no
+	// file can load.
+	static void set_load_resource_func(LoadResourceFunc p_func);
 
 	enum TokenType {
 		TK_CURLY_BRACKET_OPEN,

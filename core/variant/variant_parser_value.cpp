@@ -20,10 +20,13 @@
 #include "core/variant/variant_internal.h"
 #include "core/variant/vformat.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
 namespace {
+
+std::atomic<VariantParser::LoadResourceFunc> vp_val_load_resource{ nullptr };
 
 Error vp_val_fail(String &r_err_str, const String &p_message, Error p_code = ERR_PARSE_ERROR) {
 	r_err_str = p_message;
@@ -158,6 +161,7 @@ namespace {
 struct VpValContainerType {
 	Variant::Type type = Variant::NIL;
 	StringName class_name;
+	Variant script; // The Script of a script-typed side; NIL for none.
 };
 
 } // namespace
@@ -165,6 +169,10 @@ struct VpValContainerType {
 // Resolves a container's element type from its identifier. r_token_read says whether the
 // token after the type was consumed (a "Resource" taken back as a class name).
 static Error vp_val_container_type(VariantParser::Token &r_token, VariantParser::Stream *p_stream, int32_t &r_line, String &r_err_str, VariantParser::ResourceParser *p_res_parser, VariantParser::TokenType p_end, VpValContainerType &r_type, bool &r_token_read);
+
+void VariantParser::set_load_resource_func(LoadResourceFunc p_func) {
+	vp_val_load_resource.store(p_func);
+}
 
 Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int32_t &r_line, String &r_err_str, ResourceParser *p_res_parser) {
 	return _parse_value(r_token, r_value, p_stream, r_line, r_err_str, p_res_parser, 0);
@@ -191,7 +199,15 @@ static Error vp_val_container_type(VariantParser::Token &r_token, VariantParser:
 			}
 			return err;
 		}
-		// Scripts cannot be resources yet, so a script reference leaves the side untyped.
+		// A valid script types the side with its instances' class; anything else leaves it
+		// untyped.
+		Object *script = res.get_type() == Variant::OBJECT ? res.get_live_object() : nullptr;
+		const Object::ScriptHooks *hooks = Object::get_script_hooks();
+		if (script != nullptr && script->is_class("Script") && hooks != nullptr && hooks->is_valid(script)) {
+			r_type.type = Variant::OBJECT;
+			r_type.class_name = hooks->get_instance_base_type(script);
+			r_type.script = res;
+		}
 		return OK;
 	}
 	if (ClassDB::class_exists(id)) {
@@ -525,8 +541,22 @@ Error VariantParser::_parse_value(Token &r_token, Variant &r_value, Stream *p_st
 		if (token.type != TK_STRING) {
 			return vp_val_fail(r_err_str, "Expected string as argument for Resource()");
 		}
-		// No loader exists to ask, so every path fails as a path that does not load.
-		return vp_val_fail(r_err_str, "Can't load resource at path: " + String(token.value));
+		const String path = token.value;
+		const LoadResourceFunc load = vp_val_load_resource.load();
+		Variant res;
+		if (p_res_parser && p_res_parser->load_resource_paths && load) {
+			res = load(path);
+		}
+		// Text that may not load resources fails as a path that does not load.
+		if (res.get_type() != Variant::OBJECT) {
+			return vp_val_fail(r_err_str, "Can't load resource at path: " + path);
+		}
+		get_token(p_stream, token, r_line, r_err_str);
+		if (token.type != TK_PARENTHESIS_CLOSE) {
+			return vp_val_fail(r_err_str, "Expected ')'");
+		}
+		r_value = res;
+		return OK;
 	}
 	if (id == "Dictionary") {
 		get_token(p_stream, token, r_line, r_err_str);
@@ -583,7 +613,7 @@ Error VariantParser::_parse_value(Token &r_token, Variant &r_value, Stream *p_st
 		}
 		Dictionary dict;
 		if (key_type.type != Variant::NIL || value_type.type != Variant::NIL) {
-			dict.set_typed(key_type.type, key_type.class_name, Variant(), value_type.type, value_type.class_name, Variant());
+			dict.set_typed(key_type.type, key_type.class_name, key_type.script, value_type.type, value_type.class_name, value_type.script);
 		}
 		dict.assign(values);
 		r_value = dict;
@@ -629,7 +659,7 @@ Error VariantParser::_parse_value(Token &r_token, Variant &r_value, Stream *p_st
 		}
 		Array array;
 		if (type.type != Variant::NIL) {
-			array.set_typed(uint32_t(type.type), type.class_name, Variant());
+			array.set_typed(uint32_t(type.type), type.class_name, type.script);
 		}
 		array.assign(values);
 		r_value = array;

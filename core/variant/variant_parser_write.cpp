@@ -220,8 +220,33 @@ String vp_write_base64(const PackedByteArray &p_bytes) {
 	return out;
 }
 
-// The type text of one side of a typed container.
-String vp_write_type_text(uint32_t p_builtin, const StringName &p_class_name, bool p_dictionary_side) {
+// The text that stands for a resource: the caller's, else a reference to its file; empty
+// when it has neither (it is then written whole). Resource sits above this layer, so its path
+// is read through its property.
+String vp_write_resource_text(const Variant &p_resource, VariantWriter::ResourceTextCallback p_encode_res_func, void *p_encode_res_ud) {
+	if (p_encode_res_func) {
+		const String text = p_encode_res_func(p_encode_res_ud, p_resource);
+		if (!text.is_empty()) {
+			return text;
+		}
+	}
+	const Object *resource = p_resource.get_live_object();
+	const String path = resource != nullptr ? String(resource->get("resource_path")) : String();
+	return path.is_resource_file() ? "Resource(\"" + path + "\")" : String();
+}
+
+// The type text of one side of a typed container. A script side names its script like a
+// resource value; p_script_side completes the report when it cannot.
+String vp_write_type_text(uint32_t p_builtin, const StringName &p_class_name, const Variant &p_script, bool p_dictionary_side,
+		VariantWriter::ResourceTextCallback p_encode_res_func, void *p_encode_res_ud, const char *p_script_side) {
+	if (p_script.get_live_object() != nullptr) {
+		const String text = vp_write_resource_text(p_script, p_encode_res_func, p_encode_res_ud);
+		if (!text.is_empty()) {
+			return text;
+		}
+		ERR_PRINT(vformat("Failed to encode a path to a custom script for %s.", p_script_side));
+		return String(p_class_name);
+	}
 	if (p_class_name != StringName()) {
 		return String(p_class_name);
 	}
@@ -349,8 +374,8 @@ Error VariantWriter::write(const Variant &p_variant, StoreTextCallback p_store_s
 				out("null");
 				break;
 			}
-			if (p_encode_res_func && ClassDB::is_parent_class(obj->get_class(), "Resource")) {
-				const String text = p_encode_res_func(p_encode_res_ud, p_variant);
+			if (ClassDB::is_parent_class(obj->get_class(), "Resource")) {
+				const String text = vp_write_resource_text(p_variant, p_encode_res_func, p_encode_res_ud);
 				if (!text.is_empty()) {
 					out(text);
 					break;
@@ -381,7 +406,9 @@ Error VariantWriter::write(const Variant &p_variant, StoreTextCallback p_store_s
 			const Dictionary dict = p_variant;
 			const bool typed = dict.get_typed_key_builtin() != Variant::NIL || dict.get_typed_value_builtin() != Variant::NIL;
 			if (typed) {
-				out("Dictionary[" + vp_write_type_text(dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), true) + ", " + vp_write_type_text(dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), true) + "](");
+				const String key_text = vp_write_type_text(dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), dict.get_typed_key_script(), true, p_encode_res_func, p_encode_res_ud, "a dictionary key type");
+				const String value_text = vp_write_type_text(dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), dict.get_typed_value_script(), true, p_encode_res_func, p_encode_res_ud, "a dictionary value type");
+				out("Dictionary[" + key_text + ", " + value_text + "](");
 			}
 			if (p_recursion_count > 100) {
 				ERR_PRINT("Max recursion reached");
@@ -418,7 +445,7 @@ Error VariantWriter::write(const Variant &p_variant, StoreTextCallback p_store_s
 			const Array array = p_variant;
 			const bool typed = array.get_typed_builtin() != Variant::NIL;
 			if (typed) {
-				out("Array[" + vp_write_type_text(array.get_typed_builtin(), array.get_typed_class_name(), false) + "](");
+				out("Array[" + vp_write_type_text(array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), false, p_encode_res_func, p_encode_res_ud, "an array type") + "](");
 			}
 			if (p_recursion_count > 100) {
 				ERR_PRINT("Max recursion reached");

@@ -421,6 +421,7 @@ struct IdxArray {
 			const ContainerElementType element = r_array.get_typed();
 			validate.type = element.builtin_type;
 			validate.class_name = element.class_name;
+			validate.script = element.script;
 			validate.context_name = "TypedArray";
 			if (!validate.validate(value, "set")) {
 				return false;

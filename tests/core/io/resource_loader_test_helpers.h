@@ -25,12 +25,14 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "tests/core/io/resource_test_helpers.h"
+#include "tests/core/object/script_test_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -245,6 +247,39 @@ public:
 			}
 		}
 	}
+};
+
+// Loads ".probescript" files as new ProbeScripts, each handed to `configure` first; counts
+// the loads, so that a test can tell that nothing was loaded. A file named
+// "broken.probescript" fails to load with ERR_FILE_CORRUPT.
+class ProbeScriptFormatLoader : public ResourceFormatLoader {
+	VXCLASS(ProbeScriptFormatLoader, ResourceFormatLoader);
+
+public:
+	std::function<void(script_test::ProbeScript *)> configure;
+	std::atomic<int32_t> loads{ 0 };
+
+	Ref<Resource> load(const String &p_path, const String &, Error *r_error, bool, std::atomic<float> *, CacheMode) override {
+		loads++;
+		if (p_path.get_file() == "broken.probescript") {
+			if (r_error != nullptr) {
+				*r_error = ERR_FILE_CORRUPT;
+			}
+			return Ref<Resource>();
+		}
+		Ref<script_test::ProbeScript> script;
+		script.instantiate();
+		if (configure) {
+			configure(script.ptr());
+		}
+		if (r_error != nullptr) {
+			*r_error = OK;
+		}
+		return script;
+	}
+	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back("probescript"); }
+	bool handles_type(const String &p_type) const override { return p_type == "Script" || p_type == "ProbeScript"; }
+	String get_resource_type(const String &p_path) const override { return p_path.ends_with(".probescript") ? "ProbeScript" : ""; }
 };
 
 // Project settings for the tests: the resource folder, and any value by name.

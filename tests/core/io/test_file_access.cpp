@@ -7,6 +7,7 @@
 
 #include "core/io/file_access_memory.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/resource_uid.h"
 #include "core/os/os.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
@@ -148,6 +149,15 @@ TEST(FileAccess, FixPathMapsEnginePrefixesForItsOwnFamily) {
 		EXPECT_EQ(text(probe_for("res://x")->fix_path("user://x")), "user://x");
 		EXPECT_EQ(text(probe_for("uid://abc")->fix_path("uid://abc")), "uid://abc");
 		EXPECT_EQ(text(probe_for("C:/x")->fix_path("res://a")), "res://a");
+
+		// With the id table, an id stands for the path recorded for it.
+		ResourceUID uids;
+		uids.add_id(34, "res://tex/a.png");
+		EXPECT_EQ(text(probe_for("uid://ba")->fix_path("uid://ba")), "C:/game/tex/a.png");
+		ErrorCapture capture;
+		EXPECT_EQ(text(probe_for("uid://bb")->fix_path("uid://bb")), "");
+		EXPECT_EQ(capture.last().message, "Unrecognized UID: \"uid://bb\".");
+		EXPECT_EQ(text(probe_for("C:/x")->fix_path("uid://ba")), "uid://ba"); // Not its family.
 	}
 	{
 		WithResourcePath settings("");
@@ -266,7 +276,15 @@ TEST(FileAccess, PackFilesAreReadFirstAndAnswerFixedAttributes) {
 	EXPECT_EQ(int64_t(FileAccess::get_unix_permissions("res://data")), 0);
 	EXPECT_EQ(FileAccess::set_read_only_attribute("res://data/file.txt", true), ERR_UNAVAILABLE);
 	EXPECT_EQ(FileAccess::set_hidden_attribute("res://data", true), ERR_UNAVAILABLE);
-	EXPECT_EQ(text(FileAccess::get_md5("res://data/file.txt")), "b484857901742afc9e9d4e9853596ce2");
+	{
+		// The digest reads in blocks larger than the file; the memory file warns of the
+		// short read, as it does for every one.
+		ErrorCapture capture;
+		EXPECT_EQ(text(FileAccess::get_md5("res://data/file.txt")), "b484857901742afc9e9d4e9853596ce2");
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.last().error, "Reading less data than requested");
+		EXPECT_EQ(capture.last().type, REPORT_WARNING);
+	}
 
 	// A refusing source falls through to the disk; a disabled directory is ignored.
 	pack.source->refuse = true;

@@ -10,6 +10,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 
+#include "tests/core/io/resource_loader_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
 
@@ -132,4 +133,41 @@ TEST(JSONResource, RecognisesJsonPathsAndTheJsonType) {
 	json_resource_format_internal::get_recognized_extensions(&extensions);
 	ASSERT_EQ(extensions.size(), 1);
 	EXPECT_EQ(text(extensions.front()->get()), "json");
+}
+
+// The loader as ResourceLoader uses it: found by extension and type hint, its result cached
+// under the path like any resource; a broken file fails the load with the parse error.
+using JsonLoaderTest = resource_loader_test::ResourceLoaderTest;
+
+TEST_F(JsonLoaderTest, FilesLoadThroughTheRegisteredJsonLoader) {
+	ClassDB::register_class<JSON>();
+	ClassDB::register_class<ResourceFormatLoaderJSON>();
+	Ref<ResourceFormatLoaderJSON> json_loader;
+	json_loader.instantiate();
+	// In front: the fixture's loader claims every existing file's type.
+	ResourceLoader::add_resource_format_loader(json_loader, true);
+	write("tables/items.JSON", "{\"count\": 3}");
+	write("broken.json", "[1,");
+
+	Error err = FAILED;
+	const Ref<JSON> json = ResourceLoader::load("res://tables/items.JSON", "JSON", ResourceFormatLoader::CACHE_MODE_REUSE, &err);
+	EXPECT_EQ(err, OK);
+	ASSERT_TRUE(json.is_valid());
+	EXPECT_EQ(Dictionary(json->get_data())["count"], Variant(3.0));
+	EXPECT_EQ(text(json->get_path()), "res://tables/items.JSON");
+	EXPECT_EQ(ResourceLoader::load("res://tables/items.JSON"), json); // From the cache.
+	EXPECT_EQ(text(ResourceLoader::get_resource_type("res://tables/items.JSON")), "JSON");
+
+	// A hint for another type passes the JSON loader by.
+	ErrorCapture capture;
+	EXPECT_TRUE(ResourceLoader::load("res://tables/items.JSON", "Texture", ResourceFormatLoader::CACHE_MODE_IGNORE, &err).is_null());
+	EXPECT_EQ(err, ERR_FILE_UNRECOGNIZED);
+
+	EXPECT_TRUE(ResourceLoader::load("res://broken.json", "", ResourceFormatLoader::CACHE_MODE_REUSE, &err).is_null());
+	EXPECT_EQ(err, ERR_PARSE_ERROR);
+	bool reported = false;
+	for (const CapturedReport &report : capture.reports()) {
+		reported = reported || report.error.rfind("Error parsing JSON file at '", 0) == 0;
+	}
+	EXPECT_TRUE(reported);
 }

@@ -2,10 +2,14 @@
 
 #include "core/os/thread.h"
 #include "tests/core/io/resource_test_helpers.h"
+#include "tests/core/object/script_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 // Resource: paths and the take-over rule, the "changed" signal, duplication, copying,
 // reloading and the script face.
@@ -305,6 +309,38 @@ TEST_F(ResourceTest, ATranslationRemappedResourceLeavesTheListWhenDestroyed) {
 	Ref<Resource> third = make_resource<Resource>();
 	third->set_as_translation_remapped(true);
 	second->set_as_translation_remapped(false);
+}
+
+TEST_F(ResourceTest, ScriptOverridesTheOverridableOperations) {
+	Ref<script_test::ProbeScript> script;
+	script.instantiate();
+	script->instance_base_type = "Resource";
+	std::vector<std::string> calls;
+	script->instance_methods.insert("_reset_state", [&](Object *, const Variant **, int32_t p_argcount) {
+		calls.push_back("reset " + std::to_string(p_argcount));
+		return Variant();
+	});
+	script->instance_methods.insert("_set_path_cache", [&](Object *p_owner, const Variant **p_args, int32_t p_argcount) {
+		// The path is stored before the script hears of it.
+		calls.push_back("path " + text(String(*p_args[0])) + " " + std::to_string(p_argcount) + " " + text(Object::cast_to<Resource>(p_owner)->get_path()));
+		return Variant();
+	});
+	script->instance_methods.insert("_get_rid", [](Object *, const Variant **, int32_t) { return Variant(RID::from_uint64(77)); });
+
+	Ref<TestLeafResource> resource = make_resource<TestLeafResource>();
+	EXPECT_EQ(resource->get_rid(), RID()); // No script: the native answer.
+	resource->set_script(Variant(static_cast<Object *>(script.ptr())));
+	ASSERT_NE(resource->get_script_instance(), nullptr);
+	resource->reset_state();
+	resource->set_path_cache("res://scripted.tres");
+	EXPECT_EQ(calls, (std::vector<std::string>{ "reset 0", "path res://scripted.tres 1 res://scripted.tres" }));
+	EXPECT_EQ(resource->get_rid(), RID::from_uint64(77));
+
+	// A script without the method leaves the native default in place.
+	script->instance_methods.clear();
+	resource->set_script(Variant());
+	resource->set_script(Variant(static_cast<Object *>(script.ptr())));
+	EXPECT_EQ(resource->get_rid(), RID());
 }
 
 TEST_F(ResourceTest, ScriptFace) {

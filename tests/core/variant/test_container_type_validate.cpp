@@ -4,7 +4,10 @@
 #include "core/math/vector3.h"
 #include "core/object/ref_counted.h"
 #include "core/os/memory.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "tests/core/object/script_test_helpers.h"
 #include "tests/core/variant/variant_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -172,4 +175,137 @@ TEST(ContainerTypeValidate, EqualityAndAdmission) {
 	const ContainerTypeValidate derived = typed(Variant::OBJECT, "TypedArray", StringName("Counted"));
 	EXPECT_TRUE(counted.admits_type_of(derived));
 	EXPECT_FALSE(derived.admits_type_of(counted));
+}
+
+namespace {
+
+// Scripts that make no instances, so that attaching one only records it on the object.
+Ref<script_test::ProbeScript> idle_script(const Ref<script_test::ProbeScript> &p_base = Ref<script_test::ProbeScript>()) {
+	Ref<script_test::ProbeScript> script;
+	script.instantiate();
+	script->instantiable = false;
+	script->base = p_base;
+	return script;
+}
+
+Variant script_value(const Ref<script_test::ProbeScript> &p_script) {
+	return Variant(static_cast<Object *>(p_script.ptr()));
+}
+
+ContainerTypeValidate script_typed(const Ref<script_test::ProbeScript> &p_script) {
+	ContainerTypeValidate record = typed(Variant::OBJECT, "TypedArray", StringName("RefCounted"));
+	record.script = ContainerTypeValidate::script_from(script_value(p_script));
+	return record;
+}
+
+// A counted object carrying p_script (none when null).
+Ref<Counted> counted_with(const Ref<script_test::ProbeScript> &p_script) {
+	Ref<Counted> object;
+	object.instantiate();
+	if (p_script.is_valid()) {
+		object->set_script(script_value(p_script));
+	}
+	return object;
+}
+
+} // namespace
+
+TEST(ContainerTypeValidate, ScriptTypedRecordsNeedTheScriptOrOneInheritingIt) {
+	const Ref<script_test::ProbeScript> base = idle_script();
+	const Ref<script_test::ProbeScript> derived = idle_script(base);
+	const Ref<script_test::ProbeScript> other = idle_script();
+	const ContainerTypeValidate record = script_typed(base);
+	ASSERT_EQ(record.get_script_object(), base.ptr());
+
+	ErrorCapture capture;
+	for (const Ref<script_test::ProbeScript> &accepted : { base, derived }) {
+		Variant value(static_cast<Object *>(counted_with(accepted).ptr()));
+		EXPECT_TRUE(record.validate(value, "push_back"));
+	}
+	EXPECT_EQ(capture.count(), 0u);
+
+	const struct {
+		Ref<script_test::ProbeScript> script;
+		const char *error;
+	} refused[] = {
+		{ other, "Condition \"!other_script->inherits_script(script)\" is true. Returning: false" },
+		{ Ref<script_test::ProbeScript>(), "Condition \"other_script.is_null()\" is true. Returning: false" },
+	};
+	for (const auto &c : refused) {
+		const Ref<Counted> object = counted_with(c.script);
+		Variant value(static_cast<Object *>(object.ptr()));
+		EXPECT_FALSE(record.validate(value, "push_back"));
+		EXPECT_EQ(capture.last().error, c.error);
+		EXPECT_EQ(capture.last().message, "Attempted to push_back an object into a TypedArray, that does not inherit from 'ProbeScript'.");
+	}
+
+	// Only a Script is kept as the record's script.
+	EXPECT_EQ(ContainerTypeValidate::script_from(Variant(1)).get_type(), Variant::NIL);
+	EXPECT_EQ(ContainerTypeValidate::script_from(Variant(static_cast<Object *>(counted_with(nullptr).ptr()))).get_type(), Variant::NIL);
+}
+
+TEST(ContainerTypeValidate, ScriptsTakePartInEqualityAndAdmission) {
+	const Ref<script_test::ProbeScript> base = idle_script();
+	const Ref<script_test::ProbeScript> derived = idle_script(base);
+	const ContainerTypeValidate of_base = script_typed(base);
+	const ContainerTypeValidate of_derived = script_typed(derived);
+	const ContainerTypeValidate of_class = typed(Variant::OBJECT, "TypedArray", StringName("RefCounted"));
+
+	EXPECT_TRUE(of_base == script_typed(base));
+	EXPECT_FALSE(of_base == of_derived);
+	EXPECT_FALSE(of_base == of_class);
+
+	EXPECT_TRUE(of_base.admits_type_of(of_derived));
+	EXPECT_FALSE(of_derived.admits_type_of(of_base));
+	EXPECT_FALSE(of_base.admits_type_of(of_class)); // Objects without the script may come.
+	EXPECT_TRUE(of_class.admits_type_of(of_base));
+}
+
+TEST(ContainerTypeValidate, TypedContainersKeepAndCheckTheirScripts) {
+	const Ref<script_test::ProbeScript> base = idle_script();
+	const Ref<script_test::ProbeScript> derived = idle_script(base);
+
+	Array array;
+	array.set_typed(Variant::OBJECT, "RefCounted", script_value(base));
+	EXPECT_EQ(array.get_typed_script().get_live_object(), base.ptr());
+	EXPECT_EQ(array.get_typed().script.get_live_object(), base.ptr());
+	array.push_back(Variant(static_cast<Object *>(counted_with(derived).ptr())));
+	{
+		ErrorCapture capture;
+		array.push_back(Variant(static_cast<Object *>(counted_with(nullptr).ptr())));
+		EXPECT_EQ(capture.count(), 2u); // The check's report and the method's.
+	}
+	EXPECT_EQ(array.size(), 1);
+
+	// A typed copy of the record form keeps the script; an array of the derived script's
+	// objects is taken over as it is.
+	Array copy;
+	copy.set_typed(array.get_typed());
+	EXPECT_TRUE(copy.is_same_typed(array));
+	Array derived_array;
+	derived_array.set_typed(Variant::OBJECT, "RefCounted", script_value(derived));
+	derived_array.push_back(array[0]);
+	copy.assign(derived_array);
+	EXPECT_EQ(copy.size(), 1);
+
+	Dictionary dictionary;
+	dictionary.set_typed(Variant::INT, StringName(), Variant(), Variant::OBJECT, "RefCounted", script_value(base));
+	EXPECT_EQ(dictionary.get_typed_value_script().get_live_object(), base.ptr());
+	EXPECT_EQ(dictionary.get_typed_key_script().get_live_object(), nullptr);
+	{
+		ErrorCapture capture;
+		dictionary.set(1, Variant(static_cast<Object *>(counted_with(nullptr).ptr())));
+		EXPECT_GE(capture.count(), 1u);
+		EXPECT_TRUE(dictionary.is_empty());
+	}
+
+	// A script needs a class to go with it.
+	ErrorCapture capture;
+	Array classless;
+	classless.set_typed(Variant::OBJECT, StringName(), script_value(base));
+	EXPECT_EQ(capture.last().message, "Script class can only be set together with base class name");
+	EXPECT_FALSE(classless.is_typed());
+	Dictionary classless_keys;
+	classless_keys.set_typed(Variant::OBJECT, StringName(), script_value(base), Variant::NIL, StringName(), Variant());
+	EXPECT_EQ(capture.last().message, "Script class can only be set together with base class name.");
 }
