@@ -60,7 +60,7 @@ public:
 
 		VariantContainer() {}
 		VariantContainer(const Variant &p_value, int32_t p_order) :
-				order(p_order), value(p_value) {}
+			order(p_order), value(p_value) {}
 	};
 
 	// A setting as the property list and the saver sort it: by order, then by name.

@@ -193,24 +193,24 @@ Error ProjectSettings::_save_settings_text(const String &p_file, const RBMap<Str
 	stored &= f->store_line(";   [section] ; section goes between []");
 	stored &= f->store_line(";   param=value ; assign values to parameters");
 	stored &= f->store_line("");
-	stored &= f->store_line("config_version=" + itos(CONFIG_VERSION));
+	stored &= f->store_line("config_version=" + String::num_int64(CONFIG_VERSION));
 	if (!p_custom_features.is_empty()) {
 		stored &= f->store_line("custom_features=\"" + p_custom_features + "\"");
 	}
 	stored &= f->store_line("");
 
 	bool first = true;
-	for (const KeyValue<String, List<String>> &section : p_props) {
+	for (const auto &section : p_props) {
 		if (!first) {
 			stored &= f->store_line("");
 		}
 		first = false;
-		if (!section.key.is_empty()) {
-			stored &= f->store_line("[" + section.key + "]");
+		if (!section.key().is_empty()) {
+			stored &= f->store_line("[" + section.key() + "]");
 			stored &= f->store_line("");
 		}
-		for (const String &key : section.value) {
-			const String name = section.key.is_empty() ? key : section.key + "/" + key;
+		for (const String &key : section.value()) {
+			const String name = section.key().is_empty() ? key : section.key() + "/" + key;
 			String text;
 			const Error written = VariantWriter::write_to_text(files_value_of(this, name, p_custom), text, nullptr, nullptr, true);
 			ERR_FAIL_COND_V_MSG(written != OK, written, vformat("Couldn't write the value of '%s' to '%s'.", name, p_file));
@@ -230,8 +230,8 @@ Error ProjectSettings::_save_settings_binary(const String &p_file, const RBMap<S
 	Ref<FileAccess> f = out.file;
 
 	uint32_t count = 0;
-	for (const KeyValue<String, List<String>> &section : p_props) {
-		count += uint32_t(section.value.size());
+	for (const auto &section : p_props) {
+		count += uint32_t(section.value().size());
 	}
 	if (!p_custom_features.is_empty()) {
 		count++;
@@ -261,11 +261,13 @@ Error ProjectSettings::_save_settings_binary(const String &p_file, const RBMap<S
 
 	if (!p_custom_features.is_empty()) {
 		const Error err = store_entry("_custom_features", p_custom_features, false);
-		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to encode Variant.");
+		if (err != OK) {
+			return err;
+		}
 	}
-	for (const KeyValue<String, List<String>> &section : p_props) {
-		for (const String &key : section.value) {
-			const String name = section.key.is_empty() ? key : section.key + "/" + key;
+	for (const auto &section : p_props) {
+		for (const String &key : section.value()) {
+			const String name = section.key().is_empty() ? key : section.key() + "/" + key;
 			const Error err = store_entry(name, files_value_of(this, name, p_custom), true);
 			ERR_FAIL_COND_V_MSG(err != OK, ERR_INVALID_DATA, "Error when trying to encode Variant.");
 		}
@@ -281,23 +283,24 @@ Error ProjectSettings::save_custom(const String &p_path, const HashMap<String, V
 
 	RBSet<_VCSort> save_list;
 	if (p_merge_with_current) {
-		for (const KeyValue<StringName, VariantContainer> &E : props) {
-			if (p_custom.has(E.key)) {
+		for (const auto &E : props) {
+			const VariantContainer &setting = E.value();
+			if (p_custom.has(E.key())) {
 				continue;
 			}
 			// A setting still at its registered default is left to the default.
-			if (E.value.value.hash_compare(E.value.initial_value)) {
+			if (setting.value.hash_compare(setting.initial_value)) {
 				continue;
 			}
 			_VCSort vc;
-			vc.name = E.key;
-			vc.order = E.value.order;
-			vc.type = E.value.value.get_type();
+			vc.name = E.key();
+			vc.order = setting.order;
+			vc.type = setting.value.get_type();
 			vc.usage = PROPERTY_USAGE_EDITOR | PROPERTY_USAGE_STORAGE;
 			save_list.insert(vc);
 		}
 	}
-	for (const KeyValue<String, Variant> &E : p_custom) {
+	for (const auto &E : p_custom) {
 		_VCSort vc;
 		vc.name = E.key;
 		const VariantContainer *existing = props.getptr(StringName(E.key));
@@ -330,6 +333,7 @@ Error ProjectSettings::save_custom(const String &p_path, const HashMap<String, V
 		return _save_settings_binary(p_path, grouped, p_custom, features);
 	}
 	ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("Unknown config file format: '%s'.", p_path));
+	return ERR_FILE_UNRECOGNIZED;
 }
 
 Error ProjectSettings::save() {

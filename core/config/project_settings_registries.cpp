@@ -74,10 +74,6 @@ void ProjectSettings::add_hidden_prefix(const String &p_prefix) {
 	hidden_prefixes.push_back(p_prefix);
 }
 
-bool ProjectSettings::has_custom_feature(const String &p_feature) const {
-	return custom_features.has(p_feature);
-}
-
 String ProjectSettings::get_class_cache_path() const {
 	return get_data_folder_path().path_join("global_script_class_cache.cfg");
 }

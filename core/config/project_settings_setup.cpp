@@ -36,6 +36,15 @@ String setup_os_resource_folder() {
 	return folder;
 }
 
+// Copies a setting into a compressor's plain value; a setting that is missing (nil) leaves
+// the compressor's built-in default rather than zeroing it.
+template <typename T>
+void setup_copy_setting(T &r_target, const Variant &p_value) {
+	if (p_value.get_type() != Variant::NIL) {
+		r_target = T(p_value);
+	}
+}
+
 } // namespace
 
 bool ProjectSettings::_mount_pack(const String &p_pack, bool p_replace_files, int p_offset, bool p_main_pack) {
@@ -154,8 +163,10 @@ Error ProjectSettings::_setup(const String &p_path, const String &p_main_pack, b
 		}
 		dir->change_dir("..");
 		const String parent = dir->get_current_dir();
-		if (parent == current) {
-			break; // The root has no parent to try.
+		// A parent is always shorter; an accessor that stays (or grows "..") at the root ends
+		// the climb as well.
+		if (parent == current || parent.length() >= current.length()) {
+			break;
 		}
 		current = parent;
 	}
@@ -175,11 +186,11 @@ Error ProjectSettings::setup_project(const String &p_path, const String &p_main_
 	const bool hidden = get_setting_with_override("application/config/use_hidden_project_data_directory");
 	data_folder_name = hidden ? ".vexon" : "vexon";
 
-	Compression::zstd_long_distance_matching = get_setting_with_override("compression/formats/zstd/long_distance_matching");
-	Compression::zstd_level = get_setting_with_override("compression/formats/zstd/compression_level");
-	Compression::zstd_window_log_size = get_setting_with_override("compression/formats/zstd/window_log_size");
-	Compression::zlib_level = get_setting_with_override("compression/formats/zlib/compression_level");
-	Compression::gzip_level = get_setting_with_override("compression/formats/gzip/compression_level");
+	setup_copy_setting(Compression::zstd_long_distance_matching, get_setting_with_override("compression/formats/zstd/long_distance_matching"));
+	setup_copy_setting(Compression::zstd_level, get_setting_with_override("compression/formats/zstd/compression_level"));
+	setup_copy_setting(Compression::zstd_window_log_size, get_setting_with_override("compression/formats/zstd/window_log_size"));
+	setup_copy_setting(Compression::zlib_level, get_setting_with_override("compression/formats/zlib/compression_level"));
+	setup_copy_setting(Compression::gzip_level, get_setting_with_override("compression/formats/gzip/compression_level"));
 
 	read_scene_groups_cache();
 

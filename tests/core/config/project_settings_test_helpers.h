@@ -7,6 +7,7 @@
 #include "core/config/project_settings.h"
 #include "core/os/os.h"
 #include "tests/core/io/dir_access_test_helpers.h"
+#include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,18 @@
 
 namespace project_settings_test_helpers {
 
-inline std::string to_std(const String &p_string) {
+inline std::string ps_std(const String &p_string) {
 	return std::string(p_string.utf8().get_data());
+}
+
+// Whether any captured report carries the message.
+inline bool has_report(const ErrorCapture &p_errors, const String &p_message) {
+	for (const CapturedReport &report : p_errors.reports()) {
+		if (report.message == ps_std(p_message)) {
+			return true;
+		}
+	}
+	return false;
 }
 
 // One settings store at a time; reset() ends it so that the next can start.
@@ -39,7 +50,7 @@ public:
 // be the only one alive; what it holds is not written.
 inline void write_project(ProjectSettings &p_settings, const String &p_path, const HashMap<String, Variant> &p_values,
 		const Vector<String> &p_features = Vector<String>()) {
-	ASSERT_EQ(p_settings.save_custom(p_path, p_values, p_features, false), OK) << to_std(p_path);
+	ASSERT_EQ(p_settings.save_custom(p_path, p_values, p_features, false), OK) << ps_std(p_path);
 }
 
 // Sets the OS layer's executable path for one scope.

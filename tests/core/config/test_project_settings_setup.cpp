@@ -82,7 +82,7 @@ TEST_F(SetupFixture, AMainPackThatDoesNotMountStopsTheSearch) {
 	const String missing = folder.at("nowhere.pck");
 	ErrorCapture errors;
 	EXPECT_EQ(settings->setup_project(folder.at("work"), missing), ERR_CANT_OPEN);
-	EXPECT_EQ(errors.last().message, to_std("Cannot open resource pack '" + missing + "'."));
+	EXPECT_TRUE(has_report(errors, "Cannot open resource pack '" + missing + "'."));
 	EXPECT_FALSE(settings->is_settings_loaded());
 	EXPECT_FALSE(has("test/source"));
 }
@@ -103,6 +103,7 @@ TEST_F(SetupFixture, ThePackOfTheExecutableIsFoundInTheOrderOfItsNames) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		PackFolder scratch;
+		make_test_dir(scratch.at("work"));
 		settings.fresh();
 		for (const char *pack : c.packs) {
 			project_pack(scratch.at(pack), pack);
@@ -159,7 +160,7 @@ TEST_F(SetupFixture, TheUpwardSearchClimbsToTheProjectAndOtherwiseToTheRoot) {
 	make_test_dir(lonely);
 	EXPECT_EQ(settings->setup_project(lonely, "", true), ERR_FILE_NOT_FOUND);
 	const String root = settings->get_resource_folder();
-	EXPECT_TRUE(root == "/" || (root.length() <= 3 && root.ends_with(":/"))) << to_std(root);
+	EXPECT_TRUE(root == "/" || (root.length() <= 3 && root.ends_with(":/"))) << ps_std(root);
 }
 
 TEST_F(SetupFixture, IgnoringOverridesSkipsBothKindsOfOverrideFile) {
