@@ -21,10 +21,12 @@ inline std::string ps_std(const String &p_string) {
 	return std::string(p_string.utf8().get_data());
 }
 
-// Whether any captured report carries the message.
-inline bool has_report(const ErrorCapture &p_errors, const String &p_message) {
+// Whether any captured report carries the text, as its message or, for a report without
+// one (ERR_PRINT), as its error.
+inline bool has_report(const ErrorCapture &p_errors, const String &p_text) {
+	const std::string text = ps_std(p_text);
 	for (const CapturedReport &report : p_errors.reports()) {
-		if (report.message == ps_std(p_message)) {
+		if (report.message == text || (report.message.empty() && report.error == text)) {
 			return true;
 		}
 	}
