@@ -241,7 +241,7 @@ TEST_F(FilesFixture, TheBinaryLoaderChecksEveryLengthAndFallsBackToText) {
 				"Error decoding property: 'test/broken'." },
 		{ "name past the end", "ECFG" + count_1 + std::string("\xff\xff\xff\x0f", 4) + "test", "text",
 				"Corrupted binary project file '%s': entry 0 runs past the end of the file." },
-		{ "value past the end", "ECFG" + count_1 + entry("test/source", "") .substr(0, 15) + std::string("\xff\xff\xff\xff", 4), "text",
+		{ "value past the end", "ECFG" + count_1 + entry("test/source", "").substr(0, 15) + std::string("\xff\xff\xff\xff", 4), "text",
 				"Corrupted binary project file '%s': the value of 'test/source' runs past the end of the file." },
 		{ "count past the end", "ECFG" + count_2 + entry("test/source", good), "text",
 				"Corrupted binary project file '%s': entry 1 runs past the end of the file." },
