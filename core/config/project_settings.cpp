@@ -56,6 +56,16 @@ String project_settings_slot_globalize_path(const String &p_path) {
 	return settings != nullptr ? settings->globalize_path(p_path) : p_path;
 }
 
+// The message queue's size: defined here because the queue sits below the store and cannot
+// define its own setting.
+int64_t project_settings_message_queue_size_mb() {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings == nullptr) {
+		return 32;
+	}
+	return int64_t(settings->global_def_with_info(PropertyInfo(Variant::INT, "memory/limits/message_queue/max_size_mb", PROPERTY_HINT_RANGE, "1,512,1,or_greater"), 32, true));
+}
+
 } // namespace
 
 // --- Object-model hooks ---
@@ -357,11 +367,13 @@ ProjectSettings::ProjectSettings() {
 	access.has_setting = &project_settings_slot_has_setting;
 	access.get_setting = &project_settings_slot_get_setting;
 	OS::set_project_settings_access(access);
+	MessageQueue::set_size_source(&project_settings_message_queue_size_mb);
 }
 
 ProjectSettings::~ProjectSettings() {
 	if (singleton == this) {
 		OS::set_project_settings_access(OS::ProjectSettingsAccess());
+		MessageQueue::set_size_source(nullptr);
 		singleton = nullptr;
 	}
 }

@@ -34,6 +34,7 @@
 
 class ProjectSettings : public Object {
 	VXCLASS(ProjectSettings, Object);
+	friend class ProjectSettingsTestAccess; // Tests set the folders that project setup owns.
 
 public:
 	// Orders from here on belong to settings that no subsystem has defined yet.

@@ -482,15 +482,14 @@ CallQueue::~CallQueue() {
 
 std::atomic<CallQueue *> MessageQueue::main_singleton(nullptr);
 thread_local CallQueue *MessageQueue::thread_singleton = nullptr;
+int64_t (*MessageQueue::size_source)() = nullptr;
 
 namespace {
 
-// The main queue's size in megabytes. The project setting
-// "memory/limits/message_queue/max_size_mb" (integer, range "1,512,1,or_greater", default 32,
-// restart required) is defined and read here once project settings exist; until then the
-// default holds.
-int64_t main_queue_size_mb() {
-	return 32;
+// The main queue's size in megabytes: the project setting
+// "memory/limits/message_queue/max_size_mb" through the size source, else the default.
+int64_t main_queue_size_mb(int64_t (*p_source)()) {
+	return p_source != nullptr ? p_source() : 32;
 }
 
 uint32_t pages_for_megabytes(int64_t p_megabytes) {
@@ -503,7 +502,7 @@ uint32_t pages_for_megabytes(int64_t p_megabytes) {
 } // namespace
 
 MessageQueue::MessageQueue() :
-	CallQueue(nullptr, pages_for_megabytes(main_queue_size_mb()),
+	CallQueue(nullptr, pages_for_megabytes(main_queue_size_mb(size_source)),
 			"Message queue out of memory. Try increasing 'memory/limits/message_queue/max_size_mb' in project settings.") {
 	ERR_FAIL_COND_MSG(main_singleton != nullptr, "A MessageQueue singleton already exists.");
 	main_singleton = this;

@@ -178,6 +178,7 @@ public:
 class MessageQueue : public CallQueue {
 	static std::atomic<CallQueue *> main_singleton;
 	static thread_local CallQueue *thread_singleton;
+	static int64_t (*size_source)(); // Written during start-up, before any queue is made.
 	friend class CallQueue;
 
 public:
@@ -189,6 +190,10 @@ public:
 	static CallQueue *get_main_singleton() { return main_singleton.load(std::memory_order_acquire); }
 	// Installs (or, with null, removes) the calling thread's own queue.
 	static void set_thread_call_queue(CallQueue *p_queue) { thread_singleton = p_queue; }
+
+	// Where the main queue's size in megabytes comes from: the settings store, which this
+	// layer must not include, fills it in while it exists. Null: the default of 32.
+	static void set_size_source(int64_t (*p_source)()) { size_source = p_source; }
 
 	// Sized from "memory/limits/message_queue/max_size_mb". A second one is refused as the
 	// main queue (reported) and stays a plain queue.

@@ -1,10 +1,11 @@
 #pragma once
-// Fixtures for the tests of the project search and the project files: a settings store that
-// lives for part of a test (only one may exist at a time), project files written by the
+// Fixtures for the tests of the project settings: a fresh store for one test (only one may
+// exist at a time), the fields that project setup would set, project files written by the
 // engine's own saver, and guards that set the executable path and the working folder for a
 // test and put them back afterwards.
 
 #include "core/config/project_settings.h"
+#include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "tests/core/io/dir_access_test_helpers.h"
 #include "tests/test_host/error_capture.h"
@@ -14,6 +15,29 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+
+class ProjectSettingsTestAccess {
+public:
+	static void set_resource_folder(ProjectSettings *p_settings, const String &p_folder) { p_settings->resource_folder = p_folder; }
+};
+
+// The store exists for the guard's lifetime; the class is registered so that scripts' calls
+// reach its bindings.
+class WithProjectSettings {
+	ProjectSettings *settings;
+
+public:
+	WithProjectSettings() {
+		ClassDB::register_abstract_class<ProjectSettings>();
+		settings = memnew(ProjectSettings);
+	}
+	~WithProjectSettings() { memdelete(settings); }
+	WithProjectSettings(const WithProjectSettings &) = delete;
+	WithProjectSettings &operator=(const WithProjectSettings &) = delete;
+
+	ProjectSettings *operator->() const { return settings; }
+	ProjectSettings *get() const { return settings; }
+};
 
 namespace project_settings_test_helpers {
 
