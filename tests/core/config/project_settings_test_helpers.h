@@ -6,6 +6,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
+#include "core/object/message_queue.h"
 #include "core/os/os.h"
 #include "tests/core/io/dir_access_test_helpers.h"
 #include "tests/test_host/error_capture.h"
@@ -15,6 +16,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+
+// Runs the "settings_changed" emissions that writes queued on the main message queue, so
+// that no call into a store outlives it and later tests find the queue empty.
+inline void flush_settings_changes() {
+	CallQueue *queue = MessageQueue::get_main_singleton();
+	if (queue != nullptr) {
+		queue->flush();
+	}
+}
 
 class ProjectSettingsTestAccess {
 public:
@@ -31,7 +41,10 @@ public:
 		ClassDB::register_abstract_class<ProjectSettings>();
 		settings = memnew(ProjectSettings);
 	}
-	~WithProjectSettings() { memdelete(settings); }
+	~WithProjectSettings() {
+		flush_settings_changes();
+		memdelete(settings);
+	}
 	WithProjectSettings(const WithProjectSettings &) = delete;
 	WithProjectSettings &operator=(const WithProjectSettings &) = delete;
 
@@ -63,13 +76,17 @@ class SettingsSlot {
 
 public:
 	ProjectSettings &fresh() {
-		settings.reset();
+		reset();
 		settings = std::make_unique<ProjectSettings>();
 		return *settings;
 	}
 	ProjectSettings &operator*() { return *settings; }
 	ProjectSettings *operator->() { return settings.get(); }
-	void reset() { settings.reset(); }
+	void reset() {
+		flush_settings_changes();
+		settings.reset();
+	}
+	~SettingsSlot() { reset(); }
 };
 
 // Writes a project file of the given custom values with the saver under test. The store must
