@@ -277,28 +277,25 @@ void ps_count_change() {
 } // namespace
 
 TEST(ProjectSettingsStore, WritesBetweenTwoFlushesAnnounceOneChange) {
-	CallQueue queue;
-	MessageQueue::set_thread_call_queue(&queue);
 	WithProjectSettings settings;
 	settings->connect("settings_changed", Callable(memnew((CallableCustomStaticMethodPointer<void>)(&ps_count_change))));
-	queue.flush(); // The constructor's own definitions.
+	settings.flush_changes(); // The constructor's own definitions.
 	ps_changed_count = 0;
 
 	for (int i = 0; i < 10; i++) {
 		settings->set("changed/value", i);
 	}
 	settings->set("changed/never_there", Variant());
-	queue.flush();
+	settings.flush_changes();
 	EXPECT_EQ(ps_changed_count, 1);
 
 	settings->set("changed/value", Variant()); // An erase announces too.
-	queue.flush();
+	settings.flush_changes();
 	EXPECT_EQ(ps_changed_count, 2);
 
 	settings->clear("application/config/name"); // clear does not.
-	queue.flush();
+	settings.flush_changes();
 	EXPECT_EQ(ps_changed_count, 2);
-	MessageQueue::set_thread_call_queue(nullptr);
 }
 
 TEST(ProjectSettingsStore, OldInputActionsAreWrappedOnlyBeforeVersionFour) {
