@@ -21,6 +21,10 @@
 #include "core/variant/variant.h"
 #include "core/variant/variant_parser.h"
 
+#include <functional>
+
+class FileAccessEncrypted;
+
 class FileAccess;
 
 class ConfigFile : public RefCounted {
@@ -32,6 +36,10 @@ class ConfigFile : public RefCounted {
 	PackedStringArray _get_section_keys(const String &p_section) const;
 	Error _parse_stream(const String &p_path, VariantParser::Stream *p_stream);
 	Error _write_to(FileAccess *p_file) const;
+	// Opens an encrypted accessor over an open file, for writing when the flag is set.
+	typedef std::function<Error(FileAccessEncrypted &, const Ref<FileAccess> &, bool)> EncryptedOpener;
+	Error _load_encrypted_with(const String &p_path, const EncryptedOpener &p_open);
+	Error _save_encrypted_with(const String &p_path, const EncryptedOpener &p_open) const;
 
 protected:
 	static void _bind_methods();

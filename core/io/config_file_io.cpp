@@ -4,6 +4,7 @@
 #include "core/io/config_file.h"
 
 #include "core/io/file_access.h"
+#include "core/io/file_access_encrypted.h"
 #include "core/os/error_macros.h"
 #include "core/variant/variant_parser_stream_file.h"
 #include "core/variant/vformat.h"
@@ -94,29 +95,76 @@ Error ConfigFile::load(const String &p_path) {
 	return _parse_stream(p_path, &stream);
 }
 
-// The encrypted forms go through the encrypted file accessor, which the engine does not have
-// yet. They answer ERR_UNAVAILABLE without touching the file: opening it for writing first
-// would empty a settings file that could then not be written again.
+// The encrypted forms: the file is opened, the encrypted accessor is opened over it, and the
+// text is read from or written through that accessor like a plain file.
+namespace {
+
+FileAccessEncrypted::Mode config_encrypted_mode(bool p_write) {
+	return p_write ? FileAccessEncrypted::MODE_WRITE_AES256 : FileAccessEncrypted::MODE_READ;
+}
+
+Ref<FileAccessEncrypted> config_open_encrypted(const String &p_path, bool p_write, Error &r_error, const std::function<Error(FileAccessEncrypted &, const Ref<FileAccess> &, bool)> &p_open) {
+	Ref<FileAccess> file = FileAccess::open(p_path, p_write ? FileAccess::WRITE : FileAccess::READ, &r_error);
+	if (file.is_null()) {
+		if (r_error == OK) {
+			r_error = ERR_FILE_CANT_OPEN;
+		}
+		return Ref<FileAccessEncrypted>();
+	}
+	Ref<FileAccessEncrypted> encrypted;
+	encrypted.instantiate();
+	r_error = p_open(*encrypted.ptr(), file, p_write);
+	return r_error == OK ? encrypted : Ref<FileAccessEncrypted>();
+}
+
+} // namespace
+
+Error ConfigFile::_load_encrypted_with(const String &p_path, const EncryptedOpener &p_open) {
+	Error err = OK;
+	Ref<FileAccessEncrypted> encrypted = config_open_encrypted(p_path, false, err, p_open);
+	if (encrypted.is_null()) {
+		return err;
+	}
+	VariantParser::StreamFile stream;
+	stream.f = encrypted;
+	return _parse_stream(p_path, &stream);
+}
+
+Error ConfigFile::_save_encrypted_with(const String &p_path, const EncryptedOpener &p_open) const {
+	Error err = OK;
+	Ref<FileAccessEncrypted> encrypted = config_open_encrypted(p_path, true, err, p_open);
+	if (encrypted.is_null()) {
+		return err;
+	}
+	err = _write_to(encrypted.ptr());
+	// The block is encrypted and written to the file when the accessor closes.
+	encrypted->close();
+	return err;
+}
+
 Error ConfigFile::load_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
-	(void)p_path;
-	(void)p_key;
-	return ERR_UNAVAILABLE;
+	return _load_encrypted_with(p_path, [&](FileAccessEncrypted &p_encrypted, const Ref<FileAccess> &p_file, bool p_write) {
+		return p_encrypted.open_and_parse(p_file, p_key, config_encrypted_mode(p_write));
+	});
 }
 
 Error ConfigFile::load_encrypted_pass(const String &p_path, const String &p_password) {
-	(void)p_path;
-	(void)p_password;
-	return ERR_UNAVAILABLE;
+	return _load_encrypted_with(p_path, [&](FileAccessEncrypted &p_encrypted, const Ref<FileAccess> &p_file, bool p_write) {
+		return p_encrypted.open_and_parse_password(p_file, p_password, config_encrypted_mode(p_write));
+	});
 }
 
 Error ConfigFile::save_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
-	(void)p_path;
-	(void)p_key;
-	return ERR_UNAVAILABLE;
+	// A key the accessor would refuse is refused before the file is opened for writing, so a
+	// wrong key never empties a settings file.
+	ERR_FAIL_COND_V_MSG(p_key.size() != 32, ERR_INVALID_PARAMETER, "The key of an encrypted configuration file must be 32 bytes long.");
+	return _save_encrypted_with(p_path, [&](FileAccessEncrypted &p_encrypted, const Ref<FileAccess> &p_file, bool p_write) {
+		return p_encrypted.open_and_parse(p_file, p_key, config_encrypted_mode(p_write));
+	});
 }
 
 Error ConfigFile::save_encrypted_pass(const String &p_path, const String &p_password) {
-	(void)p_path;
-	(void)p_password;
-	return ERR_UNAVAILABLE;
+	return _save_encrypted_with(p_path, [&](FileAccessEncrypted &p_encrypted, const Ref<FileAccess> &p_file, bool p_write) {
+		return p_encrypted.open_and_parse_password(p_file, p_password, config_encrypted_mode(p_write));
+	});
 }

@@ -257,13 +257,45 @@ TEST(ConfigFile, FileErrorsAreReturnedAndKeepTheContent) {
 	EXPECT_EQ(text(config.encode_to_text()), "[s]\n\nk=1\n\n[t]\n\nk=2\n");
 }
 
-TEST(ConfigFile, EncryptedFilesAreNotAvailableYet) {
+TEST(ConfigFile, EncryptedFilesRoundTripWithTheirKeyOrPassword) {
 	ConfigFile config;
-	const Vector<uint8_t> key({ 1, 2, 3 });
-	EXPECT_EQ(config.load_encrypted("user://settings.cfg", key), ERR_UNAVAILABLE);
-	EXPECT_EQ(config.load_encrypted_pass("user://settings.cfg", "secret"), ERR_UNAVAILABLE);
-	EXPECT_EQ(config.save_encrypted("user://settings.cfg", key), ERR_UNAVAILABLE);
-	EXPECT_EQ(config.save_encrypted_pass("user://settings.cfg", "secret"), ERR_UNAVAILABLE);
+	config.set_value("player", "name", "Ada");
+	config.set_value("player", "score", 10);
+	Vector<uint8_t> key;
+	for (int32_t i = 0; i < 32; i++) {
+		key.push_back(uint8_t(i * 7 + 1));
+	}
+	Vector<uint8_t> other_key = key;
+	other_key.write[0] ^= 0xff;
+
+	TempFilePath keyed("keyed.cfg");
+	ASSERT_EQ(config.save_encrypted(keyed.path, key), OK);
+	// The file holds no plain text.
+	const Vector<uint8_t> stored = FileAccess::get_file_as_bytes(keyed.path);
+	const std::string stored_bytes(reinterpret_cast<const char *>(stored.ptr()), size_t(stored.size()));
+	EXPECT_EQ(stored_bytes.find("Ada"), std::string::npos);
+	ConfigFile loaded;
+	ASSERT_EQ(loaded.load_encrypted(keyed.path, key), OK);
+	EXPECT_TRUE(loaded.encode_to_text() == config.encode_to_text());
+
+	TempFilePath passworded("passworded.cfg");
+	ASSERT_EQ(config.save_encrypted_pass(passworded.path, "secret"), OK);
+	ConfigFile from_password;
+	ASSERT_EQ(from_password.load_encrypted_pass(passworded.path, "secret"), OK);
+	EXPECT_TRUE(from_password.encode_to_text() == config.encode_to_text());
+
+	// A wrong key or password fails and reads nothing.
+	ErrorCapture capture;
+	ConfigFile wrong;
+	EXPECT_EQ(wrong.load_encrypted(keyed.path, other_key), ERR_FILE_CORRUPT);
+	EXPECT_EQ(wrong.load_encrypted_pass(passworded.path, "not the secret"), ERR_FILE_CORRUPT);
+	EXPECT_EQ(wrong.load_encrypted(keyed.path + "_missing", key), ERR_FILE_NOT_FOUND);
+	EXPECT_TRUE(wrong.encode_to_text().is_empty());
+
+	// A key of the wrong length is refused before the file is opened, so the file survives.
+	const Vector<uint8_t> before = FileAccess::get_file_as_bytes(keyed.path);
+	EXPECT_EQ(config.save_encrypted(keyed.path, Vector<uint8_t>({ 1, 2, 3 })), ERR_INVALID_PARAMETER);
+	EXPECT_TRUE(FileAccess::get_file_as_bytes(keyed.path) == before);
 }
 
 TEST(ConfigFile, ScriptsReachItThroughTheClassDatabase) {
