@@ -250,4 +250,11 @@ public:
 	bool is_invisible() const;
 	UsedChannels detect_used_channels(CompressSource p_source = COMPRESS_SOURCE_GENERIC) const;
 	Dictionary compute_image_metrics(const Ref<Image> &p_compared_image, bool p_luma_metric);
+
+	// --- Resizing ----------------------------------------------------------------------------
+	// Resamples level 0 to the new size in the image's own component type; mipmaps, when the
+	// image had them, are rebuilt at the new size.
+	void resize(int32_t p_width, int32_t p_height, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
+	// Each side up to the next power of two (both to the larger one when square).
+	void resize_to_po2(bool p_square = false, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
 };
