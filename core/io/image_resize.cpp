@@ -16,8 +16,8 @@
 
 #include "core/io/image.h"
 
-#include "core/error/error_macros.h"
 #include "core/math/math_funcs.h"
+#include "core/os/error_macros.h"
 #include "core/variant/vformat.h"
 
 #include <cmath>
@@ -26,9 +26,15 @@
 namespace {
 
 // Components as floats for the half and float kernels; 8-bit stays integer where it can.
-inline float resize_load(uint8_t p_v) { return float(p_v); }
-inline float resize_load(float p_v) { return p_v; }
-inline float resize_load(uint16_t p_v) { return Math::half_bits_to_float(p_v); }
+inline float resize_load(uint8_t p_v) {
+	return float(p_v);
+}
+inline float resize_load(float p_v) {
+	return p_v;
+}
+inline float resize_load(uint16_t p_v) {
+	return Math::half_bits_to_float(p_v);
+}
 
 template <typename T>
 T resize_store(float p_v);
@@ -38,9 +44,13 @@ inline uint8_t resize_store<uint8_t>(float p_v) {
 	return uint8_t(r < 0.0f ? 0.0f : (r > 255.0f ? 255.0f : r));
 }
 template <>
-inline float resize_store<float>(float p_v) { return p_v; }
+inline float resize_store<float>(float p_v) {
+	return p_v;
+}
 template <>
-inline uint16_t resize_store<uint16_t>(float p_v) { return Math::float_to_half_bits(p_v); }
+inline uint16_t resize_store<uint16_t>(float p_v) {
+	return Math::float_to_half_bits(p_v);
+}
 
 template <int C, typename T>
 void resample_nearest(const T *p_src, T *p_dst, uint32_t p_sw, uint32_t p_sh, uint32_t p_dw, uint32_t p_dh) {
@@ -296,7 +306,10 @@ void resample_typed(int32_t p_channels, Image::Interpolation p_mode, const uint8
 	}
 }
 
-enum class ResizeComponent { U8, HALF, FLOAT, NONE };
+enum class ResizeComponent { U8,
+	HALF,
+	FLOAT,
+	NONE };
 
 ResizeComponent resize_component_of(Image::Format p_format) {
 	if (p_format <= Image::FORMAT_RGBA8) {

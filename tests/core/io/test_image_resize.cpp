@@ -129,7 +129,7 @@ TEST(ImageResize, UniformImagesStayUniformUnderEveryMode) {
 		for (const auto &size : sizes) {
 			SCOPED_TRACE(testing::Message() << "mode " << mode << " to " << size[0] << "x" << size[1]);
 			Ref<Image> rgb = Image::create_empty(5, 4, false, Image::FORMAT_RGB8);
-			rgb->fill(Color8(200, 17, 99));
+			rgb->fill(Color(200 / 255.0f, 17 / 255.0f, 99 / 255.0f));
 			rgb->resize(size[0], size[1], Image::Interpolation(mode));
 			ASSERT_EQ(rgb->get_size(), Vector2i(size[0], size[1]));
 			for (int32_t i = 0; i < size[0] * size[1]; i++) {

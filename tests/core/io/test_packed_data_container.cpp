@@ -7,6 +7,7 @@
 
 #include "core/io/marshalls.h"
 #include "core/math/color.h"
+#include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 #include "core/object/class_db.h"
 #include "core/variant/array.h"
