@@ -410,9 +410,7 @@ void Image::resize(int32_t p_new_width, int32_t p_new_height, Interpolation p_in
 
 	const Format wide = resize_wide_format(format);
 	if (wide != format) {
-		Ref<Image> work;
-		work.instantiate();
-		work->copy_internals_from(Ref<Image>(this));
+		Ref<Image> work = _shallow_copy();
 		work->convert(wide);
 		ERR_FAIL_COND_MSG(work->get_format() != wide, vformat("Cannot widen %s for resizing.", get_format_name(format)));
 		work->resize(w, h, p_interpolation);
