@@ -83,7 +83,9 @@ Ref<Image> Image::load_from_file(const String &p_path) {
 	Ref<Image> image;
 	image.instantiate();
 	const Error err = ImageLoader::load_image(path, image);
-	ERR_FAIL_COND_V_MSG(err != OK, Ref<Image>(), vformat("Failed to load image. Error %d", err));
+	if (err != OK) {
+		ERR_FAIL_V_MSG(Ref<Image>(), vformat("Failed to load image. Error %d", err));
+	}
 	return image;
 }
 
