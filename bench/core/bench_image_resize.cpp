@@ -5,10 +5,12 @@
 // side allocates its destination inside the timed loop, as Image::resize does.
 
 #include "core/io/image.h"
+#include "core/string/string_name.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -42,6 +44,9 @@ const std::vector<uint8_t> &resize_bench_pixels() {
 }
 
 Ref<Image> resize_bench_image() {
+	if (!StringName::is_configured()) {
+		StringName::setup(); // Images are objects, and objects carry names.
+	}
 	const std::vector<uint8_t> &pixels = resize_bench_pixels();
 	Vector<uint8_t> data;
 	data.resize(int64_t(pixels.size()));
