@@ -75,10 +75,11 @@ struct BilinearTap {
 };
 
 inline BilinearTap bilinear_tap(uint32_t p_dst_index, uint32_t p_src_size, uint32_t p_dst_size) {
-	const uint32_t f = uint32_t((p_dst_index + 0.5) * p_src_size * 256.0 / p_dst_size);
+	// 64 bits: at 2^24 pixels per side the position times 256 reaches 2^32.
+	const uint64_t f = uint64_t((p_dst_index + 0.5) * p_src_size * 256.0 / p_dst_size);
 	BilinearTap tap;
-	tap.near = f >= 128 ? (f - 128) >> 8 : 0;
-	tap.far = MIN((f + 128) >> 8, p_src_size - 1);
+	tap.near = uint32_t(f >= 128 ? (f - 128) >> 8 : 0);
+	tap.far = uint32_t(MIN((f + 128) >> 8, uint64_t(p_src_size) - 1));
 	tap.frac = int32_t((f + 128) & 0xFF);
 	return tap;
 }

@@ -71,7 +71,9 @@ struct LoaderTempFile {
 
 std::vector<uint8_t> loader_image_file(const std::string &p_extension, uint8_t p_pixel) {
 	std::vector<uint8_t> bytes = { 'V', 'X', 'I', 'M', uint8_t(p_extension.size()), 0, 0, 0 };
-	bytes.insert(bytes.end(), p_extension.begin(), p_extension.end());
+	for (char c : p_extension) {
+		bytes.push_back(uint8_t(c));
+	}
 	bytes.push_back(p_pixel);
 	return bytes;
 }

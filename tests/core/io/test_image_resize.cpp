@@ -110,6 +110,17 @@ TEST(ImageResize, KernelExamples) {
 	EXPECT_EQ(image_test_data(pixel), (std::vector<uint8_t>{ 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4 }));
 }
 
+TEST(ImageResize, BilinearPositionsHoldAtTheWidthLimit) {
+	// At 2^24 columns the 8.8 position of the last column is just under 2^32.
+	Ref<Image> image = Image::create_empty(Image::MAX_WIDTH, 1, false, Image::FORMAT_L8);
+	image->ptrw()[Image::MAX_WIDTH - 1] = 200;
+	image->resize(Image::MAX_WIDTH, 2, Image::INTERPOLATE_BILINEAR);
+	ASSERT_EQ(image->get_size(), Vector2i(Image::MAX_WIDTH, 2));
+	EXPECT_EQ(image->ptr()[Image::MAX_WIDTH - 1], 200);
+	EXPECT_EQ(image->ptr()[2 * int64_t(Image::MAX_WIDTH) - 1], 200);
+	EXPECT_EQ(image->ptr()[Image::MAX_WIDTH - 2], 0);
+}
+
 TEST(ImageResize, FloatAndHalfBilinearSampleWhereEightBitDoes) {
 	Ref<Image> floats = resize_float_row({ 0.0f, 1.0f });
 	floats->resize(4, 1, Image::INTERPOLATE_BILINEAR);
