@@ -91,13 +91,20 @@ inline int32_t floor_div256(int32_t p_v) {
 
 template <int C, typename T>
 void resample_bilinear(const T *p_src, T *p_dst, uint32_t p_sw, uint32_t p_sh, uint32_t p_dw, uint32_t p_dh) {
+	// The column taps are the same on every row: worked out once.
+	Vector<BilinearTap> columns;
+	ERR_FAIL_COND_MSG(columns.resize(p_dw) != OK, "Cannot allocate the bilinear column table.");
+	BilinearTap *tx_table = columns.ptrw();
+	for (uint32_t x = 0; x < p_dw; x++) {
+		tx_table[x] = bilinear_tap(x, p_sw, p_dw);
+	}
 	for (uint32_t y = 0; y < p_dh; y++) {
 		const BilinearTap ty = bilinear_tap(y, p_sh, p_dh);
 		const T *row_u = p_src + uint64_t(ty.near) * p_sw * C;
 		const T *row_d = p_src + uint64_t(ty.far) * p_sw * C;
 		T *dst_row = p_dst + uint64_t(y) * p_dw * C;
 		for (uint32_t x = 0; x < p_dw; x++) {
-			const BilinearTap tx = bilinear_tap(x, p_sw, p_dw);
+			const BilinearTap &tx = tx_table[x];
 			const uint64_t l = uint64_t(tx.near) * C;
 			const uint64_t r = uint64_t(tx.far) * C;
 			for (int c = 0; c < C; c++) {
@@ -209,45 +216,61 @@ void resample_lanczos(const T *p_src, T *p_dst, uint32_t p_sw, uint32_t p_sh, ui
 	const float y_scale = MAX(ys, 1.0f);
 	const int64_t ky = int64_t(3.0f * y_scale);
 
-	Vector<float> weights;
+	// The horizontal windows are kept for every column, so pass 1 walks the source row by
+	// row instead of striding down it column by column.
+	Vector<LanczosWindow> x_windows;
+	Vector<float> x_weights;
+	Vector<float> y_weights; // The vertical window, then one row of pass 2 sums.
 	Vector<float> buffer;
 	// Without the buffers nothing is written: the destination stays zero-filled.
-	ERR_FAIL_COND_MSG(weights.resize(2 * MAX(kx, ky)) != OK, "Cannot allocate the Lanczos weights.");
+	ERR_FAIL_COND_MSG(x_windows.resize(p_dw) != OK || x_weights.resize(int64_t(p_dw) * 2 * kx) != OK || y_weights.resize(2 * ky + int64_t(p_dw) * C) != OK,
+			"Cannot allocate the Lanczos weights.");
 	ERR_FAIL_COND_MSG(buffer.resize(int64_t(p_sh) * p_dw * C) != OK, vformat("Cannot allocate the Lanczos buffer of %dx%d pixels.", p_dw, p_sh));
-	float *w = weights.ptrw();
+	LanczosWindow *xw = x_windows.ptrw();
+	float *xwt = x_weights.ptrw();
+	float *ywt = y_weights.ptrw();
 	float *buf = buffer.ptrw();
 
 	for (uint32_t bx = 0; bx < p_dw; bx++) {
-		const LanczosWindow win = lanczos_window(bx, xs, x_scale, kx, p_sw, w);
-		for (uint32_t row = 0; row < p_sh; row++) {
-			const T *src_row = p_src + uint64_t(row) * p_sw * C;
+		xw[bx] = lanczos_window(bx, xs, x_scale, kx, p_sw, xwt + int64_t(bx) * 2 * kx);
+	}
+	for (uint32_t row = 0; row < p_sh; row++) {
+		const T *src_row = p_src + uint64_t(row) * p_sw * C;
+		float *out_row = buf + uint64_t(row) * p_dw * C;
+		for (uint32_t bx = 0; bx < p_dw; bx++) {
+			const LanczosWindow &win = xw[bx];
+			const float *w = xwt + int64_t(bx) * 2 * kx;
 			float sum[C] = {};
 			for (int64_t t = win.first; t <= win.last; t++) {
 				for (int c = 0; c < C; c++) {
 					sum[c] += resize_load(src_row[t * C + c]) * w[t - win.first];
 				}
 			}
-			float *out = buf + (uint64_t(row) * p_dw + bx) * C;
 			for (int c = 0; c < C; c++) {
-				out[c] = sum[c] / win.total;
+				out_row[bx * C + c] = sum[c] / win.total;
 			}
 		}
 	}
 
+	// Pass 2 adds whole buffer rows into one row of sums: each sum still takes its terms in
+	// window order, and the inner loop runs over contiguous floats.
+	const uint64_t row_values = uint64_t(p_dw) * C;
+	float *sums = ywt + 2 * ky;
 	for (uint32_t y = 0; y < p_dh; y++) {
-		const LanczosWindow win = lanczos_window(y, ys, y_scale, ky, p_sh, w);
-		T *dst_row = p_dst + uint64_t(y) * p_dw * C;
-		for (uint32_t x = 0; x < p_dw; x++) {
-			float sum[C] = {};
-			for (int64_t t = win.first; t <= win.last; t++) {
-				const float *in = buf + (uint64_t(t) * p_dw + x) * C;
-				for (int c = 0; c < C; c++) {
-					sum[c] += in[c] * w[t - win.first];
-				}
+		const LanczosWindow win = lanczos_window(y, ys, y_scale, ky, p_sh, ywt);
+		for (uint64_t i = 0; i < row_values; i++) {
+			sums[i] = 0.0f;
+		}
+		for (int64_t t = win.first; t <= win.last; t++) {
+			const float *in = buf + uint64_t(t) * row_values;
+			const float w = ywt[t - win.first];
+			for (uint64_t i = 0; i < row_values; i++) {
+				sums[i] += in[i] * w;
 			}
-			for (int c = 0; c < C; c++) {
-				dst_row[x * C + c] = resize_store<T>(sum[c] / win.total);
-			}
+		}
+		T *dst_row = p_dst + uint64_t(y) * row_values;
+		for (uint64_t i = 0; i < row_values; i++) {
+			dst_row[i] = resize_store<T>(sums[i] / win.total);
 		}
 	}
 }
