@@ -4,6 +4,7 @@
 
 #include "core/io/image_loader.h"
 
+#include "core/object/class_db.h"
 #include "core/os/os.h"
 
 #include "tests/core/io/image_test_helpers.h"
@@ -169,6 +170,13 @@ TEST(ImageLoader, RemovesByIdentityFirstEntryOnly) {
 
 TEST(ImageLoader, ExtensionLoaderWithoutScriptOffersNothing) {
 	LoaderRegistryReset reset;
+	ClassDB::register_class<ImageFormatLoader>();
+	ClassDB::register_class<ImageFormatLoaderExtension>();
+	EXPECT_TRUE(ClassDB::is_enum_bitfield("ImageFormatLoader", "LoaderFlags"));
+	EXPECT_EQ(ClassDB::get_integer_constant("ImageFormatLoader", "FLAG_CONVERT_COLORS"), 2);
+	EXPECT_TRUE(ClassDB::has_method("ImageFormatLoaderExtension", "add_format_loader"));
+	EXPECT_TRUE(ClassDB::has_method("ImageFormatLoaderExtension", "remove_format_loader"));
+
 	Ref<ImageFormatLoaderExtension> extension;
 	extension.instantiate();
 	List<String> extensions;
