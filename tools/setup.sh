@@ -18,6 +18,8 @@ packages=(
 	zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev libmbedtls-dev
 	# The benchmark of block-compressed files times the zstd command beside the engine.
 	zstd
+	# The image resize benchmark compares against stb's resizer and libswscale (host only).
+	libstb-dev libswscale-dev
 	# Polygon clipping and offsetting (Clipper 1).
 	libpolyclipping-dev
 	# tools/fuzz.sh: clang, its libFuzzer and sanitizer runtimes, and llvm-symbolizer for stacks.

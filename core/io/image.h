@@ -102,6 +102,23 @@ public:
 		COMPRESS_SOURCE_NORMAL,
 	};
 
+	enum CompressMode : int32_t {
+		COMPRESS_S3TC,
+		COMPRESS_ETC,
+		COMPRESS_ETC2,
+		COMPRESS_BPTC,
+		COMPRESS_ASTC,
+		COMPRESS_MAX,
+	};
+
+	// The bound of CompressSource; not part of the script interface.
+	static constexpr int32_t COMPRESS_SOURCE_MAX = COMPRESS_SOURCE_NORMAL + 1;
+
+	enum ASTCFormat : int32_t {
+		ASTC_FORMAT_4x4,
+		ASTC_FORMAT_8x8,
+	};
+
 	enum Validate3DResult : int32_t {
 		VALIDATE_3D_OK,
 		VALIDATE_3D_EMPTY_IMAGE_FOUND,
@@ -120,6 +137,60 @@ public:
 	static ImageDecompressFunc _image_decompress_etc1_func;
 	static ImageDecompressFunc _image_decompress_etc2_func;
 	static ImageDecompressFunc _image_decompress_astc_func;
+
+	// Codec hooks, null until a codec sets them at start-up; read without a lock afterwards.
+	// Memory loaders: bytes and their size to a new image, null when the bytes are refused.
+	typedef Ref<Image> (*ImageMemLoadFunc)(const uint8_t *p_data, int32_t p_size);
+	typedef Ref<Image> (*ScalableImageMemLoadFunc)(const uint8_t *p_data, int32_t p_size, float p_scale);
+	static ImageMemLoadFunc _png_mem_loader_func;
+	static ImageMemLoadFunc _jpg_mem_loader_func;
+	static ImageMemLoadFunc _webp_mem_loader_func;
+	static ImageMemLoadFunc _tga_mem_loader_func;
+	static ImageMemLoadFunc _bmp_mem_loader_func;
+	static ImageMemLoadFunc _ktx_mem_loader_func;
+	static ScalableImageMemLoadFunc _svg_scalable_mem_loader_func;
+	static ImageMemLoadFunc _png_mem_unpacker_func;
+	static ImageMemLoadFunc basis_universal_unpacker_ptr;
+
+	// Savers.
+	typedef Error (*SavePNGFunc)(const String &p_path, const Ref<Image> &p_img);
+	typedef Vector<uint8_t> (*SavePNGBufferFunc)(const Ref<Image> &p_img);
+	typedef Error (*SaveJPGFunc)(const String &p_path, const Ref<Image> &p_img, float p_quality);
+	typedef Vector<uint8_t> (*SaveJPGBufferFunc)(const Ref<Image> &p_img, float p_quality);
+	typedef Error (*SaveWebPFunc)(const String &p_path, const Ref<Image> &p_img, bool p_lossy, float p_quality);
+	typedef Vector<uint8_t> (*SaveWebPBufferFunc)(const Ref<Image> &p_img, bool p_lossy, float p_quality);
+	typedef Error (*SaveEXRFunc)(const String &p_path, const Ref<Image> &p_img, bool p_grayscale);
+	typedef Vector<uint8_t> (*SaveEXRBufferFunc)(const Ref<Image> &p_img, bool p_grayscale);
+	static SavePNGFunc save_png_func;
+	static SavePNGBufferFunc save_png_buffer_func;
+	static SaveJPGFunc save_jpg_func;
+	static SaveJPGBufferFunc save_jpg_buffer_func;
+	static SaveWebPFunc save_webp_func;
+	static SaveWebPBufferFunc save_webp_buffer_func;
+	static SaveEXRFunc save_exr_func;
+	static SaveEXRBufferFunc save_exr_buffer_func;
+
+	// Block compressors, in place.
+	static void (*_image_compress_bc_func)(Image *p_image, UsedChannels p_channels);
+	static Error (*_image_compress_bc_gpu_func)(Image *p_image, UsedChannels p_channels);
+	static void (*_image_compress_etc1_func)(Image *p_image);
+	static void (*_image_compress_etc2_func)(Image *p_image, UsedChannels p_channels);
+	static void (*_image_compress_bptc_func)(Image *p_image, UsedChannels p_channels);
+	static Error (*_image_compress_bptc_gpu_func)(Image *p_image, UsedChannels p_channels);
+	static void (*_image_compress_astc_func)(Image *p_image, ASTCFormat p_format);
+
+	// Packers of compressed texture data.
+	static Vector<uint8_t> (*png_packer)(const Ref<Image> &p_image);
+	static Ref<Image> (*png_unpacker)(const Vector<uint8_t> &p_buffer);
+	static Vector<uint8_t> (*webp_lossy_packer)(const Ref<Image> &p_image, float p_quality);
+	static Vector<uint8_t> (*webp_lossless_packer)(const Ref<Image> &p_image);
+	static Ref<Image> (*webp_unpacker)(const Vector<uint8_t> &p_buffer);
+	static Vector<uint8_t> (*basis_universal_packer)(const Ref<Image> &p_image, UsedChannels p_channels);
+	static Ref<Image> (*basis_universal_unpacker)(const Vector<uint8_t> &p_buffer);
+
+	// Whether compress_from_channels tries the GPU compressors first; the rendering settings
+	// fill it from "rendering/textures/vram_compression/compress_with_gpu".
+	static bool compress_with_gpu;
 
 private:
 	Format format = FORMAT_L8;
@@ -148,6 +219,9 @@ private:
 	void _blit_rect_from(const Image *p_src, const Rect2i &p_src_rect, const Vector2i &p_dest);
 	// The checks and copy of crop_from_point, widened so that the end positions add in 64 bits.
 	void _crop_from_point(int64_t p_x, int64_t p_y, int64_t p_width, int64_t p_height);
+	// A new image sharing this one's buffer, for hooks that take a reference: the original
+	// may live outside any Ref, so it is never handed out itself.
+	Ref<Image> _shallow_copy() const;
 	// Fills p_count pixels from the one already encoded at p_dst by doubling copies.
 	static void _repeat_pixel(uint8_t *p_dst, int64_t p_count, int32_t p_pixel_size);
 
@@ -201,6 +275,10 @@ public:
 	static Validate3DResult validate_3d_images(Format p_format, int32_t p_width, int32_t p_height, int32_t p_depth, bool p_mipmaps, const Vector<Ref<Image>> &p_images);
 	static String get_3d_validation_text(Validate3DResult p_result);
 
+protected:
+	static void _bind_methods();
+
+public:
 	// The stored "data" property.
 	Dictionary _get_data() const;
 	void _set_data(const Dictionary &p_data);
@@ -250,4 +328,35 @@ public:
 	bool is_invisible() const;
 	UsedChannels detect_used_channels(CompressSource p_source = COMPRESS_SOURCE_GENERIC) const;
 	Dictionary compute_image_metrics(const Ref<Image> &p_compared_image, bool p_luma_metric);
+
+	// --- Codec entry points (image_codec_hooks.cpp) -------------------------------------------
+	Error load(const String &p_path);
+	static Ref<Image> load_from_file(const String &p_path);
+	// The shared body of the memory loads: checks, the loader, then this image takes its data.
+	Error _load_from_buffer(const Vector<uint8_t> &p_array, ImageMemLoadFunc p_loader);
+	Error load_png_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_jpg_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_webp_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_tga_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_bmp_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_ktx_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_svg_from_buffer(const Vector<uint8_t> &p_array, float p_scale = 1.0f);
+	Error load_svg_from_string(const String &p_svg_str, float p_scale = 1.0f);
+	Error save_png(const String &p_path) const;
+	Vector<uint8_t> save_png_to_buffer() const;
+	Error save_jpg(const String &p_path, float p_quality = 0.75f) const;
+	Vector<uint8_t> save_jpg_to_buffer(float p_quality = 0.75f) const;
+	Error save_exr(const String &p_path, bool p_grayscale = false) const;
+	Vector<uint8_t> save_exr_to_buffer(bool p_grayscale = false) const;
+	Error save_webp(const String &p_path, bool p_lossy = false, float p_quality = 0.75f) const;
+	Vector<uint8_t> save_webp_to_buffer(bool p_lossy = false, float p_quality = 0.75f) const;
+	Error compress(CompressMode p_mode, CompressSource p_source = COMPRESS_SOURCE_GENERIC, ASTCFormat p_astc_format = ASTC_FORMAT_4x4);
+	Error compress_from_channels(CompressMode p_mode, UsedChannels p_channels, ASTCFormat p_astc_format = ASTC_FORMAT_4x4);
+
+	// --- Resizing ----------------------------------------------------------------------------
+	// Resamples level 0 to the new size in the image's own component type; mipmaps, when the
+	// image had them, are rebuilt at the new size.
+	void resize(int32_t p_width, int32_t p_height, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
+	// Each side up to the next power of two (both to the larger one when square).
+	void resize_to_po2(bool p_square = false, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
 };
