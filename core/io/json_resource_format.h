@@ -34,4 +34,7 @@ public:
 	void get_recognized_extensions(List<String> *p_extensions) const override;
 	bool handles_type(const String &p_type) const override;
 	String get_resource_type(const String &p_path) const override;
+	// JSON files carry no resource id, and no ".uid" file beside one is consulted.
+	int64_t get_resource_uid(const String &) const override { return -1; }
+	bool has_uid_override() const override { return true; }
 };

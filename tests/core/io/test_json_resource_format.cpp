@@ -157,6 +157,10 @@ TEST_F(JsonLoaderTest, FilesLoadThroughTheRegisteredJsonLoader) {
 	EXPECT_EQ(text(json->get_path()), "res://tables/items.JSON");
 	EXPECT_EQ(ResourceLoader::load("res://tables/items.JSON"), json); // From the cache.
 	EXPECT_EQ(text(ResourceLoader::get_resource_type("res://tables/items.JSON")), "JSON");
+	// No resource id, even with a ".uid" file beside it.
+	write("tables/items.JSON.uid", "uid://ba");
+	EXPECT_EQ(json_loader->get_resource_uid("res://tables/items.JSON"), -1);
+	EXPECT_TRUE(json_loader->has_uid_override());
 
 	// A hint for another type passes the JSON loader by.
 	ErrorCapture capture;
