@@ -93,9 +93,6 @@ class AStar3D : public RefCounted {
 	// two ids); true when p_end was reached. Shared by both classes.
 	template <typename Estimate, typename Compute>
 	bool _run_search(Point *p_begin, Point *p_end, bool p_allow_partial_path, const Estimate &p_estimate, const Compute &p_compute);
-	// The path from the search's start to p_end (or closest_point) through came_from.
-	template <typename T, typename Get>
-	Vector<T> _collect_path(Point *p_begin, Point *p_end, const Get &p_get) const;
 
 	bool _run_search_own(Point *p_begin, Point *p_end, bool p_allow_partial_path);
 	// Frees every point; does not check for a running search.

@@ -130,9 +130,6 @@ private:
 	Point *_jump_diagonal(int32_t p_x, int32_t p_y, int32_t p_dx, int32_t p_dy);
 	Point *_jump_vertical_no_diagonals(int32_t p_x, int32_t p_y, int32_t p_dy);
 	Point *_forced_or_goal(int32_t p_x, int32_t p_y);
-	// The path from p_begin to p_end through came_from, start first.
-	template <typename T>
-	Vector<T> _collect_path(Point *p_begin, Point *p_end, T (*p_get)(const Point *)) const;
 
 	// The older two-argument forms of the path queries, kept for scripts that call them.
 	TypedArray<Vector2i> _get_id_path_bind_compat(const Vector2i &p_from_id, const Vector2i &p_to_id);

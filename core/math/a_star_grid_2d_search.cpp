@@ -300,24 +300,6 @@ bool AStarGrid2D::_run_search(Point *p_begin, Point *p_end, bool p_allow_partial
 	return found;
 }
 
-template <typename T>
-Vector<T> AStarGrid2D::_collect_path(Point *p_begin, Point *p_end, T (*p_get)(const Point *)) const {
-	int64_t count = 1;
-	for (const Point *p = p_end; p != p_begin; p = p->came_from) {
-		DEV_ASSERT(p->came_from != nullptr);
-		count++;
-	}
-	Vector<T> path;
-	path.resize(count);
-	T *write = path.ptrw();
-	int64_t index = count - 1;
-	for (const Point *p = p_end; p != p_begin; p = p->came_from) {
-		write[index--] = p_get(p);
-	}
-	write[0] = p_get(p_begin);
-	return path;
-}
-
 Vector<Vector2> AStarGrid2D::get_point_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
 	ERR_FAIL_COND_V_MSG(dirty, Vector<Vector2>(), "Grid is not initialized. Call the update method.");
 	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_from_id), Vector<Vector2>(), vformat("Can't get id path. Point %s out of bounds %s.", p_from_id, region));
@@ -334,7 +316,7 @@ Vector<Vector2> AStarGrid2D::get_point_path(const Vector2i &p_from_id, const Vec
 		}
 		b = closest_point;
 	}
-	return _collect_path<Vector2>(a, b, [](const Point *p) { return p->pos; });
+	return a_star_internal::a_star_collect_path<Vector2>(a, b, [](const Point *p) { return p->pos; });
 }
 
 TypedArray<Vector2i> AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
@@ -355,7 +337,7 @@ TypedArray<Vector2i> AStarGrid2D::get_id_path(const Vector2i &p_from_id, const V
 		}
 		b = closest_point;
 	}
-	const Vector<Vector2i> ids = _collect_path<Vector2i>(a, b, [](const Point *p) { return p->id; });
+	const Vector<Vector2i> ids = a_star_internal::a_star_collect_path<Vector2i>(a, b, [](const Point *p) { return p->id; });
 	path.resize(ids.size());
 	for (int64_t i = 0; i < ids.size(); i++) {
 		path[i] = ids[i];

@@ -1,6 +1,7 @@
 #pragma once
 // The open list of the A* searches (the point graphs and the grid): a binary heap of point
-// pointers in a LocalVector, best point at index 0.
+// pointers in a LocalVector, best point at index 0; and the walk back along came_from that
+// turns a finished search into its path.
 //
 // A point ranks below another when its estimated total is greater, or the totals are equal
 // and its cost from the start is smaller: among equal totals the point that has come
@@ -13,7 +14,9 @@
 // searches whose open lists grow to thousands of points. The slot found is the one a scan
 // would find (a point is on the list once), so the order of expansion is unchanged.
 
+#include "core/os/error_macros.h"
 #include "core/templates/local_vector.h"
+#include "core/templates/vector.h"
 
 namespace a_star_internal {
 
@@ -93,6 +96,26 @@ inline void a_star_heap_improved(LocalVector<P *> &p_heap, P *p_point) {
 	if (index < p_heap.size() && heap[index] == p_point) {
 		a_star_heap_sift_up(heap, index, p_point);
 	}
+}
+
+// The path from p_begin to p_end through came_from, start first, each point turned into an
+// element by p_get.
+template <typename T, typename P, typename Get>
+Vector<T> a_star_collect_path(const P *p_begin, const P *p_end, const Get &p_get) {
+	int64_t count = 1;
+	for (const P *p = p_end; p != p_begin; p = p->came_from) {
+		DEV_ASSERT(p->came_from != nullptr);
+		count++;
+	}
+	Vector<T> path;
+	path.resize(count);
+	T *write = path.ptrw();
+	int64_t index = count - 1;
+	for (const P *p = p_end; p != p_begin; p = p->came_from) {
+		write[index--] = p_get(p);
+	}
+	write[0] = p_get(p_begin);
+	return path;
 }
 
 } // namespace a_star_internal

@@ -72,24 +72,6 @@ bool AStar3D::_run_search(Point *p_begin, Point *p_end, bool p_allow_partial_pat
 	return found;
 }
 
-template <typename T, typename Get>
-Vector<T> AStar3D::_collect_path(Point *p_begin, Point *p_end, const Get &p_get) const {
-	int64_t count = 1;
-	for (const Point *p = p_end; p != p_begin; p = p->came_from) {
-		DEV_ASSERT(p->came_from != nullptr);
-		count++;
-	}
-	Vector<T> path;
-	path.resize(count);
-	T *write = path.ptrw();
-	int64_t index = count - 1;
-	for (const Point *p = p_end; p != p_begin; p = p->came_from) {
-		write[index--] = p_get(p);
-	}
-	write[0] = p_get(p_begin);
-	return path;
-}
-
 bool AStar3D::_run_search_own(Point *p_begin, Point *p_end, bool p_allow_partial_path) {
 	return _run_search(
 			p_begin, p_end, p_allow_partial_path,
@@ -142,7 +124,7 @@ Vector<Vector3> AStar3D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool
 		}
 		b = closest_point;
 	}
-	return _collect_path<Vector3>(a, b, [](const Point *p) { return p->position; });
+	return a_star_internal::a_star_collect_path<Vector3>(a, b, [](const Point *p) { return p->position; });
 }
 
 Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
@@ -162,7 +144,7 @@ Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_
 		}
 		b = closest_point;
 	}
-	return _collect_path<int64_t>(a, b, [](const Point *p) { return p->id; });
+	return a_star_internal::a_star_collect_path<int64_t>(a, b, [](const Point *p) { return p->id; });
 }
 
 // --- AStar2D --------------------------------------------------------------------------------
@@ -229,7 +211,7 @@ Vector<Vector2> AStar2D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool
 		}
 		b = graph.closest_point;
 	}
-	return graph._collect_path<Vector2>(a, b, [](const AStar3D::Point *p) { return Vector2(p->position.x, p->position.y); });
+	return a_star_internal::a_star_collect_path<Vector2>(a, b, [](const AStar3D::Point *p) { return Vector2(p->position.x, p->position.y); });
 }
 
 Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
@@ -249,5 +231,5 @@ Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_
 		}
 		b = graph.closest_point;
 	}
-	return graph._collect_path<int64_t>(a, b, [](const AStar3D::Point *p) { return p->id; });
+	return a_star_internal::a_star_collect_path<int64_t>(a, b, [](const AStar3D::Point *p) { return p->id; });
 }

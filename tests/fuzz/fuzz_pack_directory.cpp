@@ -6,6 +6,7 @@
 // Beyond never crashing or leaking, the reader is held to: a refused pack registers nothing,
 // and every registered file reads no more than its length and stays inside it.
 
+#include "tests/fuzz/fuzz_pack_walk.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include "core/io/file_access_memory.h"
@@ -43,26 +44,6 @@ void read_whole(const String &p_path) {
 	FUZZ_CHECK(file->get_buffer(block, 1) == 0);
 }
 
-// Reads every file below p_dir and lists every folder, depth first.
-void walk(const PackedData::PackedDir *p_dir, const String &p_path, int32_t p_depth) {
-	if (p_depth > 64) {
-		return;
-	}
-	for (const String &name : p_dir->files) {
-		read_whole(p_path + name);
-	}
-	for (const auto &E : p_dir->subdirs) {
-		walk(E.value, p_path + E.key + "/", p_depth + 1);
-	}
-	Ref<DirAccessPack> da;
-	da.instantiate();
-	if (da->change_dir(p_path) == OK) {
-		da->list_dir_begin();
-		for (int32_t i = 0; i < 100000 && !da->get_next().is_empty(); i++) {
-		}
-	}
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
@@ -89,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		FUZZ_CHECK(root->files.is_empty() && root->subdirs.is_empty());
 		return 0;
 	}
-	walk(root, "res://", 0);
+	fuzz_walk_packed_dir(root, "res://", 0, [](const String &p_path) { read_whole(p_path); });
 	return 0;
 }

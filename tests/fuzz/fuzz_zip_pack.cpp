@@ -6,6 +6,7 @@
 // nothing, no read hands back more bytes than asked, and a member reads the same bytes after
 // a seek back to its start.
 
+#include "tests/fuzz/fuzz_pack_walk.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include "core/io/file_access_memory.h"
@@ -46,25 +47,6 @@ void zip_read_whole(const String &p_path) {
 	file->get_buffer(block, sizeof(block));
 }
 
-void zip_walk(const PackedData::PackedDir *p_dir, const String &p_path, int32_t p_depth) {
-	if (p_depth > 64) {
-		return;
-	}
-	for (const String &name : p_dir->files) {
-		zip_read_whole(p_path + name);
-	}
-	for (const auto &E : p_dir->subdirs) {
-		zip_walk(E.value, p_path + E.key + "/", p_depth + 1);
-	}
-	Ref<DirAccessPack> da;
-	da.instantiate();
-	if (da->change_dir(p_path) == OK) {
-		da->list_dir_begin();
-		for (int32_t i = 0; i < 100000 && !da->get_next().is_empty(); i++) {
-		}
-	}
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
@@ -90,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		FUZZ_CHECK(root->files.is_empty() && root->subdirs.is_empty());
 		return 0;
 	}
-	zip_walk(root, "res://", 0);
+	fuzz_walk_packed_dir(root, "res://", 0, [](const String &p_path) { zip_read_whole(p_path); });
 	return 0;
 }
