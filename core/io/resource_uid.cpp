@@ -74,22 +74,11 @@ ResourceUID::ID ResourceUID::text_to_id(const String &p_text) const {
 	return ID(value & uint64_t(INT64_MAX));
 }
 
-Error ResourceUID::_random_bytes(uint8_t *r_buffer, int p_bytes) const {
-	if (!has_random_source) {
-		return ERR_UNCONFIGURED;
-	}
-	OS *os = OS::get_singleton();
-	if (os == nullptr) {
-		return ERR_UNAVAILABLE;
-	}
-	return os->get_entropy(r_buffer, p_bytes);
-}
-
 ResourceUID::ID ResourceUID::create_id() {
 	while (true) {
 		MutexLock lock(mutex);
 		uint8_t bytes[sizeof(ID)];
-		const Error err = _random_bytes(bytes, int(sizeof(bytes)));
+		const Error err = crypto != nullptr ? crypto->get_random_bytes(bytes, sizeof(bytes)) : ERR_UNCONFIGURED;
 		ERR_FAIL_COND_V(err != OK, INVALID_ID);
 		uint64_t value = 0;
 		for (uint8_t byte : bytes) {
@@ -212,11 +201,15 @@ String ResourceUID::get_cache_file() {
 ResourceUID::ResourceUID() {
 	ERR_FAIL_COND(singleton != nullptr);
 	singleton = this;
-	has_random_source = true;
+	crypto = memnew(CryptoCore::RandomGenerator);
+	crypto->init();
 }
 
 ResourceUID::~ResourceUID() {
 	if (singleton == this) {
 		singleton = nullptr;
+	}
+	if (crypto != nullptr) {
+		memdelete(crypto);
 	}
 }

@@ -7,8 +7,9 @@
 // changed at run time by loaders, importers and scripts. Paths are kept as NUL-terminated
 // UTF-8, the form in which the cache file holds them, and decoded when asked for.
 //
-// New ids are drawn from the operating system's secure random source: a colliding id would
-// silently point two resources at one path, so they must not be predictable from a seed.
+// New ids are drawn from the crypto layer's random generator, seeded from the operating
+// system's secure source: a colliding id would silently point two resources at one path, so
+// they must not be predictable from a seed.
 //
 // The cache reader trusts nothing in the file: it checks every entry against the bytes the
 // file still holds before reading or allocating, so that a damaged count or length ends the
@@ -18,6 +19,7 @@
 // or changes it holds the one recursive lock `mutex` for its whole length; create_id draws
 // its random bytes under it too. The conversions between ids and texts touch nothing shared.
 
+#include "core/crypto/crypto_core.h"
 #include "core/object/object.h"
 #include "core/os/error_list.h"
 #include "core/os/mutex.h"
@@ -42,12 +44,10 @@ private:
 
 	static ResourceUID *singleton;
 
-	// Only the singleton may draw ids: a second instance gets no random source.
-	bool has_random_source = false;
+	// Only the singleton draws ids: a second instance gets no generator.
+	CryptoCore::RandomGenerator *crypto = nullptr;
 	Mutex mutex;
 	HashMap<ID, Cache> unique_ids;
-
-	Error _random_bytes(uint8_t *r_buffer, int p_bytes) const;
 
 protected:
 	static void _bind_methods();
