@@ -1,13 +1,15 @@
 #pragma once
-// ".json" files as resources: the loading half of the JSON format. The work is done by plain
+// ".json" files as resources: the format loader and saver. The loading is done by plain
 // functions, which the format loader class wraps for ResourceLoader's registry.
 //
 // A load always makes a new JSON object and never keeps the file's text: saving the
-// resource again writes fresh text made from its data. The functions and the loader keep no
-// state, so any loading thread may call them at once.
+// resource again writes fresh text made from its data. A save replaces the file only once
+// the new text is wholly written, so a failed save keeps the previous file. The functions,
+// the loader and the saver keep no state, so any thread may call them at once.
 
 #include "core/io/json.h"
 #include "core/io/resource_format_loader.h"
+#include "core/io/resource_saver.h"
 
 namespace json_resource_format_internal {
 
@@ -37,4 +39,17 @@ public:
 	// JSON files carry no resource id, and no ".uid" file beside one is consulted.
 	int64_t get_resource_uid(const String &) const override { return -1; }
 	bool has_uid_override() const override { return true; }
+};
+
+class ResourceFormatSaverJSON : public ResourceFormatSaver {
+	VXCLASS(ResourceFormatSaverJSON, ResourceFormatSaver);
+
+public:
+	// Writes the kept text when the object has one, else its data as tab-indented text in
+	// insertion order at full precision. The flags are not used.
+	Error save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags = 0) override;
+	// Only an object of class JSON itself, not of a derived class.
+	bool recognize(const Ref<Resource> &p_resource) const override;
+	// "json" for a JSON object or one of a derived class.
+	void get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const override;
 };
