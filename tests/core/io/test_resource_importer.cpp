@@ -151,6 +151,17 @@ TEST_F(ResourceImporterTest, OnlyAnImporterThatWritesNoFileMayLeaveThePathOut) {
 	EXPECT_EQ(parse("[remap]\ntype=\"Image\"\n[deps]\n", unnamed), ERR_FILE_CORRUPT); // No importer named.
 }
 
+TEST_F(ResourceImporterTest, TypeNamesTakeTheirCompatibilityTarget) {
+	ClassDB::add_compatibility_class("ImporterTestOldLeaf", "TestLeafResource");
+	ResourceFormatImporter::PathAndType pat;
+	EXPECT_EQ(parse("[remap]\ntype=\"ImporterTestOldLeaf\"\npath=\"res://a\"\n", pat), OK);
+	EXPECT_EQ(text(pat.type), "TestLeafResource");
+
+	ClassDB::register_abstract_class<ResourceImporter>();
+	EXPECT_EQ(ClassDB::get_integer_constant("ResourceImporter", "IMPORT_ORDER_SCENE"), 100);
+	EXPECT_EQ(text(String(ClassDB::get_integer_constant_enum("ResourceImporter", "IMPORT_ORDER_DEFAULT"))), "ImportOrder");
+}
+
 TEST_F(ResourceImporterTest, MissingOrUnimportedSourcesGiveEmptyAnswers) {
 	EXPECT_FALSE(importer->recognize_path("res://absent.png"));
 	EXPECT_FALSE(importer->exists("res://absent.png"));
