@@ -46,7 +46,7 @@ Error ResourceLoaderBinary::_load_externals() {
 Error ResourceLoaderBinary::_assign_properties(Resource *p_res, bool p_is_missing) {
 	const uint32_t count = file->get_32();
 	// A property is at least a name reference and a value code.
-	if (!_fits(count, 8)) {
+	if (file->eof_reached() || !_fits(count, 8)) {
 		return _corrupt(vformat("a record of %d properties is longer than the file", int64_t(count)));
 	}
 	const bool creating_missing = ResourceLoader::is_creating_missing_resources();

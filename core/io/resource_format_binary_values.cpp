@@ -453,8 +453,12 @@ Error ResourceLoaderBinary::parse_variant(Variant &r_value) {
 		case VARIANT_SIGNAL:
 			r_value = Signal();
 			break;
-		case VARIANT_OBJECT:
-			return _parse_object(r_value);
+		case VARIANT_OBJECT: {
+			const Error err = _parse_object(r_value);
+			if (err != OK) {
+				return err;
+			}
+		} break;
 		case VARIANT_ARRAY:
 		case VARIANT_DICTIONARY:
 			return _parse_container(code, r_value);
