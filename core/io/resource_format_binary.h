@@ -51,15 +51,6 @@ public:
 		uint64_t offset = 0;
 	};
 
-	// Makes the stand-in for a record whose class this program does not have; it must
-	// record every property set on it. Null while no such class is available, and then
-	// such records fail as corrupt whatever the resource loader's setting says.
-	typedef Ref<Resource> (*MissingResourceFactory)(const String &p_original_class);
-	// Switches a stand-in's recording of properties on or off.
-	typedef void (*MissingResourceRecording)(Resource *p_missing, bool p_recording);
-	static MissingResourceFactory missing_resource_factory;
-	static MissingResourceRecording missing_resource_recording;
-
 	// Set by callers before open.
 	String local_path;
 	String resource_path; // Names internal resources ("path::id") and anchors relative paths.
@@ -137,9 +128,6 @@ public:
 	// then files of the oldest format cannot have their dependencies renamed.
 	typedef Error (*ResaveFunc)(const Ref<Resource> &p_resource, const String &p_path);
 	static ResaveFunc resave_func;
-	// The id the resource saver knows for p_path, -1 for none; null when no saver answers.
-	typedef int64_t (*PathIdFunc)(const String &p_path);
-	static PathIdFunc path_id_func;
 
 	Ref<Resource> load(const String &p_path, const String &p_original_path = "", Error *r_error = nullptr,
 			bool p_use_sub_threads = false, std::atomic<float> *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;

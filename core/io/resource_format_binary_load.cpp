@@ -9,6 +9,7 @@
 
 #include "core/io/resource_format_binary.h"
 
+#include "core/io/missing_resource.h"
 #include "core/io/resource_format_binary_internal.h"
 #include "core/object/class_db.h"
 #include "core/variant/array.h"
@@ -16,9 +17,6 @@
 #include "core/variant/vformat.h"
 
 using namespace resource_format_binary;
-
-ResourceLoaderBinary::MissingResourceFactory ResourceLoaderBinary::missing_resource_factory = nullptr;
-ResourceLoaderBinary::MissingResourceRecording ResourceLoaderBinary::missing_resource_recording = nullptr;
 
 Error ResourceLoaderBinary::_load_externals() {
 	for (ExtResource &entry : external_resources) {
@@ -73,7 +71,7 @@ Error ResourceLoaderBinary::_assign_properties(Resource *p_res, bool p_is_missin
 				p_res->set(name, value);
 				continue;
 			}
-			if (object != nullptr && object->is_class("MissingResource")) {
+			if (Object::cast_to<MissingResource>(object) != nullptr) {
 				missing_properties[String(name)] = value;
 				continue;
 			}
@@ -165,12 +163,13 @@ Error ResourceLoaderBinary::load() {
 		}
 		if (res.is_null()) {
 			Object *object = ClassDB::instantiate(class_name);
-			if (object == nullptr && ResourceLoader::is_creating_missing_resources() && missing_resource_factory != nullptr) {
-				res = missing_resource_factory(class_name);
-				is_missing = res.is_valid();
-				if (is_missing && missing_resource_recording != nullptr) {
-					missing_resource_recording(res.ptr(), true);
-				}
+			if (object == nullptr && ResourceLoader::is_creating_missing_resources()) {
+				Ref<MissingResource> missing;
+				missing.instantiate();
+				missing->set_original_class(class_name);
+				missing->set_recording_properties(true);
+				res = missing;
+				is_missing = true;
 			} else if (object == nullptr) {
 				error = ERR_FILE_CORRUPT;
 				ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': Resource of unrecognized type in file: '%s'.", local_path, class_name));
@@ -183,10 +182,6 @@ Error ResourceLoaderBinary::load() {
 					ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': Resource type in resource field not a resource, type is: %s.", local_path, object_class));
 				}
 				res = Ref<Resource>(created);
-			}
-			if (res.is_null()) {
-				error = ERR_FILE_CORRUPT;
-				ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': Resource of unrecognized type in file: '%s'.", local_path, class_name));
 			}
 		}
 		if (!refilled) {
@@ -204,8 +199,8 @@ Error ResourceLoaderBinary::load() {
 		}
 
 		const Error err = _assign_properties(res.ptr(), is_missing);
-		if (is_missing && missing_resource_recording != nullptr) {
-			missing_resource_recording(res.ptr(), false);
+		if (is_missing) {
+			static_cast<MissingResource *>(res.ptr())->set_recording_properties(false);
 		}
 		if (err != OK) {
 			return err;

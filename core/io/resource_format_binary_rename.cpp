@@ -14,6 +14,7 @@
 #include "core/io/file_access_compressed.h"
 #include "core/io/resource_format_binary_codes.h"
 #include "core/io/resource_format_binary_internal.h"
+#include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/variant/vformat.h"
 
@@ -22,7 +23,6 @@
 using namespace resource_format_binary;
 
 ResourceFormatLoaderBinary::ResaveFunc ResourceFormatLoaderBinary::resave_func = nullptr;
-ResourceFormatLoaderBinary::PathIdFunc ResourceFormatLoaderBinary::path_id_func = nullptr;
 
 namespace {
 
@@ -239,7 +239,7 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 		if (has_uids) {
 			// The saver's id for the new path; a file keeps its stored id when the saver
 			// knows none, so renaming never loses ids.
-			const int64_t saver_uid = path_id_func != nullptr ? path_id_func(full_path) : ResourceUID::INVALID_ID;
+			const int64_t saver_uid = ResourceSaver::get_resource_id_for_path(full_path, false);
 			copy.write_ok = out->store_64(uint64_t(saver_uid != ResourceUID::INVALID_ID ? saver_uid : uid)) && copy.write_ok;
 		}
 	}
