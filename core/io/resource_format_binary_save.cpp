@@ -16,6 +16,7 @@
 #include "core/string/node_path.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/vformat.h"
 
 using namespace resource_format_binary;
 

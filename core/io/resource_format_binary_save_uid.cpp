@@ -13,6 +13,7 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_compressed.h"
 #include "core/io/resource_format_binary_codes.h"
+#include "core/variant/vformat.h"
 
 #include <cstring>
 
