@@ -10,6 +10,7 @@
 
 #include "core/io/file_access.h"
 #include "core/io/missing_resource.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_format_binary_codes.h"
 #include "core/object/class_db.h"
 #include "core/object/script.h"
@@ -45,12 +46,20 @@ int32_t ResourceFormatSaverBinaryInstance::get_string_index(const String &p_stri
 	return added;
 }
 
-void ResourceFormatSaverBinaryInstance::_find_resources(const Variant &p_variant, bool p_main) {
-	if (nesting >= MAX_NESTING) {
+bool ResourceFormatSaverBinaryInstance::_enter_container() {
+	if (nesting >= ResourceLoaderBinary::MAX_NESTING_DEPTH) {
 		if (!nesting_failed) {
-			ERR_PRINT(vformat("Can't save '%s': its values nest more than %d levels deep (an array or dictionary that holds itself?).", path, MAX_NESTING));
+			ERR_PRINT(vformat("Can't save '%s': arrays and dictionaries nest deeper than %d levels (one may hold itself).", path, int64_t(ResourceLoaderBinary::MAX_NESTING_DEPTH)));
 		}
 		nesting_failed = true;
+		return false;
+	}
+	nesting++;
+	return true;
+}
+
+void ResourceFormatSaverBinaryInstance::_find_resources(const Variant &p_variant, bool p_main) {
+	if (nesting_failed) {
 		return;
 	}
 	switch (p_variant.get_type()) {
@@ -80,7 +89,9 @@ void ResourceFormatSaverBinaryInstance::_find_resources(const Variant &p_variant
 
 			List<PropertyInfo> properties;
 			res->get_property_list(&properties);
-			nesting++;
+			// Nesting counts within one property value, as the reader counts it.
+			const int32_t outer_nesting = nesting;
+			nesting = 0;
 			for (const PropertyInfo &info : properties) {
 				if (!(info.usage & PROPERTY_USAGE_STORAGE)) {
 					continue;
@@ -104,12 +115,14 @@ void ResourceFormatSaverBinaryInstance::_find_resources(const Variant &p_variant
 					saved_resources.push_back(held_ref);
 				}
 			}
-			nesting--;
+			nesting = outer_nesting;
 			saved_resources.push_back(ref);
 		} break;
 		case Variant::ARRAY: {
 			const Array array = p_variant;
-			nesting++;
+			if (!_enter_container()) {
+				return;
+			}
 			_find_resources(array.get_typed_script());
 			for (const Variant &element : array) {
 				_find_resources(element);
@@ -118,7 +131,9 @@ void ResourceFormatSaverBinaryInstance::_find_resources(const Variant &p_variant
 		} break;
 		case Variant::DICTIONARY: {
 			const Dictionary dict = p_variant;
-			nesting++;
+			if (!_enter_container()) {
+				return;
+			}
 			_find_resources(dict.get_typed_key_script());
 			_find_resources(dict.get_typed_value_script());
 			List<Variant> keys;

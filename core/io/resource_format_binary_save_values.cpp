@@ -6,8 +6,8 @@
 // out in the file's byte order; packed arrays are converted into one buffer in that order
 // and stored with one call, so that large meshes do not cost a call per component.
 //
-// Values nest (arrays of dictionaries of arrays); a nesting limit keeps a container that
-// holds itself from overflowing the stack, and marks the save as failed instead.
+// Values nest (arrays of dictionaries of arrays); the reader's nesting limit keeps a
+// container that holds itself from overflowing the stack, and fails the save instead.
 
 #include "core/io/resource_format_binary_saver.h"
 
@@ -96,12 +96,6 @@ void ResourceFormatSaverBinaryInstance::save_unicode_string(const Ref<FileAccess
 
 void ResourceFormatSaverBinaryInstance::write_variant(const Ref<FileAccess> &p_file, const Variant &p_property, HashMap<Ref<Resource>, int32_t> &p_resource_map, HashMap<Ref<Resource>, int32_t> &p_external_resources, HashMap<StringName, int32_t> &p_string_map, const PropertyInfo &p_hint) {
 	(void)p_hint;
-	if (nesting >= MAX_NESTING) {
-		// The collecting pass has already refused such a value; nothing useful to write.
-		nesting_failed = true;
-		_stored(p_file->store_32(VARIANT_NIL));
-		return;
-	}
 	const Ref<FileAccess> &f = p_file;
 	switch (p_property.get_type()) {
 		case Variant::NIL: {
@@ -306,9 +300,11 @@ void ResourceFormatSaverBinaryInstance::write_variant(const Ref<FileAccess> &p_f
 		} break;
 		case Variant::DICTIONARY: {
 			const Dictionary dict = p_property;
+			if (!_enter_container()) {
+				break;
+			}
 			_stored(f->store_32(VARIANT_DICTIONARY));
 			_stored(f->store_32(uint32_t(dict.size()) & CONTAINER_COUNT_MASK));
-			nesting++;
 			List<Variant> keys;
 			dict.get_key_list(&keys);
 			for (const Variant &key : keys) {
@@ -319,9 +315,11 @@ void ResourceFormatSaverBinaryInstance::write_variant(const Ref<FileAccess> &p_f
 		} break;
 		case Variant::ARRAY: {
 			const Array array = p_property;
+			if (!_enter_container()) {
+				break;
+			}
 			_stored(f->store_32(VARIANT_ARRAY));
 			_stored(f->store_32(uint32_t(array.size()) & CONTAINER_COUNT_MASK));
-			nesting++;
 			for (const Variant &element : array) {
 				write_variant(f, element, p_resource_map, p_external_resources, p_string_map);
 			}

@@ -38,11 +38,13 @@ class ResourceFormatSaverBinaryInstance {
 	bool takeover_paths = false; // Built-in sub-resources take "<path>::<id>" as their path.
 	// Set when the file layer refuses bytes; the file is then not used.
 	bool store_failed = false;
-	// Containers nest by recursion: deeper than this is a container that holds itself
-	// (directly or not), which cannot be stored, and fails the save.
-	static constexpr int32_t MAX_NESTING = 512;
+	// Arrays and dictionaries around the value being walked. Past the reader's limit the
+	// save fails: the file could not be loaded, and a container that holds itself would
+	// otherwise recurse without end.
 	int32_t nesting = 0;
 	bool nesting_failed = false;
+	// False (and the save marked as failed) when one more container would nest too deep.
+	bool _enter_container();
 
 	// Values of non-persistent properties are captured while collecting, because reading
 	// them again later may give something else (they describe live state).

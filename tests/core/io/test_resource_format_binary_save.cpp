@@ -48,6 +48,31 @@ Bytes value_of_v(SavedFile &p_file) {
 	return Bytes(p_file.bytes.begin() + start, p_file.bytes.end() - tail.size());
 }
 
+// A resource with a property that describes live state: saved as it was when collected,
+// and never walked.
+class TestLiveStateResource : public Resource {
+	VXCLASS(TestLiveStateResource, Resource);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method("set_live", &TestLiveStateResource::set_live);
+		ClassDB::bind_method("get_live", &TestLiveStateResource::get_live);
+		ClassDB::bind_method("set_sub", &TestLiveStateResource::set_sub);
+		ClassDB::bind_method("get_sub", &TestLiveStateResource::get_sub);
+		const char *c = get_class_static();
+		ClassDB::add_property(c, PropertyInfo(Variant::OBJECT, "live", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_RESOURCE_NOT_PERSISTENT), "set_live", "get_live");
+		ClassDB::add_property(c, PropertyInfo(Variant::OBJECT, "sub"), "set_sub", "get_sub");
+	}
+
+public:
+	Variant live;
+	Variant sub;
+	void set_live(const Variant &p_value) { live = p_value; }
+	Variant get_live() const { return live; }
+	void set_sub(const Variant &p_value) { sub = p_value; }
+	Variant get_sub() const { return sub; }
+};
+
 struct ValueCase {
 	const char *name;
 	Variant value;
@@ -133,6 +158,12 @@ std::vector<ValueCase> value_cases() {
 	cases.push_back({ "vector4 array", Vector<Vector4>{ Vector4(1, 2, 3, 4) }, code(VARIANT_PACKED_VECTOR4_ARRAY).u32(1).f32(1).f32(2).f32(3).f32(4).bytes });
 	cases.push_back({ "empty packed array", Vector<int32_t>(), code(VARIANT_PACKED_INT32_ARRAY).u32(0).bytes });
 	return cases;
+}
+
+Ref<MissingResource> bag_with_v(const Variant &p_value) {
+	Ref<MissingResource> bag = make_bag();
+	bag->set("v", p_value);
+	return bag;
 }
 
 } // namespace
@@ -501,4 +532,43 @@ TEST_F(BinarySaverTest, AContainerHoldingItselfFailsTheSaveInsteadOfTheStack) {
 	loop.clear();
 	EXPECT_EQ(read_test_file(path), "old");
 	EXPECT_FALSE(test_path_exists(path + ".tmp"));
+}
+
+TEST_F(BinarySaverTest, ALiveStateResourceIsStoredOnceWithoutBeingWalked) {
+	ClassDB::register_class<TestLiveStateResource>();
+	Ref<TestLeafResource> inner = make_resource<TestLeafResource>();
+	Ref<TestHolderResource> live = make_resource<TestHolderResource>();
+	live->sub = obj(inner);
+	Ref<TestLiveStateResource> main = make_resource<TestLiveStateResource>();
+	main->live = obj(live);
+	main->sub = obj(live); // Reachable a second way as well.
+	const String path = folder.at("live.res");
+	ErrorCapture capture;
+	ASSERT_EQ(save(main, path), OK);
+	// Its sub-resource was never collected, so its reference to it cannot be stored.
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error, "Resource was not pre cached for the resource section, most likely due to circular reference.");
+	SavedFile file = saved(path);
+	// The live resource once, not its own sub-resource, and the main resource.
+	ASSERT_EQ(file.internals.size(), 2u);
+	EXPECT_EQ(file.internals[0].path, "local://" + std::string(live->get_scene_unique_id().utf8().get_data()));
+	EXPECT_TRUE(inner->get_scene_unique_id().is_empty());
+}
+
+TEST_F(BinarySaverTest, ContainersNestAsDeepAsTheReaderReadsAndNoDeeper) {
+	auto nested = [](int p_depth) {
+		Array outer;
+		for (int i = 1; i < p_depth; i++) {
+			Array wrapper;
+			wrapper.push_back(outer);
+			outer = wrapper;
+		}
+		return outer;
+	};
+	const String path = folder.at("nested.res");
+	ErrorCapture capture; // Loading a stand-in reports its class as unknown.
+	ASSERT_EQ(save(bag_with_v(nested(ResourceLoaderBinary::MAX_NESTING_DEPTH)), path), OK);
+	const Ref<Resource> loaded = load(path);
+	ASSERT_TRUE(loaded.is_valid());
+	EXPECT_EQ(save(bag_with_v(nested(ResourceLoaderBinary::MAX_NESTING_DEPTH + 1)), path), ERR_INVALID_DATA);
 }
