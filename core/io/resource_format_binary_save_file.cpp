@@ -19,7 +19,7 @@ using namespace resource_format_binary;
 
 namespace {
 
-Ref<FileAccessCompressed> make_compressed_file() {
+Ref<FileAccessCompressed> binary_saver_compressed_file() {
 	Ref<FileAccessCompressed> file;
 	file.instantiate();
 	file->configure(String::utf8(MAGIC_COMPRESSED, 4), Compression::MODE_ZSTD, COMPRESSED_BLOCK_SIZE);
@@ -27,12 +27,12 @@ Ref<FileAccessCompressed> make_compressed_file() {
 }
 
 // True when the closed file at p_temp holds exactly p_length bytes of content.
-bool output_reads_back(const String &p_temp, uint64_t p_length, bool p_compressed) {
+bool binary_saver_output_reads_back(const String &p_temp, uint64_t p_length, bool p_compressed) {
 	if (!p_compressed) {
 		const Ref<FileAccess> file = FileAccess::open(p_temp, FileAccess::READ);
 		return file.is_valid() && file->get_length() == p_length;
 	}
-	const Ref<FileAccessCompressed> file = make_compressed_file();
+	const Ref<FileAccessCompressed> file = binary_saver_compressed_file();
 	if (file->reopen(p_temp, FileAccess::READ) != OK || file->get_length() != p_length) {
 		return false;
 	}
@@ -49,6 +49,13 @@ bool output_reads_back(const String &p_temp, uint64_t p_length, bool p_compresse
 	return true;
 }
 
+// A temporary that cannot be removed is only clutter, but the user should hear of it.
+void binary_saver_remove_temporary(const String &p_temp) {
+	if (DirAccess::remove_absolute(p_temp) != OK) {
+		WARN_PRINT(vformat("Can't remove the temporary file '%s'; it may be deleted by hand.", p_temp));
+	}
+}
+
 } // namespace
 
 String ResourceFormatSaverBinaryInstance::_temporary_path(const String &p_path, const char *p_suffix) {
@@ -59,7 +66,7 @@ Ref<FileAccess> ResourceFormatSaverBinaryInstance::_open_output(const String &p_
 	if (!p_compressed) {
 		return FileAccess::open(p_temp, FileAccess::WRITE, r_error);
 	}
-	Ref<FileAccessCompressed> file = make_compressed_file();
+	Ref<FileAccessCompressed> file = binary_saver_compressed_file();
 	const Error err = file->reopen(p_temp, FileAccess::WRITE);
 	if (r_error != nullptr) {
 		*r_error = err;
@@ -71,7 +78,7 @@ void ResourceFormatSaverBinaryInstance::_discard_output(const Ref<FileAccess> &p
 	if (p_file.is_valid()) {
 		p_file->close();
 	}
-	DirAccess::remove_absolute(p_temp);
+	binary_saver_remove_temporary(p_temp);
 }
 
 Error ResourceFormatSaverBinaryInstance::_replace_with_output(const Ref<FileAccess> &p_file, const String &p_temp, const String &p_path, bool p_compressed) {
@@ -83,13 +90,13 @@ Error ResourceFormatSaverBinaryInstance::_replace_with_output(const Ref<FileAcce
 		ERR_FAIL_V_MSG(ERR_CANT_CREATE, vformat("Can't write '%s': the file system refused the data. The file was left as it was.", p_path));
 	}
 	p_file->close();
-	if (!output_reads_back(p_temp, length, p_compressed)) {
-		DirAccess::remove_absolute(p_temp);
+	if (!binary_saver_output_reads_back(p_temp, length, p_compressed)) {
+		binary_saver_remove_temporary(p_temp);
 		ERR_FAIL_V_MSG(ERR_CANT_CREATE, vformat("Can't write '%s': the new file did not read back whole. The file was left as it was.", p_path));
 	}
 	const Error err = DirAccess::rename_absolute(p_temp, p_path);
 	if (err != OK) {
-		DirAccess::remove_absolute(p_temp);
+		binary_saver_remove_temporary(p_temp);
 		ERR_FAIL_V_MSG(err, vformat("Can't replace '%s' with the newly written file. The file was left as it was.", p_path));
 	}
 	return OK;

@@ -21,7 +21,7 @@ using namespace resource_format_binary;
 
 namespace {
 
-bool uid_input_has(const Ref<FileAccess> &p_in, uint64_t p_bytes) {
+bool binary_saver_uid_input_has(const Ref<FileAccess> &p_in, uint64_t p_bytes) {
 	const uint64_t position = p_in->get_position();
 	const uint64_t length = p_in->get_length();
 	return position <= length && length - position >= p_bytes;
@@ -29,12 +29,12 @@ bool uid_input_has(const Ref<FileAccess> &p_in, uint64_t p_bytes) {
 
 // Reads one length-prefixed string's bytes (its length word included); false when the
 // file does not hold them.
-bool read_uid_string(const Ref<FileAccess> &p_in, uint32_t &r_length, LocalVector<uint8_t> &r_bytes) {
-	if (!uid_input_has(p_in, 4)) {
+bool binary_saver_uid_read_string(const Ref<FileAccess> &p_in, uint32_t &r_length, LocalVector<uint8_t> &r_bytes) {
+	if (!binary_saver_uid_input_has(p_in, 4)) {
 		return false;
 	}
 	r_length = p_in->get_32();
-	if (!uid_input_has(p_in, r_length)) {
+	if (!binary_saver_uid_input_has(p_in, r_length)) {
 		return false;
 	}
 	r_bytes.resize(r_length);
@@ -45,7 +45,7 @@ bool read_uid_string(const Ref<FileAccess> &p_in, uint32_t &r_length, LocalVecto
 
 Error ResourceFormatSaverBinaryInstance::_copy_with_uid(const Ref<FileAccess> &p_in, const Ref<FileAccess> &p_out, const String &p_path, int64_t p_uid) {
 	const String corrupt_message = vformat("Can't change the id of '%s': the file is damaged.", p_path);
-	ERR_FAIL_COND_V_MSG(!uid_input_has(p_in, 5 * 4), ERR_FILE_CORRUPT, corrupt_message);
+	ERR_FAIL_COND_V_MSG(!binary_saver_uid_input_has(p_in, 5 * 4), ERR_FILE_CORRUPT, corrupt_message);
 	const uint32_t byte_order = p_in->get_32();
 	const uint32_t reals_are_doubles = p_in->get_32();
 	big_endian = byte_order != 0;
@@ -71,7 +71,7 @@ Error ResourceFormatSaverBinaryInstance::_copy_with_uid(const Ref<FileAccess> &p
 	uint32_t length = 0;
 	LocalVector<uint8_t> bytes;
 	// The resource type, then the import-metadata offset, the flags and the old id.
-	ERR_FAIL_COND_V_MSG(!read_uid_string(p_in, length, bytes) || !uid_input_has(p_in, 8 + 4 + 8), ERR_FILE_CORRUPT, corrupt_message);
+	ERR_FAIL_COND_V_MSG(!binary_saver_uid_read_string(p_in, length, bytes) || !binary_saver_uid_input_has(p_in, 8 + 4 + 8), ERR_FILE_CORRUPT, corrupt_message);
 	_stored(p_out->store_32(length));
 	_stored(p_out->store_buffer(bytes.ptr(), bytes.size()));
 	_stored(p_out->store_64(p_in->get_64()));
@@ -81,23 +81,23 @@ Error ResourceFormatSaverBinaryInstance::_copy_with_uid(const Ref<FileAccess> &p
 	uint32_t script_class_length = 0;
 	LocalVector<uint8_t> script_class;
 	if (format_flags & FORMAT_FLAG_HAS_SCRIPT_CLASS) {
-		ERR_FAIL_COND_V_MSG(!read_uid_string(p_in, script_class_length, script_class), ERR_FILE_CORRUPT, corrupt_message);
+		ERR_FAIL_COND_V_MSG(!binary_saver_uid_read_string(p_in, script_class_length, script_class), ERR_FILE_CORRUPT, corrupt_message);
 	}
 	const uint64_t rest = p_in->get_position();
 
 	if (!(format_flags & FORMAT_FLAG_UIDS)) {
 		// Marking the file as carrying ids would shift every external entry: look whether
 		// there are any before going on.
-		ERR_FAIL_COND_V_MSG(!uid_input_has(p_in, RESERVED_FIELDS * 4 + 4), ERR_FILE_CORRUPT, corrupt_message);
+		ERR_FAIL_COND_V_MSG(!binary_saver_uid_input_has(p_in, RESERVED_FIELDS * 4 + 4), ERR_FILE_CORRUPT, corrupt_message);
 		p_in->seek(rest + RESERVED_FIELDS * 4);
 		const uint32_t string_count = p_in->get_32();
 		for (uint32_t i = 0; i < string_count; i++) {
-			ERR_FAIL_COND_V_MSG(!uid_input_has(p_in, 4), ERR_FILE_CORRUPT, corrupt_message);
+			ERR_FAIL_COND_V_MSG(!binary_saver_uid_input_has(p_in, 4), ERR_FILE_CORRUPT, corrupt_message);
 			const uint32_t string_length = p_in->get_32();
-			ERR_FAIL_COND_V_MSG(!uid_input_has(p_in, string_length), ERR_FILE_CORRUPT, corrupt_message);
+			ERR_FAIL_COND_V_MSG(!binary_saver_uid_input_has(p_in, string_length), ERR_FILE_CORRUPT, corrupt_message);
 			p_in->seek(p_in->get_position() + string_length);
 		}
-		ERR_FAIL_COND_V_MSG(!uid_input_has(p_in, 4), ERR_FILE_CORRUPT, corrupt_message);
+		ERR_FAIL_COND_V_MSG(!binary_saver_uid_input_has(p_in, 4), ERR_FILE_CORRUPT, corrupt_message);
 		const uint32_t external_count = p_in->get_32();
 		ERR_FAIL_COND_V_MSG(external_count > 0, ERR_UNAVAILABLE, vformat("Can't change the id of '%s': its external resources carry no ids. Save the resource again to give it one.", p_path));
 		p_in->seek(rest);

@@ -40,7 +40,7 @@ namespace {
 
 // Stores p_values as reals (singles), one call for the lot.
 template <size_t N>
-bool store_reals(const Ref<FileAccess> &p_file, const real_t (&p_values)[N]) {
+bool binary_saver_store_reals(const Ref<FileAccess> &p_file, const real_t (&p_values)[N]) {
 	bool ok = true;
 	for (real_t value : p_values) {
 		ok = p_file->store_real(value) && ok;
@@ -48,7 +48,7 @@ bool store_reals(const Ref<FileAccess> &p_file, const real_t (&p_values)[N]) {
 	return ok;
 }
 
-bool float_fits_single(double p_value) {
+bool binary_saver_fits_single(double p_value) {
 	// Converting a double outside the float range is undefined, so the range comes first;
 	// NaN never compares equal and so always takes the double form.
 	if (std::isnan(p_value) || (std::isfinite(p_value) && std::fabs(p_value) > double(FLT_MAX))) {
@@ -118,7 +118,7 @@ void ResourceFormatSaverBinaryInstance::write_variant(const Ref<FileAccess> &p_f
 		} break;
 		case Variant::FLOAT: {
 			const double value = p_property;
-			if (float_fits_single(value)) {
+			if (binary_saver_fits_single(value)) {
 				_stored(f->store_32(VARIANT_FLOAT));
 				_stored(f->store_real(float(value)));
 			} else {
@@ -133,7 +133,7 @@ void ResourceFormatSaverBinaryInstance::write_variant(const Ref<FileAccess> &p_f
 		case Variant::VECTOR2: {
 			const Vector2 v = p_property;
 			_stored(f->store_32(VARIANT_VECTOR2));
-			_stored(store_reals(f, { v.x, v.y }));
+			_stored(binary_saver_store_reals(f, { v.x, v.y }));
 		} break;
 		case Variant::VECTOR2I: {
 			const Vector2i v = p_property;
@@ -144,7 +144,7 @@ void ResourceFormatSaverBinaryInstance::write_variant(const Ref<FileAccess> &p_f
 		case Variant::RECT2: {
 			const Rect2 r = p_property;
 			_stored(f->store_32(VARIANT_RECT2));
-			_stored(store_reals(f, { r.position.x, r.position.y, r.size.x, r.size.y }));
+			_stored(binary_saver_store_reals(f, { r.position.x, r.position.y, r.size.x, r.size.y }));
 		} break;
 		case Variant::RECT2I: {
 			const Rect2i r = p_property;
@@ -155,7 +155,7 @@ void ResourceFormatSaverBinaryInstance::write_variant(const Ref<FileAccess> &p_f
 		case Variant::VECTOR3: {
 			const Vector3 v = p_property;
 			_stored(f->store_32(VARIANT_VECTOR3));
-			_stored(store_reals(f, { v.x, v.y, v.z }));
+			_stored(binary_saver_store_reals(f, { v.x, v.y, v.z }));
 		} break;
 		case Variant::VECTOR3I: {
 			const Vector3i v = p_property;
@@ -166,7 +166,7 @@ void ResourceFormatSaverBinaryInstance::write_variant(const Ref<FileAccess> &p_f
 		case Variant::VECTOR4: {
 			const Vector4 v = p_property;
 			_stored(f->store_32(VARIANT_VECTOR4));
-			_stored(store_reals(f, { v.x, v.y, v.z, v.w }));
+			_stored(binary_saver_store_reals(f, { v.x, v.y, v.z, v.w }));
 		} break;
 		case Variant::VECTOR4I: {
 			const Vector4i v = p_property;
@@ -177,43 +177,43 @@ void ResourceFormatSaverBinaryInstance::write_variant(const Ref<FileAccess> &p_f
 		case Variant::PLANE: {
 			const Plane p = p_property;
 			_stored(f->store_32(VARIANT_PLANE));
-			_stored(store_reals(f, { p.normal.x, p.normal.y, p.normal.z, p.d }));
+			_stored(binary_saver_store_reals(f, { p.normal.x, p.normal.y, p.normal.z, p.d }));
 		} break;
 		case Variant::QUATERNION: {
 			const Quaternion q = p_property;
 			_stored(f->store_32(VARIANT_QUATERNION));
-			_stored(store_reals(f, { q.x, q.y, q.z, q.w }));
+			_stored(binary_saver_store_reals(f, { q.x, q.y, q.z, q.w }));
 		} break;
 		case Variant::AABB: {
 			const ::AABB b = p_property;
 			_stored(f->store_32(VARIANT_AABB));
-			_stored(store_reals(f, { b.position.x, b.position.y, b.position.z, b.size.x, b.size.y, b.size.z }));
+			_stored(binary_saver_store_reals(f, { b.position.x, b.position.y, b.position.z, b.size.x, b.size.y, b.size.z }));
 		} break;
 		case Variant::TRANSFORM2D: {
 			const Transform2D t = p_property;
 			_stored(f->store_32(VARIANT_TRANSFORM2D));
-			_stored(store_reals(f, { t.columns[0].x, t.columns[0].y, t.columns[1].x, t.columns[1].y, t.columns[2].x, t.columns[2].y }));
+			_stored(binary_saver_store_reals(f, { t.columns[0].x, t.columns[0].y, t.columns[1].x, t.columns[1].y, t.columns[2].x, t.columns[2].y }));
 		} break;
 		case Variant::BASIS: {
 			const Basis b = p_property;
 			_stored(f->store_32(VARIANT_BASIS));
 			for (int32_t i = 0; i < 3; i++) {
-				_stored(store_reals(f, { b.rows[i].x, b.rows[i].y, b.rows[i].z }));
+				_stored(binary_saver_store_reals(f, { b.rows[i].x, b.rows[i].y, b.rows[i].z }));
 			}
 		} break;
 		case Variant::TRANSFORM3D: {
 			const Transform3D t = p_property;
 			_stored(f->store_32(VARIANT_TRANSFORM3D));
 			for (int32_t i = 0; i < 3; i++) {
-				_stored(store_reals(f, { t.basis.rows[i].x, t.basis.rows[i].y, t.basis.rows[i].z }));
+				_stored(binary_saver_store_reals(f, { t.basis.rows[i].x, t.basis.rows[i].y, t.basis.rows[i].z }));
 			}
-			_stored(store_reals(f, { t.origin.x, t.origin.y, t.origin.z }));
+			_stored(binary_saver_store_reals(f, { t.origin.x, t.origin.y, t.origin.z }));
 		} break;
 		case Variant::PROJECTION: {
 			const Projection p = p_property;
 			_stored(f->store_32(VARIANT_PROJECTION));
 			for (int32_t i = 0; i < 4; i++) {
-				_stored(store_reals(f, { p.columns[i].x, p.columns[i].y, p.columns[i].z, p.columns[i].w }));
+				_stored(binary_saver_store_reals(f, { p.columns[i].x, p.columns[i].y, p.columns[i].z, p.columns[i].w }));
 			}
 		} break;
 		case Variant::COLOR: {
