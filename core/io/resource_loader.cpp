@@ -19,6 +19,8 @@
 Ref<ResourceFormatLoader> ResourceLoader::loaders[MAX_LOADERS];
 int32_t ResourceLoader::loader_count = 0;
 bool ResourceLoader::abort_on_missing_resources = true;
+bool ResourceLoader::create_missing_resources_if_class_unavailable = false;
+ResourceLoader::DependencyErrorNotify ResourceLoader::dependency_error_notify = nullptr;
 
 thread_local int32_t ResourceLoader::load_nesting = 0;
 thread_local Vector<String> ResourceLoader::load_path_stack;

@@ -212,6 +212,23 @@ public:
 	static bool abort_on_missing_resources;
 	static void set_abort_on_missing_resources(bool p_abort) { abort_on_missing_resources = p_abort; }
 	static bool get_abort_on_missing_resources() { return abort_on_missing_resources; }
+	// Records of classes this program lacks load as MissingResources instead of failing;
+	// nothing in the runtime turns it on.
+	static bool create_missing_resources_if_class_unavailable;
+	static void set_create_missing_resources_if_class_unavailable(bool p_enable) { create_missing_resources_if_class_unavailable = p_enable; }
+	static bool is_creating_missing_resources() { return create_missing_resources_if_class_unavailable; }
+	// Told of each dependency a load went on without; called on the loading thread, so a
+	// listener must be safe to call from any thread.
+	typedef void (*DependencyErrorNotify)(const String &p_path, const String &p_dependency, const String &p_type);
+	static DependencyErrorNotify dependency_error_notify;
+	static void set_dependency_error_notify_func(DependencyErrorNotify p_notify) { dependency_error_notify = p_notify; }
+	static void report_missing_dependency(const String &p_path, const String &p_dependency, const String &p_type) {
+		if (dependency_error_notify != nullptr) {
+			dependency_error_notify(p_path, p_dependency, p_type);
+		}
+	}
+	// True while the tasks are torn down at exit, when loads fail without being missing.
+	static bool is_cleaning_tasks() { return is_shutting_down(); }
 
 	// --- Queries: none of them loads ---
 
