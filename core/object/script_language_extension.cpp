@@ -244,7 +244,7 @@ Error ScriptLanguageExtension::complete_code(const String &p_code, const String 
 		return ERR_UNAVAILABLE;
 	}
 	r_call_hint = ret["call_hint"];
-	return Error(int32_t(ret["result"]));
+	return vxvirtual::enum_from_bits<Error>(int64_t(ret["result"]));
 }
 
 void ScriptLanguageExtension::auto_indent_code(String &p_code, int32_t p_from_line, int32_t p_to_line) const {

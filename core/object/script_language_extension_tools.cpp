@@ -158,7 +158,7 @@ Error ScriptLanguageExtension::lookup_code(const String &p_code, const String &p
 	r_result.script = Ref<Script>(Object::cast_to<Script>(reply.get("script", Variant()).get_live_object()));
 	r_result.script_path = reply.get("script_path", "");
 	r_result.location = reply.get("location", -1);
-	return Error(result);
+	return vxvirtual::enum_from_bits<Error>(result);
 }
 
 // --- Globals, reloads and threads ------------------------------------------------------------

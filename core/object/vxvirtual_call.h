@@ -104,6 +104,20 @@ struct Type<int64_t> {
 	static void decode(Slot &p_slot, int64_t &r_value) { r_value = p_slot; }
 };
 
+// The value of an enumeration from the low 32 bits of an answer. An enumeration without a
+// fixed underlying type cannot hold values beyond its own (Error): another code reads as
+// FAILED rather than as a value the type cannot represent.
+template <typename E>
+E enum_from_bits(int64_t p_bits) {
+	const int32_t value = int32_t(uint32_t(uint64_t(p_bits)));
+	if constexpr (std::is_same_v<E, Error>) {
+		return (value >= 0 && value < ERR_MAX) ? Error(value) : FAILED;
+	} else {
+		static_assert(sizeof(std::underlying_type_t<E>) == sizeof(int32_t), "an enumeration answered from outside needs a fixed 32-bit type");
+		return E(value);
+	}
+}
+
 template <typename E>
 struct Type<E, std::enable_if_t<std::is_enum_v<E>>> {
 	static constexpr bool HAS_RESULT = true;
@@ -113,9 +127,9 @@ struct Type<E, std::enable_if_t<std::is_enum_v<E>>> {
 		return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM, StringName(EnumName<E>::get()));
 	}
 	static Variant to_variant(E p_value) { return int64_t(p_value); }
-	static void from_variant(const Variant &p_value, E &r_value) { r_value = E(int32_t(uint32_t(uint64_t(int64_t(p_value))))); }
+	static void from_variant(const Variant &p_value, E &r_value) { r_value = enum_from_bits<E>(int64_t(p_value)); }
 	static Encoded encode(E p_value) { return int64_t(p_value); }
-	static void decode(Slot &p_slot, E &r_value) { r_value = E(int32_t(uint32_t(uint64_t(p_slot)))); }
+	static void decode(Slot &p_slot, E &r_value) { r_value = enum_from_bits<E>(p_slot); }
 };
 
 // Values held by copy-on-write: the encoded argument is a shared copy, the slot an empty
