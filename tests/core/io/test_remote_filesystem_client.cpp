@@ -7,6 +7,7 @@
 #include "core/io/remote_filesystem_client.h"
 
 #include "core/io/compression.h"
+#include "core/io/file_access.h"
 #include "core/os/os.h"
 #include "tests/core/io/dir_access_test_helpers.h"
 #include "tests/core/io/fake_remote_filesystem_connection.h"
