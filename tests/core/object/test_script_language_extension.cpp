@@ -183,8 +183,7 @@ TEST_F(ScriptLanguageExtensionTest, CreateScriptKeepsANewScriptAliveAndRefusesOt
 }
 
 TEST_F(ScriptLanguageExtensionTest, StackFramesLackingAKeyAreSkipped) {
-	answer({ { "_debug_get_current_stack_info", array({ dict({ { "file", 5 }, { "func", "a" }, { "line", "12" } }),
-														dict({ { "file", "f" }, { "line", 1 } }), dict({ { "file", "g" }, { "func", "c" }, { "line", 3 } }) }) } });
+	answer({ { "_debug_get_current_stack_info", array({ dict({ { "file", 5 }, { "func", "a" }, { "line", "12" } }), dict({ { "file", "f" }, { "line", 1 } }), dict({ { "file", "g" }, { "func", "c" }, { "line", 3 } }) }) } });
 	ErrorCapture capture;
 	const Vector<ScriptLanguage::StackInfo> frames = language->debug_get_current_stack_info();
 	ASSERT_EQ(frames.size(), 2);
@@ -292,8 +291,7 @@ TEST_F(ScriptLanguageExtensionTest, CodeLookupFillsEveryFieldOnceResultAndTypeAr
 	EXPECT_EQ(result.location, -1);
 	EXPECT_TRUE(result.script.is_null());
 
-	answer({ { "_lookup_code", dict({ { "result", 7 }, { "type", "2" }, { "class_name", "Node" }, { "is_deprecated", "no" }, { "is_bitfield", 0 },
-											  { "location", 2.9 }, { "script", Variant(static_cast<Object *>(script.ptr())) } }) } });
+	answer({ { "_lookup_code", dict({ { "result", 7 }, { "type", "2" }, { "class_name", "Node" }, { "is_deprecated", "no" }, { "is_bitfield", 0 }, { "location", 2.9 }, { "script", Variant(static_cast<Object *>(script.ptr())) } }) } });
 	EXPECT_EQ(language->lookup_code("c", "s", "p", nullptr, result), ERR_FILE_NOT_FOUND);
 	EXPECT_EQ(result.type, 2);
 	EXPECT_EQ(text(result.class_name), "Node");
@@ -306,9 +304,7 @@ TEST_F(ScriptLanguageExtensionTest, CodeLookupFillsEveryFieldOnceResultAndTypeAr
 TEST_F(ScriptLanguageExtensionTest, ValidationFillsOnlyTheContainersGiven) {
 	const Dictionary good_error = dict({ { "line", 3 }, { "column", 5 }, { "message", "bad" } });
 	const Dictionary warning = dict({ { "start_line", 1 }, { "end_line", 2 }, { "leftmost_column", 3 }, { "rightmost_column", 4 }, { "code", 5 }, { "message", "w" } });
-	answer({ { "_validate", dict({ { "valid", false }, { "functions", array({ "a", "b" }) }, { "safe_lines", array({ 4, 4, 9 }) },
-									 { "errors", array({ dict({ { "line", 1 }, { "message", "m" } }), dict({ { "column", 1 } }), good_error }) },
-									 { "warnings", array({ warning }) } }) } });
+	answer({ { "_validate", dict({ { "valid", false }, { "functions", array({ "a", "b" }) }, { "safe_lines", array({ 4, 4, 9 }) }, { "errors", array({ dict({ { "line", 1 }, { "message", "m" } }), dict({ { "column", 1 } }), good_error }) }, { "warnings", array({ warning }) } }) } });
 	List<String> functions;
 	functions.push_back("x");
 	functions.push_back("y");

@@ -21,17 +21,17 @@ class FakeExtension {
 public:
 	ObjectVXExtension record;
 	std::map<std::string, Override> overrides;
-	std::vector<std::string> lookups; // "hashed <name>", "name <name>", "data <name>" ...
-	std::vector<uint32_t> hashes;	  // The hash of each hashed lookup.
+	std::vector<std::string> lookups;	  // "hashed <name>", "name <name>", "data <name>" ...
+	std::vector<uint32_t> hashes;		  // The hash of each hashed lookup.
 	std::atomic<int32_t> data_calls{ 0 }; // Calls through call_virtual_data.
-	std::mutex lookups_mutex;				  // Lookups may come from several threads.
+	std::mutex lookups_mutex;			  // Lookups may come from several threads.
 
 	// Which callbacks the record has.
 	enum Mode {
-		HASHED,				// lookup_virtual_hashed only.
-		UNHASHED,			// lookup_virtual only.
-		HASHED_AND_UNHASHED, // Both: the unhashed one must never be asked.
-		DATA_HASHED,		// lookup_virtual_data_hashed and call_virtual_data.
+		HASHED,				   // lookup_virtual_hashed only.
+		UNHASHED,			   // lookup_virtual only.
+		HASHED_AND_UNHASHED,   // Both: the unhashed one must never be asked.
+		DATA_HASHED,		   // lookup_virtual_data_hashed and call_virtual_data.
 		HASHED_WITH_DATA_CALL, // lookup_virtual_hashed and call_virtual_data.
 	};
 
