@@ -23,6 +23,13 @@ bool bench_resolve(const Object *, VXExtensionBinding &r_binding) {
 	return true;
 }
 
+// Objects intern names: the table stays up for the whole run.
+void ensure_names() {
+	if (!StringName::is_configured()) {
+		StringName::setup();
+	}
+}
+
 class NativePeer : public StreamPeer {
 	VXCLASS(NativePeer, StreamPeer);
 
@@ -35,6 +42,7 @@ public:
 };
 
 void BM_ExtensionVirtualCall(benchmark::State &p_state) {
+	ensure_names();
 	vx_set_extension_resolver(&bench_resolve);
 	Ref<StreamPeerExtension> peer;
 	peer.instantiate();
@@ -47,6 +55,7 @@ void BM_ExtensionVirtualCall(benchmark::State &p_state) {
 BENCHMARK(BM_ExtensionVirtualCall);
 
 void BM_NativeVirtualCall(benchmark::State &p_state) {
+	ensure_names();
 	Ref<NativePeer> peer;
 	peer.instantiate();
 	StreamPeer *base = peer.ptr();

@@ -416,8 +416,16 @@ TEST_F(ScriptLanguageExtensionTest, CapabilityAnswersPassThroughUnchecked) {
 	EXPECT_EQ(language->open_in_external_editor(Ref<Script>(), 2, -1), ERR_BUSY);
 }
 
+// The class an extension registers for its language: nothing of its own, every operation
+// answered through the forwarders.
+class ExtLanguage : public ScriptLanguageExtension {
+	VXCLASS(ExtLanguage, ScriptLanguageExtension);
+};
+
 // A language as an extension would supply it, registered with the script server.
 TEST_F(ScriptLanguageExtensionTest, ALanguageFromAnExtensionRegistersAndRunsThroughTheServer) {
+	memdelete(language);
+	language = memnew(ExtLanguage);
 	FakeExtension extension;
 	static std::vector<std::string> calls;
 	calls.clear();
@@ -439,6 +447,12 @@ TEST_F(ScriptLanguageExtensionTest, ALanguageFromAnExtensionRegistersAndRunsThro
 			ScriptServer::get_language(i)->frame();
 		}
 	}
+	// Its answers reach the engine's callers; what it does not implement is reported under
+	// its own class name.
+	EXPECT_EQ(text(language->get_extension()), "ext");
+	ErrorCapture capture;
+	EXPECT_FALSE(language->supports_builtin_mode());
+	EXPECT_EQ(capture.last().error, "Required virtual method ExtLanguage::_supports_builtin_mode must be overridden before calling.");
 	ScriptServer::finalize_languages();
 	EXPECT_EQ(ScriptServer::unregister_language(language), OK);
 	EXPECT_EQ(calls, (std::vector<std::string>{ "init", "frame", "finish" }));

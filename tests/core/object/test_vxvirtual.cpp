@@ -38,6 +38,16 @@ void answer_name_lang(void *, const void *const *, void *r_ret) {
 	*static_cast<String *>(r_ret) = "Lang";
 }
 
+TEST_F(VXVirtualTest, ANewObjectHasOneUnsearchedCachePerVirtual) {
+	for (int32_t i = 0; i < ScriptLanguageExtension::VIRTUAL_COUNT; i++) {
+		const VXVirtualCache &cache = language->get_virtual_cache(ScriptLanguageExtension::Virtual(i));
+		EXPECT_EQ(text(cache.name), ScriptLanguageExtension::virtual_decls[i].name);
+		EXPECT_FALSE(cache.looked_up.load());
+		EXPECT_EQ(cache.override_ptr.load(), nullptr);
+	}
+	EXPECT_EQ(text(language->get_virtual_cache(ScriptLanguageExtension::VX_get_global_class_name).name), "_get_global_class_name");
+}
+
 TEST_F(VXVirtualTest, NothingImplementedReportsOncePerVirtualForTheWholeRun) {
 	ScriptLanguageExtension *other = memnew(ScriptLanguageExtension);
 	ErrorCapture capture;
