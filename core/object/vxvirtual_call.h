@@ -319,12 +319,21 @@ void invoke(const VXExtensionBinding &p_binding, VXVirtualCache &p_cache, void *
 // Step 4: the once-per-run report of a required virtual that nothing implements.
 void report_missing(const Object *p_object, const VXVirtualDecl &p_decl);
 
+// The native width code of a value in descriptions: 3 for 32-bit integers, else none. It
+// does not enter the hash; extensions read it to size their values.
+template <typename T>
+constexpr int32_t metadata_of() {
+	return std::is_same_v<T, int32_t> ? 3 : 0;
+}
+
 // The description whose compatibility hash finds the extension's override.
 template <typename R, typename... A>
 MethodInfo describe(const VXVirtualDecl &p_decl) {
 	MethodInfo info{ String(p_decl.name) };
 	info.return_val = Type<R>::info();
+	info.return_val_metadata = metadata_of<R>();
 	(info.arguments.push_back(Type<std::decay_t<A>>::info()), ...);
+	(info.arguments_metadata.push_back(metadata_of<std::decay_t<A>>()), ...);
 	info.flags = p_decl.flags;
 	return info;
 }
