@@ -55,8 +55,9 @@ protected:
 	static void _bind_methods();
 
 public:
-	// How the editor names new script files.
-	enum ScriptNameCasing {
+	// How the editor names new script files. Fixed 32-bit types: a language supplied from
+	// outside may answer values beyond the listed ones, which are passed on unchanged.
+	enum ScriptNameCasing : int32_t {
 		SCRIPT_NAME_CASING_AUTO,
 		SCRIPT_NAME_CASING_PASCAL_CASE,
 		SCRIPT_NAME_CASING_SNAKE_CASE,
@@ -105,7 +106,7 @@ public:
 		uint64_t internal_time = 0;
 	};
 
-	enum CodeCompletionKind {
+	enum CodeCompletionKind : int32_t {
 		CODE_COMPLETION_KIND_CLASS,
 		CODE_COMPLETION_KIND_FUNCTION,
 		CODE_COMPLETION_KIND_SIGNAL,
