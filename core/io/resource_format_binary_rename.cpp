@@ -14,6 +14,7 @@
 #include "core/io/file_access_compressed.h"
 #include "core/io/resource_format_binary_codes.h"
 #include "core/io/resource_format_binary_internal.h"
+#include "core/io/resource_format_binary_saver.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/variant/vformat.h"
@@ -21,8 +22,6 @@
 #include <cstring>
 
 using namespace resource_format_binary;
-
-ResourceFormatLoaderBinary::ResaveFunc ResourceFormatLoaderBinary::resave_func = nullptr;
 
 namespace {
 
@@ -107,9 +106,9 @@ Error resave_old_file(const String &p_path, const HashMap<String, String> &p_map
 	}
 	Ref<Resource> res = loader.loaded_resource;
 	ERR_FAIL_COND_V(res.is_null(), ERR_FILE_CORRUPT);
-	ERR_FAIL_NULL_V_MSG(ResourceFormatLoaderBinary::resave_func, ERR_UNAVAILABLE,
-			vformat("Cannot resave '%s': no binary resource saver is available.", p_path));
-	return ResourceFormatLoaderBinary::resave_func(res, p_path);
+	ResourceFormatSaverBinary *saver = ResourceFormatSaverBinary::get_singleton();
+	ERR_FAIL_NULL_V_MSG(saver, ERR_UNAVAILABLE, vformat("Cannot resave '%s': no binary resource saver is registered.", p_path));
+	return saver->save(res, p_path);
 }
 
 // Whether the file at p_path reads back as a binary resource with all its tables.
