@@ -218,20 +218,6 @@ inline Ref<MissingResource> make_bag(const char *p_class = "Bag") {
 	return bag;
 }
 
-inline Ref<Resource> make_missing_for_load(const String &p_class) {
-	Ref<MissingResource> bag;
-	bag.instantiate();
-	bag->set_original_class(p_class);
-	return bag;
-}
-
-inline void set_missing_recording(Resource *p_missing, bool p_recording) {
-	MissingResource *bag = Object::cast_to<MissingResource>(p_missing);
-	if (bag != nullptr) {
-		bag->set_recording_properties(p_recording);
-	}
-}
-
 class BinarySaverTest : public testing::Test {
 protected:
 	ScratchFolder folder;
@@ -239,13 +225,9 @@ protected:
 	void SetUp() override {
 		register_test_resources();
 		ClassDB::register_class<MissingResource>();
-		ResourceLoaderBinary::missing_resource_factory = &make_missing_for_load;
-		ResourceLoaderBinary::missing_resource_recording = &set_missing_recording;
 		ResourceLoader::set_create_missing_resources_if_class_unavailable(true);
 	}
 	void TearDown() override {
-		ResourceLoaderBinary::missing_resource_factory = nullptr;
-		ResourceLoaderBinary::missing_resource_recording = nullptr;
 		ResourceLoader::set_create_missing_resources_if_class_unavailable(false);
 	}
 

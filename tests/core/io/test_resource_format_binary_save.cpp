@@ -27,7 +27,9 @@
 #include <cmath>
 #include <limits>
 
-using namespace binary_saver_test;
+// Inside the helpers' namespace, so that the unity build's neighbours (which name their own
+// helpers alike) cannot clash with them.
+namespace binary_saver_test {
 
 namespace {
 
@@ -572,3 +574,5 @@ TEST_F(BinarySaverTest, ContainersNestAsDeepAsTheReaderReadsAndNoDeeper) {
 	ASSERT_TRUE(loaded.is_valid());
 	EXPECT_EQ(save(bag_with_v(nested(ResourceLoaderBinary::MAX_NESTING_DEPTH + 1)), path), ERR_INVALID_DATA);
 }
+
+} // namespace binary_saver_test

@@ -21,10 +21,13 @@
 #include "core/string/node_path.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "tests/core/object/script_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/file_access_host.h"
 
-using namespace binary_saver_test;
+// Inside the helpers' namespace, so that the unity build's neighbours (which name their own
+// helpers alike) cannot clash with them.
+namespace binary_saver_test {
 
 namespace {
 
@@ -393,3 +396,52 @@ TEST_F(BinarySaverTest, SharedSubResourcesLoadBackAsOneResource) {
 	loaded_a->release_all();
 	loaded_b->release_all();
 }
+
+TEST_F(BinarySaverTest, AGlobalScriptClassIsNamedInTheHeader) {
+	ClassDB::register_class<script_test::ProbeScript>();
+	Ref<script_test::ProbeScript> script;
+	script.instantiate();
+	script->global_name = "Inventory";
+	script->use_placeholders = true;
+	Ref<TestLeafResource> leaf = make_resource<TestLeafResource>();
+	leaf->set_script(obj(script));
+	const String path = folder.at("scripted.res");
+	ASSERT_EQ(save(leaf, path), OK);
+	leaf->set_script(Variant());
+
+	const Bytes bytes = file_bytes(path);
+	ByteReader r(bytes, uid_offset("TestLeafResource") - 4);
+	EXPECT_EQ(r.u32(), 11u);
+	EXPECT_EQ(r.u64(), uint64_t(-1));
+	EXPECT_EQ(r.str(), "Inventory");
+	EXPECT_EQ(saved(path).flags, 11u);
+}
+
+TEST_F(BinarySaverTest, SettingTheIdRecompressesWithTheStandardModeAndBlocks) {
+	const String plain_path = folder.at("source.res");
+	ASSERT_EQ(save(bag_with(String("payload")), plain_path), OK);
+	const Bytes plain = file_bytes(plain_path);
+	// The same stream, compressed as an older writer might have: FastLZ, small blocks.
+	const String path = folder.at("fastlz.res");
+	{
+		Ref<FileAccessCompressed> file;
+		file.instantiate();
+		file->configure("RSCC", Compression::MODE_FASTLZ, 64);
+		ASSERT_EQ(file->reopen(path, FileAccess::WRITE), OK);
+		ASSERT_TRUE(file->store_buffer(plain.data() + 4, plain.size() - 4));
+		file->close();
+	}
+	ResourceFormatSaverBinaryInstance saver;
+	ASSERT_EQ(saver.set_uid(path, 5), OK);
+	const Bytes file = file_bytes(path);
+	EXPECT_EQ(ByteReader(file, 4).u32(), 2u);
+	EXPECT_EQ(ByteReader(file, 8).u32(), 4096u);
+	const Bytes stream = decompressed_bytes(path);
+	ASSERT_EQ(stream.size(), plain.size() - 4);
+	const std::vector<size_t> changed = differences(Bytes(plain.begin() + 4, plain.end()), stream);
+	ASSERT_FALSE(changed.empty());
+	EXPECT_GE(changed.front(), uid_offset("Bag") - 4);
+	EXPECT_LT(changed.back(), uid_offset("Bag") + 4);
+}
+
+} // namespace binary_saver_test
