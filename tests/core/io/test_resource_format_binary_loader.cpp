@@ -126,6 +126,11 @@ TEST_F(ResourceBinaryLoaderTest, LoadsSubResourcesAndExternalResources) {
 	EXPECT_EQ(text(external->get_path()), "res://leaf.testres");
 	EXPECT_EQ(holder->items[1].operator Object *(), sub);
 	EXPECT_EQ(holder->always.operator Object *(), external);
+
+	// With sub-threads the external resources load on the pool while the records are read.
+	Ref<Resource> threaded = binary->load("res://main.res", "", &err, true, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_EQ(err, OK);
+	EXPECT_EQ(int64_t(Object::cast_to<TestLeafResource>(threaded->get("always").operator Object *())->value), 3);
 }
 
 TEST_F(ResourceBinaryLoaderTest, CacheModesReuseReplaceOrIgnoreCachedResources) {
@@ -160,6 +165,16 @@ TEST_F(ResourceBinaryLoaderTest, CacheModesReuseReplaceOrIgnoreCachedResources) 
 	EXPECT_EQ(text(ignored->get_path()), "res://main.res");
 	EXPECT_EQ(ResourceCache::get_ref("res://main.res").ptr(), main.ptr());
 	main->release_all();
+
+	// The deep modes reach the external resources too: a cached one is not reused.
+	Ref<Resource> cached_leaf = ResourceLoader::load("res://leaf.testres");
+	ASSERT_TRUE(cached_leaf.is_valid());
+	Ref<Resource> shallow = binary->load("res://main.res", "", nullptr, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	EXPECT_EQ(shallow->get("always").operator Object *(), cached_leaf.ptr());
+	Ref<Resource> deep = binary->load("res://main.res", "", nullptr, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE_DEEP);
+	ASSERT_TRUE(deep.is_valid());
+	EXPECT_NE(deep->get("always").operator Object *(), cached_leaf.ptr());
+	EXPECT_EQ(int64_t(Object::cast_to<TestLeafResource>(deep->get("always").operator Object *())->value), 3);
 }
 
 TEST_F(ResourceBinaryLoaderTest, MissingAndBrokenExternalResources) {
