@@ -124,11 +124,6 @@ class ResourceFormatLoaderBinary : public ResourceFormatLoader {
 	VXCLASS(ResourceFormatLoaderBinary, ResourceFormatLoader);
 
 public:
-	// Writes p_resource to p_path as a binary file; null until the binary saver exists, and
-	// then files of the oldest format cannot have their dependencies renamed.
-	typedef Error (*ResaveFunc)(const Ref<Resource> &p_resource, const String &p_path);
-	static ResaveFunc resave_func;
-
 	Ref<Resource> load(const String &p_path, const String &p_original_path = "", Error *r_error = nullptr,
 			bool p_use_sub_threads = false, std::atomic<float> *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
 	// Every extension registered for resource classes, lower-cased and sorted.

@@ -14,6 +14,7 @@
 #include "core/io/file_access_compressed.h"
 #include "core/io/resource_format_binary_codes.h"
 #include "core/io/resource_format_binary_internal.h"
+#include "core/io/resource_format_binary_saver.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/variant/vformat.h"
@@ -21,8 +22,6 @@
 #include <cstring>
 
 using namespace resource_format_binary;
-
-ResourceFormatLoaderBinary::ResaveFunc ResourceFormatLoaderBinary::resave_func = nullptr;
 
 namespace {
 
@@ -95,21 +94,26 @@ void remove_file(const String &p_path) {
 // Files of format 0 are loaded with their paths remapped and saved again.
 Error resave_old_file(const String &p_path, const HashMap<String, String> &p_map) {
 	WARN_PRINT(vformat("This file is old, so it can't refactor dependencies, opening and resaving '%s'.", p_path));
-	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
-	ERR_FAIL_COND_V_MSG(f.is_null(), ERR_FILE_CANT_OPEN, vformat("Cannot open file '%s'.", p_path));
-	ResourceLoaderBinary loader;
-	loader.local_path = localize(p_path);
-	loader.resource_path = loader.local_path;
-	loader.path_remaps = p_map;
-	loader.open(f);
-	if (loader.load() != OK) {
-		return ERR_FILE_CORRUPT;
+	Ref<Resource> res;
+	{
+		// The file is closed before the saver replaces it: an open file cannot be replaced
+		// everywhere.
+		Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+		ERR_FAIL_COND_V_MSG(f.is_null(), ERR_FILE_CANT_OPEN, vformat("Cannot open file '%s'.", p_path));
+		ResourceLoaderBinary loader;
+		loader.local_path = localize(p_path);
+		loader.resource_path = loader.local_path;
+		loader.path_remaps = p_map;
+		loader.open(f);
+		if (loader.load() != OK) {
+			return ERR_FILE_CORRUPT;
+		}
+		res = loader.loaded_resource;
 	}
-	Ref<Resource> res = loader.loaded_resource;
 	ERR_FAIL_COND_V(res.is_null(), ERR_FILE_CORRUPT);
-	ERR_FAIL_NULL_V_MSG(ResourceFormatLoaderBinary::resave_func, ERR_UNAVAILABLE,
-			vformat("Cannot resave '%s': no binary resource saver is available.", p_path));
-	return ResourceFormatLoaderBinary::resave_func(res, p_path);
+	ResourceFormatSaverBinary *saver = ResourceFormatSaverBinary::get_singleton();
+	ERR_FAIL_NULL_V_MSG(saver, ERR_UNAVAILABLE, vformat("Cannot resave '%s': no binary resource saver is registered.", p_path));
+	return saver->save(res, p_path);
 }
 
 // Whether the file at p_path reads back as a binary resource with all its tables.

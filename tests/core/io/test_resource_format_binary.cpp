@@ -26,8 +26,6 @@
 #include <fstream>
 #include <functional>
 
-using namespace resource_binary_test;
-
 namespace resource_binary_test {
 
 class ResourceBinaryTest : public resource_loader_test::ResourceLoaderTest {
@@ -75,17 +73,13 @@ inline FileBuilder one_value_file(const std::vector<uint8_t> &p_value, bool p_bi
 	return file;
 }
 
-} // namespace resource_binary_test
-
-namespace {
-
 struct ValueCase {
 	const char *name;
 	std::function<void(Bytes &)> write;
 	Variant expected;
 };
 
-std::vector<ValueCase> value_cases() {
+static std::vector<ValueCase> value_cases() {
 	Array array;
 	array.push_back(int64_t(7));
 	array.push_back("x");
@@ -169,8 +163,6 @@ std::vector<ValueCase> value_cases() {
 	};
 	return cases;
 }
-
-} // namespace
 
 TEST_F(ResourceBinaryTest, ReadsEveryValueCodeInBothByteOrders) {
 	for (bool big_endian : { false, true }) {
@@ -327,3 +319,5 @@ TEST_F(ResourceBinaryTest, RefusesCountsIndicesAndNestingTheFileCannotHold) {
 	EXPECT_EQ(err, ERR_FILE_CORRUPT);
 	EXPECT_EQ(capture.last().message, "Error when trying to parse Variant.");
 }
+
+} // namespace resource_binary_test

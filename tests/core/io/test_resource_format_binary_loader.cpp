@@ -7,6 +7,7 @@
 #include "core/io/compression.h"
 #include "core/io/file_access_compressed.h"
 #include "core/io/missing_resource.h"
+#include "core/io/resource_format_binary_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind_templates.h"
@@ -22,7 +23,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace resource_binary_test;
+namespace resource_binary_test {
 
 // A resource with an Array property typed to int.
 class BinaryTypedHolder : public Resource {
@@ -41,8 +42,6 @@ public:
 	Array get_numbers() const { return numbers; }
 	BinaryTypedHolder() { numbers.set_typed(Variant::INT, StringName(), Variant()); }
 };
-
-namespace {
 
 class ResourceBinaryLoaderTest : public resource_loader_test::ResourceLoaderTest {
 protected:
@@ -73,7 +72,7 @@ protected:
 	bool file_exists(const std::string &p_name) { return std::filesystem::exists(resource_loader_test::TestSettings::folder() / p_name); }
 };
 
-std::vector<std::string> texts(const List<String> &p_list) {
+static std::vector<std::string> texts(const List<String> &p_list) {
 	std::vector<std::string> out;
 	for (const String &item : p_list) {
 		out.push_back(text(item));
@@ -81,13 +80,13 @@ std::vector<std::string> texts(const List<String> &p_list) {
 	return out;
 }
 
-Bytes int_value(int32_t p_value) {
+static Bytes int_value(int32_t p_value) {
 	return Bytes().u32(VARIANT_INT).u32(uint32_t(p_value));
 }
 
 // "res://main.res": a leaf sub-resource "a" of value 5, and a holder whose "sub" is that leaf,
 // whose "always" is the external leaf.testres and whose "items" are both again.
-FileBuilder holder_file() {
+static FileBuilder holder_file() {
 	FileBuilder file;
 	file.externals.push_back(External{ "TestLeafResource", "res://leaf.testres" });
 	file.records.push_back(Record{ "local://a", "TestLeafResource", { Property{ file.name("value"), int_value(5).data } } });
@@ -101,8 +100,6 @@ FileBuilder holder_file() {
 					Property{ file.name("items"), items.data } } });
 	return file;
 }
-
-} // namespace
 
 TEST_F(ResourceBinaryLoaderTest, LoadsSubResourcesAndExternalResources) {
 	write("leaf.testres", "value 3\n");
@@ -129,6 +126,11 @@ TEST_F(ResourceBinaryLoaderTest, LoadsSubResourcesAndExternalResources) {
 	EXPECT_EQ(text(external->get_path()), "res://leaf.testres");
 	EXPECT_EQ(holder->items[1].operator Object *(), sub);
 	EXPECT_EQ(holder->always.operator Object *(), external);
+
+	// With sub-threads the external resources load on the pool while the records are read.
+	Ref<Resource> threaded = binary->load("res://main.res", "", &err, true, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_EQ(err, OK);
+	EXPECT_EQ(int64_t(Object::cast_to<TestLeafResource>(threaded->get("always").operator Object *())->value), 3);
 }
 
 TEST_F(ResourceBinaryLoaderTest, CacheModesReuseReplaceOrIgnoreCachedResources) {
@@ -163,6 +165,16 @@ TEST_F(ResourceBinaryLoaderTest, CacheModesReuseReplaceOrIgnoreCachedResources) 
 	EXPECT_EQ(text(ignored->get_path()), "res://main.res");
 	EXPECT_EQ(ResourceCache::get_ref("res://main.res").ptr(), main.ptr());
 	main->release_all();
+
+	// The deep modes reach the external resources too: a cached one is not reused.
+	Ref<Resource> cached_leaf = ResourceLoader::load("res://leaf.testres");
+	ASSERT_TRUE(cached_leaf.is_valid());
+	Ref<Resource> shallow = binary->load("res://main.res", "", nullptr, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	EXPECT_EQ(shallow->get("always").operator Object *(), cached_leaf.ptr());
+	Ref<Resource> deep = binary->load("res://main.res", "", nullptr, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE_DEEP);
+	ASSERT_TRUE(deep.is_valid());
+	EXPECT_NE(deep->get("always").operator Object *(), cached_leaf.ptr());
+	EXPECT_EQ(int64_t(Object::cast_to<TestLeafResource>(deep->get("always").operator Object *())->value), 3);
 }
 
 TEST_F(ResourceBinaryLoaderTest, MissingAndBrokenExternalResources) {
@@ -355,3 +367,29 @@ TEST_F(ResourceBinaryLoaderTest, FailedRenamingLeavesTheOriginalUntouched) {
 	EXPECT_EQ(capture.last().message, "Unrecognized binary resource file 'res://foreign.res'.");
 	EXPECT_EQ(binary->rename_dependencies("res://absent.res", map), ERR_CANT_OPEN);
 }
+
+TEST_F(ResourceBinaryLoaderTest, OldestFormatIsRenamedByLoadingAndSavingAgain) {
+	Ref<ResourceFormatSaverBinary> saver;
+	saver.instantiate();
+	FileBuilder file = holder_file();
+	file.format = 0;
+	write_bytes("old.res", file.build());
+	write("leaf.testres", "value 3\n");
+	write("other.testres", "value 6\n");
+
+	ErrorCapture capture;
+	HashMap<String, String> map;
+	map["res://leaf.testres"] = "res://other.testres";
+	ASSERT_EQ(binary->rename_dependencies("res://old.res", map), OK);
+	EXPECT_EQ(capture.reports()[0].error, "This file is old, so it can't refactor dependencies, opening and resaving 'res://old.res'.");
+	EXPECT_FALSE(file_exists("old.res.depren"));
+
+	List<String> deps;
+	binary->get_dependencies("res://old.res", &deps);
+	EXPECT_EQ(texts(deps), (std::vector<std::string>{ "res://other.testres" }));
+	Ref<Resource> res = binary->load("res://old.res", "", nullptr, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_TRUE(res.is_valid());
+	EXPECT_EQ(int64_t(Object::cast_to<TestLeafResource>(res->get("always").operator Object *())->value), 6);
+}
+
+} // namespace resource_binary_test
