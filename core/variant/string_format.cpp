@@ -36,11 +36,11 @@ const FormatTexts &format_texts() {
 	return texts;
 }
 
-// The longest width or precision a conversion may ask for, in characters (1 GiB of text).
-// Beyond it the text is treated as not allocatable without trying: a request of billions of
-// characters would otherwise be granted by an overcommitting system and fail only as it is
-// written, or take the process's memory.
-constexpr int MAX_CONVERSION_CHARS = 1 << 28;
+// The widest width or precision a conversion may ask for: 2^20 characters (4 MiB of text),
+// far beyond any use in formatting. Beyond it the text is treated as not allocatable without
+// trying: a request of billions of characters would otherwise be granted by an
+// overcommitting system and fail only as it is written, or take the process's memory.
+constexpr int MAX_CONVERSION_CHARS = 1 << 20;
 const char *const TOO_LONG_ERROR = "not enough memory for the formatted text";
 
 // The state of one conversion, reset at each '%' that opens one.

@@ -233,8 +233,10 @@ TEST(StringSprintf, ErrorsAreTheResult) {
 		{ U"%c", { "AB" }, c_requires },
 		{ U"%c", { "" }, c_requires },
 		{ U"%c", { Vector2() }, c_requires },
-		// Text of billions of characters is refused as not allocatable, never attempted.
+		// Text of billions of characters is refused as not allocatable, never attempted; the
+		// limit is 2^20 characters per width or precision.
 		{ U"%.2000000000f", { 1.0 }, too_long },
+		{ U"%1048577d", { 1 }, too_long },
 		{ U"%2000000000d", { 1 }, too_long },
 		{ U"%*s", { 2000000000, "x" }, too_long },
 		{ U"%.*v", { 2000000000, Vector2() }, too_long },
@@ -252,6 +254,8 @@ TEST(StringSprintf, ErrorsAreTheResult) {
 	// The flag is optional.
 	EXPECT_EQ(String("%d").sprintf(Array(), nullptr), "not enough arguments for format string");
 	EXPECT_EQ(String("%d").sprintf(array_of({ 3 }), nullptr), "3");
+	EXPECT_EQ(String("%1048576d").sprintf(array_of({ 3 }), nullptr).length(), 1048576);
+	EXPECT_EQ(String("%.1048576f").sprintf(array_of({ 3 }), nullptr).length(), 1048578);
 }
 
 TEST(StringSprintf, ZeroFlagAfterMinusWarns) {
