@@ -32,8 +32,9 @@ Variant &bad_index_slot(ArrayBody *p_body) {
 // Writes through the scratch slots (the read-only slot, the bad-index slot) are refused by
 // being lost, but what was written stays in the slot until the next access. When that is the
 // array itself (ro[0] = ro) and every handle is gone, the slot's reference is the last one
-// and would keep the body alive forever; let it go. The slots are written only through
-// non-const access, which is not safe across threads anyway.
+// and would keep the body alive forever; let it go. Only non-const access writes the slots,
+// and an array is not written from two threads at once, so the slot is read here while no
+// other thread may write it.
 void release_self_references(ArrayBody *p_body) {
 	Variant *slots[] = { p_body->read_only, p_body->bad_index };
 	for (Variant *slot : slots) {
