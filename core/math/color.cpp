@@ -414,18 +414,27 @@ void append_hex_byte(String &r_text, int32_t p_byte) {
 
 // The key of a name: without " ", "-", "_", "'" and ".", upper-cased character by character
 // (the simple Unicode case mapping of String's upper-casing).
+// Written in place rather than appended: appending checks each character and reports
+// surrogates and values past U+10FFFF, which a name merely fails to match.
 String normalized_color_name(const String &p_name) {
-	String key;
 	const char32_t *chars = p_name.get_data();
 	const String::Size length = p_name.length();
+	String key;
+	if (length == 0 || key.resize(length + 1) != OK) {
+		return String();
+	}
+	char32_t *out = key.ptrw();
+	String::Size written = 0;
 	for (String::Size i = 0; i < length; i++) {
 		const char32_t c = chars[i];
 		if (c == ' ' || c == '-' || c == '_' || c == '\'' || c == '.') {
 			continue;
 		}
-		key += char_to_upper(c);
+		out[written++] = char_to_upper(c);
 	}
-	return key;
+	out[written] = 0;
+	key.resize(written + 1);
+	return written == 0 ? String() : key;
 }
 
 typedef HashMap<String, int32_t> NamedColorMap;

@@ -4,6 +4,10 @@
 // base before index or arguments, key before value), with no short-circuit, and stops at the
 // first failure with one message. Each node is handed to the Variant machinery a script would
 // use, so the language has no semantics of its own beyond the order of evaluation.
+//
+// Constant-call mode, for text from outside the game's code, limits method calls to const
+// methods and utility functions to those without side effects or object access
+// (variant_utility_const.h).
 
 #include "core/math/expression.h"
 
@@ -11,6 +15,7 @@
 #include "core/object/method_bind_templates.h"
 #include "core/os/memory.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_utility_const.h"
 #include "core/variant/vformat.h"
 
 namespace {
@@ -205,6 +210,11 @@ bool Expression::_execute_depth(const Array &p_inputs, Object *p_instance, ENode
 		} break;
 		case ENode::TYPE_BUILTIN_FUNC: {
 			const BuiltinFuncNode *builtin = static_cast<const BuiltinFuncNode *>(p_node);
+			// Refused before its arguments are evaluated: nothing of the call runs.
+			if (p_const_calls_only && !is_utility_function_allowed_in_const_calls(builtin->func)) {
+				r_error_str = vformat("Utility function '%s' is not allowed in constant mode.", String(builtin->func));
+				return true;
+			}
 			Vector<Variant> values;
 			if (_execute_arguments(p_inputs, p_instance, builtin->arguments, values, p_const_calls_only, r_error_str, depth)) {
 				return true;

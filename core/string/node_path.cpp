@@ -27,10 +27,10 @@ StringName join_names(const Vector<StringName> &p_names, const char *p_separator
 	return StringName(joined);
 }
 
-StringName name_of_range(const char32_t *p_chars, int64_t p_from, int64_t p_to) {
-	String text;
-	text.copy_from_char32_array(p_chars + p_from, p_to - p_from);
-	return StringName(text);
+// A name keeps its characters exactly as the path text has them: the checked copy would
+// turn surrogates (which UTF-16 decoding keeps) into U+FFFD with a report.
+StringName name_of_range(const String &p_path, int64_t p_from, int64_t p_to) {
+	return StringName(p_path.substr(p_from, p_to - p_from));
 }
 
 } // namespace
@@ -81,7 +81,7 @@ void NodePath::_parse(const String &p_path) {
 				}
 				ERR_FAIL_MSG("Invalid NodePath '" + p_path + "'.");
 			}
-			subpath.push_back(name_of_range(chars, from, i));
+			subpath.push_back(name_of_range(p_path, from, i));
 			from = i + 1;
 		}
 	}
@@ -115,7 +115,7 @@ void NodePath::_parse(const String &p_path) {
 		}
 		if (i > from) {
 			ERR_FAIL_INDEX(slot, data->path.size());
-			names[slot++] = name_of_range(chars, from, i);
+			names[slot++] = name_of_range(p_path, from, i);
 		}
 		from = i + 1;
 	}

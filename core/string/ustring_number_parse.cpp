@@ -78,7 +78,9 @@ int64_t prefixed_to_int(const String &p_text, uint32_t p_base, char32_t p_prefix
 	}
 	const uint64_t limit = uint64_t(INT64_MAX) / p_base;
 	uint64_t value = 0;
-	for (; *c != 0; c++) {
+	// To the end of the text: an embedded U+0000 is a character like any other, not its end.
+	const char32_t *end = p_text.get_data() + len;
+	for (; c < end; c++) {
 		const int value_of_digit = hex_digit_value(*c);
 		const uint32_t digit = value_of_digit < 0 ? p_base : uint32_t(value_of_digit);
 		if (digit >= p_base) {

@@ -146,10 +146,15 @@ void for_each_number_piece(const String &p_this, const String &p_splitter, bool 
 
 String String::substr(Size p_from, Size p_chars) const {
 	const Size len = length();
+	// The start is checked before the default count is worked out from it: len - p_from
+	// overflows for a start near the smallest 64-bit integer.
+	if (len == 0 || p_from < 0 || p_from >= len) {
+		return String();
+	}
 	if (p_chars == -1) {
 		p_chars = len - p_from;
 	}
-	if (len == 0 || p_from < 0 || p_from >= len || p_chars <= 0) {
+	if (p_chars <= 0) {
 		return String();
 	}
 	if (p_chars > len - p_from) {

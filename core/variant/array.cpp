@@ -7,6 +7,7 @@
 #include "core/os/memory.h"
 #include "core/templates/murmur3.h"
 #include "core/variant/array_body.h"
+#include "core/variant/container_path.h"
 #include "core/variant/container_values.h"
 #include "core/variant/variant_internal.h"
 
@@ -26,6 +27,24 @@ Variant &bad_index_slot(ArrayBody *p_body) {
 	}
 	*p_body->bad_index = Variant();
 	return *p_body->bad_index;
+}
+
+// Writes through the scratch slots (the read-only slot, the bad-index slot) are refused by
+// being lost, but what was written stays in the slot until the next access. When that is the
+// array itself (ro[0] = ro) and every handle is gone, the slot's reference is the last one
+// and would keep the body alive forever; let it go. Only non-const access writes the slots,
+// and an array is not written from two threads at once, so the slot is read here while no
+// other thread may write it.
+void release_self_references(ArrayBody *p_body) {
+	Variant *slots[] = { p_body->read_only, p_body->bad_index };
+	for (Variant *slot : slots) {
+		if (slot != nullptr && slot->get_type() == Variant::ARRAY && VariantInternal::get_array(slot)->id() == p_body) {
+			// Cleared through a local copy: the copy's release frees the body, slot included.
+			const Variant last = *slot;
+			*slot = Variant();
+			return;
+		}
+	}
 }
 
 const Variant &nil_value() {
@@ -51,18 +70,22 @@ void Array::_unref() const {
 	if (_p == nullptr) {
 		return;
 	}
-	if (_p->refcount.decrement() == 0) {
-		if (_p->read_only != nullptr) {
-			memdelete(_p->read_only);
-			_p->read_only = nullptr;
-		}
-		if (_p->bad_index != nullptr) {
-			memdelete(_p->bad_index);
-			_p->bad_index = nullptr;
-		}
-		memdelete(_p);
-	}
+	ArrayBody *body = _p;
 	_p = nullptr;
+	const uint32_t left = body->refcount.decrement();
+	if (left == 1) {
+		release_self_references(body);
+	} else if (left == 0) {
+		if (body->read_only != nullptr) {
+			memdelete(body->read_only);
+			body->read_only = nullptr;
+		}
+		if (body->bad_index != nullptr) {
+			memdelete(body->bad_index);
+			body->bad_index = nullptr;
+		}
+		memdelete(body);
+	}
 }
 
 Array::Array() {
@@ -358,6 +381,13 @@ Array Array::recursive_duplicate(bool p_deep, int p_recursion_count) const {
 		new_arr._p->array = _p->array;
 		return new_arr;
 	}
+	const ContainerPath path(ContainerPath::DUPLICATE, _p);
+	if (unlikely(path.is_cycle())) {
+		if (path.take_report()) {
+			ERR_PRINT("Max recursion reached");
+		}
+		return new_arr;
+	}
 	const int64_t element_count = _p->array.size();
 	if (new_arr._p->array.resize(element_count) != OK) {
 		return new_arr;
@@ -399,6 +429,13 @@ bool Array::recursive_equal(const Array &p_array, int p_recursion_count) const {
 uint32_t Array::recursive_hash(int p_recursion_count) const {
 	if (unlikely(p_recursion_count > 100)) {
 		ERR_PRINT("Max recursion reached");
+		return 0;
+	}
+	const ContainerPath path(ContainerPath::HASH, _p);
+	if (unlikely(path.is_cycle())) {
+		if (path.take_report()) {
+			ERR_PRINT("Max recursion reached");
+		}
 		return 0;
 	}
 	uint32_t h = hash_murmur3_one_32(Variant::ARRAY);

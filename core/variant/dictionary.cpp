@@ -8,8 +8,10 @@
 #include "core/os/memory.h"
 #include "core/templates/murmur3.h"
 #include "core/variant/container_element_type.h"
+#include "core/variant/container_path.h"
 #include "core/variant/container_values.h"
 #include "core/variant/dictionary_body.h"
+#include "core/variant/variant_internal.h"
 
 namespace {
 
@@ -32,6 +34,21 @@ Variant &fallback_slot(DictionaryBody *p_body) {
 const Variant &nil_value() {
 	static const Variant nil;
 	return nil;
+}
+
+// As for Array: a write into a scratch slot (the read-only slot, the refused-key slot) is
+// lost but stays there until the next access; when it is the dictionary itself and the
+// slot's reference is the last one, let it go.
+void release_self_references(DictionaryBody *p_body) {
+	Variant *slots[] = { p_body->read_only, p_body->fallback_value };
+	for (Variant *slot : slots) {
+		if (slot != nullptr && slot->get_type() == Variant::DICTIONARY && VariantInternal::get_dictionary(slot)->id() == p_body) {
+			// Cleared through a local copy: the copy's release frees the body, slot included.
+			const Variant last = *slot;
+			*slot = Variant();
+			return;
+		}
+	}
 }
 
 // The key order of sort(): the less-than operator; a pair it cannot compare is unordered.
@@ -63,16 +80,20 @@ void Dictionary::_ref(const Dictionary &p_from) const {
 
 void Dictionary::_unref() const {
 	ERR_FAIL_NULL(_p);
-	if (_p->refcount.decrement() == 0) {
-		if (_p->read_only != nullptr) {
-			memdelete(_p->read_only);
-		}
-		if (_p->fallback_value != nullptr) {
-			memdelete(_p->fallback_value);
-		}
-		memdelete(_p);
-	}
+	DictionaryBody *body = _p;
 	_p = nullptr;
+	const uint32_t left = body->refcount.decrement();
+	if (left == 1) {
+		release_self_references(body);
+	} else if (left == 0) {
+		if (body->read_only != nullptr) {
+			memdelete(body->read_only);
+		}
+		if (body->fallback_value != nullptr) {
+			memdelete(body->fallback_value);
+		}
+		memdelete(body);
+	}
 }
 
 Dictionary::Dictionary() {
@@ -392,6 +413,13 @@ Dictionary Dictionary::recursive_duplicate(bool p_deep, int p_recursion_count) c
 		n._p->variant_map = map;
 		return n;
 	}
+	const ContainerPath path(ContainerPath::DUPLICATE, _p);
+	if (unlikely(path.is_cycle())) {
+		if (path.take_report()) {
+			ERR_PRINT("Max recursion reached");
+		}
+		return n;
+	}
 	p_recursion_count++;
 	for (const auto &E : map) {
 		// Keys that duplicate to equal keys fold into the first one's place.
@@ -427,6 +455,13 @@ bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int p_recursion
 uint32_t Dictionary::recursive_hash(int p_recursion_count) const {
 	if (unlikely(p_recursion_count > 100)) {
 		ERR_PRINT("Max recursion reached");
+		return 0;
+	}
+	const ContainerPath path(ContainerPath::HASH, _p);
+	if (unlikely(path.is_cycle())) {
+		if (path.take_report()) {
+			ERR_PRINT("Max recursion reached");
+		}
 		return 0;
 	}
 	uint32_t h = hash_murmur3_one_32(Variant::DICTIONARY);

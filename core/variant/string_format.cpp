@@ -36,6 +36,13 @@ const FormatTexts &format_texts() {
 	return texts;
 }
 
+// The widest width or precision a conversion may ask for: 2^20 characters (4 MiB of text),
+// far beyond any use in formatting. Beyond it the text is treated as not allocatable without
+// trying: a request of billions of characters would otherwise be granted by an
+// overcommitting system and fail only as it is written, or take the process's memory.
+constexpr int MAX_CONVERSION_CHARS = 1 << 20;
+const char *const TOO_LONG_ERROR = "not enough memory for the formatted text";
+
 // The state of one conversion, reset at each '%' that opens one.
 struct Conversion {
 	int min_chars = 0;
@@ -69,10 +76,14 @@ int vector_size(const Variant &p_value) {
 }
 
 // One more digit of a width or precision. Saturates instead of overflowing: no text could be
-// that wide anyway.
+// that wide anyway. The value can be negative, set by a '*' (as low as INT32_MIN), so it
+// saturates below too.
 int add_digit(int p_value, int p_digit) {
 	if (p_value > (INT32_MAX - p_digit) / 10) {
 		return INT32_MAX;
+	}
+	if (p_value < INT32_MIN / 10) {
+		return INT32_MIN;
 	}
 	return p_value * 10 + p_digit;
 }
@@ -276,25 +287,37 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 					return "not enough arguments for format string";
 				}
 				const Variant &value = p_values[value_index];
+				const bool uses_decimals = c == 'f' || c == 'v';
+				if (conv.min_chars > MAX_CONVERSION_CHARS || (uses_decimals && conv.min_decimals > MAX_CONVERSION_CHARS)) {
+					return TOO_LONG_ERROR;
+				}
+				String piece;
 				if (c == 's') {
-					output += pad_text(value.stringify(), conv.min_chars, texts.space, conv.left_justified);
+					piece = pad_text(value.stringify(), conv.min_chars, texts.space, conv.left_justified);
 				} else if (c == 'c') {
 					bool failed = false;
 					const String character = character_conversion(value, failed);
 					if (failed) {
 						return character;
 					}
-					output += pad_text(character, conv.min_chars, texts.space, conv.left_justified);
+					piece = pad_text(character, conv.min_chars, texts.space, conv.left_justified);
 				} else if (c == 'v') {
 					if (vector_size(value) == 0) {
 						return "%v requires a vector type (Vector2/3/4/2i/3i/4i)";
 					}
-					output += vector_conversion(value, conv);
+					piece = vector_conversion(value, conv);
 				} else {
 					if (!is_number(value)) {
 						return "a number is required";
 					}
-					output += c == 'f' ? float_conversion(value, conv) : integer_conversion(value, c, conv);
+					piece = c == 'f' ? float_conversion(value, conv) : integer_conversion(value, c, conv);
+				}
+				// A failed allocation leaves a piece short of its width or an output that did
+				// not grow: an error, never a short text reported as success.
+				const String::Size before = output.length();
+				output += piece;
+				if (piece.length() < conv.min_chars || output.length() != before + piece.length()) {
+					return TOO_LONG_ERROR;
 				}
 				value_index++;
 				in_format = false;

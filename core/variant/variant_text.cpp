@@ -3,10 +3,13 @@
 // Inside a container's text, string-like elements are quoted and escaped (&"name" for a
 // StringName, ^"path" for a NodePath), so that the text of a container is unambiguous.
 // Containers recurse with a count; one that meets a count above 100 is written as "[...]"
-// or "{ ... }" and reported once, which also stops a container that holds itself.
+// or "{ ... }" and reported once. A container met again inside itself is written the same
+// way at once (container_path.h), so that one holding itself many times costs no more than
+// one holding itself once.
 
 #include "core/object/object.h"
 #include "core/string/print_string.h"
+#include "core/variant/container_path.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
 
@@ -62,6 +65,13 @@ String stringify_object(const Variant::ObjData &p_data) {
 }
 
 String stringify_dictionary(const Dictionary &p_dictionary, int recursion_count) {
+	const ContainerPath path(ContainerPath::TEXT, p_dictionary.id());
+	if (unlikely(path.is_cycle())) {
+		if (!path.take_report()) {
+			return "{ ... }";
+		}
+		recursion_count = ContainerPath::PAST_LIMIT; // Cut and reported as the limit does.
+	}
 	ERR_FAIL_COND_V_MSG(recursion_count > 100, "{ ... }", "Maximum dictionary recursion reached!");
 	struct _VariantStrPair {
 		String key;
@@ -88,6 +98,13 @@ String stringify_dictionary(const Dictionary &p_dictionary, int recursion_count)
 }
 
 String stringify_array(const Array &p_array, int recursion_count) {
+	const ContainerPath path(ContainerPath::TEXT, p_array.id());
+	if (unlikely(path.is_cycle())) {
+		if (!path.take_report()) {
+			return "[...]";
+		}
+		recursion_count = ContainerPath::PAST_LIMIT; // Cut and reported as the limit does.
+	}
 	ERR_FAIL_COND_V_MSG(recursion_count > 100, "[...]", "Maximum array recursion reached!");
 	const Array array = p_array;
 	String text = "[";

@@ -446,6 +446,18 @@ TEST(Color, FromString) {
 	EXPECT_COLOR_BITS(Color::from_string("#12", fallback), fallback);
 	EXPECT_COLOR_BITS(Color::from_string("", fallback), fallback);
 	EXPECT_COLOR_BITS(Color::from_string("no such colour", fallback), fallback);
+	// Characters that are no valid text (a lone surrogate, a value past U+10FFFF, U+0000)
+	// simply match no name.
+	for (const std::u32string &raw : { std::u32string(U"RED") + char32_t(0xd800), std::u32string(1, char32_t(0x110000)), std::u32string(U"R\0ED", 4) }) {
+		String odd;
+		odd.resize(int64_t(raw.size()) + 1);
+		for (size_t i = 0; i < raw.size(); i++) {
+			odd.ptrw()[i] = raw[i];
+		}
+		odd.ptrw()[raw.size()] = 0;
+		EXPECT_COLOR_BITS(Color::from_string(odd, fallback), fallback);
+		EXPECT_EQ(Color::lookup_named_color(odd), -1);
+	}
 	EXPECT_EQ(capture.count(), 0u);
 }
 

@@ -423,6 +423,41 @@ TEST(ExpressionEvaluation, BaseInstanceAndConstCallsOnly) {
 	EXPECT_TRUE(same(eval("[1, 3].max()", Array(), nullptr, true), 3));
 }
 
+TEST(ExpressionEvaluation, ConstCallsOnlyAllowUtilityFunctionsWithoutEffects) {
+	// Math, interpolation, plain conversions, text and type queries still run.
+	EXPECT_TRUE(same(eval("lerp(0.0, 10.0, 0.5) + sqrt(4.0) + maxi(1, 2)", Array(), nullptr, true), 9.0));
+	EXPECT_TRUE(same(eval("str(1, 'a') + type_string(typeof(x))", values({ 1 }), nullptr, true), "1aint"));
+	EXPECT_TRUE(same(eval("bytes_to_var(var_to_bytes([1]))", Array(), nullptr, true), values({ 1 })));
+	EXPECT_TRUE(same(eval("rand_from_seed(7) == rand_from_seed(7)", Array(), nullptr, true), true));
+
+	// Anything with an effect or reaching objects fails by name, before its arguments are
+	// evaluated: the random state stays as it was.
+	eval("seed(12345)");
+	const Variant expected_draw = eval("randi()");
+	eval("seed(12345)");
+	const char *refused[] = {
+		"randi()",
+		"seed(1)",
+		"print('x')",
+		"push_error('x')",
+		"instance_from_id(1)",
+		"is_instance_id_valid(1)",
+		"weakref(null)",
+		"bytes_to_var_with_objects(PackedByteArray())",
+		"str_to_var('1')",
+		"rid_allocate_id()",
+	};
+	for (const char *call : refused) {
+		const String name = String(call).get_slice("(", 0);
+		EXPECT_EQ(execute_error(call, Array(), nullptr, true), "Utility function '" + std::string(text(name)) + "' is not allowed in constant mode.") << call;
+	}
+	EXPECT_EQ(execute_error("print([1].append(2))", Array(), nullptr, true), "Utility function 'print' is not allowed in constant mode.");
+	EXPECT_TRUE(same(eval("randi()"), expected_draw));
+
+	// Outside constant mode they run as before.
+	EXPECT_EQ(execute_error("str_to_var('1')"), "");
+}
+
 TEST(ExpressionLifeCycle, ErrorsBetweenParseAndExecute) {
 	Ref<Expression> expression;
 	expression.instantiate();

@@ -1,6 +1,7 @@
 #include "core/string/node_path.h"
 
 #include "core/os/memory.h"
+#include "tests/core/string/string_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
 
@@ -61,6 +62,29 @@ TEST(NodePath, ParsesNamesSubnamesAndAbsolute) {
 		// The text form parses back to an equal path.
 		EXPECT_EQ(NodePath(String(path)), path);
 	}
+}
+
+TEST(NodePath, NamesKeepEveryCharacterUnchanged) {
+	// Unpaired surrogates come from UTF-16 text, which keeps them; values past U+10FFFF and
+	// U+0000 only from text built in place. None is replaced, and none is reported.
+	const char32_t high = 0xd800;
+	const char32_t low = 0xdfff;
+	const char32_t beyond = 0x110000;
+	const std::u32string first_name = std::u32string(U"a") + high + U"b";
+	const std::u32string second_name(1, beyond);
+	const std::u32string subname = std::u32string(1, low) + char32_t(0) + U"c";
+	const std::u32string raw = U"/" + first_name + U"/" + second_name + U":" + subname;
+	ErrorCapture capture;
+	const NodePath path(string_test::raw_string(raw));
+	ASSERT_EQ(path.get_name_count(), 2);
+	ASSERT_EQ(path.get_subname_count(), 1);
+	const String first = path.get_name(0);
+	const String second = path.get_name(1);
+	const String sub = path.get_subname(0);
+	EXPECT_EQ(first, string_test::raw_string(first_name));
+	EXPECT_EQ(second, string_test::raw_string(second_name));
+	EXPECT_EQ(sub, string_test::raw_string(subname));
+	EXPECT_EQ(capture.count(), 0u);
 }
 
 TEST(NodePath, EmptySubnameMakesTheTextInvalid) {

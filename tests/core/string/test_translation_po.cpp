@@ -76,6 +76,7 @@ TEST_F(TranslationTest, PluralRulesThatCannotBeEvaluatedChooseFormZeroWithARepor
 		{ "nesting beyond the limit", deep, "Cannot parse expression" },
 		{ "unknown identifier", "Plural-Forms: nplurals=2; plural=m;", "Cannot evaluate expression \"m\"." },
 		{ "a call that is not constant", "Plural-Forms: nplurals=2; plural=n.free();", "Cannot evaluate expression" },
+		{ "a utility function with effects", "Plural-Forms: nplurals=2; plural=randi() % 2;", "Cannot evaluate expression" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -85,6 +86,13 @@ TEST_F(TranslationTest, PluralRulesThatCannotBeEvaluatedChooseFormZeroWithARepor
 		ASSERT_FALSE(messages.empty());
 		EXPECT_EQ(messages.back().rfind(c.message_start, 0), 0u) << messages.back();
 	}
+
+	// The refused utility is named in the evaluation's own report.
+	const Ref<TranslationPO> translation = po_with_rule("Plural-Forms: nplurals=2; plural=instance_from_id(n) == null;");
+	EXPECT_EQ(po_pick(translation, 3), StringName("0"));
+	const std::vector<std::string> messages = take_messages();
+	ASSERT_EQ(messages.size(), 2u);
+	EXPECT_EQ(messages[0], "Utility function 'instance_from_id' is not allowed in constant mode.");
 }
 
 TEST_F(TranslationTest, RepeatedPluralLookupsAreRemembered) {

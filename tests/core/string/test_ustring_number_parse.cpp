@@ -314,6 +314,22 @@ TEST(StringNumberParse, HexAndBinaryErrors) {
 	EXPECT_EQ((String("1") + char32_t(0x1F600)).hex_to_int(), 0);
 	EXPECT_EQ(capture.last().message, "Invalid hexadecimal notation character \"\xF0\x9F\x98\x80\" (U+1F600) in string \"1\xF0\x9F\x98\x80\".");
 
+	// An embedded U+0000 is read like any other character, not taken for the end.
+	const std::u32string with_nul[] = { std::u32string(U"0x1\0ff", 6), std::u32string(U"ff\0", 3) };
+	for (const std::u32string &digits : with_nul) {
+		capture.clear();
+		EXPECT_EQ(string_test::raw_string(digits).hex_to_int(), 0);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.last().error, "Method/function failed. Returning: 0");
+	}
+	capture.clear();
+	EXPECT_EQ(string_test::raw_string(std::u32string(U"0b1\0"
+													 U"1",
+											  5))
+					  .bin_to_int(),
+			0);
+	EXPECT_EQ(capture.count(), 0u);
+
 	capture.clear();
 	EXPECT_EQ(String("0b11000000000000000000000000000000000000000000000000000000000000000").bin_to_int(), INT64_MAX);
 	ASSERT_EQ(capture.count(), 1u);

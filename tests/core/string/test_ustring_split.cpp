@@ -30,6 +30,10 @@ TEST(StringSplit, SubstrLeftAndRight) {
 		{ 0, 5, "hello" },
 	};
 	const String hello("hello");
+	// The start is refused before the default count is worked out from it (which would
+	// overflow here).
+	EXPECT_EQ(hello.substr(INT64_MIN), "");
+	EXPECT_EQ(hello.substr(INT64_MIN, -1), "");
 	for (const Case &c : substr_cases) {
 		SCOPED_TRACE(std::to_string(c.from) + ", " + std::to_string(c.chars));
 		EXPECT_EQ(hello.substr(c.from, c.chars), c.expected);

@@ -284,13 +284,15 @@ TEST(Array, DuplicatesAndWhatTheyShare) {
 	copy.push_back(Variant(2));
 	EXPECT_EQ(text_of(copy), "[1.0, 2.0]");
 
-	// Duplicating an array that contains itself stops at the recursion limit.
+	// Duplicating an array that contains itself cuts the cycle where it closes: the copy
+	// holds an empty array there, as the recursion limit leaves one.
 	Array looped;
 	looped.push_back(Variant(looped));
 	ErrorCapture capture;
 	const Array cut = looped.duplicate(true);
 	EXPECT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last().error, "Max recursion reached");
+	EXPECT_EQ(text_of(cut), "[[]]");
 	looped.clear(); // Breaks the cycle so that both bodies are freed.
 }
 
@@ -663,4 +665,85 @@ TEST(Array, ArraysContainingThemselvesStopAtTheLimit) {
 
 	a.clear();
 	b.clear();
+}
+
+TEST(Array, CyclesAreCutAtOnceAndSharedElementsWalkedInFull) {
+	// Holding itself twice doubled the work at every level down to the limit; each walk now
+	// stops where the cycle closes, with one report however often the array holds itself.
+	Array a;
+	for (int i = 0; i < 100; i++) {
+		a.push_back(Variant(a));
+	}
+	Array nils;
+	nils.resize(100);
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(a.hash(), nils.hash()); // A cut cycle adds 0, as a nil element does.
+		EXPECT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.last().error, "Max recursion reached");
+	}
+	{
+		ErrorCapture capture;
+		const Array copy = a.duplicate(true);
+		ASSERT_EQ(copy.size(), 100);
+		EXPECT_EQ(text(copy[99].stringify()), "[]");
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	{
+		ErrorCapture capture;
+		const std::string printed = text(Variant(a).stringify());
+		EXPECT_EQ(printed.substr(0, 15), "[[...], [...], ");
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	a.clear();
+
+	// A cycle through another container is found the same way.
+	Array outer;
+	Array inner;
+	inner.push_back(Variant(outer));
+	outer.push_back(Variant(inner));
+	outer.push_back(Variant(inner));
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(text_of(outer.duplicate(true)), "[[[]], [[]]]");
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	inner.clear();
+
+	// Without a cycle nothing is cut: an array met twice side by side is walked twice.
+	Array shared = make_array({ 1, 2 });
+	Array twice;
+	twice.push_back(Variant(shared));
+	twice.push_back(Variant(shared));
+	Array separate;
+	separate.push_back(Variant(make_array({ 1, 2 })));
+	separate.push_back(Variant(make_array({ 1, 2 })));
+	ErrorCapture capture;
+	EXPECT_EQ(twice.hash(), separate.hash());
+	const Array copy = twice.duplicate(true);
+	EXPECT_EQ(text_of(copy), "[[1, 2], [1, 2]]");
+	EXPECT_FALSE(VariantInternal::get_array(&copy[0])->shares_body(shared));
+	EXPECT_EQ(capture.count(), 0u);
+}
+
+TEST(Array, RefusedWritesOfTheArrayIntoItselfLeaveNoCycle) {
+	// Writes through the scratch slots are lost, but used to stay there: an array written
+	// into its own slot kept itself alive after its last handle was gone.
+	Array marker;
+	{
+		Array ro;
+		ro.push_back(Variant(marker));
+		ro.make_read_only();
+		ro[0] = Variant(ro);
+		EXPECT_EQ(marker.get_reference_count(), 2u);
+	}
+	EXPECT_EQ(marker.get_reference_count(), 1u);
+	{
+		Array plain;
+		plain.push_back(Variant(marker));
+		ErrorCapture capture;
+		plain[5] = Variant(plain); // Out of range: the bad-index slot.
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	EXPECT_EQ(marker.get_reference_count(), 1u);
 }

@@ -390,7 +390,36 @@ TEST(Dictionary, DictionariesContainingThemselvesStopAtTheLimit) {
 	EXPECT_EQ(capture.last().error, "Max recursion reached");
 	capture.clear();
 	const Dictionary copy = d.duplicate(true);
+	EXPECT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last().error, "Max recursion reached");
-	EXPECT_FALSE(copy.is_empty()); // A chain of copies, cut at the limit.
-	d.clear();					   // Breaks the cycle so that the body is freed.
+	// Cut where the cycle closes, with the empty copy the limit leaves.
+	ASSERT_EQ(copy.size(), 1);
+	EXPECT_TRUE(Dictionary(copy[Variant("self")]).is_empty());
+	d.clear(); // Breaks the cycle so that the body is freed.
+
+	// Holding itself under many keys costs one step per key, not a doubling per level.
+	for (int i = 0; i < 64; i++) {
+		d[Variant(i)] = Variant(d);
+	}
+	Dictionary nils;
+	for (int i = 0; i < 64; i++) {
+		nils[Variant(i)] = Variant();
+	}
+	capture.clear();
+	EXPECT_EQ(d.hash(), nils.hash());
+	EXPECT_EQ(d.duplicate(true).size(), 64);
+	EXPECT_EQ(capture.count(), 2u); // One report per walk.
+	d.clear();
+}
+
+TEST(Dictionary, RefusedWritesOfTheDictionaryIntoItselfLeaveNoCycle) {
+	Array marker;
+	{
+		Dictionary ro;
+		ro[Variant("k")] = Variant(marker);
+		ro.make_read_only();
+		ro[Variant("k")] = Variant(ro); // Lands in the scratch slot and is lost.
+		EXPECT_EQ(marker.get_reference_count(), 2u);
+	}
+	EXPECT_EQ(marker.get_reference_count(), 1u);
 }

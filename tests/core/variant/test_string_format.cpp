@@ -189,6 +189,11 @@ TEST(StringSprintf, StarTakesWidthAndPrecisionFromTheValues) {
 		{ U"%*d", { Vector2(9, 9), 42 }, U"42" },
 		// The width's low 32 bits count.
 		{ U"%*d", { int64_t(0x100000003), 42 }, U" 42" },
+		// Digits after a '*' carry on from its value and saturate, below as above.
+		{ U"%*9d|", { -inf_value, 1 }, U"1|" },
+		{ U"%*99999999999d|", { int64_t(INT32_MIN), 1 }, U"1|" },
+		{ U"%.*99999999999f|", { -5, 1.5 }, U"1|" },
+		{ U"%*1d|", { 1, 7 }, U"          7|" },
 	};
 	expect_sprintf(cases);
 }
@@ -198,6 +203,7 @@ TEST(StringSprintf, ErrorsAreTheResult) {
 	const char *not_all = "not all arguments converted during string formatting";
 	const char *need_number = "a number is required";
 	const char *c_requires = "%c requires number or single-character string";
+	const char *too_long = "not enough memory for the formatted text";
 	struct ErrorCase {
 		std::u32string format;
 		std::vector<Variant> values;
@@ -227,6 +233,13 @@ TEST(StringSprintf, ErrorsAreTheResult) {
 		{ U"%c", { "AB" }, c_requires },
 		{ U"%c", { "" }, c_requires },
 		{ U"%c", { Vector2() }, c_requires },
+		// Text of billions of characters is refused as not allocatable, never attempted; the
+		// limit is 2^20 characters per width or precision.
+		{ U"%.2000000000f", { 1.0 }, too_long },
+		{ U"%1048577d", { 1 }, too_long },
+		{ U"%2000000000d", { 1 }, too_long },
+		{ U"%*s", { 2000000000, "x" }, too_long },
+		{ U"%.*v", { 2000000000, Vector2() }, too_long },
 		// An error ends the pass at once: later problems are not looked at.
 		{ U"%d %i", { "x" }, need_number },
 	};
@@ -241,6 +254,8 @@ TEST(StringSprintf, ErrorsAreTheResult) {
 	// The flag is optional.
 	EXPECT_EQ(String("%d").sprintf(Array(), nullptr), "not enough arguments for format string");
 	EXPECT_EQ(String("%d").sprintf(array_of({ 3 }), nullptr), "3");
+	EXPECT_EQ(String("%1048576d").sprintf(array_of({ 3 }), nullptr).length(), 1048576);
+	EXPECT_EQ(String("%.1048576f").sprintf(array_of({ 3 }), nullptr).length(), 1048578);
 }
 
 TEST(StringSprintf, ZeroFlagAfterMinusWarns) {

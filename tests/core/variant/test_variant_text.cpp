@@ -153,7 +153,11 @@ TEST(VariantText, ObjectsAliveAndFreed) {
 
 TEST(VariantText, NestingDeeperThanTheLimitIsCutShort) {
 	Array array;
-	array.push_back(Variant(array)); // Holds itself.
+	for (int i = 0; i < 110; i++) {
+		Array outer;
+		outer.push_back(Variant(array));
+		array = outer;
+	}
 	{
 		ErrorCapture capture;
 		EXPECT_EQ(text(Variant(array)), repeated("[", 101) + "[...]" + repeated("]", 101));
@@ -161,10 +165,13 @@ TEST(VariantText, NestingDeeperThanTheLimitIsCutShort) {
 		EXPECT_EQ(capture.last().error, "Condition \"recursion_count > 100\" is true. Returning: \"[...]\"");
 		EXPECT_EQ(capture.last().message, "Maximum array recursion reached!");
 	}
-	array.clear(); // Breaks the cycle.
 
 	Dictionary dictionary;
-	dictionary[Variant("self")] = Variant(dictionary);
+	for (int i = 0; i < 110; i++) {
+		Dictionary outer;
+		outer[Variant("self")] = Variant(dictionary);
+		dictionary = outer;
+	}
 	{
 		ErrorCapture capture;
 		const std::string printed = text(Variant(dictionary));
@@ -173,7 +180,45 @@ TEST(VariantText, NestingDeeperThanTheLimitIsCutShort) {
 		EXPECT_EQ(capture.last().error, "Condition \"recursion_count > 100\" is true. Returning: \"{ ... }\"");
 		EXPECT_EQ(capture.last().message, "Maximum dictionary recursion reached!");
 	}
+}
+
+TEST(VariantText, ContainersHoldingThemselvesAreCutWhereTheCycleCloses) {
+	// Reported with the depth limit's texts, once however many times the cycle is met.
+	Array array;
+	array.push_back(Variant(1));
+	array.push_back(Variant(array));
+	array.push_back(Variant(array));
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(text(Variant(array)), "[1, [...], [...]]");
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.last().error, "Condition \"recursion_count > 100\" is true. Returning: \"[...]\"");
+		EXPECT_EQ(capture.last().message, "Maximum array recursion reached!");
+	}
+	array.clear();
+
+	Dictionary dictionary;
+	Array inner;
+	inner.push_back(Variant(dictionary));
+	dictionary[Variant("self")] = Variant(dictionary);
+	dictionary[Variant("inner")] = Variant(inner);
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(text(Variant(dictionary)), "{ \"self\": { ... }, \"inner\": [{ ... }] }");
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.last().message, "Maximum dictionary recursion reached!");
+	}
 	dictionary.clear();
+
+	// A container met twice but not inside itself is written in full both times.
+	Array shared;
+	shared.push_back(Variant(2));
+	Array twice;
+	twice.push_back(Variant(shared));
+	twice.push_back(Variant(shared));
+	ErrorCapture capture;
+	EXPECT_EQ(text(Variant(twice)), "[[2], [2]]");
+	EXPECT_EQ(capture.count(), 0u);
 }
 
 TEST(VariantText, CallErrorTexts) {

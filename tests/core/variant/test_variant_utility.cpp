@@ -2,6 +2,7 @@
 // its count checks, descriptions and signature hashes, and registration's own checks.
 
 #include "core/object/property_info.h"
+#include "core/variant/variant_utility_const.h"
 #include "tests/core/variant/utility_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
@@ -12,6 +13,27 @@
 
 namespace variant_utility_test {
 namespace {
+
+TEST(VariantUtility, EveryFunctionIsClassifiedForConstantCalls) {
+	// A new utility function must be added to the constant-call table, allowed or refused.
+	List<StringName> names;
+	Variant::get_utility_function_list(&names);
+	for (const StringName &name : names) {
+		EXPECT_NE(get_utility_function_constness(name), UtilityConstness::UNCLASSIFIED) << String(name).utf8().get_data();
+		// Every math function is a function of its arguments.
+		if (Variant::get_utility_function_category(name) == Variant::UTILITY_MATH) {
+			EXPECT_TRUE(is_utility_function_allowed_in_const_calls(name)) << String(name).utf8().get_data();
+		}
+	}
+	// And the table names nothing that is not registered.
+	EXPECT_EQ(get_utility_constness_table_size(), names.size());
+	for (int32_t i = 0; i < get_utility_constness_table_size(); i++) {
+		EXPECT_TRUE(Variant::has_utility_function(get_utility_constness_table_name(i))) << get_utility_constness_table_name(i);
+	}
+	EXPECT_EQ(get_utility_constness_table_name(-1), nullptr);
+	EXPECT_EQ(get_utility_function_constness("no_such_function"), UtilityConstness::UNCLASSIFIED);
+	EXPECT_FALSE(is_utility_function_allowed_in_const_calls("no_such_function"));
+}
 
 TEST(VariantUtility, TheTableHoldsEveryFunctionWithItsSignature) {
 	EXPECT_EQ(Variant::get_utility_function_count(), 114);
