@@ -55,7 +55,7 @@ Error ResourceSaverPNG::save_image(const String &p_path, const Ref<Image> &p_img
 	ERR_FAIL_COND_V_MSG(err, err, vformat("Can't save PNG at path: '%s'.", p_path));
 
 	// A refused write is a failure too, even when the file keeps no error state for it.
-	const bool stored = file->store_buffer(buffer.ptr(), uint64_t(buffer.size()));
+	const bool stored = buffer.is_empty() || file->store_buffer(buffer.ptr(), uint64_t(buffer.size()));
 	if (!stored || (file->get_error() != OK && file->get_error() != ERR_FILE_EOF)) {
 		return ERR_CANT_CREATE;
 	}
