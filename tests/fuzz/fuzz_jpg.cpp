@@ -8,9 +8,6 @@
 
 #include "modules/jpg/image_loader_jpegd.h"
 
-#include "core/string/string_name.h"
-#include "core/variant/variant.h"
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size);
 
 namespace {
@@ -40,12 +37,6 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
-	static bool started = false;
-	if (!started) {
-		StringName::setup();
-		Variant::register_types();
-		started = true;
-	}
 	if (jpg_fuzz_claims_large_frame(p_data, p_size)) {
 		return 0;
 	}

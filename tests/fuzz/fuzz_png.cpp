@@ -11,9 +11,6 @@
 #include "drivers/png/image_loader_png.h"
 #include "drivers/png/png_driver_common.h"
 
-#include "core/string/string_name.h"
-#include "core/variant/variant.h"
-
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size);
@@ -37,12 +34,6 @@ bool png_fuzz_whole(const Ref<Image> &p_image) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
-	static bool started = false;
-	if (!started) {
-		StringName::setup();
-		Variant::register_types();
-		started = true;
-	}
 	if (p_size >= 24 && uint64_t(png_fuzz_u32(p_data + 16)) * png_fuzz_u32(p_data + 20) > png_fuzz_max_pixels) {
 		return 0;
 	}

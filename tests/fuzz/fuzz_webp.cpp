@@ -1,16 +1,13 @@
 // Fuzz target for the WebP reader: the input is a WebP file, decoded through the loader's
 // buffer entry and through the unpacker of packed texture data, which must agree. A
 // decoded image must be whole, RGB8 or RGBA8 without mipmaps, and must survive a lossless
-// pack and unpack unchanged; a refused one must leave the target image as it was. Files
+// pack and unpack unchanged (when no side exceeds the encoder's 16383 pixels); a refused one must leave the target image as it was. Files
 // claiming more than a few million pixels are skipped, so the fuzzer spends its time on
 // decoding rather than on allocating.
 
 #include "tests/fuzz/fuzz_support.h"
 
 #include "modules/webp/webp_common.h"
-
-#include "core/string/string_name.h"
-#include "core/variant/variant.h"
 
 #include <webp/decode.h>
 
@@ -20,12 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
-	static bool started = false;
-	if (!started) {
-		StringName::setup();
-		Variant::register_types();
-		started = true;
-	}
 	int width = 0;
 	int height = 0;
 	if (WebPGetInfo(p_data, p_size, &width, &height) && int64_t(width) * height > (4 << 20)) {
@@ -56,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		FUZZ_CHECK(unpacked->get_format() == format && unpacked->get_data() == image->get_data());
 	}
 
+	// The decoder takes widths one larger than the encoder can write.
+	if (image->get_width() > 16383 || image->get_height() > 16383) {
+		return 0;
+	}
 	const Ref<Image> round_trip = WebPCommon::_webp_unpack(WebPCommon::_webp_lossless_pack(image));
 	FUZZ_CHECK(round_trip.is_valid());
 	// Opaque RGBA comes back as RGB; compare in the packed image's own layout.
