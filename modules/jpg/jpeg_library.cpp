@@ -82,6 +82,10 @@ public:
 };
 
 JPEGDecoding *jpeg_decoding_begin(const uint8_t *p_data, size_t p_size, JPEGHeader &r_header) {
+	// libjpeg takes the size as its own 'unsigned long', 32 bits on Windows.
+	if (p_size > UINT32_MAX) {
+		return nullptr;
+	}
 	// Raw engine memory: libjpeg's state must outlive this frame and holds no C++ object.
 	JPEGDecoding *decoding = static_cast<JPEGDecoding *>(memalloc(sizeof(JPEGDecoding)));
 	if (decoding == nullptr) {
