@@ -218,3 +218,37 @@ TEST_F(JPGModule, RefusesEmptyImagesAndReportsFailedWrites) {
 	ImageLoaderJPGOSFile file_stream(memory_file);
 	EXPECT_EQ(_jpgd_save_to_output_stream(&file_stream, image, 0.9f), ERR_FILE_CANT_WRITE);
 }
+
+namespace {
+
+// Stands in for the block decompressor: any DXT1 image becomes mid-gray RGBA8.
+void jpg_test_fake_decompress(Image *p_image) {
+	const int32_t width = p_image->get_width();
+	const int32_t height = p_image->get_height();
+	Vector<uint8_t> data;
+	data.resize(int64_t(width) * height * 4);
+	memset(data.ptrw(), 128, size_t(data.size()));
+	p_image->set_data(width, height, false, Image::FORMAT_RGBA8, data);
+}
+
+} // namespace
+
+TEST_F(JPGModule, SavesACompressedImageThroughADecompressedCopy) {
+	Ref<Image> compressed = Image::create_from_data(8, 8, false, Image::FORMAT_DXT1, image_test_bytes(std::vector<uint8_t>(32, 0)));
+	ASSERT_TRUE(compressed->is_compressed());
+	ErrorCapture capture;
+	EXPECT_TRUE(compressed->save_jpg_to_buffer(0.9f).is_empty());
+	EXPECT_EQ(capture.last().error, "Condition \"error != OK\" is true. Returning: error");
+
+	Image::_image_decompress_bc_func = jpg_test_fake_decompress;
+	const Vector<uint8_t> jpeg = compressed->save_jpg_to_buffer(0.9f);
+	Image::_image_decompress_bc_func = nullptr;
+	EXPECT_EQ(compressed->get_format(), Image::FORMAT_DXT1);
+	Ref<Image> loaded;
+	loaded.instantiate();
+	ASSERT_EQ(loaded->load_jpg_from_buffer(jpeg), OK);
+	EXPECT_EQ(loaded->get_format(), Image::FORMAT_RGB8);
+	for (uint8_t value : image_test_data(loaded)) {
+		EXPECT_NEAR(value, 128, 2);
+	}
+}
