@@ -1,7 +1,7 @@
 // Fuzz target for the WebP reader: the input is a WebP file, decoded through the loader's
 // buffer entry and through the unpacker of packed texture data, which must agree. A
 // decoded image must be whole, RGB8 or RGBA8 without mipmaps, and must survive a lossless
-// pack and unpack unchanged (when no side exceeds the encoder's 16383 pixels); a refused one must leave the target image as it was. Files
+// pack and unpack unchanged (small ones: no side over the encoder's 16383 pixels); a refused one must leave the target image as it was. Files
 // claiming more than a few million pixels are skipped, so the fuzzer spends its time on
 // decoding rather than on allocating.
 
@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		FUZZ_CHECK(unpacked->get_format() == format && unpacked->get_data() == image->get_data());
 	}
 
-	// The decoder takes widths one larger than the encoder can write.
-	if (image->get_width() > 16383 || image->get_height() > 16383) {
+	// The decoder takes widths one larger than the encoder can write; and encoding large
+	// pictures would take the fuzzer's time from the decoder it is here for.
+	if (image->get_width() > 16383 || image->get_height() > 16383 || int64_t(image->get_width()) * image->get_height() > 65536) {
 		return 0;
 	}
 	const Ref<Image> round_trip = WebPCommon::_webp_unpack(WebPCommon::_webp_lossless_pack(image));
