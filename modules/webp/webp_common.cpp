@@ -35,8 +35,9 @@ Variant webp_setting(const char *p_name, const Variant &p_default) {
 	return value;
 }
 
-// Decodes p_size bytes whose features libwebp has read into a new pixel buffer; OK and the
-// image's format in r_format, else the failure.
+// Decodes p_size bytes whose features libwebp has read into a new pixel buffer, RGBA8 when
+// the file has alpha, else RGB8 (r_format); false when the buffer cannot be had or the
+// data does not decode.
 bool webp_decode_pixels(const uint8_t *p_data, size_t p_size, const WebPBitstreamFeatures &p_features, Vector<uint8_t> &r_pixels, Image::Format &r_format) {
 	const int64_t width = p_features.width;
 	const int64_t height = p_features.height;
