@@ -10,6 +10,10 @@
 #               because its autotools build expects to sit inside a zlib tree)
 #   GoogleTest  from /usr/src/googletest (package `googletest`), for the test executables
 #   Clipper     from the `libpolyclipping` source package (apt-get source), static
+#   libpng      from the `libpng1.6` source package (its CMake build, static, over the zlib below)
+#   libwebp     from the `libwebp` source package (its CMake build; the library alone, no tools)
+#   libjpeg     from the `libjpeg-turbo` source package (its CMake build, static, no SIMD:
+#               its assembly needs nasm, which the rest of the build does without)
 #   zlib        needs no build: package libz-mingw-w64-dev installs it for the cross compiler
 #
 # Each cache entry is named after the version of the host's -dev package, so the Windows
@@ -195,12 +199,60 @@ build_polyclipping() {
 	rm -rf "$work"
 }
 
+# --- The image codecs' libraries: PNG, WebP, JPEG ---
+build_png() {
+	local version dest work src
+	version="$(deb_version libpng-dev)"
+	dest="$cache/png-$version"
+	[ -f "$dest/.done" ] && return 0
+	work="$(mktemp -d)"
+	src="$(fetch_source libpng-dev "$work")"
+	cmake_install libpng "$src" "$dest" \
+		-DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+		-DPNG_HARDWARE_OPTIMIZATIONS=ON -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
+	touch "$dest/.done"
+	rm -rf "$work"
+}
+
+build_webp() {
+	local version dest work src
+	version="$(deb_version libwebp-dev)"
+	dest="$cache/webp-$version"
+	[ -f "$dest/.done" ] && return 0
+	work="$(mktemp -d)"
+	src="$(fetch_source libwebp-dev "$work")"
+	cmake_install libwebp "$src" "$dest" -DBUILD_SHARED_LIBS=OFF \
+		-DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
+		-DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+		-DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF \
+		-DWEBP_BUILD_LIBWEBPMUX=OFF
+	touch "$dest/.done"
+	rm -rf "$work"
+}
+
+build_jpeg() {
+	local version dest work src
+	version="$(deb_version libjpeg62-turbo-dev)"
+	dest="$cache/jpeg-$version"
+	[ -f "$dest/.done" ] && return 0
+	work="$(mktemp -d)"
+	src="$(fetch_source libjpeg62-turbo-dev "$work")"
+	cmake_install libjpeg-turbo "$src" "$dest" \
+		-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
+		-DWITH_JPEG8=OFF -DWITH_JPEG7=OFF
+	touch "$dest/.done"
+	rm -rf "$work"
+}
+
 build_googletest
 build_mbedtls
 build_zstd
 build_brotli
 build_minizip
 build_polyclipping
+build_png
+build_webp
+build_jpeg
 
 # Tell the caller where the entries are, for the Windows CMake configuration.
 entries=(
@@ -210,6 +262,9 @@ entries=(
 	"brotli-$(deb_version libbrotli-dev)"
 	"minizip-$(deb_version libminizip-dev)"
 	"polyclipping-$(deb_version libpolyclipping-dev)"
+	"png-$(deb_version libpng-dev)"
+	"webp-$(deb_version libwebp-dev)"
+	"jpeg-$(deb_version libjpeg62-turbo-dev)"
 )
 prefix=""
 for entry in "${entries[@]}"; do

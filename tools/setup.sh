@@ -22,6 +22,8 @@ packages=(
 	libstb-dev libswscale-dev
 	# Polygon clipping and offsetting (Clipper 1).
 	libpolyclipping-dev
+	# The library-backed image codecs: PNG (drivers/png), WebP and JPEG (modules/webp, modules/jpg).
+	libpng-dev libwebp-dev libjpeg62-turbo-dev
 	# tools/fuzz.sh: clang, its libFuzzer and sanitizer runtimes, and llvm-symbolizer for stacks.
 	clang libclang-rt-dev llvm
 )
