@@ -27,8 +27,8 @@ constexpr int RESERVED_FIELDS = 11;
 
 // Header flags.
 enum Flags : uint32_t {
-	FORMAT_FLAG_NAMED_SCENE_IDS = 1, // Internal references are indices into the internal table.
-	FORMAT_FLAG_UIDS = 2, // The header id is valid and external entries end with an id.
+	FORMAT_FLAG_NAMED_SCENE_IDS = 1,  // Internal references are indices into the internal table.
+	FORMAT_FLAG_UIDS = 2,			  // The header id is valid and external entries end with an id.
 	FORMAT_FLAG_REAL_T_IS_DOUBLE = 4, // Reals are stored as doubles.
 	FORMAT_FLAG_HAS_SCRIPT_CLASS = 8, // The header carries the main resource's script class.
 };
