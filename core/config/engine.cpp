@@ -5,6 +5,7 @@
 #include "core/string/print_string.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
 #include "core/version.h"
 
@@ -220,8 +221,8 @@ Dictionary Engine::get_donor_info() const {
 	return named_lists(donors, sizeof(donors) / sizeof(donors[0]));
 }
 
-Array Engine::get_copyright_info() const {
-	Array components;
+TypedArray<Dictionary> Engine::get_copyright_info() const {
+	TypedArray<Dictionary> components;
 	for (int32_t i = 0; i < COPYRIGHT_INFO_COUNT; i++) {
 		const ComponentCopyright &component = COPYRIGHT_INFO[i];
 		Array parts;

@@ -20,6 +20,8 @@
 class Array;
 class Dictionary;
 class Object;
+template <typename T>
+class TypedArray;
 
 class Engine {
 public:
@@ -193,9 +195,9 @@ public:
 	// The supporters: "patrons", "platinum_sponsors", "gold_sponsors", "silver_sponsors",
 	// "diamond_members", "titanium_members", "platinum_members" and "gold_members".
 	Dictionary get_donor_info() const;
-	// One Dictionary per component: "name" and "parts", each part with "files",
-	// "copyright" and "license".
-	Array get_copyright_info() const;
+	// One Dictionary per component of the program (the engine and each library linked into
+	// it): "name" and "parts", each part with "files", "copyright" and "license".
+	TypedArray<Dictionary> get_copyright_info() const;
 	// Each licence identifier of the components mapped to its text.
 	Dictionary get_license_info() const;
 	// The engine's own licence.

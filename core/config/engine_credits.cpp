@@ -43,6 +43,40 @@ const ComponentCopyrightPart mbedtls_parts[] = {
 	{ "Apache-2.0", mbedtls_files, mbedtls_copyright, 2, 1 },
 };
 
+const char *const zlib_files[] = { "zlib.h", "zconf.h" };
+const char *const zlib_copyright[] = { "1995-2024, Jean-loup Gailly and Mark Adler" };
+const ComponentCopyrightPart zlib_parts[] = {
+	{ "Zlib", zlib_files, zlib_copyright, 2, 1 },
+};
+
+const char *const zstd_files[] = { "zstd.h" };
+const char *const zstd_copyright[] = { "Meta Platforms, Inc. and affiliates." };
+const ComponentCopyrightPart zstd_parts[] = {
+	{ "BSD-3-clause", zstd_files, zstd_copyright, 1, 1 },
+};
+
+const char *const brotli_files[] = { "brotli/*" };
+const char *const brotli_copyright[] = { "2009-2016, The Brotli Authors." };
+const ComponentCopyrightPart brotli_parts[] = {
+	{ "Expat", brotli_files, brotli_copyright, 1, 1 },
+};
+
+const char *const minizip_files[] = { "minizip/*" };
+const char *const minizip_copyright[] = {
+	"1998-2010, Gilles Vollant",
+	"2007-2008, Even Rouault",
+	"2009-2010, Mathias Svensson",
+};
+const ComponentCopyrightPart minizip_parts[] = {
+	{ "Zlib", minizip_files, minizip_copyright, 1, 3 },
+};
+
+const char *const clipper_files[] = { "polyclipping/clipper.hpp" };
+const char *const clipper_copyright[] = { "2010-2017, Angus Johnson" };
+const ComponentCopyrightPart clipper_parts[] = {
+	{ "BSL-1.0", clipper_files, clipper_copyright, 1, 1 },
+};
+
 const char *const unicode_files[] = { "core/string/char_range.inc" };
 const char *const unicode_copyright[] = { "1991-2024, Unicode, Inc." };
 const ComponentCopyrightPart unicode_parts[] = {
@@ -51,9 +85,15 @@ const ComponentCopyrightPart unicode_parts[] = {
 
 } // namespace
 
+// Every library linked into the program (cmake/dependencies.cmake) has its entry here.
 const ComponentCopyright COPYRIGHT_INFO[] = {
 	{ "Vexon Engine", engine_parts, 1 },
 	{ "Mbed TLS", mbedtls_parts, 1 },
+	{ "zlib", zlib_parts, 1 },
+	{ "Zstandard", zstd_parts, 1 },
+	{ "Brotli", brotli_parts, 1 },
+	{ "MiniZip", minizip_parts, 1 },
+	{ "Clipper", clipper_parts, 1 },
 	{ "Unicode Character Database", unicode_parts, 1 },
 };
 const int32_t COPYRIGHT_INFO_COUNT = int32_t(sizeof(COPYRIGHT_INFO) / sizeof(COPYRIGHT_INFO[0]));

@@ -53,3 +53,53 @@ enum Side : int32_t {
 	SIDE_RIGHT = 2,
 	SIDE_BOTTOM = 3,
 };
+
+// The corners of a rectangle, clockwise from the top left.
+enum Corner : int32_t {
+	CORNER_TOP_LEFT = 0,
+	CORNER_TOP_RIGHT = 1,
+	CORNER_BOTTOM_RIGHT = 2,
+	CORNER_BOTTOM_LEFT = 3,
+};
+
+enum Orientation : int32_t {
+	HORIZONTAL = 0,
+	VERTICAL = 1,
+};
+
+enum HorizontalAlignment : int32_t {
+	HORIZONTAL_ALIGNMENT_LEFT = 0,
+	HORIZONTAL_ALIGNMENT_CENTER = 1,
+	HORIZONTAL_ALIGNMENT_RIGHT = 2,
+	HORIZONTAL_ALIGNMENT_FILL = 3,
+};
+
+enum VerticalAlignment : int32_t {
+	VERTICAL_ALIGNMENT_TOP = 0,
+	VERTICAL_ALIGNMENT_CENTER = 1,
+	VERTICAL_ALIGNMENT_BOTTOM = 2,
+	VERTICAL_ALIGNMENT_FILL = 3,
+};
+
+// How an inline object (an image in a line of text) sits on the line: two 2-bit fields.
+// Bits 0-1 pick the object's point, bits 2-3 the line's point it is aligned to. Baseline
+// and bottom swap places between the two fields (3 and 2 for the object, 8 and 12 for the
+// line), which stored values depend on.
+enum InlineAlignment : int32_t {
+	INLINE_ALIGNMENT_TOP_TO = 0,
+	INLINE_ALIGNMENT_CENTER_TO = 1,
+	INLINE_ALIGNMENT_BASELINE_TO = 3,
+	INLINE_ALIGNMENT_BOTTOM_TO = 2,
+	INLINE_ALIGNMENT_IMAGE_MASK = 3,
+
+	INLINE_ALIGNMENT_TO_TOP = 0,
+	INLINE_ALIGNMENT_TO_CENTER = 4,
+	INLINE_ALIGNMENT_TO_BASELINE = 8,
+	INLINE_ALIGNMENT_TO_BOTTOM = 12,
+	INLINE_ALIGNMENT_TEXT_MASK = 12,
+
+	// The presets align matching points.
+	INLINE_ALIGNMENT_TOP = INLINE_ALIGNMENT_TOP_TO | INLINE_ALIGNMENT_TO_TOP,
+	INLINE_ALIGNMENT_CENTER = INLINE_ALIGNMENT_CENTER_TO | INLINE_ALIGNMENT_TO_CENTER,
+	INLINE_ALIGNMENT_BOTTOM = INLINE_ALIGNMENT_BOTTOM_TO | INLINE_ALIGNMENT_TO_BOTTOM,
+};

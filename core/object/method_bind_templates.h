@@ -198,13 +198,15 @@ VX_BIND_VALUE_TYPE(Array, ARRAY, get_array)
 
 #undef VX_BIND_VALUE_TYPE
 
-// An Array of T: described by its element type's name; arguments of another typing are
-// converted to T's.
+// An Array of T: described by its element type's name, for objects by their class name;
+// arguments of another typing are converted to T's.
 template <typename T>
 struct BindType<TypedArray<T>> {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::ARRAY;
 	static PropertyInfo get_info() {
-		return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, Variant::get_type_name(TypedArrayElement<T>::VARIANT_TYPE));
+		const Variant::Type element = TypedArrayElement<T>::VARIANT_TYPE;
+		const String hint = element == Variant::OBJECT ? String(TypedArrayElement<T>::class_name()) : Variant::get_type_name(element);
+		return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, hint);
 	}
 	static TypedArray<T> from_variant(const Variant &p_value) { return TypedArray<T>(Array(p_value)); }
 	static TypedArray<T> from_validated(const Variant *p_value) { return TypedArray<T>(*VariantInternal::get_array(p_value)); }

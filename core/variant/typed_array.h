@@ -4,20 +4,33 @@
 // can describe a TypedArray result as "Array of T" from the signature alone. It adds no
 // data: a TypedArray is an Array and converts to one freely.
 //
-// Built-in element types only, each named below; object element types come when a caller
-// needs them.
+// Element types are the built-in types named below and every class of the object model
+// (TypedArray<Resource> holds objects of that class, named as the array's class).
 
 #include "core/variant/array.h"
 #include "core/variant/variant.h"
 
-// The Variant type of the elements of a TypedArray<T>.
-template <typename T>
+#include <type_traits>
+
+class Object;
+
+// The Variant type of the elements of a TypedArray<T>, and for objects their class.
+template <typename T, typename = void>
 struct TypedArrayElement;
+
+template <typename T>
+struct TypedArrayElement<T, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::OBJECT;
+	static StringName class_name() { return StringName(T::get_class_static()); }
+};
 
 #define VX_TYPED_ARRAY_ELEMENT(m_type, m_variant_type)                         \
 	template <>                                                                \
 	struct TypedArrayElement<m_type> {                                         \
 		static constexpr Variant::Type VARIANT_TYPE = Variant::m_variant_type; \
+		static StringName class_name() {                                       \
+			return StringName();                                               \
+		}                                                                      \
 	};
 
 VX_TYPED_ARRAY_ELEMENT(bool, BOOL)
@@ -40,13 +53,17 @@ template <typename T>
 class TypedArray : public Array {
 	static constexpr Variant::Type ELEMENT_TYPE = TypedArrayElement<T>::VARIANT_TYPE;
 
+	static bool _is_typed_to_t(const Array &p_array) {
+		return p_array.get_typed_builtin() == uint32_t(ELEMENT_TYPE) && p_array.get_typed_class_name() == TypedArrayElement<T>::class_name();
+	}
+
 public:
 	// An empty array of T.
-	TypedArray() { set_typed(ELEMENT_TYPE, StringName(), Variant()); }
+	TypedArray() { set_typed(ELEMENT_TYPE, TypedArrayElement<T>::class_name(), Variant()); }
 	// Shares an array already typed to T; otherwise a new array of T holding the elements
 	// converted (an element that cannot be converted is reported and leaves it empty).
 	TypedArray(const Array &p_from) :
-		Array(p_from.get_typed_builtin() == uint32_t(ELEMENT_TYPE) ? p_from : Array(p_from, ELEMENT_TYPE, StringName(), Variant())) {}
+		Array(_is_typed_to_t(p_from) ? p_from : Array(p_from, ELEMENT_TYPE, TypedArrayElement<T>::class_name(), Variant())) {}
 	TypedArray(const TypedArray &p_from) :
 		Array(p_from) {}
 	TypedArray &operator=(const TypedArray &p_from) {

@@ -1,19 +1,14 @@
 #pragma once
-// For tests that need the object table empty: the objects the test executable keeps alive
-// for the whole run (the Time singleton) step aside for the test and come back after it,
-// registered anew.
+// For tests that need the object table empty: the objects the core registration keeps alive
+// for the whole run (Time, the resource formats, the resource id map, the worker pool) step
+// aside for the test and come back after it, registered anew.
 
-#include "core/os/memory.h"
-#include "core/os/time.h"
+#include "core/register_core_types.h"
 
 class WithEmptyObjectTable {
 public:
-	WithEmptyObjectTable() {
-		if (Time::get_singleton() != nullptr) {
-			memdelete(Time::get_singleton());
-		}
-	}
-	~WithEmptyObjectTable() { memnew(Time); }
+	WithEmptyObjectTable() { _free_core_objects(); }
+	~WithEmptyObjectTable() { _create_core_objects(); }
 	WithEmptyObjectTable(const WithEmptyObjectTable &) = delete;
 	WithEmptyObjectTable &operator=(const WithEmptyObjectTable &) = delete;
 };

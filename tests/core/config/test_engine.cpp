@@ -4,6 +4,7 @@
 #include "core/io/logger.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/variant_internal.h"
 #include "core/version.h"
 #include "tests/test_host/error_capture.h"
@@ -14,6 +15,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -254,8 +256,26 @@ TEST(Engine, CreditAndLicenceInfoFollowTheTables) {
 		}
 	}
 
-	const Array components = engine.get_copyright_info();
+	const TypedArray<Dictionary> components = engine.get_copyright_info();
+	EXPECT_EQ(components.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
 	ASSERT_EQ(components.size(), COPYRIGHT_INFO_COUNT);
+	// The engine first, then every library the program links, each under its licence.
+	const std::pair<const char *, const char *> linked[] = {
+		{ "Vexon Engine", "Expat" },
+		{ "Mbed TLS", "Apache-2.0" },
+		{ "zlib", "Zlib" },
+		{ "Zstandard", "BSD-3-clause" },
+		{ "Brotli", "Expat" },
+		{ "MiniZip", "Zlib" },
+		{ "Clipper", "BSL-1.0" },
+		{ "Unicode Character Database", "Unicode" },
+	};
+	ASSERT_EQ(components.size(), int32_t(std::size(linked)));
+	for (int32_t i = 0; i < components.size(); i++) {
+		const Dictionary &component = as_dictionary(components[i]);
+		EXPECT_EQ(component["name"], Variant(linked[i].first));
+		EXPECT_EQ(as_dictionary(as_array(component["parts"])[0])["license"], Variant(linked[i].second)) << linked[i].first;
+	}
 	for (int32_t i = 0; i < components.size(); i++) {
 		const Dictionary &component = as_dictionary(components[i]);
 		EXPECT_EQ(keys_of(component), (std::vector<std::string>{ "name", "parts" }));

@@ -27,6 +27,7 @@
 #include "tests/core/io/resource_test_helpers.h"
 #include "tests/core/object/script_test_helpers.h"
 
+#include "tests/test_host/empty_object_table.h"
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -305,6 +306,9 @@ struct TestSettings {
 
 class ResourceLoaderTest : public testing::Test {
 protected:
+	// The start-up's loaders and resource id map step aside: the tests own the loader list
+	// and the id table.
+	WithEmptyObjectTable core_objects_aside;
 	OS::ProjectSettingsAccess saved_settings;
 	WorkerThreadPool *pool = nullptr;
 	Ref<TestFormatLoader> loader;

@@ -12,6 +12,7 @@
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
 
+#include "tests/test_host/empty_object_table.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -138,6 +139,8 @@ TEST(FileAccess, CreateRefusesUnknownFamiliesAndMissingFactories) {
 }
 
 TEST(FileAccess, FixPathMapsEnginePrefixesForItsOwnFamily) {
+	// Without the start-up's id table first, then with the test's own.
+	WithEmptyObjectTable core_objects_aside;
 	WithProbeFactories probes;
 	{
 		// Without project settings resource paths stay as they are, slashes aside.

@@ -9,6 +9,7 @@
 #include "core/os/os.h"
 #include "tests/test_host/error_capture.h"
 
+#include "tests/test_host/empty_object_table.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +50,8 @@ public:
 
 class ResourceUIDTest : public testing::Test {
 protected:
+	// The start-up's id map steps aside, so that the test's map is the singleton.
+	WithEmptyObjectTable core_objects_aside;
 	ResourceUID uids;
 
 	Error load(const UidCacheBytes &p_file, bool p_reset) {
@@ -61,6 +64,7 @@ protected:
 };
 
 TEST(ResourceUIDText, IdsAndTextsConvertBothWays) {
+	WithEmptyObjectTable core_objects_aside;
 	ResourceUID uids;
 	struct Case {
 		ID id;
@@ -184,6 +188,7 @@ TEST_F(ResourceUIDTest, PathHelpersResolveIdTextsThroughTheSingleton) {
 }
 
 TEST(ResourceUIDScript, ScriptsSeeTheMethodsAndTheConstant) {
+	WithEmptyObjectTable core_objects_aside;
 	ResourceUID uids;
 	ClassDB::register_class<ResourceUID>();
 	bool valid = false;

@@ -1,6 +1,9 @@
 #include "core/string/string_name.h"
 
+#include "core/core_constants.h"
+#include "core/core_string_names.h"
 #include "core/os/memory.h"
+#include "core/register_core_types.h"
 #include "tests/core/string/string_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/print_capture.h"
@@ -16,9 +19,27 @@
 using string_test::text_of;
 
 namespace {
+// What holds names for the whole run (the core tables and objects) steps aside while a
+// test stops the name table, and comes back afterwards.
+class CoreNamesAside {
+public:
+	CoreNamesAside() {
+		_free_core_objects();
+		clear_global_constants();
+		CoreStringNames::free();
+	}
+	~CoreNamesAside() {
+		CoreStringNames::create();
+		fill_global_constants();
+		_create_core_objects();
+	}
+};
+
 // Stops the table for one test and brings it back afterwards; the test's names must be
 // gone by then.
 class StringNameRestart {
+	CoreNamesAside core_names_aside;
+
 public:
 	StringNameRestart() { StringName::shutdown(); }
 	~StringNameRestart() {
@@ -150,6 +171,7 @@ TEST(StringName, NothingWorksOutsideSetupAndShutdown) {
 }
 
 TEST(StringName, ShutdownReportsOrphans) {
+	CoreNamesAside core_names_aside;
 	const int64_t before = Memory::get_alloc_count();
 	std::optional<StringName> orphan(StringName("orphan_name"));
 	std::optional<StringName> mixed_static(StringName("mixed_name", true));
