@@ -22,11 +22,17 @@
 #include "core/io/json.h"
 #include "core/io/json_resource_format.h"
 #include "core/io/marshalls.h"
+#include "core/io/missing_resource.h"
 #include "core/io/packed_data_container.h"
+#include "core/io/packet_peer.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_binary.h"
+#include "core/io/resource_format_binary_saver.h"
 #include "core/io/resource_format_loader.h"
+#include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
@@ -42,6 +48,7 @@
 #include "core/object/ref_counted.h"
 #include "core/object/script.h"
 #include "core/object/script_language.h"
+#include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/main_loop.h"
@@ -60,11 +67,14 @@ namespace {
 struct CoreObjects {
 	Time *time = nullptr;
 	Ref<TranslationLoaderPO> translation_loader_po;
-	// The binary resource saver and loader, and the import loader and saver, go here.
+	Ref<ResourceFormatSaverBinary> resource_saver_binary;
+	Ref<ResourceFormatLoaderBinary> resource_loader_binary;
+	Ref<ResourceFormatImporter> resource_format_importer;
+	Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 	Ref<ResourceFormatLoaderImage> resource_loader_image;
 	// The crypto saver and loader go here.
 	Ref<ResourceFormatLoaderJSON> resource_loader_json;
-	// The JSON saver goes here.
+	Ref<ResourceFormatSaverJSON> resource_saver_json;
 	ResourceUID *resource_uid = nullptr;
 	// The extension manager, the extension loader and the IP service go here, then the
 	// script-facing core objects (Geometry2D, Geometry3D, ResourceLoader, ResourceSaver, OS,
@@ -93,12 +103,12 @@ void register_core_classes_first() {
 	ClassDB::register_class<Object>();
 	ClassDB::register_abstract_class<Script>();
 	ClassDB::register_abstract_class<ScriptLanguage>();
-	// ScriptExtension (virtual) goes here.
-	// ScriptLanguageExtension (virtual) goes here.
+	ClassDB::register_class<ScriptExtension>(true);
+	ClassDB::register_class<ScriptLanguageExtension>(true);
 	ClassDB::register_class<RefCounted>();
 	ClassDB::register_class<WeakRef>();
 	ClassDB::register_class<Resource>();
-	// MissingResource (virtual) goes here.
+	ClassDB::register_class<MissingResource>(true);
 	ClassDB::register_class<Image>();
 	// Shortcut, then the input events: InputEvent, InputEventWithModifiers and
 	// InputEventFromWindow (abstract), InputEventKey, InputEventShortcut, InputEventMouse
@@ -107,10 +117,12 @@ void register_core_classes_first() {
 	// InputEventGesture (abstract), InputEventMagnifyGesture, InputEventPanGesture,
 	// InputEventMIDI; then IP (abstract) go here.
 	ClassDB::register_abstract_class<StreamPeer>();
-	// StreamPeerExtension goes here.
+	ClassDB::register_class<StreamPeerExtension>();
 	// StreamPeerBuffer goes here.
 	ClassDB::register_class<StreamPeerGZIP>();
-	// StreamPeerTCP, TCPServer, PacketPeer (abstract), PacketPeerExtension,
+	// StreamPeerTCP and TCPServer go here.
+	ClassDB::register_abstract_class<PacketPeer>();
+	ClassDB::register_class<PacketPeerExtension>();
 	// PacketPeerStream, PacketPeerUDP and UDPServer go here.
 	ClassDB::register_abstract_class<WorkerThreadPool>();
 	// HTTPClient (custom instance), HashingContext, AESContext, X509Certificate and
@@ -127,7 +139,7 @@ void register_core_classes_second() {
 	ClassDB::register_class<UndoRedo>();
 	ClassDB::register_class<TriangleMesh>();
 	ClassDB::register_class<ResourceFormatLoader>();
-	// ResourceFormatSaver goes here.
+	ClassDB::register_class<ResourceFormatSaver>();
 	ClassDB::register_abstract_class<FileAccess>();
 	ClassDB::register_abstract_class<DirAccess>();
 	// The script-facing Thread, Mutex and Semaphore go here.
@@ -144,7 +156,7 @@ void register_core_classes_second() {
 	ClassDB::register_class<RandomNumberGenerator>();
 	ClassDB::register_abstract_class<ImageFormatLoader>();
 	ClassDB::register_class<ImageFormatLoaderExtension>();
-	// ResourceImporter (abstract) goes here.
+	ClassDB::register_abstract_class<ResourceImporter>();
 	// VXExtension, then VXExtensionManager (abstract) go here.
 	ClassDB::register_abstract_class<ResourceUID>();
 	// EngineProfiler goes here.
@@ -172,11 +184,18 @@ void register_singleton_classes() {
 	// The script-facing EngineDebugger goes here.
 }
 
-// Loaders go to the back of the list, so that the list keeps the order of creation.
+// Loaders and savers go to the back of their lists, so that the lists keep the order of
+// creation.
 template <typename T>
 void add_loader(Ref<T> &r_loader) {
 	r_loader.instantiate();
 	ResourceLoader::add_resource_format_loader(r_loader, false);
+}
+
+template <typename T>
+void add_saver(Ref<T> &r_saver) {
+	r_saver.instantiate();
+	ResourceSaver::add_resource_format_saver(r_saver, false);
 }
 
 // The reference is dropped also when the loader has left the list already (reported).
@@ -186,6 +205,30 @@ void remove_loader(Ref<T> &r_loader) {
 		ResourceLoader::remove_resource_format_loader(r_loader);
 		r_loader.unref();
 	}
+}
+
+template <typename T>
+void remove_saver(Ref<T> &r_saver) {
+	if (r_saver.is_valid()) {
+		ResourceSaver::remove_resource_format_saver(r_saver);
+		r_saver.unref();
+	}
+}
+
+// The formats that start-up adds to the loader and saver lists, in their order; the crypto
+// and JSON formats are added later, after the first class records.
+void add_binary_and_import_formats() {
+	add_saver(core_objects.resource_saver_binary);
+	add_loader(core_objects.resource_loader_binary);
+	add_loader(core_objects.resource_format_importer);
+	add_saver(core_objects.resource_format_importer_saver);
+}
+
+void remove_binary_and_import_formats() {
+	remove_saver(core_objects.resource_saver_binary);
+	remove_loader(core_objects.resource_loader_binary);
+	remove_loader(core_objects.resource_format_importer);
+	remove_saver(core_objects.resource_format_importer_saver);
 }
 
 } // namespace
@@ -200,15 +243,14 @@ void register_core_classes() {
 	CoreStringNames::create();
 
 	add_loader(core_objects.translation_loader_po);
-	// The binary resource saver and loader, then the import loader and saver, are created
-	// and appended here.
+	add_binary_and_import_formats();
 	add_loader(core_objects.resource_loader_image);
 
 	register_core_classes_first();
 
 	// The crypto saver and loader are created and appended here.
 	add_loader(core_objects.resource_loader_json);
-	// The JSON saver is created and appended here.
+	add_saver(core_objects.resource_saver_json);
 
 	register_core_classes_second();
 
@@ -296,9 +338,10 @@ void _free_core_objects() {
 	// The IP service is deleted here.
 
 	remove_loader(core_objects.resource_loader_image);
-	// The binary resource saver and loader and the import loader and saver are removed here.
+	remove_binary_and_import_formats();
 	remove_loader(core_objects.translation_loader_po);
-	// The crypto saver and loader and the JSON saver are removed here.
+	// The crypto saver and loader are removed here.
+	remove_saver(core_objects.resource_saver_json);
 	remove_loader(core_objects.resource_loader_json);
 	// The extension loader is removed here.
 
@@ -312,8 +355,10 @@ void _free_core_objects() {
 void _create_core_objects() {
 	core_objects.time = memnew(Time);
 	add_loader(core_objects.translation_loader_po);
+	add_binary_and_import_formats();
 	add_loader(core_objects.resource_loader_image);
 	add_loader(core_objects.resource_loader_json);
+	add_saver(core_objects.resource_saver_json);
 	core_objects.resource_uid = memnew(ResourceUID);
 	core_objects.worker_thread_pool = memnew(WorkerThreadPool);
 }
@@ -321,6 +366,9 @@ void _create_core_objects() {
 void unregister_core_classes() {
 	begin_measure("Unregister Types");
 
+	// Script instances an extension offered and no language took; the languages are
+	// finished by now.
+	ScriptExtensionInstances::clear();
 	_free_core_objects();
 	ObjectDB::cleanup();
 	Variant::unregister_types();

@@ -7,6 +7,10 @@
 #include "core/core_string_names.h"
 #include "core/io/image_loader.h"
 #include "core/io/json_resource_format.h"
+#include "core/io/resource_format_binary.h"
+#include "core/io/resource_format_binary_saver.h"
+#include "core/io/resource_importer.h"
+#include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/io/translation_loader_po.h"
 #include "core/os/time.h"
@@ -121,20 +125,29 @@ TEST(CoreRegistration, StartUpMadeItsObjectsAndResourceFormatsInOrder) {
 	ASSERT_NE(Time::get_singleton(), nullptr);
 	ASSERT_NE(ResourceUID::get_singleton(), nullptr);
 	ASSERT_NE(CoreStringNames::get_singleton(), nullptr);
-	ASSERT_GE(ResourceLoader::get_loader_count(), 3);
+	ASSERT_GE(ResourceLoader::get_loader_count(), 5);
 	EXPECT_TRUE(Object::cast_to<TranslationLoaderPO>(ResourceLoaderTestAccess::loader_at(0).ptr()) != nullptr);
-	EXPECT_TRUE(Object::cast_to<ResourceFormatLoaderImage>(ResourceLoaderTestAccess::loader_at(1).ptr()) != nullptr);
-	EXPECT_TRUE(Object::cast_to<ResourceFormatLoaderJSON>(ResourceLoaderTestAccess::loader_at(2).ptr()) != nullptr);
+	EXPECT_TRUE(Object::cast_to<ResourceFormatLoaderBinary>(ResourceLoaderTestAccess::loader_at(1).ptr()) != nullptr);
+	EXPECT_TRUE(Object::cast_to<ResourceFormatImporter>(ResourceLoaderTestAccess::loader_at(2).ptr()) != nullptr);
+	EXPECT_TRUE(Object::cast_to<ResourceFormatLoaderImage>(ResourceLoaderTestAccess::loader_at(3).ptr()) != nullptr);
+	EXPECT_TRUE(Object::cast_to<ResourceFormatLoaderJSON>(ResourceLoaderTestAccess::loader_at(4).ptr()) != nullptr);
+	ASSERT_GE(ResourceSaver::get_saver_count(), 3);
+	EXPECT_TRUE(Object::cast_to<ResourceFormatSaverBinary>(ResourceSaver::get_saver(0).ptr()) != nullptr);
+	EXPECT_TRUE(Object::cast_to<ResourceFormatImporterSaver>(ResourceSaver::get_saver(1).ptr()) != nullptr);
+	EXPECT_TRUE(Object::cast_to<ResourceFormatSaverJSON>(ResourceSaver::get_saver(2).ptr()) != nullptr);
 
 	// Stepping the objects aside takes them out of the loader list and the object table.
 	const int32_t loaders = ResourceLoader::get_loader_count();
+	const int32_t savers = ResourceSaver::get_saver_count();
 	{
 		WithEmptyObjectTable aside;
-		EXPECT_EQ(ResourceLoader::get_loader_count(), loaders - 3);
+		EXPECT_EQ(ResourceLoader::get_loader_count(), loaders - 5);
+		EXPECT_EQ(ResourceSaver::get_saver_count(), savers - 3);
 		EXPECT_EQ(ResourceUID::get_singleton(), nullptr);
 		EXPECT_EQ(Time::get_singleton(), nullptr);
 	}
 	EXPECT_EQ(ResourceLoader::get_loader_count(), loaders);
+	EXPECT_EQ(ResourceSaver::get_saver_count(), savers);
 	EXPECT_NE(ResourceUID::get_singleton(), nullptr);
 }
 

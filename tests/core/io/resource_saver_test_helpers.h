@@ -5,6 +5,7 @@
 
 #include "core/io/resource_saver.h"
 #include "core/object/class_db.h"
+#include "tests/test_host/empty_object_table.h"
 #include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ public:
 
 class ResourceSaverTest : public testing::Test {
 protected:
+	// The start-up's savers step aside: the tests own the saver table.
+	WithEmptyObjectTable core_objects_aside;
 	std::vector<std::string> log;
 	std::vector<Ref<LoggingSaver>> added;
 
