@@ -83,6 +83,35 @@ const ComponentCopyrightPart unicode_parts[] = {
 	{ "Unicode", unicode_files, unicode_copyright, 1, 1 },
 };
 
+const char *const libpng_files[] = { "png.h", "pngconf.h" };
+const char *const libpng_copyright[] = {
+	"1995-2022 The PNG Reference Library Authors.",
+	"2018-2019 Cosmin Truta",
+	"2000-2018 Glenn Randers-Pehrson",
+	"1996-1997 Andreas Dilger",
+	"1995-1996 Guy Eric Schalnat, Group 42, Inc.",
+};
+const ComponentCopyrightPart libpng_parts[] = {
+	{ "Libpng", libpng_files, libpng_copyright, 2, 5 },
+};
+
+const char *const libwebp_files[] = { "webp/*" };
+const char *const libwebp_copyright[] = { "2010, Google Inc." };
+const ComponentCopyrightPart libwebp_parts[] = {
+	{ "BSD-3-clause", libwebp_files, libwebp_copyright, 1, 1 },
+};
+
+// The program links only the library's JPEG interface, which is under the IJG terms; its
+// TurboJPEG layer (BSD-3-clause) and SIMD code (Zlib) are left out of the Windows build.
+const char *const libjpeg_ijg_files[] = { "jpeglib.h", "jconfig.h", "jmorecfg.h", "jerror.h" };
+const char *const libjpeg_ijg_copyright[] = {
+	"1991-2020, Thomas G. Lane, Guido Vollbeding",
+	"2009-2023, D. R. Commander",
+};
+const ComponentCopyrightPart libjpeg_turbo_parts[] = {
+	{ "IJG", libjpeg_ijg_files, libjpeg_ijg_copyright, 4, 2 },
+};
+
 } // namespace
 
 // Every library linked into the program (cmake/dependencies.cmake) has its entry here.
@@ -95,6 +124,10 @@ const ComponentCopyright COPYRIGHT_INFO[] = {
 	{ "MiniZip", minizip_parts, 1 },
 	{ "Clipper", clipper_parts, 1 },
 	{ "Unicode Character Database", unicode_parts, 1 },
+	// The image codecs of drivers/png, modules/webp and modules/jpg.
+	{ "libpng", libpng_parts, 1 },
+	{ "libwebp", libwebp_parts, 1 },
+	{ "libjpeg-turbo", libjpeg_turbo_parts, 1 },
 };
 const int32_t COPYRIGHT_INFO_COUNT = int32_t(sizeof(COPYRIGHT_INFO) / sizeof(COPYRIGHT_INFO[0]));
 
@@ -118,6 +151,9 @@ const char *const LICENSE_NAMES[] = {
 	"Unicode",
 	"Unlicense",
 	"Zlib",
+	// The licences of the image codec libraries.
+	"IJG",
+	"Libpng",
 };
 static_assert(sizeof(LICENSE_NAMES) / sizeof(LICENSE_NAMES[0]) == LICENSE_COUNT, "one name per licence");
 
@@ -261,6 +297,14 @@ const char *const LICENSE_BODIES[] = {
 	"2. Altered source versions must be plainly marked as such, and must not be\n"
 	"   misrepresented as being the original software.\n"
 	"3. This notice may not be removed or altered from any source distribution.\n",
+	// IJG
+	"This software is based in part on the work of the Independent JPEG Group.\n"
+	"The full terms of the IJG licence are in the README.ijg file of libjpeg-turbo:\n"
+	"https://github.com/libjpeg-turbo/libjpeg-turbo/blob/main/README.ijg\n",
+	// Libpng
+	"PNG Reference Library License version 2.\n"
+	"The full terms are published at\n"
+	"http://www.libpng.org/pub/png/src/libpng-LICENSE.txt\n",
 };
 static_assert(sizeof(LICENSE_BODIES) / sizeof(LICENSE_BODIES[0]) == LICENSE_COUNT, "one text per licence");
 

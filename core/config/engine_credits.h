@@ -32,7 +32,7 @@ extern const int32_t COPYRIGHT_INFO_COUNT;
 // The licences the components name, identifiers and full texts in one order.
 extern const char *const LICENSE_NAMES[];
 extern const char *const LICENSE_BODIES[];
-constexpr int32_t LICENSE_COUNT = 15;
+constexpr int32_t LICENSE_COUNT = 17;
 
 // The engine's own licence.
 extern const char *const ENGINE_LICENSE_TEXT;

@@ -269,6 +269,9 @@ TEST(Engine, CreditAndLicenceInfoFollowTheTables) {
 		{ "MiniZip", "Zlib" },
 		{ "Clipper", "BSL-1.0" },
 		{ "Unicode Character Database", "Unicode" },
+		{ "libpng", "Libpng" },
+		{ "libwebp", "BSD-3-clause" },
+		{ "libjpeg-turbo", "IJG" },
 	};
 	ASSERT_EQ(components.size(), int32_t(std::size(linked)));
 	for (int32_t i = 0; i < components.size(); i++) {
@@ -330,8 +333,8 @@ TEST(Engine, PrintSwitchesAreTheProcessWideOnesAndTheHeaderCanBeSilenced) {
 
 TEST(EngineCredits, TablesHoldTogether) {
 	const char *const expected_licenses[] = { "Apache-2.0", "BSD-2-clause", "BSD-3-clause", "BSL-1.0", "CC0-1.0",
-		"CC-BY-4.0", "Expat", "glslang", "FTL", "HarfBuzz", "MPL-2.0", "OFL-1.1", "Unicode", "Unlicense", "Zlib" };
-	ASSERT_EQ(LICENSE_COUNT, 15);
+		"CC-BY-4.0", "Expat", "glslang", "FTL", "HarfBuzz", "MPL-2.0", "OFL-1.1", "Unicode", "Unlicense", "Zlib", "IJG", "Libpng" };
+	ASSERT_EQ(LICENSE_COUNT, 17);
 	for (int i = 0; i < LICENSE_COUNT; i++) {
 		EXPECT_STREQ(LICENSE_NAMES[i], expected_licenses[i]);
 		EXPECT_GT(strlen(LICENSE_BODIES[i]), 0u) << LICENSE_NAMES[i];
