@@ -1,0 +1,24 @@
+// Child processes are not built yet: every operation answers that it is unavailable.
+// os_windows_process.cpp replaces this file.
+
+#include "platform/windows/os_windows.h"
+
+Error OS_Windows::execute(const String &, const List<String> &, String *, int32_t *, bool, Mutex *, bool) {
+	return ERR_UNAVAILABLE;
+}
+
+Error OS_Windows::create_process(const String &, const List<String> &, ProcessID *, bool) {
+	return ERR_UNAVAILABLE;
+}
+
+Error OS_Windows::kill(const ProcessID &) {
+	return ERR_UNAVAILABLE;
+}
+
+bool OS_Windows::is_process_running(const ProcessID &) const {
+	return false;
+}
+
+int32_t OS_Windows::get_process_exit_code(const ProcessID &) const {
+	return -1;
+}
