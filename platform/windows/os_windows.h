@@ -22,6 +22,9 @@
 #include "core/templates/hash_map.h"
 
 #include <windows.h>
+// The network-connection header that <windows.h> brings in defines a flag under a name of
+// the engine's object model, which files that include this header may still need.
+#undef CONNECT_DEFERRED
 
 class OS_Windows : public OS {
 	uint64_t target_ticks = 0; // When the next frame may start, in get_ticks_usec time.

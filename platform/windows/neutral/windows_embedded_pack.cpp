@@ -17,6 +17,14 @@ uint64_t embedded_pack_offset(const String &p_path) {
 	if (file.is_null()) {
 		return 0;
 	}
+	return embedded_pack_offset(file);
+}
+
+uint64_t embedded_pack_offset(const Ref<FileAccess> &p_file) {
+	const Ref<FileAccess> &file = p_file;
+	if (file.is_null()) {
+		return 0;
+	}
 	const uint64_t length = file->get_length();
 	file->seek(0x3C);
 	const uint32_t signature_offset = file->get_32();

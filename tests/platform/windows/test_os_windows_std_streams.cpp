@@ -1,0 +1,109 @@
+#include "tests/platform/windows/os_windows_fixture.h"
+
+#include "core/io/dir_access.h"
+#include "platform/windows/windows_terminal_logger.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+void log_text(Logger &p_logger, bool p_err, const char *p_format, ...) {
+	va_list list;
+	va_start(list, p_format);
+	p_logger.log_format(p_format, list, p_err);
+	va_end(list);
+}
+
+void write_all(HANDLE p_handle, const std::string &p_bytes) {
+	DWORD written = 0;
+	WriteFile(p_handle, p_bytes.data(), DWORD(p_bytes.size()), &written, nullptr);
+}
+
+} // namespace
+
+TEST_F(OSWindowsTest, TellsTheKindOfEachStandardHandle) {
+	Ref<DirAccess> folder = DirAccess::create_temp("vexon_std_handles");
+	const std::wstring path = reinterpret_cast<const wchar_t *>(folder->get_current_dir().path_join("out.txt").utf16().get_data());
+	const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+	ASSERT_NE(file, INVALID_HANDLE_VALUE);
+	TestPipe pipe;
+	{
+		ScopedStdHandle out(STD_OUTPUT_HANDLE, file);
+		ScopedStdHandle err(STD_ERROR_HANDLE, pipe.write);
+		ScopedStdHandle in(STD_INPUT_HANDLE, pipe.read);
+		EXPECT_EQ(os.get_stdout_type(), OS::STD_HANDLE_FILE);
+		EXPECT_EQ(os.get_stderr_type(), OS::STD_HANDLE_PIPE);
+		EXPECT_EQ(os.get_stdin_type(), OS::STD_HANDLE_PIPE);
+	}
+	{
+		// A GUI start without any console or redirection.
+		ScopedStdHandle out(STD_OUTPUT_HANDLE, nullptr);
+		ScopedStdHandle err(STD_ERROR_HANDLE, INVALID_HANDLE_VALUE);
+		ScopedStdHandle in(STD_INPUT_HANDLE, nullptr);
+		EXPECT_EQ(os.get_stdout_type(), OS::STD_HANDLE_INVALID);
+		EXPECT_EQ(os.get_stderr_type(), OS::STD_HANDLE_INVALID);
+		EXPECT_EQ(os.get_stdin_type(), OS::STD_HANDLE_INVALID);
+		EXPECT_EQ(os.read_string_from_stdin(1024), "");
+	}
+	CloseHandle(file);
+}
+
+TEST_F(OSWindowsTest, ReadsStandardInputOnceAsTextOrBytes) {
+	TestPipe pipe;
+	ScopedStdHandle in(STD_INPUT_HANDLE, pipe.read);
+	write_all(pipe.write, "abc\r\n\r\n");
+	EXPECT_EQ(os.read_string_from_stdin(1024), "abc");
+
+	write_all(pipe.write, "12345");
+	const PackedByteArray bytes = os.read_buffer_from_stdin(1024);
+	ASSERT_EQ(bytes.size(), 5);
+	EXPECT_EQ(memcmp(bytes.ptr(), "12345", 5), 0);
+
+	// A read never takes more than asked for; the rest waits for the next one.
+	write_all(pipe.write, "abcdef");
+	EXPECT_EQ(os.read_buffer_from_stdin(4).size(), 4);
+	EXPECT_EQ(os.read_string_from_stdin(16), "ef");
+
+	pipe.close_write();
+	EXPECT_EQ(os.read_string_from_stdin(16), ""); // End of input.
+	EXPECT_EQ(os.read_buffer_from_stdin(16).size(), 0);
+	EXPECT_EQ(os.read_buffer_from_stdin(0).size(), 0);
+}
+
+TEST_F(OSWindowsTest, LoggerWritesUtf8WithConsoleLineEndings) {
+	TestPipe out;
+	TestPipe err;
+	{
+		ScopedStdHandle out_handle(STD_OUTPUT_HANDLE, out.write);
+		ScopedStdHandle err_handle(STD_ERROR_HANDLE, err.write);
+		WindowsTerminalLogger logger;
+		log_text(logger, false, "one\r\ntwo\n%s", "\xC3\xA9t\xC3\xA9");
+		log_text(logger, true, "bad %d\n", 7);
+		// Longer than the stack buffer: formatted again on the heap, whole.
+		for (size_t length : { size_t(1023), size_t(1024), size_t(5000) }) {
+			log_text(logger, false, "%s|", std::string(length - 1, 'x').c_str());
+		}
+		print_output_enabled = false;
+		log_text(logger, false, "hidden\n");
+		print_output_enabled = true;
+	}
+	const std::string expected = "one\r\ntwo\r\n\xC3\xA9t\xC3\xA9" + std::string(1022, 'x') + "|" + std::string(1023, 'x') + "|" + std::string(4999, 'x') + "|";
+	EXPECT_EQ(out.drain(), expected);
+	EXPECT_EQ(err.drain(), "bad 7\r\n");
+}
+
+TEST_F(OSWindowsTest, LoggerWritesPlainReportsWhenOutputIsNotAConsole) {
+	TestPipe out;
+	TestPipe err;
+	{
+		ScopedStdHandle out_handle(STD_OUTPUT_HANDLE, out.write);
+		ScopedStdHandle err_handle(STD_ERROR_HANDLE, err.write);
+		WindowsTerminalLogger logger;
+		logger.log_error("load", "core/io/thing.cpp", 12, "p_path.is_empty()", "No path given.", false, REPORT_WARNING);
+		logger.log_error("load", "core/io/thing.cpp", 13, "p_path.is_empty()", "", false, REPORT_ERROR);
+	}
+	EXPECT_EQ(out.drain(), "");
+	EXPECT_EQ(err.drain(), "WARNING: No path given.\r\n   at: load (core/io/thing.cpp:12)\r\n"
+						   "ERROR: p_path.is_empty()\r\n   at: load (core/io/thing.cpp:13)\r\n");
+}
