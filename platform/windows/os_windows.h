@@ -27,6 +27,22 @@
 #undef CONNECT_DEFERRED
 
 class OS_Windows : public OS {
+	// Child processes (os_windows_process.cpp).
+	// --- begin child processes ---
+
+public:
+	Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr, int32_t *r_exitcode = nullptr,
+			bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false) override;
+	Dictionary execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking = true) override;
+	Error create_process(const String &p_path, const List<String> &p_arguments, ProcessID *r_child_id = nullptr,
+			bool p_open_console = false) override;
+	Error kill(const ProcessID &p_pid) override;
+	int32_t get_process_id() const override;
+	bool is_process_running(const ProcessID &p_pid) const override;
+	int32_t get_process_exit_code(const ProcessID &p_pid) const override;
+	// --- end child processes ---
+
+private:
 	uint64_t target_ticks = 0; // When the next frame may start, in get_ticks_usec time.
 	int64_t ticks_start = 0;   // The performance counter at the tick clock's zero.
 	int64_t ticks_per_second = 0;
@@ -85,17 +101,6 @@ public:
 	Error get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&r_symbol_handle, bool p_optional = false) override;
 
 	String get_executable_path() const override;
-
-	// Child processes (os_windows_process.cpp).
-	Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr,
-			int32_t *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr,
-			bool p_open_console = false) override;
-	Error create_process(const String &p_path, const List<String> &p_arguments,
-			ProcessID *r_child_id = nullptr, bool p_open_console = false) override;
-	Error kill(const ProcessID &p_pid) override;
-	bool is_process_running(const ProcessID &p_pid) const override;
-	int32_t get_process_exit_code(const ProcessID &p_pid) const override;
-	// End of child processes.
 
 	// --- Environment, folders and shell (os_windows_environment.cpp) ---
 	Error shell_open(const String &p_uri) override;

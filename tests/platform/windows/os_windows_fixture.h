@@ -30,7 +30,7 @@ class ScopedStdHandle {
 
 public:
 	ScopedStdHandle(DWORD p_which, HANDLE p_handle) :
-			which(p_which), saved(GetStdHandle(p_which)) { SetStdHandle(which, p_handle); }
+		which(p_which), saved(GetStdHandle(p_which)) { SetStdHandle(which, p_handle); }
 	~ScopedStdHandle() { SetStdHandle(which, saved); }
 	ScopedStdHandle(const ScopedStdHandle &) = delete;
 	ScopedStdHandle &operator=(const ScopedStdHandle &) = delete;

@@ -16,7 +16,7 @@ class ScopedEnvironment {
 
 public:
 	ScopedEnvironment(const wchar_t *p_name, const wchar_t *p_value) :
-			name(p_name) {
+		name(p_name) {
 		wchar_t buffer[32767];
 		const DWORD length = GetEnvironmentVariableW(p_name, buffer, 32767);
 		had = length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;

@@ -107,3 +107,63 @@ TEST_F(OSWindowsTest, LoggerWritesPlainReportsWhenOutputIsNotAConsole) {
 	EXPECT_EQ(err.drain(), "WARNING: No path given.\r\n   at: load (core/io/thing.cpp:12)\r\n"
 						   "ERROR: p_path.is_empty()\r\n   at: load (core/io/thing.cpp:13)\r\n");
 }
+
+TEST_F(OSWindowsTest, LoggerColoursReportsOnAConsole) {
+	// A console of the test's own: the report's text goes to it through standard error, so
+	// that the colour of every cell can be read back.
+	HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+	const bool had_console = console != INVALID_HANDLE_VALUE;
+	if (!had_console) {
+		FreeConsole();
+		AllocConsole();
+		console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+	}
+	DWORD mode = 0;
+	if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) {
+		// Wine without a display makes a console whose handles answer no console call.
+		if (console != INVALID_HANDLE_VALUE) {
+			CloseHandle(console);
+		}
+		if (!had_console) {
+			FreeConsole();
+		}
+		GTEST_SKIP() << "No working console can be made here.";
+	}
+	{
+		ScopedStdHandle out(STD_OUTPUT_HANDLE, console);
+		ScopedStdHandle err(STD_ERROR_HANDLE, console);
+		ASSERT_EQ(os.get_stdout_type(), OS::STD_HANDLE_CONSOLE);
+		// A blue background, with the cursor at the start of a clean line.
+		SetConsoleTextAttribute(console, 0x17);
+		DWORD written = 0;
+		WriteConsoleA(console, "\r\n", 2, &written, nullptr);
+		CONSOLE_SCREEN_BUFFER_INFO info = {};
+		GetConsoleScreenBufferInfo(console, &info);
+		const COORD start = info.dwCursorPosition;
+
+		WindowsTerminalLogger logger;
+		logger.log_error("load", "thing.cpp", 12, "p_path.is_empty()", "No path", false, REPORT_WARNING);
+
+		GetConsoleScreenBufferInfo(console, &info);
+		EXPECT_EQ(info.wAttributes, 0x17); // Restored.
+		WORD attributes[32] = {};
+		char cells[32] = {};
+		DWORD read = 0;
+		ReadConsoleOutputAttribute(console, attributes, 32, start, &read);
+		ReadConsoleOutputCharacterA(console, cells, 32, start, &read);
+		EXPECT_EQ(std::string(cells, 16), "WARNING: No path");
+		EXPECT_EQ(attributes[0], 0x1E); // "WARNING:" in bright yellow on blue.
+		EXPECT_EQ(attributes[7], 0x1E);
+		EXPECT_EQ(attributes[9], 0x16); // The message in dark yellow on blue.
+		const COORD next_line = { 0, SHORT(start.Y + 1) };
+		ReadConsoleOutputAttribute(console, attributes, 32, next_line, &read);
+		ReadConsoleOutputCharacterA(console, cells, 32, next_line, &read);
+		EXPECT_EQ(std::string(cells, 23), "     at: (thing.cpp:12)");
+		EXPECT_EQ(attributes[0], 0x08); // The location in grey on black.
+		EXPECT_EQ(attributes[9], 0x08);
+	}
+	CloseHandle(console);
+	if (!had_console) {
+		FreeConsole();
+	}
+}

@@ -17,19 +17,19 @@ TEST(WindowsLocale, NamesTheUserInterfaceLanguage) {
 		const char *locale;
 	};
 	const Case cases[] = {
-		{ 0x07, 0x02, "de_CH" }, // German (Switzerland).
-		{ 0x07, 0x05, "de" }, // German (Liechtenstein): no row, the neutral one.
+		{ 0x07, 0x02, "de_CH" },	// German (Switzerland).
+		{ 0x07, 0x05, "de" },		// German (Liechtenstein): no row, the neutral one.
 		{ 0x14, 0x02, "no_NO_NY" }, // Norwegian Nynorsk.
-		{ 0x0D, 0x01, "iw_IL" }, // Hebrew.
-		{ 0x21, 0x01, "in_ID" }, // Indonesian.
-		{ 0x27, 0x01, "lt" }, // Lithuanian (Lithuania): only the neutral row exists.
+		{ 0x0D, 0x01, "iw_IL" },	// Hebrew.
+		{ 0x21, 0x01, "in_ID" },	// Indonesian.
+		{ 0x27, 0x01, "lt" },		// Lithuanian (Lithuania): only the neutral row exists.
 		{ 0x09, 0x01, "en_US" },
 		{ 0x09, 0x00, "en" },
 		{ 0x04, 0x01, "zh_TW" },
 		{ 0x01, 0x0E, "ar_AE" }, // The first language's rows.
 		{ 0x04, 0x04, "zh_SG" }, // The last row.
-		{ 0x1A, 0x03, "hr" }, // Serbian (Cyrillic) shares Croatian's id.
-		{ 0x3F, 0x01, "en" }, // Kazakh: no row at all.
+		{ 0x1A, 0x03, "hr" },	 // Serbian (Cyrillic) shares Croatian's id.
+		{ 0x3F, 0x01, "en" },	 // Kazakh: no row at all.
 		{ 0x00, 0x00, "en" },
 	};
 	for (const Case &c : cases) {

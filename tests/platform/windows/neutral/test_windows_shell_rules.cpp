@@ -33,9 +33,19 @@ TEST(WindowsShellRules, MapsLaunchResultsToErrors) {
 		Error error;
 	};
 	const Case cases[] = {
-		{ 33, OK }, { 42, OK }, { 0, ERR_OUT_OF_MEMORY }, { 8, ERR_OUT_OF_MEMORY }, { 2, ERR_FILE_NOT_FOUND },
-		{ 32, ERR_FILE_NOT_FOUND }, { 3, ERR_FILE_BAD_PATH }, { 5, ERR_UNAUTHORIZED }, { 11, ERR_FILE_CORRUPT },
-		{ 1, FAILED }, { 26, FAILED }, { 31, FAILED }, { -1, FAILED },
+		{ 33, OK },
+		{ 42, OK },
+		{ 0, ERR_OUT_OF_MEMORY },
+		{ 8, ERR_OUT_OF_MEMORY },
+		{ 2, ERR_FILE_NOT_FOUND },
+		{ 32, ERR_FILE_NOT_FOUND },
+		{ 3, ERR_FILE_BAD_PATH },
+		{ 5, ERR_UNAUTHORIZED },
+		{ 11, ERR_FILE_CORRUPT },
+		{ 1, FAILED },
+		{ 26, FAILED },
+		{ 31, FAILED },
+		{ -1, FAILED },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(os_windows_internal::shell_execute_error(c.result), c.error) << c.result;
