@@ -95,6 +95,8 @@ bool OS_Windows::get_user_prefers_integrated_gpu() const {
 }
 
 Error OS_Windows::get_entropy(uint8_t *r_buffer, int p_bytes) {
+	// A negative count would reach the system as a length of some four billion bytes.
+	ERR_FAIL_COND_V(p_bytes < 0, ERR_INVALID_PARAMETER);
 	const NTSTATUS status = BCryptGenRandom(nullptr, r_buffer, ULONG(p_bytes), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
 	ERR_FAIL_COND_V(status, FAILED);
 	return OK;

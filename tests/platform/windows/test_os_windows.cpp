@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/os/main_loop.h"
+#include "core/os/thread.h"
 #include "platform/windows/windows_utils.h"
 #include "tests/test_host/error_capture.h"
 
@@ -142,6 +143,34 @@ TEST_F(OSWindowsTest, RunsFramesUntilTheMainLoopAsksToQuit) {
 	EXPECT_EQ(frames_run, 3);
 	os.finalize(); // Deletes the main loop.
 	EXPECT_EQ(os.get_main_loop(), nullptr);
+}
+
+namespace {
+void name_this_thread(void *p_result) {
+	*static_cast<Error *>(p_result) = Thread::set_name("vexon named");
+}
+} // namespace
+
+TEST_F(OSWindowsTest, NamesThreadsThroughTheSystem) {
+	// Named on a thread of its own: the name stays with the thread.
+	Error result = FAILED;
+	Thread thread;
+	thread.start(name_this_thread, &result);
+	thread.wait_to_finish();
+	typedef HRESULT(WINAPI * GetThreadDescriptionFunction)(HANDLE, PWSTR *);
+	const GetThreadDescriptionFunction get_description = reinterpret_cast<GetThreadDescriptionFunction>(
+			reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+	if (get_description == nullptr) {
+		EXPECT_EQ(result, ERR_INVALID_PARAMETER); // The system cannot name threads.
+		return;
+	}
+	EXPECT_EQ(result, OK);
+	EXPECT_EQ(Thread::set_name("vexon main"), OK);
+	PWSTR name = nullptr;
+	ASSERT_TRUE(SUCCEEDED(get_description(GetCurrentThread(), &name)));
+	EXPECT_EQ(String::utf16(reinterpret_cast<const char16_t *>(name)), "vexon main");
+	LocalFree(name);
+	Thread::set_platform_functions(Thread::PlatformFunctions());
 }
 
 TEST_F(OSWindowsTest, KeepsTheCrashHandlerFlag) {

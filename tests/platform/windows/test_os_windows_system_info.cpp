@@ -2,6 +2,7 @@
 
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "tests/test_host/error_capture.h"
 
 #include <cstring>
 
@@ -36,6 +37,9 @@ TEST_F(OSWindowsTest, DrawsEntropyFromTheSystem) {
 	ASSERT_EQ(os.get_entropy(first, sizeof(first)), OK);
 	ASSERT_EQ(os.get_entropy(second, sizeof(second)), OK);
 	EXPECT_NE(memcmp(first, second, sizeof(first)), 0);
+	ErrorCapture capture;
+	EXPECT_EQ(os.get_entropy(first, -1), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(capture.count(), 1u);
 }
 
 TEST_F(OSWindowsTest, ExportsTheRootCertificatesAsPem) {
