@@ -11,7 +11,8 @@
 // 60 frames per second is a visible stutter.
 //
 // Not built yet, with the seams where they plug in: the audio and MIDI drivers, the display
-// server's registration and event loop, system fonts, sockets and the rendering probes.
+// server's registration and event loop, sockets and the rendering probes. DirectWrite is
+// made here for the system-font queries, which come with the fonts themselves.
 // Start-up (Main) does not exist yet either; run() takes its per-frame step through
 // set_frame_iteration.
 
@@ -24,6 +25,8 @@
 #include "platform/windows/neutral/windows_frame_pacing.h"
 #include "platform/windows/windows_terminal_logger.h"
 
+#include <dwrite.h>
+#include <dwrite_2.h>
 #include <objbase.h>
 #include <timeapi.h>
 
@@ -138,6 +141,7 @@ OS_Windows::OS_Windows(HINSTANCE p_hInstance) :
 }
 
 OS_Windows::~OS_Windows() {
+	_release_dwrite(); // When shut-down did not run.
 	CoUninitialize();
 }
 
@@ -165,6 +169,47 @@ void OS_Windows::initialize() {
 	timeBeginPeriod(timer_period_msec);
 
 	main_loop = nullptr;
+	_create_dwrite();
+}
+
+void OS_Windows::_create_dwrite() {
+	if (SUCCEEDED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory), reinterpret_cast<IUnknown **>(&dwrite_factory))) &&
+			SUCCEEDED(dwrite_factory->GetSystemFontCollection(&font_collection, FALSE))) {
+		dwrite_enabled = true;
+		if (SUCCEEDED(dwrite_factory->QueryInterface(__uuidof(IDWriteFactory2), reinterpret_cast<void **>(&dwrite_factory2))) &&
+				SUCCEEDED(dwrite_factory2->GetSystemFontFallback(&system_font_fallback))) {
+			dwrite2_enabled = true;
+		}
+	}
+	if (!is_stdout_verbose()) {
+		return;
+	}
+	if (!dwrite_enabled) {
+		print("Unable to load IDWriteFactory, system font support is disabled.\n");
+	} else if (!dwrite2_enabled) {
+		print("Unable to load IDWriteFactory2, automatic system font fallback is disabled.\n");
+	}
+}
+
+void OS_Windows::_release_dwrite() {
+	if (dwrite_factory2 != nullptr) {
+		dwrite_factory2->Release();
+		dwrite_factory2 = nullptr;
+	}
+	if (font_collection != nullptr) {
+		font_collection->Release();
+		font_collection = nullptr;
+	}
+	if (system_font_fallback != nullptr) {
+		system_font_fallback->Release();
+		system_font_fallback = nullptr;
+	}
+	if (dwrite_factory != nullptr) {
+		dwrite_factory->Release();
+		dwrite_factory = nullptr;
+	}
+	dwrite_enabled = false;
+	dwrite2_enabled = false;
 }
 
 void OS_Windows::set_main_loop(MainLoop *p_main_loop) {
@@ -198,7 +243,8 @@ void OS_Windows::run() {
 }
 
 void OS_Windows::finalize() {
-	// System fonts are released and the MIDI driver closed here once they exist.
+	_release_dwrite();
+	// The MIDI driver is closed here once it exists.
 	delete_main_loop();
 }
 

@@ -26,6 +26,11 @@
 // the engine's object model, which files that include this header may still need.
 #undef CONNECT_DEFERRED
 
+struct IDWriteFactory;
+struct IDWriteFactory2;
+struct IDWriteFontCollection;
+struct IDWriteFontFallback;
+
 class OS_Windows : public OS {
 	// Child processes (os_windows_process.cpp).
 	// --- begin child processes ---
@@ -52,12 +57,20 @@ private:
 	HINSTANCE hInstance = nullptr;
 	MainLoop *main_loop = nullptr; // Owned.
 	bool crash_handler_disabled = false;
-	// Set by the display server once system fonts can be enumerated.
+	// DirectWrite, for the system fonts: made by initialize, released by finalize. The
+	// fallback needs the newer factory, which older systems lack.
+	IDWriteFactory *dwrite_factory = nullptr;
+	IDWriteFactory2 *dwrite_factory2 = nullptr;
+	IDWriteFontCollection *font_collection = nullptr;
+	IDWriteFontFallback *system_font_fallback = nullptr;
 	bool dwrite_enabled = false;
+	bool dwrite2_enabled = false;
 	// Handle of a library loaded from a temporary copy, to the copy's path.
 	HashMap<void *, String> temp_libraries;
 
 	void _read_performance_counter_origin();
+	void _create_dwrite();
+	void _release_dwrite();
 	void remove_temp_library(void *p_library_handle);
 
 public:

@@ -76,7 +76,9 @@ TEST(OSWindowsEntry, ExitsWithTheCodesOfStartUp) {
 
 TEST_F(OSWindowsTest, AnswersItsPlatformFeatures) {
 	EXPECT_TRUE(os.has_platform_feature("pc"));
-	// No system fonts until the display server can enumerate them.
+	// DirectWrite is part of every supported system, and goes at shut-down.
+	EXPECT_TRUE(os.has_platform_feature("system_fonts"));
+	os.finalize();
 	EXPECT_FALSE(os.has_platform_feature("system_fonts"));
 	EXPECT_FALSE(os.has_platform_feature("windows"));
 	EXPECT_FALSE(os.has_platform_feature(""));
