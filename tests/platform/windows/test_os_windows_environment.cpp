@@ -139,7 +139,7 @@ TEST_F(OSWindowsTest, MovesFilesToTheRecycleBin) {
 	}
 
 	ErrorCapture capture;
-	EXPECT_EQ(os.move_to_trash(folder->get_current_dir().path_join("never_there.txt").replace("/", "\\")), FAILED);
+	EXPECT_EQ(os.move_to_trash(""), FAILED);
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_TRUE(String::utf8(capture.last().error.c_str()).begins_with("SHFileOperation error: "));
 }
