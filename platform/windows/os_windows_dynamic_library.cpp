@@ -59,7 +59,9 @@ Error OS_Windows::open_dynamic_library(const String &p_path, void *&p_library_ha
 			reinterpret_cast<void *>(GetProcAddress(kernel32, "RemoveDllDirectory")));
 	const bool has_dll_directory_api = add_dll_directory != nullptr && remove_dll_directory != nullptr;
 
-	const String dll_path = os_windows_internal::native_long_path(load_path);
+	// Windows knows nothing of "res://" or "user://": the library's own path is made global
+	// like its folder.
+	const String dll_path = os_windows_internal::native_long_path(globalized(load_path));
 	const String dll_dir = os_windows_internal::native_long_path(globalized(load_path.get_base_dir()));
 	const Char16String dll_path_utf16 = dll_path.utf16();
 

@@ -75,6 +75,33 @@ TEST_F(OSWindowsLibraryTest, FallsBackToTheExecutablesFolder) {
 	EXPECT_EQ(capture.last().error, "Condition \"!FileAccess::exists(path)\" is true. Returning: ERR_FILE_NOT_FOUND");
 }
 
+namespace {
+String library_test_resource_folder;
+String library_test_resource_path() {
+	return library_test_resource_folder;
+}
+String library_test_globalize(const String &p_path) {
+	return p_path.replace("res://", library_test_resource_folder + "/");
+}
+} // namespace
+
+TEST_F(OSWindowsLibraryTest, LoadsLibrariesFromTheProjectFolder) {
+	const OS::ProjectSettingsAccess saved = OS::get_project_settings_access();
+	OS::ProjectSettingsAccess settings;
+	library_test_resource_folder = folder->get_current_dir();
+	settings.get_resource_path = library_test_resource_path;
+	settings.globalize_path = library_test_globalize;
+	OS::set_project_settings_access(settings);
+	void *handle = nullptr;
+	const Error error = os.open_dynamic_library("res://vexon_test_library.dll", handle);
+	OS::set_project_settings_access(saved);
+	ASSERT_EQ(error, OK);
+	void *answer = nullptr;
+	ASSERT_EQ(os.get_dynamic_library_symbol_handle(handle, "vexon_test_library_answer", answer), OK);
+	EXPECT_EQ(reinterpret_cast<AnswerFunction>(answer)(), 42);
+	EXPECT_EQ(os.close_dynamic_library(handle), OK);
+}
+
 TEST_F(OSWindowsLibraryTest, LoadsFromAHiddenTemporaryCopy) {
 	// A copy left behind by a crash is replaced.
 	FileAccess::open(temp_copy(), FileAccess::WRITE)->store_string("stale");
