@@ -91,6 +91,11 @@ public:
 	void finalize_core() override;
 
 	bool has_platform_feature(const String &p_feature) const override;
+	// The display adapter's name, as the rendering server reports it; set by the rendering
+	// server when it starts. Without it no driver can be looked up.
+	typedef String (*VideoAdapterNameQuery)();
+	static void set_video_adapter_name_query(VideoAdapterNameQuery p_query);
+	// The adapter's driver name and version, looked up once per run.
 	Vector<String> get_video_adapter_driver_info() const override;
 	bool get_user_prefers_integrated_gpu() const override;
 

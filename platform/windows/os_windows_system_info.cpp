@@ -50,11 +50,6 @@ bool read_registry_text(HKEY p_key, const wchar_t *p_name, String &r_text) {
 
 } // namespace
 
-Vector<String> OS_Windows::get_video_adapter_driver_info() const {
-	// The adapter's name comes from the rendering server, which does not exist yet.
-	return Vector<String>();
-}
-
 bool OS_Windows::get_user_prefers_integrated_gpu() const {
 	const DWORD capacity = 32768;
 	Vector<wchar_t> key_name;

@@ -63,4 +63,9 @@ bool gpu_preference_is_integrated(const String &p_preference) {
 	return false;
 }
 
+String video_driver_query(const String &p_adapter) {
+	const String literal = p_adapter.replace("\\", "\\\\").replace("\"", "\\\"");
+	return "SELECT * FROM Win32_PnPSignedDriver WHERE DeviceName = \"" + literal + "\"";
+}
+
 } // namespace os_windows_internal

@@ -21,5 +21,9 @@ String windows_model_name(const String &p_system_product, const String &p_base_b
 // Whether a stored graphics preference ("GpuPreference=1;") asks for the power-saving
 // processor.
 bool gpu_preference_is_integrated(const String &p_preference);
+// The query for the signed driver of the display adapter named p_adapter, with the name
+// as a quoted string literal: "\" and "\"" escaped, so that no adapter name can change
+// what the query asks.
+String video_driver_query(const String &p_adapter);
 
 } // namespace os_windows_internal

@@ -79,8 +79,33 @@ TEST_F(OSWindowsTest, NamesTheSystemAndTheMachine) {
 	const String id = os.get_unique_id();
 	EXPECT_EQ(id.length(), 38) << id.utf8().get_data();
 	EXPECT_TRUE(id.begins_with("{") && id.ends_with("}"));
-	// No rendering server yet: nothing to ask the driver query about.
+}
+
+namespace {
+String unknown_adapter_name() {
+	return "Vexon Test Adapter \"9\" \\";
+}
+String other_adapter_name() {
+	return "Other Adapter";
+}
+} // namespace
+
+TEST_F(OSWindowsTest, LooksTheVideoDriverUpOncePerRun) {
+	// Without a rendering server to name the adapter there is nothing to look up.
 	EXPECT_TRUE(os.get_video_adapter_driver_info().is_empty());
+
+	OS_Windows::set_video_adapter_name_query(unknown_adapter_name);
+	const Vector<String> info = os.get_video_adapter_driver_info();
+	OS_Windows::set_video_adapter_name_query(other_adapter_name);
+	const Vector<String> again = os.get_video_adapter_driver_info();
+	OS_Windows::set_video_adapter_name_query(nullptr);
+
+	// No device has that name (and the quotes in it do not break the query): two empty texts.
+	ASSERT_EQ(info.size(), 2);
+	EXPECT_EQ(info[0], "");
+	EXPECT_EQ(info[1], "");
+	// The second call answers from the first, whatever the adapter is called now.
+	EXPECT_EQ(again, info);
 }
 
 TEST_F(OSWindowsTest, ReadsTheUsersGpuPreference) {

@@ -42,3 +42,12 @@ TEST(WindowsSystemNames, ReadsTheIntegratedGpuPreference) {
 	EXPECT_FALSE(os_windows_internal::gpu_preference_is_integrated("GpuPreference=10;"));
 	EXPECT_FALSE(os_windows_internal::gpu_preference_is_integrated(""));
 }
+
+TEST(WindowsSystemNames, QuotesTheAdapterNameInTheDriverQuery) {
+	EXPECT_EQ(os_windows_internal::video_driver_query("Radeon RX 7600"),
+			"SELECT * FROM Win32_PnPSignedDriver WHERE DeviceName = \"Radeon RX 7600\"");
+	// A quote cannot end the literal early, nor a backslash escape the closing quote.
+	EXPECT_EQ(os_windows_internal::video_driver_query("a\" OR DeviceName LIKE \"%"),
+			"SELECT * FROM Win32_PnPSignedDriver WHERE DeviceName = \"a\\\" OR DeviceName LIKE \\\"%\"");
+	EXPECT_EQ(os_windows_internal::video_driver_query("gpu\\"), "SELECT * FROM Win32_PnPSignedDriver WHERE DeviceName = \"gpu\\\\\"");
+}
