@@ -19,7 +19,7 @@ namespace {
 typedef DLL_DIRECTORY_COOKIE(WINAPI *AddDllDirectoryFunction)(PCWSTR);
 typedef BOOL(WINAPI *RemoveDllDirectoryFunction)(DLL_DIRECTORY_COOKIE);
 
-String globalized(const String &p_path) {
+String library_globalized(const String &p_path) {
 	const OS::ProjectSettingsAccess &access = OS::get_project_settings_access();
 	return access.globalize_path != nullptr ? access.globalize_path(p_path) : p_path;
 }
@@ -61,8 +61,8 @@ Error OS_Windows::open_dynamic_library(const String &p_path, void *&p_library_ha
 
 	// Windows knows nothing of "res://" or "user://": the library's own path is made global
 	// like its folder.
-	const String dll_path = os_windows_internal::native_long_path(globalized(load_path));
-	const String dll_dir = os_windows_internal::native_long_path(globalized(load_path.get_base_dir()));
+	const String dll_path = os_windows_internal::native_long_path(library_globalized(load_path));
+	const String dll_dir = os_windows_internal::native_long_path(library_globalized(load_path.get_base_dir()));
 	const Char16String dll_path_utf16 = dll_path.utf16();
 
 	DLL_DIRECTORY_COOKIE cookie = nullptr;

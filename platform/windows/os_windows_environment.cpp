@@ -28,11 +28,11 @@ namespace {
 String cached_cache_dir;
 String cached_temp_dir;
 
-const wchar_t *wide(const Char16String &p_text) {
+const wchar_t *environment_wide(const Char16String &p_text) {
 	return reinterpret_cast<const wchar_t *>(p_text.get_data());
 }
 
-String from_wide(const wchar_t *p_text, int64_t p_length = -1) {
+String environment_from_wide(const wchar_t *p_text, int64_t p_length = -1) {
 	return String::utf16(reinterpret_cast<const char16_t *>(p_text), p_length);
 }
 
@@ -40,7 +40,7 @@ void write_environment_variable(const char16_t *p_name, const char16_t *p_value)
 	SetEnvironmentVariableW(reinterpret_cast<LPCWSTR>(p_name), reinterpret_cast<LPCWSTR>(p_value));
 }
 
-String current_directory() {
+String environment_current_directory() {
 	const DWORD size = GetCurrentDirectoryW(0, nullptr);
 	if (size == 0) {
 		return String();
@@ -51,7 +51,7 @@ String current_directory() {
 	if (length == 0 || length >= DWORD(buffer.size())) {
 		return String();
 	}
-	return from_wide(buffer.ptr(), length);
+	return environment_from_wide(buffer.ptr(), length);
 }
 
 } // namespace
@@ -59,7 +59,7 @@ String current_directory() {
 namespace os_windows_internal {
 
 String native_long_path(const String &p_path) {
-	return native_long_path_from(p_path, p_path.is_relative_path() ? current_directory() : String());
+	return native_long_path_from(p_path, p_path.is_relative_path() ? environment_current_directory() : String());
 }
 
 String system_error_text(uint32_t p_code) {
@@ -68,7 +68,7 @@ String system_error_text(uint32_t p_code) {
 			nullptr, p_code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&message), 0, nullptr);
 	String text = "Error " + uitos(p_code) + ": ";
 	if (message != nullptr) {
-		text += from_wide(message, length);
+		text += environment_from_wide(message, length);
 		LocalFree(message);
 	}
 	return text.replace("\r", "").replace("\n", "");
@@ -79,22 +79,22 @@ String system_error_text(uint32_t p_code) {
 String OS_Windows::get_executable_path() const {
 	wchar_t path[4096];
 	const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
-	return from_wide(path, MIN(length, DWORD(4096))).replace("\\", "/");
+	return environment_from_wide(path, MIN(length, DWORD(4096))).replace("\\", "/");
 }
 
 bool OS_Windows::has_environment(const String &p_var) const {
-	return GetEnvironmentVariableW(wide(p_var.utf16()), nullptr, 0) != 0;
+	return GetEnvironmentVariableW(environment_wide(p_var.utf16()), nullptr, 0) != 0;
 }
 
 String OS_Windows::get_environment(const String &p_var) const {
 	const DWORD capacity = 32767;
 	Vector<wchar_t> buffer;
 	buffer.resize(capacity);
-	const DWORD length = GetEnvironmentVariableW(wide(p_var.utf16()), buffer.ptrw(), capacity);
+	const DWORD length = GetEnvironmentVariableW(environment_wide(p_var.utf16()), buffer.ptrw(), capacity);
 	if (length < 1 || length >= capacity) {
 		return String();
 	}
-	return from_wide(buffer.ptr(), length);
+	return environment_from_wide(buffer.ptr(), length);
 }
 
 void OS_Windows::set_environment(const String &p_var, const String &p_value) {
@@ -142,11 +142,11 @@ String OS_Windows::get_temp_dir() const {
 		wchar_t buffer[capacity];
 		DWORD length = GetTempPathW(capacity, buffer);
 		if (length > 0 && length < capacity) {
-			cached_temp_dir = from_wide(buffer, length);
+			cached_temp_dir = environment_from_wide(buffer, length);
 			// The temporary folder is often reported in its short (8.3) form.
 			length = GetLongPathNameW(buffer, buffer, capacity);
 			if (length > 0 && length < capacity) {
-				cached_temp_dir = from_wide(buffer, length);
+				cached_temp_dir = environment_from_wide(buffer, length);
 			}
 		}
 		if (cached_temp_dir.is_empty()) {
@@ -193,13 +193,13 @@ String OS_Windows::get_system_dir(SystemDir p_dir, bool p_shared_storage) const 
 		CoTaskMemFree(path);
 	}
 	ERR_FAIL_COND_V(res != ((HRESULT)0L), String());
-	const String folder = from_wide(path).replace("\\", "/");
+	const String folder = environment_from_wide(path).replace("\\", "/");
 	CoTaskMemFree(path);
 	return folder;
 }
 
 Error OS_Windows::shell_open(const String &p_uri) {
-	const INT_PTR result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, wide(p_uri.utf16()), nullptr, nullptr, SW_SHOWNORMAL));
+	const INT_PTR result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, environment_wide(p_uri.utf16()), nullptr, nullptr, SW_SHOWNORMAL));
 	return os_windows_internal::shell_execute_error(result);
 }
 
@@ -215,7 +215,7 @@ Error OS_Windows::shell_show_in_file_manager(String p_path, bool p_open_folder) 
 	// Made absolute before it is quoted: a quoted path would read as a relative one.
 	p_path = os_windows_internal::native_long_path(p_path).quote();
 	const String parameters = open_folder ? p_path : "/select," + p_path;
-	const INT_PTR result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, L"explorer.exe", wide(parameters.utf16()), nullptr, SW_SHOWNORMAL));
+	const INT_PTR result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, L"explorer.exe", environment_wide(parameters.utf16()), nullptr, SW_SHOWNORMAL));
 	return os_windows_internal::shell_execute_error(result);
 }
 

@@ -26,7 +26,7 @@ protected:
 	String temp_copy() const { return folder->get_current_dir().path_join("~vexon_test_library.dll"); }
 };
 
-bool is_hidden(const String &p_path) {
+bool library_is_hidden(const String &p_path) {
 	const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(p_path.utf16().get_data()));
 	return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
 }
@@ -122,7 +122,7 @@ TEST_F(OSWindowsLibraryTest, LoadsFromAHiddenTemporaryCopy) {
 	const String probe = folder->get_current_dir().path_join("probe.txt");
 	FileAccess::open(probe, FileAccess::WRITE)->store_string("x");
 	if (FileAccess::set_hidden_attribute(probe, true) != ERR_UNAVAILABLE) {
-		EXPECT_TRUE(is_hidden(temp_copy()));
+		EXPECT_TRUE(library_is_hidden(temp_copy()));
 	}
 	// The original stays free: it can be replaced while the copy is loaded.
 	EXPECT_EQ(DirAccess::remove_absolute(library), OK);

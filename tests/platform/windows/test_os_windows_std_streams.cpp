@@ -8,14 +8,14 @@
 
 namespace {
 
-void log_text(Logger &p_logger, bool p_err, const char *p_format, ...) {
+void stream_log_text(Logger &p_logger, bool p_err, const char *p_format, ...) {
 	va_list list;
 	va_start(list, p_format);
 	p_logger.log_format(p_format, list, p_err);
 	va_end(list);
 }
 
-void write_all(HANDLE p_handle, const std::string &p_bytes) {
+void stream_write_all(HANDLE p_handle, const std::string &p_bytes) {
 	DWORD written = 0;
 	WriteFile(p_handle, p_bytes.data(), DWORD(p_bytes.size()), &written, nullptr);
 }
@@ -52,16 +52,16 @@ TEST_F(OSWindowsTest, TellsTheKindOfEachStandardHandle) {
 TEST_F(OSWindowsTest, ReadsStandardInputOnceAsTextOrBytes) {
 	TestPipe pipe;
 	ScopedStdHandle in(STD_INPUT_HANDLE, pipe.read);
-	write_all(pipe.write, "abc\r\n\r\n");
+	stream_write_all(pipe.write, "abc\r\n\r\n");
 	EXPECT_EQ(os.read_string_from_stdin(1024), "abc");
 
-	write_all(pipe.write, "12345");
+	stream_write_all(pipe.write, "12345");
 	const PackedByteArray bytes = os.read_buffer_from_stdin(1024);
 	ASSERT_EQ(bytes.size(), 5);
 	EXPECT_EQ(memcmp(bytes.ptr(), "12345", 5), 0);
 
 	// A read never takes more than asked for; the rest waits for the next one.
-	write_all(pipe.write, "abcdef");
+	stream_write_all(pipe.write, "abcdef");
 	EXPECT_EQ(os.read_buffer_from_stdin(4).size(), 4);
 	EXPECT_EQ(os.read_string_from_stdin(16), "ef");
 
@@ -78,14 +78,14 @@ TEST_F(OSWindowsTest, LoggerWritesUtf8WithConsoleLineEndings) {
 		ScopedStdHandle out_handle(STD_OUTPUT_HANDLE, out.write);
 		ScopedStdHandle err_handle(STD_ERROR_HANDLE, err.write);
 		WindowsTerminalLogger logger;
-		log_text(logger, false, "one\r\ntwo\n%s", "\xC3\xA9t\xC3\xA9");
-		log_text(logger, true, "bad %d\n", 7);
+		stream_log_text(logger, false, "one\r\ntwo\n%s", "\xC3\xA9t\xC3\xA9");
+		stream_log_text(logger, true, "bad %d\n", 7);
 		// Longer than the stack buffer: formatted again on the heap, whole.
 		for (size_t length : { size_t(1023), size_t(1024), size_t(5000) }) {
-			log_text(logger, false, "%s|", std::string(length - 1, 'x').c_str());
+			stream_log_text(logger, false, "%s|", std::string(length - 1, 'x').c_str());
 		}
 		print_output_enabled = false;
-		log_text(logger, false, "hidden\n");
+		stream_log_text(logger, false, "hidden\n");
 		print_output_enabled = true;
 	}
 	const std::string expected = "one\r\ntwo\r\n\xC3\xA9t\xC3\xA9" + std::string(1022, 'x') + "|" + std::string(1023, 'x') + "|" + std::string(4999, 'x') + "|";

@@ -6,7 +6,7 @@
 
 namespace {
 
-int64_t minutes_of_day(const OS::DateTime &p_time) {
+int64_t time_minutes_of_day(const OS::DateTime &p_time) {
 	return int64_t(p_time.hour) * 60 + p_time.minute;
 }
 
@@ -28,7 +28,7 @@ TEST_F(OSWindowsTest, ReadsTheCalendarInUtcAndLocalTime) {
 	EXPECT_TRUE(utc.month >= 1 && utc.month <= 12);
 	EXPECT_TRUE(utc.weekday <= 6);
 	const OS::TimeZoneInfo zone = os.get_time_zone_info();
-	EXPECT_EQ(((minutes_of_day(local) - minutes_of_day(utc) - zone.bias) % 1440 + 1440) % 1440, 0)
+	EXPECT_EQ(((time_minutes_of_day(local) - time_minutes_of_day(utc) - zone.bias) % 1440 + 1440) % 1440, 0)
 			<< "bias " << zone.bias;
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-uint32_t language_id(uint32_t p_primary, uint32_t p_sublanguage) {
+uint32_t locale_language_id(uint32_t p_primary, uint32_t p_sublanguage) {
 	return (p_sublanguage << 10) | p_primary;
 }
 
@@ -33,7 +33,7 @@ TEST(WindowsLocale, NamesTheUserInterfaceLanguage) {
 		{ 0x00, 0x00, "en" },
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(os_windows_internal::locale_from_language_id(language_id(c.primary, c.sublanguage)), String(c.locale))
+		EXPECT_EQ(os_windows_internal::locale_from_language_id(locale_language_id(c.primary, c.sublanguage)), String(c.locale))
 				<< std::hex << c.primary << "/" << c.sublanguage;
 	}
 	EXPECT_EQ(os_windows_internal::locale_table_size(), 141);
