@@ -74,6 +74,23 @@ TEST(OSWindowsEntry, ExitsWithTheCodesOfStartUp) {
 	EXPECT_EQ(run_vexon(L"--help", output), 0u);
 }
 
+TEST(OSWindowsEntry, ExportsTheGraphicsDriverHints) {
+	wchar_t module[MAX_PATH];
+	GetModuleFileNameW(nullptr, module, MAX_PATH);
+	std::wstring exe = module;
+	exe = exe.substr(0, exe.find_last_of(L"\\/")) + L"\\..\\platform\\windows\\vexon.exe";
+	// Mapped, not run: only its export table is read.
+	const HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+	ASSERT_NE(image, nullptr);
+	for (const char *name : { "NvOptimusEnablement", "AmdPowerXpressRequestHighPerformance" }) {
+		const void *word = reinterpret_cast<const void *>(GetProcAddress(image, name));
+		ASSERT_NE(word, nullptr) << name;
+		EXPECT_EQ(*static_cast<const uint32_t *>(word), 1u) << name;
+	}
+	EXPECT_NE(reinterpret_cast<const void *>(GetProcAddress(image, "NoHotPatch")), nullptr);
+	FreeLibrary(image);
+}
+
 TEST_F(OSWindowsTest, AnswersItsPlatformFeatures) {
 	EXPECT_TRUE(os.has_platform_feature("pc"));
 	// DirectWrite is part of every supported system, and goes at shut-down.
