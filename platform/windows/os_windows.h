@@ -3,14 +3,15 @@
 // process. The program's main function constructs it before anything else of the engine
 // and destroys it last; construction already gives the engine its console (attached to the
 // parent's, in UTF-8 and with escape sequences on), COM on the main thread and the
-// terminal logger, and initialize() adds the clocks, the timer period and the thread-naming
-// hook.
+// terminal logger, and initialize() adds the clocks, the timer period, the thread-naming
+// hook and DirectWrite.
 //
 // The services are spread over files by topic, each with its own design note:
 // os_windows.cpp (lifecycle, sleeping, frame pacing, small queries), os_windows_std_streams
 // (standard handles), os_windows_environment (environment, folders, shell),
-// os_windows_dynamic_library, os_windows_system_info (machine, version, certificates) and
-// os_windows_time (clocks and locale). The rules among them that need no Windows call live
+// os_windows_dynamic_library, os_windows_system_info (machine, version, certificates),
+// os_windows_video_driver and os_windows_time (clocks and locale); child processes are
+// os_windows_process's. The rules among them that need no Windows call live
 // in platform/windows/neutral, which the host tests cover as well.
 //
 // Threads: everything runs on the main thread except what the OS base allows from any
