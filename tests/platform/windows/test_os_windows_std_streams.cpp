@@ -111,20 +111,29 @@ TEST_F(OSWindowsTest, LoggerWritesPlainReportsWhenOutputIsNotAConsole) {
 TEST_F(OSWindowsTest, LoggerColoursReportsOnAConsole) {
 	// A console of the test's own: the report's text goes to it through standard error, so
 	// that the colour of every cell can be read back.
-	HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-	const bool had_console = console != INVALID_HANDLE_VALUE;
-	if (!had_console) {
+	auto open_console = []() {
+		return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+	};
+	auto usable = [](HANDLE p_console) {
+		DWORD mode = 0;
+		return p_console != INVALID_HANDLE_VALUE && GetConsoleMode(p_console, &mode);
+	};
+	HANDLE console = open_console();
+	bool own_console = false;
+	if (!usable(console)) {
+		if (console != INVALID_HANDLE_VALUE) {
+			CloseHandle(console);
+		}
 		FreeConsole();
-		AllocConsole();
-		console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+		own_console = AllocConsole();
+		console = open_console();
 	}
-	DWORD mode = 0;
-	if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) {
+	if (!usable(console)) {
 		// Wine without a display makes a console whose handles answer no console call.
 		if (console != INVALID_HANDLE_VALUE) {
 			CloseHandle(console);
 		}
-		if (!had_console) {
+		if (own_console) {
 			FreeConsole();
 		}
 		GTEST_SKIP() << "No working console can be made here.";
@@ -163,7 +172,7 @@ TEST_F(OSWindowsTest, LoggerColoursReportsOnAConsole) {
 		EXPECT_EQ(attributes[9], 0x08);
 	}
 	CloseHandle(console);
-	if (!had_console) {
+	if (own_console) {
 		FreeConsole();
 	}
 }
