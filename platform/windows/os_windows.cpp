@@ -104,7 +104,10 @@ void attach_parent_console() {
 	FILE *const streams[3] = { stdin, stdout, stderr };
 	for (int i = 0; i < 3; i++) {
 		const HANDLE handle = GetStdHandle(ids[i]);
-		if (handle == INVALID_HANDLE_VALUE || _get_osfhandle(_fileno(streams[i])) >= 0) {
+		// A GUI program's C streams start with no descriptor at all (a negative one), which
+		// must not reach _get_osfhandle.
+		const int descriptor = _fileno(streams[i]);
+		if (handle == INVALID_HANDLE_VALUE || (descriptor >= 0 && _get_osfhandle(descriptor) >= 0)) {
 			continue;
 		}
 		FILE *reopened = nullptr;
