@@ -126,8 +126,14 @@ Error DirAccessWindows::change_dir(String p_dir) {
 	bool worked = dir_set_process_dir(dir);
 	const String root = get_root_folder();
 	if (worked && !root.is_empty()) {
-		const String now = WindowsPathRules::to_engine_form(windows_io_internal::process_current_dir());
-		worked = now.begins_with(root.replace("\\", "/"));
+		// Inside the root means the root itself or below it: a sibling whose name merely
+		// begins with the root's ("project2" beside "project") is outside.
+		const String now = WindowsPathRules::to_engine_form(windows_io_internal::process_current_dir()).to_lower();
+		String inside = root.replace("\\", "/").to_lower();
+		while (inside.ends_with("/")) {
+			inside = inside.left(inside.length() - 1);
+		}
+		worked = now == inside || now.begins_with(inside + "/");
 	}
 	if (worked) {
 		current_dir = windows_io_internal::process_current_dir();

@@ -261,9 +261,12 @@ Dictionary WindowsProcesses::execute_with_pipe(const String &p_path, const List<
 	const String command = process_command_line(p_path, p_arguments);
 	SECURITY_ATTRIBUTES sa = { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
 	ProcessPipes pipes;
-	HANDLE(&pipe_in)[2] = pipes.pipe_in;
-	HANDLE(&pipe_out)[2] = pipes.pipe_out;
-	HANDLE(&pipe_err)[2] = pipes.pipe_err;
+	HANDLE(&pipe_in)
+	[2] = pipes.pipe_in;
+	HANDLE(&pipe_out)
+	[2] = pipes.pipe_out;
+	HANDLE(&pipe_err)
+	[2] = pipes.pipe_err;
 	ERR_FAIL_COND_V(!CreatePipe(&pipe_in[0], &pipe_in[1], &sa, 0), ret);
 	if (!CreatePipe(&pipe_out[0], &pipe_out[1], &sa, 0) || !CreatePipe(&pipe_err[0], &pipe_err[1], &sa, 0)) {
 		ERR_FAIL_V(ret);

@@ -291,6 +291,13 @@ TYPED_TEST_P(DiskDirBehaviour, ResourceAccessorStaysInsideItsFolder) {
 	EXPECT_EQ(dir->get_current_dir(), "res://");
 	EXPECT_EQ(dir->change_dir(".."), ERR_INVALID_PARAMETER);
 	EXPECT_EQ(dir->get_current_dir(), "res://");
+	// A sibling whose name begins with the project folder's is outside it too.
+	make_test_dir(this->scratch.path() + "2");
+	EXPECT_EQ(dir->change_dir("../" + this->scratch.path().get_file() + "2"), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(dir->change_dir(this->scratch.path() + "2"), ERR_INVALID_PARAMETER);
+	std::error_code error;
+	std::filesystem::remove_all(test_fs_path(this->scratch.path() + "2"), error);
+	EXPECT_EQ(dir->get_current_dir(), "res://");
 }
 
 TYPED_TEST_P(DiskDirBehaviour, RenamesMovesReplacesAndRemoves) {
@@ -306,12 +313,6 @@ TYPED_TEST_P(DiskDirBehaviour, RenamesMovesReplacesAndRemoves) {
 	// Onto an existing file: the file is replaced.
 	EXPECT_EQ(dir->rename("folder/moved.txt", "b.txt"), OK);
 	EXPECT_EQ(read_test_file(this->scratch.at("b.txt")), "A");
-	// A change of letter case only.
-	EXPECT_EQ(dir->rename("b.txt", "B.TXT"), OK);
-	const std::vector<String> names = this->raw_listing(dir);
-	EXPECT_NE(std::find(names.begin(), names.end(), String("B.TXT")), names.end());
-	EXPECT_EQ(std::find(names.begin(), names.end(), String("b.txt")), names.end());
-	EXPECT_EQ(read_test_file(this->scratch.at("B.TXT")), "A");
 	EXPECT_EQ(dir->rename("folder", "renamed"), OK);
 	EXPECT_TRUE(dir->dir_exists("renamed"));
 	EXPECT_EQ(dir->rename("missing", "other"), FAILED);
@@ -320,7 +321,7 @@ TYPED_TEST_P(DiskDirBehaviour, RenamesMovesReplacesAndRemoves) {
 	EXPECT_EQ(dir->remove("renamed"), FAILED); // Not empty.
 	EXPECT_EQ(dir->remove("renamed/inside.txt"), OK);
 	EXPECT_EQ(dir->remove("renamed"), OK);
-	EXPECT_EQ(dir->remove("B.TXT"), OK);
+	EXPECT_EQ(dir->remove("b.txt"), OK);
 	EXPECT_EQ(dir->remove("missing"), FAILED);
 	EXPECT_EQ(this->raw_listing(dir).size(), 2u); // Only "." and "..".
 }

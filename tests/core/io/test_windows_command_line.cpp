@@ -6,7 +6,55 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
+
+// The arguments after the program as the Windows C run time splits a command line: spaces
+// and tabs separate outside quotes, '"' toggles quoting ("" inside quotes is one '"'), and
+// backslashes are literal except before a '"' (2n of them: n and a toggle; 2n + 1: n and a
+// literal '"').
+std::vector<std::string> split_like_the_c_run_time(const std::string &p_line) {
+	std::vector<std::string> arguments;
+	size_t i = 0;
+	for (;;) {
+		while (i < p_line.size() && (p_line[i] == ' ' || p_line[i] == '\t')) {
+			i++;
+		}
+		if (i >= p_line.size()) {
+			return arguments;
+		}
+		std::string argument;
+		bool quoted = false;
+		while (i < p_line.size() && (quoted || (p_line[i] != ' ' && p_line[i] != '\t'))) {
+			if (p_line[i] == '\\') {
+				size_t count = 0;
+				while (i < p_line.size() && p_line[i] == '\\') {
+					count++;
+					i++;
+				}
+				const bool before_quote = i < p_line.size() && p_line[i] == '"';
+				argument.append(before_quote ? count / 2 : count, '\\');
+				if (before_quote && count % 2 == 1) {
+					argument += '"';
+					i++;
+				}
+			} else if (p_line[i] == '"') {
+				if (quoted && i + 1 < p_line.size() && p_line[i + 1] == '"') {
+					argument += '"';
+					i += 2;
+				} else {
+					quoted = !quoted;
+					i++;
+				}
+			} else {
+				argument += p_line[i++];
+			}
+		}
+		arguments.push_back(argument);
+	}
+}
 
 struct QuoteCase {
 	const char *argument;
@@ -59,6 +107,34 @@ TEST(WindowsCommandLine, JoinsTheProgramAndItsArgumentsWithSpaces) {
 	arguments.push_back("");
 	EXPECT_EQ(WindowsCommandLine::build("C:\\Program Files\\tool.exe", arguments), "\"C:\\Program Files\\tool.exe\" --flag \"two words\" \"\"");
 	EXPECT_EQ(WindowsCommandLine::build("tool", List<String>()), "tool");
+}
+
+TEST(WindowsCommandLine, EveryShortArgumentSplitsBackWhole) {
+	// Every text of up to five characters over the characters that matter to the splitter,
+	// each between two plain neighbours that must stay as they are.
+	const char alphabet[] = { 'a', ' ', '"', '\\', '\t' };
+	std::vector<std::string> texts = { "" };
+	for (size_t begin = 0, length = 0; length < 5; length++) {
+		const size_t end = texts.size();
+		for (size_t t = begin; t < end; t++) {
+			for (char c : alphabet) {
+				texts.push_back(texts[t] + c);
+			}
+		}
+		begin = end;
+	}
+	for (const std::string &argument_text : texts) {
+		const String argument = String::utf8(argument_text.c_str());
+		const String quoted = WindowsCommandLine::quote_argument(argument);
+		// An argument that already is one quoted whole reaches the child without its quotes.
+		const bool quoted_whole = quoted == argument && argument_text.size() >= 2 && argument_text.front() == '"';
+		const std::string expected = quoted_whole ? argument_text.substr(1, argument_text.size() - 2) : argument_text;
+		const std::vector<std::string> split = split_like_the_c_run_time(std::string("left ") + quoted.utf8().get_data() + " right");
+		ASSERT_EQ(split.size(), 3u) << "[" << argument_text << "] became " << quoted.utf8().get_data();
+		EXPECT_EQ(split[0], "left");
+		EXPECT_EQ(split[1], expected) << "[" << argument_text << "] became " << quoted.utf8().get_data();
+		EXPECT_EQ(split[2], "right");
+	}
 }
 
 } // namespace

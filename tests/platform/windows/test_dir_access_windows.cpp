@@ -9,8 +9,13 @@
 #include "tests/core/io/dir_access_test_helpers.h"
 #include "tests/platform/windows/windows_test_helpers.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/test_environment.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -62,6 +67,35 @@ TEST(DirAccessWindows, ChangingFolderLeavesTheProcessFolderAlone) {
 	EXPECT_TRUE(without_drive.begins_with("/")) << without_drive.utf8().get_data();
 	EXPECT_EQ(without_drive.find_char(':'), -1);
 	EXPECT_TRUE(dir->get_current_dir(true).ends_with(without_drive));
+}
+
+// The names of a folder as the system lists them.
+std::vector<String> listed_names(const Ref<DirAccessWindows> &p_dir) {
+	std::vector<String> names;
+	EXPECT_EQ(p_dir->list_dir_begin(), OK);
+	for (String name = p_dir->get_next_entry(); !name.is_empty(); name = p_dir->get_next_entry()) {
+		if (name != "." && name != "..") {
+			names.push_back(name);
+		}
+	}
+	std::sort(names.begin(), names.end(), [](const String &p_a, const String &p_b) { return p_a < p_b; });
+	return names;
+}
+
+TEST(DirAccessWindows, RenamesThatChangeOnlyTheLetterCaseTakeEffect) {
+	ScratchFolder scratch;
+	write_test_file(scratch.at("readme.txt"), "r");
+	make_test_dir(scratch.at("docs"));
+	Ref<DirAccessWindows> dir = windows_dir_at(scratch.path());
+	EXPECT_EQ(dir->rename("readme.txt", "README.TXT"), OK);
+	EXPECT_EQ(dir->rename("docs", "Docs"), OK);
+	const std::vector<String> names = listed_names(dir); // In code-point order.
+	ASSERT_EQ(names.size(), 2u);						 // No temporary left behind.
+	EXPECT_EQ(read_test_file(scratch.at("README.TXT")), "r");
+	// A folder is one move, which Windows performs and Wine answers without changing the
+	// name (its file system underneath is case-sensitive and sees the same folder).
+	const std::vector<String> expected = running_under_wine() ? std::vector<String>{ "README.TXT", "docs" } : std::vector<String>{ "Docs", "README.TXT" };
+	EXPECT_EQ(names, expected) << text(names[0]) << ", " << text(names[1]);
 }
 
 TEST(DirAccessWindows, ReservedNamesAreNoFolders) {
