@@ -3,11 +3,11 @@
 
 #include "platform/windows/dir_access_windows.h"
 
-#include "core/io/windows_path_rules.h"
 #include "core/os/error_macros.h"
 #include "core/os/global_lock.h"
 #include "core/os/memory.h"
 #include "platform/windows/file_access_windows.h"
+#include "platform/windows/neutral/windows_path_rules.h"
 #include "platform/windows/windows_io_internal.h"
 
 #include <winternl.h>

@@ -3,10 +3,10 @@
 
 #include "platform/windows/file_access_windows.h"
 
-#include "core/io/windows_path_rules.h"
 #include "core/os/error_macros.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
+#include "platform/windows/neutral/windows_path_rules.h"
 #include "platform/windows/windows_io_internal.h"
 
 #include <cerrno>

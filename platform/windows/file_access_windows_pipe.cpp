@@ -3,8 +3,8 @@
 
 #include "platform/windows/file_access_windows_pipe.h"
 
-#include "core/io/windows_path_rules.h"
 #include "core/os/error_macros.h"
+#include "platform/windows/neutral/windows_path_rules.h"
 #include "platform/windows/windows_io_internal.h"
 
 namespace {

@@ -10,7 +10,7 @@
 class OS_Windows : public OS {
 	// Child processes (os_windows_process.cpp).
 	// --- begin child processes ---
-	WindowsProcesses processes;
+	WindowsProcesses processes; // The children started without waiting, and their answers.
 
 public:
 	Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr, int32_t *r_exitcode = nullptr,

@@ -7,12 +7,12 @@
 
 #include "platform/windows/windows_processes.h"
 
-#include "core/io/windows_command_line.h"
-#include "core/io/windows_path_rules.h"
 #include "core/os/error_macros.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/dictionary.h"
 #include "platform/windows/file_access_windows_pipe.h"
+#include "platform/windows/neutral/windows_command_line.h"
+#include "platform/windows/neutral/windows_path_rules.h"
 #include "platform/windows/windows_io_internal.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // with it applies: 2n backslashes before a '"' give n backslashes and a grouping quote,
 // 2n + 1 give n backslashes and a literal '"'; backslashes elsewhere are literal.
 
-#include "core/io/windows_command_line.h"
+#include "platform/windows/neutral/windows_command_line.h"
 
 namespace WindowsCommandLine {
 

@@ -1,7 +1,7 @@
 // Tests of the text rules of Windows paths: reserved device names, the long-path form and
 // local pipe names.
 
-#include "core/io/windows_path_rules.h"
+#include "platform/windows/neutral/windows_path_rules.h"
 
 #include <gtest/gtest.h>
 

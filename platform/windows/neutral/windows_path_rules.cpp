@@ -2,7 +2,7 @@
 // The reserved names are few and fixed: a linear look-up of a short lower-case stem beats a
 // set that would have to be built and torn down with the platform layer.
 
-#include "core/io/windows_path_rules.h"
+#include "platform/windows/neutral/windows_path_rules.h"
 
 namespace WindowsPathRules {
 

@@ -2,7 +2,7 @@
 // wrapped, and that the escapes keep an argument from outside in one piece. (The Windows
 // test executable also splits the built lines with the system's own splitter.)
 
-#include "core/io/windows_command_line.h"
+#include "platform/windows/neutral/windows_command_line.h"
 
 #include <gtest/gtest.h>
 
