@@ -7,6 +7,7 @@
 
 #include "core/variant/dictionary.h"
 #include "platform/windows/file_access_windows_pipe.h"
+#include "platform/windows/windows_io_internal.h"
 #include "tests/core/io/dir_access_test_helpers.h"
 #include "tests/platform/windows/windows_test_helpers.h"
 #include "tests/test_host/error_capture.h"
@@ -71,6 +72,17 @@ TEST(WindowsProcesses, ExecuteConnectsStandardErrorOnlyWhenAskedAndNeverInput) {
 	if (!running_under_wine()) {
 		EXPECT_EQ(text(run_child({ "handles" })), "stdin none\nstderr none\n");
 	}
+}
+
+TEST(WindowsProcesses, ChildrenStartInTheProcessFolder) {
+	ScratchFolder scratch;
+	const String previous = windows_io_internal::process_current_dir();
+	const Char16String folder = scratch.path().utf16();
+	ASSERT_TRUE(SetCurrentDirectoryW(reinterpret_cast<const wchar_t *>(folder.get_data())));
+	const String output = run_child({ "cwd" });
+	const Char16String back = previous.utf16();
+	SetCurrentDirectoryW(reinterpret_cast<const wchar_t *>(back.get_data()));
+	EXPECT_EQ(text(output.strip_edges().replace("\\", "/").to_lower()), text(scratch.path().to_lower()));
 }
 
 TEST(WindowsProcesses, ExecuteOfAMissingProgramFailsWithTheCommandLine) {

@@ -5,6 +5,7 @@
 //   lines         prints "one", a newline, then "two" without one, flushing in between
 //   streams       prints "out" on standard output and "err" on standard error
 //   handles       says whether standard input and standard error are connected
+//   cwd           prints its working folder
 //   echo          copies standard input to standard output until it ends
 //   exit N        ends with the exit code N
 //   sleep MS      waits MS milliseconds, then ends with 0
@@ -41,6 +42,10 @@ int main(int argc, char **argv) {
 	} else if (strcmp(what, "handles") == 0) {
 		printf("stdin %s\nstderr %s\n", child_handle_connected(STD_INPUT_HANDLE) ? "connected" : "none",
 				child_handle_connected(STD_ERROR_HANDLE) ? "connected" : "none");
+	} else if (strcmp(what, "cwd") == 0) {
+		wchar_t folder[MAX_PATH] = {};
+		GetCurrentDirectoryW(MAX_PATH, folder);
+		printf("%ls\n", folder);
 	} else if (strcmp(what, "echo") == 0) {
 		int c;
 		while ((c = getchar()) != EOF) {
