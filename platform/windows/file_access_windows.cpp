@@ -36,8 +36,8 @@ DWORD file_attributes_of(const String &p_native) {
 
 } // namespace
 
-bool FileAccessWindows::safe_save_enabled = false;
-FileAccessWindows::CloseFailNotify FileAccessWindows::close_fail_notify = nullptr;
+std::atomic<bool> FileAccessWindows::safe_save_enabled(false);
+std::atomic<FileAccessWindows::CloseFailNotify> FileAccessWindows::close_fail_notify(nullptr);
 
 void FileAccessWindows::initialize() {
 	// The C run time allows 512 open streams by default; projects keep many files open.
@@ -92,7 +92,8 @@ Error FileAccessWindows::open_internal(const String &p_path, int32_t p_mode_flag
 		return ERR_FILE_CANT_OPEN;
 	}
 
-	if (safe_save_enabled && p_mode_flags == WRITE) {
+	const bool safe_save = safe_save_enabled.load();
+	if (safe_save && p_mode_flags == WRITE) {
 		String temp;
 		if (windows_io_internal::create_unique_temp(path, temp) != OK) {
 			last_error = ERR_FILE_CANT_WRITE;
@@ -106,7 +107,7 @@ Error FileAccessWindows::open_internal(const String &p_path, int32_t p_mode_flag
 	// being written: the rule of the run time's secure sharing mode, which not every C run
 	// time the program may load accepts as a flag.
 	int share = _SH_DENYNO;
-	if (safe_save_enabled) {
+	if (safe_save) {
 		share = p_mode_flags == READ ? _SH_DENYWR : _SH_DENYRW;
 	}
 	const Char16String name = to_utf16(path);
@@ -152,8 +153,9 @@ void FileAccessWindows::_finish_safe_save(bool p_written) {
 		// What reached the temporary is not the whole file: the target keeps its old bytes.
 		DeleteFileW(wide(temp_name));
 		last_error = ERR_FILE_CANT_WRITE;
-		if (close_fail_notify) {
-			close_fail_notify(target);
+		const CloseFailNotify notify = close_fail_notify.load();
+		if (notify) {
+			notify(target);
 		}
 		ERR_FAIL_MSG("Safe save failed: the new contents of \"" + WindowsPathRules::to_engine_form(target) + "\" could not be written whole; the file keeps its previous contents.");
 	}
@@ -166,8 +168,9 @@ void FileAccessWindows::_finish_safe_save(bool p_written) {
 	}
 	if (rename_error) {
 		last_error = ERR_FILE_CANT_WRITE;
-		if (close_fail_notify) {
-			close_fail_notify(target);
+		const CloseFailNotify notify = close_fail_notify.load();
+		if (notify) {
+			notify(target);
 		}
 	}
 	// The temporary is left in place on failure: it holds the only copy of the new contents.

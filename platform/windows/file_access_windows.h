@@ -15,10 +15,11 @@
 // in get_error().
 //
 // Threads: an accessor is used by one thread at a time. The safe-save switch and the hook
-// are set during start-up or by the editor's settings; they are read without a lock.
+// are atomic: settings may change them while other threads open and close files.
 
 #include "core/io/file_access.h"
 
+#include <atomic>
 #include <cstdio>
 
 class FileAccessWindows : public FileAccess {
@@ -38,8 +39,8 @@ private:
 	String path_src;  // As given to open_internal.
 	String save_path; // Native path of the real target during a safe save; else empty.
 
-	static bool safe_save_enabled;
-	static CloseFailNotify close_fail_notify;
+	static std::atomic<bool> safe_save_enabled;
+	static std::atomic<CloseFailNotify> close_fail_notify;
 
 	void _close();
 	void check_errors() const;
@@ -65,7 +66,7 @@ public:
 	// True when the path's file part names a reserved device.
 	static bool is_path_invalid(const String &p_path);
 	static void set_safe_save(bool p_enabled) { safe_save_enabled = p_enabled; }
-	static bool is_safe_save_enabled() { return safe_save_enabled; }
+	static bool is_safe_save_enabled() { return safe_save_enabled.load(); }
 	static void set_close_fail_notify(CloseFailNotify p_notify) { close_fail_notify = p_notify; }
 
 	bool is_open() const override { return f != nullptr; }
