@@ -21,6 +21,7 @@
 
 #include "core/os/os.h"
 #include "core/templates/hash_map.h"
+#include "platform/windows/windows_processes.h"
 
 #include <windows.h>
 // The network-connection header that <windows.h> brings in defines a flag under a name of
@@ -35,6 +36,7 @@ struct IDWriteFontFallback;
 class OS_Windows : public OS {
 	// Child processes (os_windows_process.cpp).
 	// --- begin child processes ---
+	WindowsProcesses processes; // The children started without waiting, and their answers.
 
 public:
 	Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr, int32_t *r_exitcode = nullptr,
