@@ -13,6 +13,7 @@
 #include "core/os/error_macros.h"
 #include "core/variant/vformat.h"
 #include "platform/windows/neutral/windows_embedded_pack.h"
+#include "platform/windows/neutral/windows_path_rules.h"
 #include "platform/windows/neutral/windows_paths.h"
 #include "platform/windows/neutral/windows_shell_rules.h"
 #include "platform/windows/os_windows.h"
@@ -59,7 +60,7 @@ String environment_current_directory() {
 namespace os_windows_internal {
 
 String native_long_path(const String &p_path) {
-	return native_long_path_from(p_path, p_path.is_relative_path() ? environment_current_directory() : String());
+	return WindowsPathRules::to_native(p_path, p_path.is_relative_path() ? environment_current_directory() : String(), false);
 }
 
 String system_error_text(uint32_t p_code) {

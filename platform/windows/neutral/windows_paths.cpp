@@ -1,38 +1,9 @@
-// Windows accepts a path of up to 259 characters (260 with the terminator) in its classic
-// calls; beyond that only the "\\?\" form is read, which Windows takes literally: no "/",
-// no "." or ".." segments. So the path is made absolute and simplified before the prefix
-// goes on, and the working directory's own prefix is taken off before joining so that it
-// never appears twice.
+// The folder texts that Windows hands back, and the engine's console wrapper by name. (The
+// native long-path form of engine paths is WindowsPathRules::to_native's.)
 
 #include "platform/windows/neutral/windows_paths.h"
 
-namespace {
-
-const char *const windows_long_path_prefix = "\\\\?\\";
-
-bool is_network_share_path(const String &p_path) {
-	return p_path.begins_with("//") || p_path.begins_with("\\\\");
-}
-
-} // namespace
-
 namespace os_windows_internal {
-
-String native_long_path_from(const String &p_path, const String &p_current_dir) {
-	String path = p_path;
-	if (path.is_relative_path()) {
-		String current_dir = p_current_dir;
-		if (current_dir.begins_with(windows_long_path_prefix)) {
-			current_dir = current_dir.substr(4);
-		}
-		path = current_dir.replace("\\", "/").path_join(path);
-	}
-	path = path.simplify_path().replace("/", "\\");
-	if (path.length() >= 259 && !is_network_share_path(path) && !path.begins_with(windows_long_path_prefix)) {
-		path = String(windows_long_path_prefix) + path;
-	}
-	return path;
-}
 
 String engine_folder_from_native(const String &p_native) {
 	String folder = p_native.replace("\\", "/");

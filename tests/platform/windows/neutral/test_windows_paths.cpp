@@ -1,8 +1,14 @@
+#include "platform/windows/neutral/windows_path_rules.h"
 #include "platform/windows/neutral/windows_paths.h"
 
 #include <gtest/gtest.h>
 
-using os_windows_internal::native_long_path_from;
+namespace {
+// The long-path form the OS layer asks for: a prefix only where the classic limit needs it.
+String native_long_path_from(const String &p_path, const String &p_current_dir) {
+	return WindowsPathRules::to_native(p_path, p_current_dir, false);
+}
+} // namespace
 
 TEST(WindowsPaths, MakesRelativePathsAbsoluteOnTheWorkingDirectory) {
 	EXPECT_EQ(native_long_path_from("plugins/x.dll", "C:\\Games\\Demo"), "C:\\Games\\Demo\\plugins\\x.dll");
