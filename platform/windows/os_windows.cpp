@@ -11,7 +11,7 @@
 // 60 frames per second is a visible stutter.
 //
 // Not built yet, with the seams where they plug in: the audio and MIDI drivers, the display
-// server's registration and event loop, sockets and the rendering probes. DirectWrite is
+// server's registration and event loop, sockets and the IP service, and the rendering probes. DirectWrite is
 // made here for the system-font queries, which come with the fonts themselves.
 // Start-up (Main) does not exist yet either; run() takes its per-frame step through
 // set_frame_iteration.
@@ -22,6 +22,9 @@
 #include "core/os/main_loop.h"
 #include "core/os/memory.h"
 #include "core/os/thread.h"
+#include "platform/windows/dir_access_windows.h"
+#include "platform/windows/file_access_windows.h"
+#include "platform/windows/file_access_windows_pipe.h"
 #include "platform/windows/neutral/windows_frame_pacing.h"
 #include "platform/windows/windows_terminal_logger.h"
 
@@ -158,7 +161,14 @@ void OS_Windows::_read_performance_counter_origin() {
 
 void OS_Windows::initialize() {
 	setup_thread_naming();
-	// The Windows file and folder accessors, the process table and sockets register here.
+	FileAccess::make_default<FileAccessWindows>(FileAccess::ACCESS_RESOURCES);
+	FileAccess::make_default<FileAccessWindows>(FileAccess::ACCESS_USERDATA);
+	FileAccess::make_default<FileAccessWindows>(FileAccess::ACCESS_FILESYSTEM);
+	FileAccess::make_default<FileAccessWindowsPipe>(FileAccess::ACCESS_PIPE);
+	DirAccess::make_default<DirAccessWindows>(DirAccess::ACCESS_RESOURCES);
+	DirAccess::make_default<DirAccessWindows>(DirAccess::ACCESS_USERDATA);
+	DirAccess::make_default<DirAccessWindows>(DirAccess::ACCESS_FILESYSTEM);
+	// Sockets and the IP service register here.
 	_read_performance_counter_origin();
 
 	TIMECAPS caps;
@@ -173,6 +183,7 @@ void OS_Windows::initialize() {
 
 	main_loop = nullptr;
 	_create_dwrite();
+	FileAccessWindows::initialize();
 }
 
 void OS_Windows::_create_dwrite() {
@@ -252,6 +263,7 @@ void OS_Windows::finalize() {
 }
 
 void OS_Windows::finalize_core() {
+	FileAccessWindows::finalize();
 	while (!temp_libraries.is_empty()) {
 		remove_temp_library(temp_libraries.last()->key);
 	}

@@ -2,8 +2,11 @@
 // A fixture that puts the Windows OS layer in place of the test OS for one test, the way
 // the program's main function makes it, and initializes it. Its console logger is taken
 // out, so that reports the tests provoke on purpose (and capture) do not reach the output;
-// the logger's own tests create one themselves.
+// the logger's own tests create one themselves. Initializing makes the Windows file and
+// folder accessors the defaults; the test host's come back after the test.
 
+#include "tests/test_host/dir_access_host.h"
+#include "tests/test_host/file_access_host.h"
 #include "tests/test_host/test_os.h"
 
 #include "platform/windows/os_windows.h"
@@ -20,7 +23,11 @@ protected:
 		os.set_logger(nullptr);
 		os.initialize();
 	}
-	void TearDown() override { os.finalize_core(); }
+	void TearDown() override {
+		os.finalize_core();
+		register_test_host_file_access();
+		register_test_host_dir_access();
+	}
 };
 
 // RAII for a standard handle replaced during a test.

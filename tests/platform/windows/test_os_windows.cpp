@@ -3,6 +3,9 @@
 #include "core/config/engine.h"
 #include "core/os/main_loop.h"
 #include "core/os/thread.h"
+#include "platform/windows/dir_access_windows.h"
+#include "platform/windows/file_access_windows.h"
+#include "platform/windows/file_access_windows_pipe.h"
 #include "platform/windows/windows_utils.h"
 #include "tests/test_host/error_capture.h"
 
@@ -89,6 +92,18 @@ TEST(OSWindowsEntry, ExportsTheGraphicsDriverHints) {
 	}
 	EXPECT_NE(reinterpret_cast<const void *>(GetProcAddress(image, "NoHotPatch")), nullptr);
 	FreeLibrary(image);
+}
+
+TEST_F(OSWindowsTest, MakesTheWindowsAccessorsTheDefaults) {
+	for (FileAccess::AccessType access : { FileAccess::ACCESS_RESOURCES, FileAccess::ACCESS_USERDATA, FileAccess::ACCESS_FILESYSTEM }) {
+		EXPECT_NE(Object::cast_to<FileAccessWindows>(FileAccess::create(access).ptr()), nullptr) << access;
+	}
+	EXPECT_NE(Object::cast_to<FileAccessWindowsPipe>(FileAccess::create(FileAccess::ACCESS_PIPE).ptr()), nullptr);
+	for (DirAccess::AccessType access : { DirAccess::ACCESS_RESOURCES, DirAccess::ACCESS_USERDATA, DirAccess::ACCESS_FILESYSTEM }) {
+		EXPECT_NE(Object::cast_to<DirAccessWindows>(DirAccess::create(access).ptr()), nullptr) << access;
+	}
+	// The reserved device names are known from initialization on.
+	EXPECT_TRUE(FileAccessWindows::is_path_invalid("C:/games/nul.txt"));
 }
 
 TEST_F(OSWindowsTest, AnswersItsPlatformFeatures) {
