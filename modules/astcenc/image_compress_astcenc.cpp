@@ -35,7 +35,9 @@ void _decompress_astc(Image *p_image) {
 	const uint64_t start = OS::get_singleton() != nullptr ? OS::get_singleton()->get_ticks_msec() : 0;
 	const Image::Format source_format = p_image->get_format();
 	const bool is_astc = source_format >= Image::FORMAT_ASTC_4x4 && source_format <= Image::FORMAT_ASTC_8x8_HDR;
-	ERR_FAIL_COND_MSG(!is_astc, vformat("astcenc: Cannot decompress Image with a non-ASTC format: %s.", Image::get_format_name(source_format)));
+	if (!is_astc) {
+		ERR_FAIL_MSG(vformat("astcenc: Cannot decompress Image with a non-ASTC format: %s.", Image::get_format_name(source_format)));
+	}
 	ERR_FAIL_COND_MSG(p_image->is_empty(), "Cannot decompress an empty image.");
 
 	const bool is_hdr = source_format == Image::FORMAT_ASTC_4x4_HDR || source_format == Image::FORMAT_ASTC_8x8_HDR;

@@ -118,5 +118,6 @@ TEST_F(AstcencModule, OtherFormatsAreRefusedUntouched) {
 	Ref<Image> image = Image::create_empty(4, 4, false, Image::FORMAT_ETC2_RGB8);
 	_decompress_astc(image.ptr());
 	EXPECT_EQ(image->get_format(), Image::FORMAT_ETC2_RGB8);
+	EXPECT_EQ(capture.last().error, "Method/function failed.");
 	EXPECT_EQ(capture.last().message, "astcenc: Cannot decompress Image with a non-ASTC format: ETC2_RGB8.");
 }
