@@ -67,6 +67,18 @@ void etc_put(uint8_t *p_dst, int64_t p_pitch, int32_t p_x, int32_t p_y, int32_t 
 	px[3] = p_a;
 }
 
+// Writes each pixel's colour from the table of its half (columns 0-1 and 2-3, or with
+// p_flip rows 0-1 and 2-3), chosen by its 2-bit index.
+void etc_write_indexed(uint64_t p_word, const uint8_t (*p_first)[4], const uint8_t (*p_second)[4], bool p_flip, uint8_t *p_dst, int64_t p_pitch) {
+	for (int32_t y = 0; y < 4; y++) {
+		uint8_t *row = p_dst + y * p_pitch;
+		for (int32_t x = 0; x < 4; x++) {
+			const bool second = p_flip ? y >= 2 : x >= 2;
+			memcpy(row + x * 4, (second ? p_second : p_first)[etc_pixel_index(p_word, x, y)], 4);
+		}
+	}
+}
+
 void etc_decode_planar(uint64_t p_word, uint8_t *p_dst, int64_t p_pitch) {
 	const int32_t ro = etc_expand6(etc_bits(p_word, 57, 6));
 	const int32_t go = etc_expand7((etc_bits(p_word, 56, 1) << 6) | etc_bits(p_word, 49, 6));
@@ -130,16 +142,14 @@ void etc_decode_paint(uint64_t p_word, bool p_h_mode, bool p_punch_through, uint
 			paint[3][c] = c2[c] - distance;
 		}
 	}
-	for (int32_t y = 0; y < 4; y++) {
-		for (int32_t x = 0; x < 4; x++) {
-			const uint32_t index = etc_pixel_index(p_word, x, y);
-			if (p_punch_through && index == 2) {
-				etc_put(p_dst, p_pitch, x, y, 0, 0, 0, 0);
-			} else {
-				etc_put(p_dst, p_pitch, x, y, paint[index][0], paint[index][1], paint[index][2], 255);
-			}
-		}
+	uint8_t colors[4][4];
+	for (int32_t i = 0; i < 4; i++) {
+		etc_put(colors[i], 0, 0, 0, paint[i][0], paint[i][1], paint[i][2], 255);
 	}
+	if (p_punch_through) {
+		memset(colors[2], 0, 4);
+	}
+	etc_write_indexed(p_word, colors, colors, false, p_dst, p_pitch);
 }
 
 // Decodes the colour block, reading bit 33 as the differential bit or, with punch-through
@@ -175,25 +185,21 @@ void etc_decode_color(const uint8_t *p_block, uint8_t *p_dst, int64_t p_pitch, b
 			base[1][c] = etc_expand4(etc_bits(word, 56 - 8 * c, 4));
 		}
 	}
+	// The four colours of each half, by pixel index.
 	const uint32_t tables[2] = { etc_bits(word, 37, 3), etc_bits(word, 34, 3) };
-	const bool flip = etc_bits(word, 32, 1) != 0;
-	for (int32_t y = 0; y < 4; y++) {
-		for (int32_t x = 0; x < 4; x++) {
-			const int32_t half = flip ? (y >= 2) : (x >= 2);
-			const uint32_t index = etc_pixel_index(word, x, y);
-			if (transparent_index && index == 2) {
-				etc_put(p_dst, p_pitch, x, y, 0, 0, 0, 0);
-				continue;
-			}
-			const int32_t *modifiers = etc_modifiers[tables[half]];
-			int32_t modifier = modifiers[index & 1];
-			if (transparent_index && index == 0) {
-				modifier = 0;
-			}
+	uint8_t colors[2][4][4];
+	for (int32_t half = 0; half < 2; half++) {
+		const int32_t *modifiers = etc_modifiers[tables[half]];
+		for (int32_t index = 0; index < 4; index++) {
+			int32_t modifier = (transparent_index && index == 0) ? 0 : modifiers[index & 1];
 			modifier = (index & 2) ? -modifier : modifier;
-			etc_put(p_dst, p_pitch, x, y, base[half][0] + modifier, base[half][1] + modifier, base[half][2] + modifier, 255);
+			etc_put(colors[half][index], 0, 0, 0, base[half][0] + modifier, base[half][1] + modifier, base[half][2] + modifier, 255);
+		}
+		if (transparent_index) {
+			memset(colors[half][2], 0, 4);
 		}
 	}
+	etc_write_indexed(word, colors[0], colors[1], etc_bits(word, 32, 1) != 0, p_dst, p_pitch);
 }
 
 } // namespace
