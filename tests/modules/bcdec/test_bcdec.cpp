@@ -361,6 +361,37 @@ TEST_F(BcdecModule, EveryFormatDecodesToItsPlainFormatAtTheAlignedSize) {
 	}
 }
 
+TEST_F(BcdecModule, EachFormatUsesItsOwnBlockDecoder) {
+	// One 4x4 block of fixed bytes that the decoders of the family read differently (its
+	// first byte selects BC7 mode 1 and BC6H's transformed mode 00010), so a swapped pair
+	// shows.
+	const std::vector<uint8_t> block = { 0x22, 0x97, 0xf1, 0x1a, 0xe6, 0x51, 0x07, 0x05, 0x06, 0xa6, 0x8a, 0x02, 0xf0, 0xe1, 0x61, 0xaf };
+	struct Case {
+		Image::Format format;
+		void (*decode)(const uint8_t *, uint8_t *, int64_t);
+		int32_t block_bytes;
+		int32_t pixel_bytes;
+	};
+	const Case cases[] = {
+		{ Image::FORMAT_DXT1, bc1_decode_block, 8, 4 },
+		{ Image::FORMAT_DXT3, bc2_decode_block, 16, 4 },
+		{ Image::FORMAT_DXT5, bc3_decode_block, 16, 4 },
+		{ Image::FORMAT_RGTC_R, bc4_decode_block, 8, 1 },
+		{ Image::FORMAT_RGTC_RG, bc5_decode_block, 16, 2 },
+		{ Image::FORMAT_BPTC_RGBA, bc7_decode_block, 16, 4 },
+		{ Image::FORMAT_BPTC_RGBF, bc6h_decode_block_signed, 16, 6 },
+		{ Image::FORMAT_BPTC_RGBFU, bc6h_decode_block_unsigned, 16, 6 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(Image::get_format_name(c.format).utf8().get_data());
+		Ref<Image> image = image_test_make(4, 4, c.format, std::vector<uint8_t>(block.begin(), block.begin() + c.block_bytes));
+		ASSERT_EQ(image->decompress(), OK);
+		std::vector<uint8_t> expected(size_t(16 * c.pixel_bytes));
+		c.decode(block.data(), expected.data(), 4 * c.pixel_bytes);
+		EXPECT_EQ(image_test_data(image), expected);
+	}
+}
+
 TEST_F(BcdecModule, RedAlphaImagesMoveAlphaIntoGreen) {
 	// One DXT5 block: alpha endpoints 200/200 (all 200), colour red.
 	Ref<Image> image = image_test_make(4, 4, Image::FORMAT_DXT5_RA_AS_RG, { 200, 200, 0, 0, 0, 0, 0, 0, 0x00, 0xf8, 0x00, 0xf8, 0, 0, 0, 0 });

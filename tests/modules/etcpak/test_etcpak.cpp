@@ -208,6 +208,33 @@ TEST_F(EtcpakModule, EveryUnsignedFormatDecodesToRgba8AtTheAlignedSize) {
 	}
 }
 
+TEST_F(EtcpakModule, EachFormatUsesItsOwnBlockDecoder) {
+	// Fixed bytes whose differential bit is clear, so that punch-through reads the block
+	// otherwise than plain ETC2, and whose EAC halves differ.
+	const std::vector<uint8_t> block = { 0x85, 0xfc, 0x03, 0x54, 0x6c, 0x3a, 0x91, 0x0f, 0x43, 0xfa, 0x17, 0x8e, 0x2b, 0xc4, 0x70, 0x19 };
+	struct Case {
+		Image::Format format;
+		void (*decode)(const uint8_t *, uint8_t *, int64_t);
+		int32_t block_bytes;
+	};
+	const Case cases[] = {
+		{ Image::FORMAT_ETC, etc_decode_block_rgb, 8 },
+		{ Image::FORMAT_ETC2_RGB8, etc_decode_block_rgb, 8 },
+		{ Image::FORMAT_ETC2_RGB8A1, etc_decode_block_rgb_a1, 8 },
+		{ Image::FORMAT_ETC2_R11, eac_decode_block_r11, 8 },
+		{ Image::FORMAT_ETC2_RG11, eac_decode_block_rg11, 16 },
+		{ Image::FORMAT_ETC2_RGBA8, etc_decode_block_rgba, 16 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(Image::get_format_name(c.format).utf8().get_data());
+		Ref<Image> image = image_test_make(4, 4, c.format, std::vector<uint8_t>(block.begin(), block.begin() + c.block_bytes));
+		ASSERT_EQ(image->decompress(), OK);
+		std::vector<uint8_t> expected(64);
+		c.decode(block.data(), expected.data(), 16);
+		EXPECT_EQ(image_test_data(image), expected);
+	}
+}
+
 TEST_F(EtcpakModule, RedAlphaImagesMoveAlphaIntoGreen) {
 	std::vector<uint8_t> bytes(16, 0);
 	const std::array<uint8_t, 8> alpha = eac_block(77, 0, 0, [](int32_t, int32_t) { return 0u; });
