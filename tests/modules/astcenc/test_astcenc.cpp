@@ -113,6 +113,17 @@ TEST_F(AstcencModule, EveryMipmapLevelIsDecoded) {
 	}
 }
 
+TEST_F(AstcencModule, LevelsAtAnyByteOffsetAreDecoded) {
+	// 3x1 with mipmaps: the RGBA8 level 1 starts at byte 12, which the library writes
+	// bytewise like any other.
+	std::vector<uint8_t> bytes = astc_constant_block(false, { 0xffff, 0, 0, 0xffff });
+	const std::vector<uint8_t> second = astc_constant_block(false, { 0, 0xffff, 0, 0xffff });
+	bytes.insert(bytes.end(), second.begin(), second.end());
+	Ref<Image> image = image_test_make(3, 1, Image::FORMAT_ASTC_4x4, bytes, true);
+	ASSERT_EQ(image->decompress(), OK);
+	EXPECT_EQ(image_test_data(image), (std::vector<uint8_t>{ 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255 }));
+}
+
 TEST_F(AstcencModule, OtherFormatsAreRefusedUntouched) {
 	ErrorCapture capture;
 	Ref<Image> image = Image::create_empty(4, 4, false, Image::FORMAT_ETC2_RGB8);
