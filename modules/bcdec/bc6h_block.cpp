@@ -190,13 +190,14 @@ void bc6h_decode(const uint8_t *p_block, uint8_t *p_dst, int64_t p_pitch, bool p
 		}
 	}
 
-	const int32_t subsets = mode->two_regions ? 2 : 1;
+	uint8_t subsets[16];
+	bool anchors[16];
+	bcdec_internal::bptc_block_layout(mode->two_regions ? 2 : 1, shape, subsets, anchors);
 	const int32_t index_bits = mode->two_regions ? 3 : 4;
+	const uint8_t *weights = bcdec_internal::bptc_weights(index_bits);
 	for (int32_t i = 0; i < 16; i++) {
-		const int32_t subset = bcdec_internal::bptc_subset(subsets, shape, i);
-		const bool anchor = i == bcdec_internal::bptc_anchor(subsets, shape, subset);
-		const uint32_t index = bits.read(index_bits - (anchor ? 1 : 0));
-		const int32_t weight = bcdec_internal::bptc_weight(index_bits, index);
+		const int32_t subset = subsets[i];
+		const int32_t weight = weights[bits.read(index_bits - (anchors[i] ? 1 : 0))];
 		uint16_t pixel[3];
 		for (int32_t c = 0; c < 3; c++) {
 			const int32_t e0 = endpoints[2 * subset][c];

@@ -103,11 +103,12 @@ void bc7_decode_block(const uint8_t *p_block, uint8_t *p_dst, int64_t p_pitch) {
 		}
 	}
 
+	uint8_t subsets[16];
+	bool anchors[16];
+	bcdec_internal::bptc_block_layout(mode.subsets, shape, subsets, anchors);
 	uint32_t indices[16];
 	for (int32_t i = 0; i < 16; i++) {
-		const int32_t subset = bcdec_internal::bptc_subset(mode.subsets, shape, i);
-		const bool anchor = i == bcdec_internal::bptc_anchor(mode.subsets, shape, subset);
-		indices[i] = bits.read(mode.index_bits - (anchor ? 1 : 0));
+		indices[i] = bits.read(mode.index_bits - (anchors[i] ? 1 : 0));
 	}
 	uint32_t second_indices[16] = {};
 	if (mode.second_index_bits) {
@@ -116,19 +117,20 @@ void bc7_decode_block(const uint8_t *p_block, uint8_t *p_dst, int64_t p_pitch) {
 		}
 	}
 
+	const uint8_t *weights = bcdec_internal::bptc_weights(mode.index_bits);
+	const uint8_t *second_weights = bcdec_internal::bptc_weights(mode.second_index_bits);
 	for (int32_t i = 0; i < 16; i++) {
-		const int32_t subset = bcdec_internal::bptc_subset(mode.subsets, shape, i);
-		const int32_t *e0 = endpoints[2 * subset];
-		const int32_t *e1 = endpoints[2 * subset + 1];
+		const int32_t *e0 = endpoints[2 * subsets[i]];
+		const int32_t *e1 = endpoints[2 * subsets[i] + 1];
 		int32_t color_weight, alpha_weight;
 		if (mode.second_index_bits == 0) {
-			color_weight = alpha_weight = bcdec_internal::bptc_weight(mode.index_bits, indices[i]);
+			color_weight = alpha_weight = weights[indices[i]];
 		} else if (selection == 0) {
-			color_weight = bcdec_internal::bptc_weight(mode.index_bits, indices[i]);
-			alpha_weight = bcdec_internal::bptc_weight(mode.second_index_bits, second_indices[i]);
+			color_weight = weights[indices[i]];
+			alpha_weight = second_weights[second_indices[i]];
 		} else {
-			color_weight = bcdec_internal::bptc_weight(mode.second_index_bits, second_indices[i]);
-			alpha_weight = bcdec_internal::bptc_weight(mode.index_bits, indices[i]);
+			color_weight = second_weights[second_indices[i]];
+			alpha_weight = weights[indices[i]];
 		}
 		uint8_t pixel[4];
 		for (int32_t c = 0; c < 3; c++) {

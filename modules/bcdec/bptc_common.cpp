@@ -57,34 +57,35 @@ constexpr uint8_t bptc_weights_4[16] = { 0, 4, 9, 13, 17, 21, 26, 30, 34, 38, 43
 
 namespace bcdec_internal {
 
-int32_t bptc_subset(int32_t p_subsets, int32_t p_shape, int32_t p_pixel) {
+void bptc_block_layout(int32_t p_subsets, int32_t p_shape, uint8_t r_subsets[16], bool r_anchors[16]) {
+	const int32_t shape = p_shape & 63;
+	for (int32_t i = 0; i < 16; i++) {
+		r_anchors[i] = false;
+		if (p_subsets == 2) {
+			r_subsets[i] = uint8_t((bptc_shapes_2[shape] >> i) & 1);
+		} else if (p_subsets == 3) {
+			r_subsets[i] = uint8_t((bptc_shapes_3[shape] >> (2 * i)) & 3);
+		} else {
+			r_subsets[i] = 0;
+		}
+	}
+	r_anchors[0] = true;
 	if (p_subsets == 2) {
-		return (bptc_shapes_2[p_shape & 63] >> p_pixel) & 1;
+		r_anchors[bptc_anchors_2[shape]] = true;
+	} else if (p_subsets == 3) {
+		r_anchors[bptc_anchors_3_second[shape]] = true;
+		r_anchors[bptc_anchors_3_third[shape]] = true;
 	}
-	if (p_subsets == 3) {
-		return (bptc_shapes_3[p_shape & 63] >> (2 * p_pixel)) & 3;
-	}
-	return 0;
 }
 
-int32_t bptc_anchor(int32_t p_subsets, int32_t p_shape, int32_t p_subset) {
-	if (p_subset == 0) {
-		return 0;
-	}
-	if (p_subsets == 2) {
-		return bptc_anchors_2[p_shape & 63];
-	}
-	return p_subset == 1 ? bptc_anchors_3_second[p_shape & 63] : bptc_anchors_3_third[p_shape & 63];
-}
-
-int32_t bptc_weight(int32_t p_bits, uint32_t p_index) {
+const uint8_t *bptc_weights(int32_t p_bits) {
 	switch (p_bits) {
 		case 2:
-			return bptc_weights_2[p_index & 3];
+			return bptc_weights_2;
 		case 3:
-			return bptc_weights_3[p_index & 7];
+			return bptc_weights_3;
 		default:
-			return bptc_weights_4[p_index & 15];
+			return bptc_weights_4;
 	}
 }
 

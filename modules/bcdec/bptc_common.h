@@ -36,11 +36,11 @@ struct BptcBits {
 	}
 };
 
-// Subset of pixel p_pixel (0 to 15, row by row) in shape p_shape of p_subsets (2 or 3).
-int32_t bptc_subset(int32_t p_subsets, int32_t p_shape, int32_t p_pixel);
-// The pixel whose index of subset p_subset is stored one bit short (its top bit is zero).
-int32_t bptc_anchor(int32_t p_subsets, int32_t p_shape, int32_t p_subset);
-// Weight (of 64) of the second endpoint for index p_index of p_bits bits (2, 3 or 4).
-int32_t bptc_weight(int32_t p_bits, uint32_t p_index);
+// The subset of each pixel (0 to 15, row by row) in shape p_shape of p_subsets (1, 2 or 3),
+// and whether the pixel is its subset's anchor, whose index is stored one bit short (its
+// top bit is zero). One call a block keeps the table walks out of the pixel loops.
+void bptc_block_layout(int32_t p_subsets, int32_t p_shape, uint8_t r_subsets[16], bool r_anchors[16]);
+// The weights (of 64) of the second endpoint for indices of p_bits bits (2, 3 or 4).
+const uint8_t *bptc_weights(int32_t p_bits);
 
 } // namespace bcdec_internal
