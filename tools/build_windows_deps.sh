@@ -15,6 +15,8 @@
 #   libjpeg     from the `libjpeg-turbo` source package (its CMake build, static, no SIMD:
 #               its assembly needs nasm, which the rest of the build does without)
 #   zlib        needs no build: package libz-mingw-w64-dev installs it for the cross compiler
+#   astcenc     is not built: Debian's archive does not serve the astc-encoder source files,
+#               so the Windows build leaves the astcenc module out (modules/CMakeLists.txt)
 #
 # Each cache entry is named after the version of the host's -dev package, so the Windows
 # and host builds link the same release.

@@ -24,6 +24,8 @@ packages=(
 	libpolyclipping-dev
 	# The library-backed image codecs: PNG (drivers/png), WebP and JPEG (modules/webp, modules/jpg).
 	libpng-dev libwebp-dev libjpeg62-turbo-dev
+	# ASTC decompression (modules/astcenc; host only: Debian serves no source to cross-build).
+	libastcenc-dev
 	# tools/fuzz.sh: clang, its libFuzzer and sanitizer runtimes, and llvm-symbolizer for stacks.
 	clang libclang-rt-dev llvm
 )

@@ -174,6 +174,9 @@ Error hooks_compress_gpu(Image *, Image::UsedChannels) {
 
 TEST(ImageCodecHooks, CompressionChecksThenCallsTheModesHook) {
 	HookReset reset;
+	// The counters outlive the test; a repeated run must start them afresh.
+	hooks_channels = Image::USED_CHANNELS_L;
+	hooks_gpu_calls = 0;
 	Ref<Image> image = image_test_make(1, 1, Image::FORMAT_RGBA8, { 1, 2, 3, 255 });
 	ErrorCapture capture;
 	EXPECT_EQ(image->compress(Image::CompressMode(7)), ERR_INVALID_PARAMETER);
