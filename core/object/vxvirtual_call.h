@@ -375,7 +375,7 @@ bool vx_call(const Object *p_self, const VXVirtualDecl &p_decl, VXVirtualCache &
 		}
 		void *override_ptr = p_cache.override_ptr.load(std::memory_order_acquire);
 		if (override_ptr != nullptr) {
-			std::tuple<typename Type<std::decay_t<A>>::Encoded...> encoded(Type<std::decay_t<A>>::encode(p_args)...);
+			std::tuple<typename Type<std::decay_t<A>>::Encoded...> encoded{ Type<std::decay_t<A>>::encode(p_args)... };
 			const void *pointers[ARGC + 1] = { nullptr };
 			fill_pointers(encoded, pointers, std::index_sequence_for<A...>());
 			// Zeroed (or empty) before every call: an override that writes nothing leaves the

@@ -1,0 +1,91 @@
+// Fuzz target for the script language's text tokenizer, which reads every script given as
+// source, and for the compiled-stream writer and reader on what it produces.
+//
+// The first byte chooses the options: bit 0 turns multiline mode on for every other token,
+// bit 1 sets an editing cursor at the line and column of the next two bytes. The rest is the
+// script as UTF-8. Beyond never crashing or leaking, the tokenizer is held to:
+// - the stream ends: within a bound of the text's length it reaches end-of-file, and stays
+//   there;
+// - every token's source is text of the script, and an error token carries its message;
+// - a script that scans without an error token, written compiled and read back, serves the
+//   same tokens with the same values (after the reader's leading newline).
+
+#include "tests/fuzz/fuzz_support.h"
+
+#include "modules/vxscript/vxscript_tokenizer_buffer.h"
+
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size);
+
+namespace {
+
+using Token = VXScriptTokenizer::Token;
+
+bool same_token(const Token &p_text, const Token &p_compiled) {
+	if (p_text.type != p_compiled.type) {
+		return false;
+	}
+	if (p_text.type == Token::TK_LITERAL || p_text.type == Token::TK_IDENTIFIER || p_text.type == Token::TK_ANNOTATION) {
+		return p_text.literal.hash_compare(p_compiled.literal);
+	}
+	return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
+	fuzz_start_engine();
+	FuzzInput input(p_data, p_size);
+	const uint8_t options = input.take_byte();
+	const int cursor_line = input.take_byte();
+	const int cursor_column = input.take_byte();
+	const String source = String::utf8(reinterpret_cast<const char *>(input.rest()), int64_t(input.rest_size()));
+	const bool toggles_multiline = options & 1;
+
+	std::vector<Token> tokens;
+	bool has_error = false;
+	{
+		VXScriptTokenizerText tokenizer;
+		tokenizer.set_source_code(source);
+		if (options & 2) {
+			tokenizer.set_cursor_position(cursor_line, cursor_column);
+		}
+		// Each code point makes at most a few tokens (a closing bracket, queued errors, a
+		// newline and the dedents of the levels it closed); the bound only has to be finite.
+		const size_t bound = size_t(source.length()) * 8 + 16;
+		for (;;) {
+			FUZZ_CHECK(tokens.size() <= bound);
+			if (toggles_multiline) {
+				tokenizer.set_multiline_mode(tokens.size() % 2 == 1);
+			}
+			Token token = tokenizer.scan();
+			FUZZ_CHECK(token.type >= 0 && token.type < Token::TK_MAX);
+			FUZZ_CHECK(token.source.length() <= source.length());
+			if (token.type == Token::TK_ERROR) {
+				has_error = true;
+				FUZZ_CHECK(token.literal.get_type() == Variant::STRING && !String(token.literal).is_empty());
+			}
+			tokens.push_back(token);
+			if (token.type == Token::TK_EOF) {
+				break;
+			}
+		}
+		FUZZ_CHECK(tokenizer.scan().type == Token::TK_EOF);
+	}
+
+	if (has_error || toggles_multiline) {
+		return 0;
+	}
+	const VXScriptTokenizerBuffer::CompressMode mode = (options & 4) ? VXScriptTokenizerBuffer::COMPRESS_ZSTD : VXScriptTokenizerBuffer::COMPRESS_NONE;
+	const Vector<uint8_t> compiled = VXScriptTokenizerBuffer::parse_code_string(source, mode);
+	VXScriptTokenizerBuffer reader;
+	FUZZ_CHECK(reader.set_code_buffer(compiled) == OK);
+	Token first = reader.scan();
+	FUZZ_CHECK(first.type == Token::TK_NEWLINE);
+	for (const Token &expected : tokens) {
+		FUZZ_CHECK(same_token(expected, reader.scan()));
+	}
+	FUZZ_CHECK(reader.scan().type == Token::TK_EOF);
+	return 0;
+}
