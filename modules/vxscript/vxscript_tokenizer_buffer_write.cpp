@@ -50,7 +50,9 @@ Vector<uint8_t> VXScriptTokenizerBuffer::parse_code_string(const String &p_code,
 	HashMap<Variant, uint32_t, VariantHasher, ConstantComparator> constant_map;
 	Vector<Variant> constant_list;
 	LocalVector<Token> stored;
-	LocalVector<uint32_t> line_starts; // Indexes into `stored` of each line's first token.
+	LocalVector<uint32_t> line_starts;	 // Indexes into `stored` of each line's first token.
+	LocalVector<int> line_start_columns; // Each line's indentation width plus one.
+	LocalVector<int> indent_levels;		 // The widths the text tokenizer has open.
 
 	VXScriptTokenizerText tokenizer;
 	tokenizer.set_source_code(p_code);
@@ -61,7 +63,13 @@ Vector<uint8_t> VXScriptTokenizerBuffer::parse_code_string(const String &p_code,
 				at_line_start = true;
 				continue;
 			case Token::TK_INDENT:
+				// The indent ends where the line's first code point starts.
+				indent_levels.push_back(token.end_column - 1);
+				continue;
 			case Token::TK_DEDENT:
+				if (!indent_levels.is_empty()) {
+					indent_levels.resize(indent_levels.size() - 1);
+				}
 				continue;
 			case Token::TK_IDENTIFIER:
 			case Token::TK_ANNOTATION: {
@@ -85,6 +93,9 @@ Vector<uint8_t> VXScriptTokenizerBuffer::parse_code_string(const String &p_code,
 		}
 		if (at_line_start && token.type != Token::TK_ERROR) {
 			line_starts.push_back(stored.size());
+			// The level, not the token's own column: a line may open with a backslash and
+			// continue further left.
+			line_start_columns.push_back((indent_levels.is_empty() ? 0 : indent_levels[indent_levels.size() - 1]) + 1);
 			at_line_start = false;
 		}
 		stored.push_back(token);
@@ -121,9 +132,9 @@ Vector<uint8_t> VXScriptTokenizerBuffer::parse_code_string(const String &p_code,
 		append_uint32(contents, index);
 		append_uint32(contents, uint32_t(stored[index].start_line));
 	}
-	for (uint32_t index : line_starts) {
-		append_uint32(contents, index);
-		append_uint32(contents, uint32_t(stored[index].start_column));
+	for (uint32_t i = 0; i < line_starts.size(); i++) {
+		append_uint32(contents, line_starts[i]);
+		append_uint32(contents, uint32_t(line_start_columns[i]));
 	}
 
 	for (const Token &token : stored) {

@@ -153,7 +153,12 @@ const char *const sample_script_utf8 = "@tool\n"
 									   "\t\t\t\tnull, \xC3\xA9t\xC3\xA9)\n"
 									   "\telif true:\n"
 									   "\t\tpass\n"
-									   "\treturn\n";
+									   "\treturn\n"
+									   "\n"
+									   "# A line that only continues keeps the level it is indented to.\n"
+									   "func f():\n"
+									   "\t\\\n"
+									   "pass\n";
 
 } // namespace
 
