@@ -178,7 +178,9 @@ void VXScriptTokenizerText::queue_error_at(const String &p_message, int p_start_
 }
 
 void VXScriptTokenizerText::start_new_line(bool p_make_token) {
-	if (p_make_token && !pending_newline && !line_continuation) {
+	// A continued line makes no newline where it breaks, but the end of the text ends it
+	// all the same: every stream's last token is followed by a newline.
+	if (p_make_token && !pending_newline && (!line_continuation || is_at_end())) {
 		Token newline(Token::TK_NEWLINE);
 		newline.start_line = line;
 		newline.end_line = line;
@@ -610,11 +612,6 @@ Token VXScriptTokenizerText::scan() {
 			return build_token(Token::TK_EOF);
 		}
 
-		// A continued line ends like any other once its first token starts, also when that
-		// token ends the text and its last code point builds the final newline.
-		if (peek() != '\\') {
-			line_continuation = false;
-		}
 		const char32_t c = advance_char();
 		if (c == '\\') {
 			if (peek() == '\r') {

@@ -8,7 +8,10 @@
 //   there;
 // - every token's source is text of the script, and an error token carries its message;
 // - a script that scans without an error token, written compiled and read back, serves the
-//   same tokens with the same values (after the reader's leading newline).
+//   same tokens with the same values after the newlines in front of the first token, which
+//   the parser skips (the reader always starts with one; the text tokenizer ends a text of
+//   only blanks or comments with one). A text without a real token is not compared: its
+//   indentation alone has no line start to be stored at.
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -45,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 
 	std::vector<Token> tokens;
 	bool has_error = false;
+	bool has_real_token = false;
 	{
 		VXScriptTokenizerText tokenizer;
 		tokenizer.set_source_code(source);
@@ -66,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 				has_error = true;
 				FUZZ_CHECK(token.literal.get_type() == Variant::STRING && !String(token.literal).is_empty());
 			}
+			has_real_token = has_real_token || (token.type != Token::TK_NEWLINE && token.type != Token::TK_INDENT && token.type != Token::TK_DEDENT && token.type != Token::TK_EOF);
 			tokens.push_back(token);
 			if (token.type == Token::TK_EOF) {
 				break;
@@ -74,17 +79,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		FUZZ_CHECK(tokenizer.scan().type == Token::TK_EOF);
 	}
 
-	if (has_error || toggles_multiline) {
+	if (has_error || toggles_multiline || !has_real_token) {
 		return 0;
 	}
 	const VXScriptTokenizerBuffer::CompressMode mode = (options & 4) ? VXScriptTokenizerBuffer::COMPRESS_ZSTD : VXScriptTokenizerBuffer::COMPRESS_NONE;
 	const Vector<uint8_t> compiled = VXScriptTokenizerBuffer::parse_code_string(source, mode);
 	VXScriptTokenizerBuffer reader;
 	FUZZ_CHECK(reader.set_code_buffer(compiled) == OK);
-	Token first = reader.scan();
-	FUZZ_CHECK(first.type == Token::TK_NEWLINE);
-	for (const Token &expected : tokens) {
-		FUZZ_CHECK(same_token(expected, reader.scan()));
+	Token served = reader.scan();
+	while (served.type == Token::TK_NEWLINE) {
+		served = reader.scan();
+	}
+	size_t next = 0;
+	while (tokens[next].type == Token::TK_NEWLINE) {
+		next++;
+	}
+	for (; next < tokens.size(); next++) {
+		FUZZ_CHECK(same_token(tokens[next], served));
+		if (next + 1 < tokens.size()) {
+			served = reader.scan();
+		}
 	}
 	FUZZ_CHECK(reader.scan().type == Token::TK_EOF);
 	return 0;

@@ -321,6 +321,8 @@ TEST(VXScriptTokenizerText, LineContinuationAndLineEnds) {
 	EXPECT_EQ(tokenizer.get_continuation_lines()[0], 2);
 	EXPECT_EQ(tokenizer.get_continuation_lines()[1], 4);
 
+	// The end of the text ends a continued line too.
+	EXPECT_EQ(scan_texts("a + \\\n  "), (Strings{ "Identifier(a)", "+", "Newline", "End of file" }));
 	EXPECT_EQ(line_tokens("a \\ b"), (Strings{ "Identifier(a)", "Error(Expected new line after \"\\\".)", "Identifier(b)" }));
 	EXPECT_EQ(line_tokens("a \\\rb"), (Strings{ "Identifier(a)", "Error(Unexpected carriage return character.)", "Error(Stray carriage return character in source code.)", "Identifier(b)" }));
 	EXPECT_EQ(scan_texts("a\r\nb\r\n"), (Strings{ "Identifier(a)", "Newline", "Identifier(b)", "Newline", "End of file" }));
