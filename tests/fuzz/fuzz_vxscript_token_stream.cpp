@@ -7,7 +7,8 @@
 // and restores it on every fifth. Beyond never crashing, reading outside the input or
 // leaking, the reader is held to:
 // - a failed load answers ERR_INVALID_DATA or one of the Variant reader's errors;
-// - a loaded stream is served to its end-of-file within a bound of its size, and stays there.
+// - a loaded stream is served to its end-of-file within a bound of its size, and stays there
+//   (a stored end-of-file token, which no writer makes, is served like any other token).
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -62,10 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		const Token token = reader.scan();
 		FUZZ_CHECK(token.type >= 0 && token.type < Token::TK_MAX);
 		served++;
-		if (token.type == Token::TK_EOF) {
+		// A stream may store end-of-file tokens of its own; the one served after the last
+		// stored token repeats.
+		if (token.type == Token::TK_EOF && reader.scan().type == Token::TK_EOF) {
+			served++;
 			break;
 		}
 	}
-	FUZZ_CHECK(reader.scan().type == Token::TK_EOF);
 	return 0;
 }

@@ -8,10 +8,11 @@
 //   there;
 // - every token's source is text of the script, and an error token carries its message;
 // - a script that scans without an error token, written compiled and read back, serves the
-//   same tokens with the same values after the newlines in front of the first token, which
-//   the parser skips (the reader always starts with one; the text tokenizer ends a text of
-//   only blanks or comments with one). A text without a real token is not compared: its
-//   indentation alone has no line start to be stored at.
+//   same tokens with the same values, as the parser sees them: newlines in front of the
+//   first token and a newline right after another end nothing (the reader always starts
+//   with one; the text tokenizer makes one for a text of only blanks or comments, and one
+//   for an empty continued line at the end). A text without a real token is not compared:
+//   its indentation alone has no line start to be stored at.
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -33,6 +34,19 @@ bool same_token(const Token &p_text, const Token &p_compiled) {
 		return p_text.literal.hash_compare(p_compiled.literal);
 	}
 	return true;
+}
+
+// The stream as the parser takes it: newlines before the first token and newlines right
+// after a newline end no statement.
+std::vector<Token> parser_view(const std::vector<Token> &p_tokens) {
+	std::vector<Token> view;
+	for (const Token &token : p_tokens) {
+		if (token.type == Token::TK_NEWLINE && (view.empty() || view.back().type == Token::TK_NEWLINE)) {
+			continue;
+		}
+		view.push_back(token);
+	}
+	return view;
 }
 
 } // namespace
@@ -86,20 +100,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	const Vector<uint8_t> compiled = VXScriptTokenizerBuffer::parse_code_string(source, mode);
 	VXScriptTokenizerBuffer reader;
 	FUZZ_CHECK(reader.set_code_buffer(compiled) == OK);
-	Token served = reader.scan();
-	while (served.type == Token::TK_NEWLINE) {
-		served = reader.scan();
-	}
-	size_t next = 0;
-	while (tokens[next].type == Token::TK_NEWLINE) {
-		next++;
-	}
-	for (; next < tokens.size(); next++) {
-		FUZZ_CHECK(same_token(tokens[next], served));
-		if (next + 1 < tokens.size()) {
-			served = reader.scan();
+	std::vector<Token> served;
+	for (;;) {
+		FUZZ_CHECK(served.size() <= tokens.size() * 2 + 4);
+		served.push_back(reader.scan());
+		if (served.back().type == Token::TK_EOF) {
+			break;
 		}
 	}
 	FUZZ_CHECK(reader.scan().type == Token::TK_EOF);
+	const std::vector<Token> expected_view = parser_view(tokens);
+	const std::vector<Token> served_view = parser_view(served);
+	FUZZ_CHECK(expected_view.size() == served_view.size());
+	for (size_t i = 0; i < expected_view.size(); i++) {
+		FUZZ_CHECK(same_token(expected_view[i], served_view[i]));
+	}
 	return 0;
 }
