@@ -138,6 +138,8 @@ Error VXScriptTokenizerBuffer::set_code_buffer(const Vector<uint8_t> &p_buffer) 
 	const uint32_t token_capacity = uint32_t(MIN(uint64_t(token_count), uint64_t(total_len) / SHORT_TOKEN_SIZE + 1));
 	ERR_FAIL_COND_V(tokens.resize(token_capacity) != OK, ERR_INVALID_DATA);
 	Token *token_slots = tokens.ptrw();
+	// Every token of a kind shares one copy of the kind's name.
+	Variant kind_names[Token::TK_MAX];
 	for (uint32_t i = 0; i < token_count; i++) {
 		const int64_t token_len = (total_len > 0 && (b[0] & TOKEN_LONG_FORM)) ? LONG_TOKEN_SIZE : SHORT_TOKEN_SIZE;
 		ERR_FAIL_COND_V(total_len < token_len, ERR_INVALID_DATA);
@@ -149,7 +151,11 @@ Error VXScriptTokenizerBuffer::set_code_buffer(const Vector<uint8_t> &p_buffer) 
 		const int token_line = int(decode_uint32(b + ((word & TOKEN_LONG_FORM) ? 4 : 1)));
 		token.start_line = token_line;
 		token.end_line = token_line;
-		token.literal = token.type == Token::TK_CONST_NAN ? String("NAN") : String(get_token_name(token.type));
+		Variant &kind_name = kind_names[token.type];
+		if (kind_name.get_type() == Variant::NIL) {
+			kind_name = token.type == Token::TK_CONST_NAN ? String("NAN") : String(get_token_name(token.type));
+		}
+		token.literal = kind_name;
 
 		const uint32_t index = word >> TOKEN_INDEX_SHIFT;
 		if (token_indexes_identifier(token.type)) {
