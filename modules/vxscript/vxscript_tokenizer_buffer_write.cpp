@@ -1,8 +1,8 @@
 // Writing a compiled script's token stream from source text.
 //
 // The text tokenizer runs over the whole source; newlines, indentation and the end are not
-// stored, only the first real token of every line with its line and column, from which the
-// reader rebuilds them. Error tokens are stored like literals (their message is a constant)
+// stored, only the first real token of every line with its line and the line's indentation
+// level (followed through the indent and dedent tokens), from which the reader rebuilds them. Error tokens are stored like literals (their message is a constant)
 // and never start a line, so that a damaged script reports the same errors when it is
 // loaded compiled, without its indentation being read from where an error was found.
 // Identifiers and constants are stored once each and referred to by index.
