@@ -390,6 +390,14 @@ TEST(VXScriptTokenizerBuffer, ForgedCountsAndLengthsStayInsideTheBuffer) {
 	no_length.identifier_count = 2;
 	EXPECT_EQ(load_failure(file(no_length.contents())), "Condition \"total_len < 4\" is true. Returning: ERR_INVALID_DATA");
 
+	// A byte array whose pad is cut off at the very end: the Variant reader counts the pad,
+	// which the loader must not step over.
+	StreamBuilder padded;
+	padded.constant(PackedByteArray({ 7 }));
+	ASSERT_EQ(padded.constants.size(), 12u);
+	padded.constants.resize(9);
+	EXPECT_EQ(load_failure(file(padded.contents())), "Condition \"used <= 0 || used > total_len\" is true. Returning: ERR_INVALID_DATA");
+
 	// A claimed plain size that no compressed stream of this length could reach.
 	const std::vector<uint8_t> good = one_identifier().contents();
 	EXPECT_EQ(load_failure(compressed_file(good, 0x7FFFFFFF)),
