@@ -235,7 +235,7 @@ class VXScriptTokenizerText : public VXScriptTokenizer {
 
 	Token build_token(Token::Type p_type);
 	Token build_literal_token(const Variant &p_literal);
-	Token build_identifier_token(const StringName &p_identifier);
+	Token build_identifier_token(); // Its literal is the interned source.
 	Token build_error_token(const String &p_message);
 	void queue_error(const String &p_message);
 	void queue_error_at(const String &p_message, int p_start_column, int p_end_column);

@@ -42,9 +42,7 @@ Token VXScriptTokenizerText::scan_word() {
 	const int word_length = int(current_char - token_start);
 	const Token::Type kind = vxscript_tokenizer_internal::find_keyword(token_start, word_length);
 	if (kind == Token::TK_IDENTIFIER) {
-		String word;
-		word.copy_from_char32_range(token_start, word_length);
-		return build_identifier_token(StringName(word));
+		return build_identifier_token();
 	}
 	if (kind == Token::TK_LITERAL) {
 		switch (token_start[0]) {

@@ -150,9 +150,10 @@ Token VXScriptTokenizerText::build_literal_token(const Variant &p_literal) {
 	return token;
 }
 
-Token VXScriptTokenizerText::build_identifier_token(const StringName &p_identifier) {
+// The token's source is the word: that copy is interned rather than another.
+Token VXScriptTokenizerText::build_identifier_token() {
 	Token token = build_token(Token::TK_IDENTIFIER);
-	token.literal = p_identifier;
+	token.literal = StringName(token.source);
 	last_token.literal = token.literal;
 	return token;
 }
