@@ -3,11 +3,11 @@
 // bottom stored row up into a buffer of colour indices or RGBA, expanded through the
 // palette at the end.
 //
-// Everything is sized before it is allocated: the rows must fit in the pixel area the
-// file header states and the picture within Image's limits, and only the rows' bytes are
-// read (a 4 GiB file-size field costs nothing). Bytes a truncated file does not supply read
-// as zero. Row arithmetic is done in 64 bits with the row offset capped, so no header
-// value can wrap it.
+// Everything is sized before it is allocated: the rows must fit in the pixel area, which
+// is what the file header states but no more than the file holds, and the picture within
+// Image's limits; only the rows' bytes are read (a 4 GiB file-size field costs nothing).
+// A truncated file is refused rather than padded. Row arithmetic is done in 64 bits with
+// the row offset capped, so no header value can wrap it.
 
 #include "modules/bmp/image_loader_bmp.h"
 
@@ -261,16 +261,21 @@ Error ImageLoaderBMP::load_image(Ref<Image> p_image, Ref<FileAccess> f, BitField
 		// The file size field lies before the pixel data: the vector refuses the size.
 		return bmp_buffer.resize(bmp_header.pixel_data_size);
 	}
+	// Only the bytes the file holds count: a header that claims more can neither make the
+	// loader allocate for rows that are not there nor have them made up.
+	const int64_t file_length = int64_t(f->get_length());
+	const int64_t present = file_length - MIN(file_length, int64_t(bmp_header.bmp_file_header.bmp_file_offset));
+	bmp_header.pixel_data_size = MIN(bmp_header.pixel_data_size, present);
 	// Only the rows are read, and only when convert_to_image will take them; otherwise it
 	// refuses the file with its own report.
 	if (bmp_rows_fit(bmp_header) && bmp_fits_image(bmp_header) && bmp_header.bmp_info_header.bmp_width > 0) {
 		const uint64_t rows_size = uint64_t(bmp_header.bmp_info_header.bmp_height) * bmp_line_width(bmp_header);
-		Error err = bmp_buffer.resize_zeroed(int64_t(rows_size));
+		Error err = bmp_buffer.resize(int64_t(rows_size));
 		if (err != OK) {
 			return err;
 		}
 		f->seek(bmp_header.bmp_file_header.bmp_file_offset);
-		f->get_buffer(bmp_buffer.ptrw(), rows_size);
+		ERR_FAIL_COND_V(f->get_buffer(bmp_buffer.ptrw(), rows_size) != rows_size, ERR_FILE_CORRUPT);
 	}
 
 	return convert_to_image(p_image, bmp_buffer.ptr(), bmp_color_table.ptr(), color_table_size, bmp_header);

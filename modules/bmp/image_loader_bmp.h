@@ -52,7 +52,8 @@ struct bmp_header_s {
 		uint8_t blue_max = 31;
 	} bmp_bitfield;
 
-	// The pixel area's length as the file header states it (file size − data offset).
+	// The pixel area's length: file size − data offset as the file header states it, but
+	// no more than the file holds after the data offset.
 	int64_t pixel_data_size = 0;
 };
 

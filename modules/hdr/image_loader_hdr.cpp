@@ -100,6 +100,15 @@ Error ImageLoaderHDR::load_image(Ref<Image> p_image, Ref<FileAccess> f, BitField
 	const bool fits = width > 0 && height > 0 && width <= Image::MAX_WIDTH && height <= Image::MAX_HEIGHT && width * height <= Image::MAX_PIXELS;
 	ERR_FAIL_COND_V_MSG(!fits, ERR_FILE_CORRUPT, vformat("Invalid HDR image size %dx%d: both sides must be positive and the picture no larger than an image can hold.", width, height));
 
+	// The smallest the pixel data can be: flat, every byte; run-length, per row the
+	// 4-byte marker and, per channel, a two-byte run for every 127 pixels. A file shorter
+	// than that is refused before the picture's buffer is allocated.
+	const bool run_length = width >= HDR_RLE_MIN_WIDTH && width <= HDR_RLE_MAX_WIDTH;
+	const int64_t least_bytes = run_length ? height * (4 + 4 * 2 * ((width + 126) / 127)) : width * height * 4;
+	const uint64_t position = f->get_position();
+	const uint64_t length = f->get_length();
+	ERR_FAIL_COND_V_MSG(length < position || int64_t(length - position) < least_bytes, ERR_FILE_CORRUPT, "The HDR file ends inside its pixel data.");
+
 	Vector<uint8_t> rgbe;
 	Error err = rgbe.resize(width * height * 4);
 	if (err != OK) {
@@ -107,7 +116,7 @@ Error ImageLoaderHDR::load_image(Ref<Image> p_image, Ref<FileAccess> f, BitField
 	}
 	uint8_t *ptr = rgbe.ptrw();
 
-	if (width < HDR_RLE_MIN_WIDTH || width > HDR_RLE_MAX_WIDTH) {
+	if (!run_length) {
 		const uint64_t size = uint64_t(width * height * 4);
 		ERR_FAIL_COND_V_MSG(f->get_buffer(ptr, size) != size, ERR_FILE_CORRUPT, "The HDR file ends inside its pixel data.");
 	} else {

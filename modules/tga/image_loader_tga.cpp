@@ -242,6 +242,12 @@ Error ImageLoaderTGA::load_image(Ref<Image> p_image, Ref<FileAccess> f, BitField
 	}
 
 	if (is_encoded) {
+		// Every packet of pixel_size + 1 bytes or more makes at most 128 pixels: data too
+		// short to fill the image is refused before the image's size is allocated.
+		const int64_t most_pixels = input_size / (pixel_size + 1) * 128;
+		if (int64_t(tga_header.image_width) * tga_header.image_height > most_pixels) {
+			return ERR_PARSE_ERROR;
+		}
 		Vector<uint8_t> uncompressed;
 		err = uncompressed.resize(image_size);
 		if (err != OK) {

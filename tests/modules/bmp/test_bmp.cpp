@@ -172,9 +172,11 @@ TEST_F(BMPModule, RefusesDamagedAndUnsupportedFiles) {
 		{ "top-down (negative height)", bmp_file(fields([](BMPFields &f) { f.height = uint32_t(-2); })), ERR_FILE_CORRUPT, "Condition \"line + line_width > end_buffer\" is true. Returning: ERR_FILE_CORRUPT" },
 		{ "rows past the pixel area", bmp_file(fields([](BMPFields &f) { f.height = 3; })), ERR_FILE_CORRUPT, "Condition \"line + line_width > end_buffer\" is true. Returning: ERR_FILE_CORRUPT" },
 		{ "rows that wrap 64 bits", bmp_file(fields([](BMPFields &f) { f.width = 0xffffffff; f.height = 0xffffffff; f.bits = 32; })), ERR_FILE_CORRUPT, "Condition \"line + line_width > end_buffer\" is true. Returning: ERR_FILE_CORRUPT" },
-		// 2^31 one-bit pixels fit a 4 GiB pixel area the header claims, but not an image;
-		// refused before anything of that size is allocated.
-		{ "wider than an image", bmp_file(fields([](BMPFields &f) { f.width = 0x80000000u; f.height = 1; f.bits = 1; f.color_table = bmp_table(2); f.file_size = 0xffffffff; })), ERR_INVALID_DATA, "The BMP image is 2147483648x1 pixels, more than an image can hold." },
+		// A 4 GiB pixel area the header claims counts only as far as the file goes.
+		{ "rows claimed past the file", bmp_file(fields([](BMPFields &f) { f.width = 0x80000000u; f.height = 1; f.bits = 1; f.color_table = bmp_table(2); f.file_size = 0xffffffff; })), ERR_FILE_CORRUPT, "Condition \"line + line_width > end_buffer\" is true. Returning: ERR_FILE_CORRUPT" },
+		// Wider than an image can be, with the row in the file: refused before the
+		// decoded picture is allocated.
+		{ "wider than an image", bmp_file(fields([](BMPFields &f) { f.width = (1u << 24) + 32; f.height = 1; f.bits = 1; f.color_table = bmp_table(2); f.rows = std::vector<uint8_t>(((1u << 24) + 32) / 8, 0); })), ERR_INVALID_DATA, "The BMP image is 16777248x1 pixels, more than an image can hold." },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -194,7 +196,7 @@ TEST_F(BMPModule, RefusesDamagedAndUnsupportedFiles) {
 	}
 }
 
-TEST_F(BMPModule, ReadsWhatATruncatedFileHoldsAndZeroesTheRest) {
+TEST_F(BMPModule, RefusesRowsTheFileDoesNotHold) {
 	// The header claims two rows; the file ends inside the second stored (top) row.
 	BMPFields f;
 	f.width = 1;
@@ -202,7 +204,13 @@ TEST_F(BMPModule, ReadsWhatATruncatedFileHoldsAndZeroesTheRest) {
 	f.rows = { 1, 2, 3, 0, 4 };
 	f.file_size = 54 + 8;
 	Ref<Image> image = image_file_sentinel();
-	ASSERT_EQ(image_file_load("short.bmp", bmp_file(f), image), OK);
+	ErrorCapture capture;
+	EXPECT_EQ(image_file_load("short.bmp", bmp_file(f), image), ERR_FILE_CORRUPT);
+	EXPECT_TRUE(image_file_is_sentinel(image));
+	EXPECT_EQ(capture.reports().at(0).error, "Condition \"line + line_width > end_buffer\" is true. Returning: ERR_FILE_CORRUPT");
+	// With the row there, the same header loads.
+	f.rows.resize(8, 0);
+	ASSERT_EQ(image_file_load("whole.bmp", bmp_file(f), image), OK);
 	EXPECT_EQ(image_test_data(image), (std::vector<uint8_t>{ 0, 0, 4, 255, 3, 2, 1, 255 }));
 }
 

@@ -136,6 +136,10 @@ TEST_F(HDRModule, RefusesDamagedFiles) {
 		p_bytes.resize(p_bytes.size() - p_drop);
 		return p_bytes;
 	};
+	// Red as 16 literals, green and blue as runs, and the file ends.
+	std::vector<uint8_t> no_exponent = { 2, 2, 0, 16, 16 };
+	no_exponent.resize(no_exponent.size() + 16, 9);
+	no_exponent.insert(no_exponent.end(), { 128 + 16, 1, 128 + 16, 1 });
 	const char *scanline_length = "Invalid decoded scanline length, corrupt HDR.";
 	const char *ends_early = "The HDR file ends inside its pixel data.";
 	struct Case {
@@ -153,11 +157,12 @@ TEST_F(HDRModule, RefusesDamagedFiles) {
 		{ "zero width", hdr_file("-Y 1 +X 0\n", {}), ERR_FILE_CORRUPT, "Invalid HDR image size 0x1" },
 		{ "negative height", hdr_file("-Y -5 +X 8\n", good_row), ERR_FILE_CORRUPT, "Invalid HDR image size 8x-5" },
 		{ "larger than an image", hdr_file("-Y 100000 +X 100000\n", good_row), ERR_FILE_CORRUPT, "Invalid HDR image size 100000x100000" },
-		{ "scanline announcing 15 of 16", hdr_file("-Y 1 +X 16\n", { 2, 2, 0, 15, 143, 1 }), ERR_FILE_CORRUPT, scanline_length },
-		{ "run past the width", hdr_file("-Y 1 +X 8\n", { 2, 2, 0, 8, 128 + 9, 1 }), ERR_FILE_CORRUPT, scanline_length },
+		{ "scanline announcing 15 of 16", hdr_file("-Y 1 +X 16\n", { 2, 2, 0, 15, 143, 1, 0, 0, 0, 0, 0, 0 }), ERR_FILE_CORRUPT, scanline_length },
+		{ "run past the width", hdr_file("-Y 1 +X 8\n", { 2, 2, 0, 8, 128 + 9, 1, 0, 0, 0, 0, 0, 0 }), ERR_FILE_CORRUPT, scanline_length },
 		{ "literal past the width", hdr_file("-Y 1 +X 8\n", { 2, 2, 0, 8, 4, 1, 1, 1, 1, 5, 1, 1, 1, 1, 1 }), ERR_FILE_CORRUPT, scanline_length },
 		{ "zero-length packet", hdr_file("-Y 1 +X 8\n", { 2, 2, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0 }), ERR_FILE_CORRUPT, scanline_length },
-		{ "run-length row cut short", hdr_file("-Y 1 +X 8\n", cut(good_row, 1)), ERR_FILE_CORRUPT, scanline_length },
+		{ "run-length row cut short", hdr_file("-Y 1 +X 8\n", cut(good_row, 1)), ERR_FILE_CORRUPT, ends_early },
+		{ "run-length row without its last channel", hdr_file("-Y 1 +X 16\n", no_exponent), ERR_FILE_CORRUPT, scanline_length },
 		{ "second run-length row missing", hdr_file("-Y 2 +X 8\n", good_row), ERR_FILE_CORRUPT, ends_early },
 		{ "flat row cut short", hdr_file("-Y 1 +X 8\n", std::vector<uint8_t>(31, 100)), ERR_FILE_CORRUPT, ends_early },
 		{ "flat picture cut short", hdr_file("-Y 2 +X 2\n", std::vector<uint8_t>(15, 100)), ERR_FILE_CORRUPT, ends_early },

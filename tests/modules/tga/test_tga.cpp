@@ -222,6 +222,12 @@ TEST_F(TGAModule, RefusesImagesLargerThanAnImageHoldsBeforeAllocating) {
 	ErrorCapture capture;
 	EXPECT_EQ(image_file_load("huge.tga", tga_file(h, { 0xff, 1, 2, 3, 0, 0 }), image), ERR_INVALID_DATA);
 	EXPECT_TRUE(image_file_is_sentinel(image));
+	// Within the limits, but 4 bytes of packets cannot fill 16000 x 16000 pixels: refused
+	// before the gigabyte of output is allocated, as decoding would refuse it.
+	h.width = 16000;
+	h.height = 16000;
+	EXPECT_EQ(image_file_load("sparse.tga", tga_file(h, { 0xff, 1, 2, 3, 0, 0 }), image), ERR_PARSE_ERROR);
+	EXPECT_TRUE(image_file_is_sentinel(image));
 }
 
 TEST_F(TGAModule, LoadsFromBuffersThroughTheImageHook) {
