@@ -86,9 +86,13 @@ Error ImageLoaderTGA::convert_to_image(Ref<Image> p_image, const uint8_t *p_buff
 	const bool has_alpha_bits = (p_header.image_descriptor & 0x0f) != 0;
 	const int32_t pixel_size = p_header.pixel_depth / 8;
 
-	// An image Image would refuse is refused here, before its buffer is allocated.
+	// An image Image would refuse is refused here, before its buffer is allocated, and so
+	// are pixels that the input cannot hold.
 	if (width * height > Image::MAX_PIXELS) {
 		return ERR_INVALID_DATA;
+	}
+	if (width * height * pixel_size > p_input_size) {
+		return ERR_PARSE_ERROR;
 	}
 
 	Vector<uint8_t> image_data;
