@@ -351,7 +351,9 @@ TEST_F(KTXModule, RefusesWhatIsNotASingleReadable2DTexture) {
 		{ "BasisLZ", k2([](KTX2Fields &f) { f.vk_format = 0; f.supercompression = 1; f.uncompressed_sizes = { 0 }; }), basis },
 		{ "UASTC", k2([](KTX2Fields &f) { f.vk_format = 0; f.color_model = 166; }), basis },
 		{ "damaged Zstandard data", bad_zstd, "Invalid KTX texture file." },
-		{ "Zstandard data inflating short", k2([](KTX2Fields &f) { f.supercompression = 2; f.uncompressed_sizes = { 20 }; }), "Unsupported padded KTX texture file." },
+		{ "Zstandard level announcing 20 bytes of 16", k2([](KTX2Fields &f) { f.supercompression = 2; f.uncompressed_sizes = { 20 }; }), "Unsupported padded KTX texture file." },
+		{ "Zstandard data inflating short", k2([](KTX2Fields &f) { f.supercompression = 2; f.levels = { ktx_counting(12) }; f.uncompressed_sizes = { 16 }; }), "Invalid KTX texture file." },
+		{ "zlib data inflating short", k2([](KTX2Fields &f) { f.supercompression = 3; f.levels = { ktx_counting(12) }; f.uncompressed_sizes = { 16 }; }), "Invalid KTX texture file." },
 		{ "larger than an image", k2([](KTX2Fields &f) { f.width = 1u << 25; f.height = 1; }), "Unsupported size 33554432x1 of KTX texture file: larger than an image can hold." },
 	};
 	for (const Case &c : cases) {
