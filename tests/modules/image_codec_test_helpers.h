@@ -60,11 +60,14 @@ protected:
 	static void _bind_methods() {
 		ClassDB::bind_method("get_width", &ImageTexture::get_width);
 		ClassDB::bind_method("get_image", &ImageTexture::get_image);
+		ClassDB::bind_method("set_image", &ImageTexture::set_image);
 	}
 
 public:
 	int32_t get_width() const { return image.is_valid() ? image->get_width() : 0; }
 	Ref<Image> get_image() const { return image; }
+	// How the texture loaders fill the texture they instantiate by name.
+	void set_image(const Ref<Image> &p_image) { image = p_image; }
 	static Ref<ImageTexture> create(const Ref<Image> &p_image) {
 		ClassDB::register_class<ImageTexture>();
 		Ref<ImageTexture> texture;
