@@ -3,6 +3,7 @@
 #include "core/os/midi_driver.h"
 
 #include "core/input/input_event.h"
+#include "core/os/os.h"
 #include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
@@ -109,9 +110,13 @@ TEST(MIDIDriver, ThePlatformDriverIsTheSingletonWhileItLives) {
 		NullMIDIDriver driver;
 		EXPECT_EQ(MIDIDriver::get_singleton(), &driver);
 		EXPECT_TRUE(driver.list_connected_inputs().is_empty());
-		driver.open();
-		EXPECT_EQ(driver.list_connected_inputs().size(), 1);
-		driver.close();
+		// The OS layer's MIDI operations reach the driver.
+		ErrorCapture capture;
+		OS::get_singleton()->open_midi_inputs();
+		EXPECT_EQ(OS::get_singleton()->get_connected_midi_inputs().size(), 1);
+		OS::get_singleton()->close_midi_inputs();
+		EXPECT_TRUE(driver.list_connected_inputs().is_empty());
+		EXPECT_EQ(capture.count(), 0u);
 	}
 	EXPECT_EQ(MIDIDriver::get_singleton(), nullptr);
 }
