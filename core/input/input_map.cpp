@@ -132,13 +132,15 @@ void InputMap::action_erase_event(const StringName &p_action, const Ref<InputEve
 	ERR_FAIL_COND_MSG(!input_map.has(p_action), suggest_actions(p_action));
 	Action &action = input_map[p_action];
 	int32_t position = 0;
-	if (input_map_find_event(action, p_event, true, nullptr, nullptr, nullptr, &position) == nullptr) {
+	const Ref<InputEvent> *found = input_map_find_event(action, p_event, true, nullptr, nullptr, nullptr, &position);
+	if (found == nullptr) {
 		return;
 	}
 	List<Ref<InputEvent>>::Element *element = action.inputs.front();
 	for (int32_t i = 0; i < position; i++) {
 		element = element->next();
 	}
+	DEV_ASSERT(element != nullptr && element->get() == *found);
 	action.inputs.erase(element);
 
 	const InputStateHooks &hooks = input_state_hooks;

@@ -303,8 +303,8 @@ Key find_keycode_from_string(const String &p_code) {
 }
 
 bool is_keycode_unicode(uint32_t p_keycode) {
-	const uint32_t special = uint32_t(Key::SPECIAL);
-	const auto in = [p_keycode, special](uint32_t p_first, uint32_t p_last) {
+	constexpr uint32_t special = uint32_t(Key::SPECIAL);
+	const auto in = [p_keycode](uint32_t p_first, uint32_t p_last) {
 		return p_keycode >= (special | p_first) && p_keycode <= (special | p_last);
 	};
 	return !(in(0x01, 0x3E) || in(0x42, 0x43) || in(0x45, 0x45) || in(0x48, 0x4E) || in(0x54, 0x73));
