@@ -199,3 +199,17 @@ TEST(InputEventWithModifiers, CopyingFlagsLeavesTheAutoremapBehind) {
 	EXPECT_TRUE(copy->is_shift_pressed());
 	EXPECT_FALSE(copy->is_command_or_control_autoremap());
 }
+
+TEST(InputEventWithModifiers, CopiesThroughStoredPropertiesKeepTheAutoremapQuietly) {
+	ClassDB::register_class<InputEventKey>();
+	Ref<InputEventKey> key = InputEventKey::create_reference(Key::S | KeyModifierMask::CMD_OR_CTRL | KeyModifierMask::SHIFT);
+	ErrorCapture capture;
+	const Ref<InputEventKey> copy = key->duplicate();
+	ASSERT_TRUE(copy.is_valid());
+	EXPECT_EQ(capture.count(), 0u); // Ctrl and Meta were not written past the autoremap.
+	EXPECT_TRUE(copy->is_command_or_control_autoremap());
+	EXPECT_TRUE(copy->is_ctrl_pressed());
+	EXPECT_TRUE(copy->is_shift_pressed());
+	EXPECT_EQ(copy->get_keycode(), Key::S);
+	EXPECT_TRUE(copy->is_match(key));
+}
