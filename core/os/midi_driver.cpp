@@ -7,7 +7,7 @@
 #include "core/input/input_event.h"
 
 MIDIDriver *MIDIDriver::singleton = nullptr;
-MIDIDriver::EventReceiver MIDIDriver::event_receiver = nullptr;
+std::atomic<MIDIDriver::EventReceiver> MIDIDriver::event_receiver{ nullptr };
 
 uint32_t MIDIDriver::Parser::expected_data(MIDIMessage p_msg_type) {
 	switch (p_msg_type) {
@@ -82,7 +82,8 @@ void MIDIDriver::send_event(int32_t p_device_index, uint8_t p_status, const uint
 			break;
 	}
 
-	if (event_receiver != nullptr) {
-		event_receiver(event);
+	const EventReceiver receiver = event_receiver.load();
+	if (receiver != nullptr) {
+		receiver(event);
 	}
 }

@@ -6,13 +6,16 @@
 // driver's business.
 //
 // Threads: send_event runs on the system's MIDI callback thread and touches no driver
-// state. The connected-input list is changed by the platform driver only.
+// state; it reads the event receiver, which is atomic because start-up may install it while
+// inputs are open. The connected-input list is changed by the platform driver only.
 
 #include "core/input/input_enums.h"
 #include "core/object/ref_counted.h"
 #include "core/os/error_list.h"
 #include "core/string/ustring.h"
 #include "core/templates/packed_arrays.h"
+
+#include <atomic>
 
 class InputEvent;
 
@@ -32,7 +35,7 @@ public:
 	// Where send_event hands its events: the input singleton's parse_input_event, which it
 	// installs when it starts (it comes later in start-up). Without one, events are dropped.
 	using EventReceiver = void (*)(const Ref<InputEvent> &p_event);
-	static void set_event_receiver(EventReceiver p_receiver) { event_receiver = p_receiver; }
+	static void set_event_receiver(EventReceiver p_receiver) { event_receiver.store(p_receiver); }
 
 	static MIDIDriver *get_singleton() { return singleton; }
 	PackedStringArray list_connected_inputs() const { return connected_inputs; }
@@ -48,5 +51,5 @@ public:
 	virtual ~MIDIDriver();
 
 private:
-	static EventReceiver event_receiver;
+	static std::atomic<EventReceiver> event_receiver;
 };
