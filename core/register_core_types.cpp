@@ -14,6 +14,9 @@
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
 #include "core/core_string_names.h"
+#include "core/input/input_event.h"
+#include "core/input/input_map.h"
+#include "core/input/shortcut.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
@@ -110,12 +113,25 @@ void register_core_classes_first() {
 	ClassDB::register_class<Resource>();
 	ClassDB::register_class<MissingResource>(true);
 	ClassDB::register_class<Image>();
-	// Shortcut, then the input events: InputEvent, InputEventWithModifiers and
-	// InputEventFromWindow (abstract), InputEventKey, InputEventShortcut, InputEventMouse
-	// (abstract), InputEventMouseButton, InputEventMouseMotion, InputEventJoypadButton,
-	// InputEventJoypadMotion, InputEventScreenDrag, InputEventScreenTouch, InputEventAction,
-	// InputEventGesture (abstract), InputEventMagnifyGesture, InputEventPanGesture,
-	// InputEventMIDI; then IP (abstract) go here.
+	ClassDB::register_class<Shortcut>();
+	ClassDB::register_abstract_class<InputEvent>();
+	ClassDB::register_abstract_class<InputEventWithModifiers>();
+	ClassDB::register_abstract_class<InputEventFromWindow>();
+	ClassDB::register_class<InputEventKey>();
+	ClassDB::register_class<InputEventShortcut>();
+	ClassDB::register_abstract_class<InputEventMouse>();
+	ClassDB::register_class<InputEventMouseButton>();
+	ClassDB::register_class<InputEventMouseMotion>();
+	ClassDB::register_class<InputEventJoypadButton>();
+	ClassDB::register_class<InputEventJoypadMotion>();
+	ClassDB::register_class<InputEventScreenDrag>();
+	ClassDB::register_class<InputEventScreenTouch>();
+	ClassDB::register_class<InputEventAction>();
+	ClassDB::register_abstract_class<InputEventGesture>();
+	ClassDB::register_class<InputEventMagnifyGesture>();
+	ClassDB::register_class<InputEventPanGesture>();
+	ClassDB::register_class<InputEventMIDI>();
+	// IP (abstract) goes here.
 	ClassDB::register_abstract_class<StreamPeer>();
 	ClassDB::register_class<StreamPeerExtension>();
 	// StreamPeerBuffer goes here.
@@ -179,7 +195,8 @@ void register_singleton_classes() {
 	// IP (abstract), then the script-facing Geometry2D, Geometry3D, ResourceLoader,
 	// ResourceSaver, ClassDB and Marshalls go here.
 	ClassDB::register_class<TranslationServer>();
-	// Input (abstract) and InputMap go here.
+	// Input (abstract) goes here.
+	ClassDB::register_class<InputMap>();
 	ClassDB::register_class<Expression>();
 	// The script-facing EngineDebugger goes here.
 }
@@ -300,7 +317,11 @@ void add_core_singletons() {
 	// "IP" (with the class name "IP"), then the script-facing "Geometry2D", "Geometry3D",
 	// "ResourceLoader", "ResourceSaver", "ClassDB" and "Marshalls" are added here.
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
-	// "Input", "InputMap", "EngineDebugger" and "VXExtensionManager" are added here.
+	// "Input" is added here.
+	if (InputMap::get_singleton() != nullptr) {
+		engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
+	}
+	// "EngineDebugger" and "VXExtensionManager" are added here.
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", core_objects.worker_thread_pool));
 	end_measure("Register Singletons");

@@ -5,6 +5,7 @@
 
 #include "core/config/project_settings.h"
 
+#include "core/input/input_map.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "core/os/os.h"
@@ -330,8 +331,24 @@ void ProjectSettings::emit_changed() {
 // --- Input actions ---
 
 void ProjectSettings::add_builtin_input_actions() {
-	// The input map arrives with the input layer; until then no built-in action exists to
-	// register, exactly as when no InputMap singleton exists.
+	InputMap *input_map = InputMap::get_singleton();
+	if (input_map == nullptr) {
+		return;
+	}
+	// The event objects are shared with the map's table: a project that keeps a default
+	// binding gets these very events as its action's events.
+	for (const auto &entry : input_map->get_builtins()) {
+		Array events;
+		for (const Ref<InputEvent> &event : entry.value) {
+			events.push_back(Variant(event.ptr()));
+		}
+		Dictionary action;
+		action["deadzone"] = 0.5;
+		action["events"] = events;
+		const String name = "input/" + entry.key;
+		global_def(name, action);
+		input_presets.push_back(name);
+	}
 }
 
 void ProjectSettings::convert_input_actions(int p_from_version) {

@@ -93,6 +93,8 @@ private:
 	int32_t next_order = FIRST_CUSTOM_ORDER;
 	int32_t next_builtin_order = 0;
 	bool change_pending = false; // A deferred emit_changed is queued.
+	// The built-in "input/" settings, in the order they were defined.
+	Vector<String> input_presets;
 	mutable Mutex mutex;
 
 	// --- Project setup and files ---
@@ -178,7 +180,9 @@ public:
 	void emit_changed();
 
 	// --- Input actions ---
+	// Defines one "input/" setting per built-in action of the input map, while one exists.
 	void add_builtin_input_actions();
+	const Vector<String> &get_input_presets() const { return input_presets; }
 	// Wraps Array-valued "input/" settings of files older than version 4.
 	void convert_input_actions(int p_from_version);
 

@@ -29,9 +29,9 @@ enum class MouseButtonMask : int32_t {
 	MB_XBUTTON2 = (1 << (int32_t(MouseButton::XBUTTON2) - 1)),
 };
 
-constexpr MouseButtonMask mouse_button_to_mask(MouseButton p_button) {
-	return MouseButtonMask(1 << (int32_t(p_button) - 1));
-}
+// The mask bit of a button. NONE is reported; a button number that has no bit in 32 (below
+// 1 or above 32: scripts may store any number in an event) gives the empty mask.
+MouseButtonMask mouse_button_to_mask(MouseButton p_button);
 
 // Joypad buttons in the layout of the common game controller mapping; SDL_MAX is one past
 // the last named one, MAX the number of buttons a device may report.

@@ -3,10 +3,16 @@
 // every number below is a fixed contract. A key value is 23 bits of key code and, above
 // them, the modifier bits of KeyModifierMask, combined by bitwise or. Keys that type a
 // character use that character's code point (letters the upper-case one); every other key
-// carries the SPECIAL bit (bit 22) plus a running number of its own. The key names and the
-// conversions to and from text come with the input layer.
+// carries the SPECIAL bit (bit 22) plus a running number of its own.
+//
+// The key names are one constant table (keyboard.cpp) that both directions walk: a key
+// value prints as its modifier names and its key name joined by "+", and such a text reads
+// back into the value. Names are stored in project data and shortcut texts, so they are a
+// contract like the numbers. None of the functions keeps state.
 
 #include <cstdint>
+
+class String;
 
 enum class Key : uint32_t {
 	NONE = 0,
@@ -240,3 +246,34 @@ constexpr KeyModifierMask operator|(KeyModifierMask p_a, KeyModifierMask p_b) {
 static_assert((uint32_t(KeyModifierMask::CODE_MASK) & uint32_t(KeyModifierMask::MODIFIER_MASK)) == 0,
 		"key codes and modifier bits share no bit");
 static_assert(uint32_t(Key::UNKNOWN) == uint32_t(KeyModifierMask::CODE_MASK), "the unknown key fills the code bits");
+
+constexpr KeyModifierMask operator&(KeyModifierMask p_a, KeyModifierMask p_b) {
+	return KeyModifierMask(uint32_t(p_a) & uint32_t(p_b));
+}
+constexpr Key operator|(Key p_a, Key p_b) {
+	return Key(uint32_t(p_a) | uint32_t(p_b));
+}
+
+// Whether the platform's command key is Meta (the Apple-like systems, by their feature
+// tags, asked anew each time) rather than Ctrl.
+bool is_command_key_meta();
+
+// The name of the table row whose code is the whole value (modifier bits included), or the
+// empty text.
+const char *find_key_name(Key p_keycode);
+// The value as text: the modifier names (Shift, Alt, the command key, Ctrl, Meta, in that
+// order) and the key's name or, without one, its character, joined by "+".
+String get_keycode_string(Key p_code);
+// Reads what get_keycode_string writes: the last "+" piece names the key (0 when no name
+// matches, ignoring case), the earlier pieces the modifiers (unknown ones are skipped).
+Key find_keycode_from_string(const String &p_code);
+// False for the special keys without a character; keypad keys, unknown values and any
+// value with modifier bits count as characters.
+bool is_keycode_unicode(uint32_t p_keycode);
+
+// The platform keyboard layer's helpers for a key that types p_char: the key code of a
+// printable ASCII character (upper case), the label of any printable character, and the
+// character an event carries (0 for control characters).
+Key keycode_from_char(char32_t p_char, Key p_fallback);
+Key key_label_from_char(char32_t p_char, Key p_fallback);
+char32_t unicode_from_char(char32_t p_char);

@@ -5,6 +5,7 @@
 #include "core/io/logger.h"
 #include "core/math/rect2.h"
 #include "core/os/global_lock.h"
+#include "core/os/midi_driver.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
@@ -273,18 +274,29 @@ void OS::add_frame_delay(bool p_can_draw) {
 
 // --- Default bodies of the virtual operations ---
 
+// The MIDI operations go to the platform's MIDI driver, when it made one.
 PackedStringArray OS::get_connected_midi_inputs() {
-	// No MIDI driver exists in this build.
 	PackedStringArray list;
-	ERR_FAIL_V_MSG(list, "MIDI input isn't supported on " + get_name() + ".");
+	if (MIDIDriver::get_singleton() == nullptr) {
+		ERR_FAIL_V_MSG(list, "MIDI input isn't supported on " + get_name() + ".");
+	}
+	return MIDIDriver::get_singleton()->list_connected_inputs();
 }
 
 void OS::open_midi_inputs() {
-	ERR_PRINT("MIDI input isn't supported on " + get_name() + ".");
+	if (MIDIDriver::get_singleton() != nullptr) {
+		MIDIDriver::get_singleton()->open();
+	} else {
+		ERR_PRINT("MIDI input isn't supported on " + get_name() + ".");
+	}
 }
 
 void OS::close_midi_inputs() {
-	ERR_PRINT("MIDI input isn't supported on " + get_name() + ".");
+	if (MIDIDriver::get_singleton() != nullptr) {
+		MIDIDriver::get_singleton()->close();
+	} else {
+		ERR_PRINT("MIDI input isn't supported on " + get_name() + ".");
+	}
 }
 
 void OS::alert(const String &p_alert, const String &p_title) {

@@ -5,6 +5,7 @@
 
 #include "core/config/engine.h"
 #include "core/core_string_names.h"
+#include "core/input/input_map.h"
 #include "core/io/image_loader.h"
 #include "core/io/json_resource_format.h"
 #include "core/io/resource_format_binary.h"
@@ -53,6 +54,24 @@ const CoreClass core_classes[] = {
 	{ "WeakRef", "RefCounted", false },
 	{ "Resource", "RefCounted", false },
 	{ "Image", "Resource", false },
+	{ "Shortcut", "Resource", false },
+	{ "InputEvent", "Resource", true },
+	{ "InputEventWithModifiers", "InputEventFromWindow", true },
+	{ "InputEventFromWindow", "InputEvent", true },
+	{ "InputEventKey", "InputEventWithModifiers", false },
+	{ "InputEventShortcut", "InputEvent", false },
+	{ "InputEventMouse", "InputEventWithModifiers", true },
+	{ "InputEventMouseButton", "InputEventMouse", false },
+	{ "InputEventMouseMotion", "InputEventMouse", false },
+	{ "InputEventJoypadButton", "InputEvent", false },
+	{ "InputEventJoypadMotion", "InputEvent", false },
+	{ "InputEventScreenDrag", "InputEventFromWindow", false },
+	{ "InputEventScreenTouch", "InputEventFromWindow", false },
+	{ "InputEventAction", "InputEvent", false },
+	{ "InputEventGesture", "InputEventWithModifiers", true },
+	{ "InputEventMagnifyGesture", "InputEventGesture", false },
+	{ "InputEventPanGesture", "InputEventGesture", false },
+	{ "InputEventMIDI", "InputEvent", false },
 	{ "StreamPeer", "RefCounted", true },
 	{ "StreamPeerGZIP", "StreamPeer", false },
 	{ "WorkerThreadPool", "Object", true },
@@ -83,6 +102,7 @@ const CoreClass core_classes[] = {
 	{ "ProjectSettings", "Object", false },
 	{ "Time", "Object", false },
 	{ "TranslationServer", "Object", false },
+	{ "InputMap", "Object", false },
 	{ "Expression", "RefCounted", false },
 };
 
@@ -218,6 +238,7 @@ TEST(CoreRegistration, CoreSettingsTakeTheirDefaultsHintsAndOrder) {
 }
 
 TEST(CoreRegistration, SingletonsAreAddedInTheirOrder) {
+	InputMap *input_map = memnew(InputMap);
 	WithProjectSettings settings;
 	TranslationServer *translations = memnew(TranslationServer);
 	Engine engine;
@@ -227,8 +248,9 @@ TEST(CoreRegistration, SingletonsAreAddedInTheirOrder) {
 	EXPECT_EQ(engine.get_singleton_object("Time"), Time::get_singleton());
 
 	add_core_singletons();
-	EXPECT_EQ(singleton_names(engine), (std::vector<std::string>{ "ProjectSettings", "Time", "TranslationServer", "ResourceUID", "WorkerThreadPool" }));
+	EXPECT_EQ(singleton_names(engine), (std::vector<std::string>{ "ProjectSettings", "Time", "TranslationServer", "InputMap", "ResourceUID", "WorkerThreadPool" }));
 	EXPECT_EQ(engine.get_singleton_object("TranslationServer"), translations);
+	EXPECT_EQ(engine.get_singleton_object("InputMap"), input_map);
 	EXPECT_EQ(engine.get_singleton_object("ResourceUID"), ResourceUID::get_singleton());
 	EXPECT_NE(engine.get_singleton_object("WorkerThreadPool"), nullptr);
 	List<Engine::Singleton> singletons;
@@ -242,7 +264,8 @@ TEST(CoreRegistration, SingletonsAreAddedInTheirOrder) {
 	add_early_core_singletons();
 	EXPECT_EQ(capture.count(), 2u);
 	EXPECT_EQ(capture.last().message, "Can't register singleton 'Time' because it already exists.");
-	EXPECT_EQ(singleton_names(engine).size(), 5u);
+	EXPECT_EQ(singleton_names(engine).size(), 6u);
 	memdelete(translations);
 	flush_settings_changes();
+	memdelete(input_map);
 }
