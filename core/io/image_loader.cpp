@@ -2,6 +2,7 @@
 
 #include "core/io/image_loader.h"
 
+#include "core/io/file_access_memory.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind_templates.h"
@@ -135,6 +136,20 @@ Error ImageLoader::load_image(const String &p_path, Ref<Image> p_image, Ref<File
 		}
 	}
 	return ERR_FILE_UNRECOGNIZED;
+}
+
+Ref<Image> ImageLoader::load_image_from_buffer(const Ref<ImageFormatLoader> &p_loader, const char *p_format, const uint8_t *p_buffer, int32_t p_size) {
+	ERR_FAIL_COND_V(p_loader.is_null(), Ref<Image>());
+	Ref<FileAccessMemory> memfile;
+	memfile.instantiate();
+	const Error open_memfile_error = memfile->open_custom(p_buffer, p_size < 0 ? 0 : uint64_t(p_size));
+	ERR_FAIL_COND_V_MSG(open_memfile_error, Ref<Image>(), vformat("Could not create memfile for %s image buffer.", p_format));
+
+	Ref<Image> img;
+	img.instantiate();
+	const Error load_error = p_loader->load_image(img, memfile, ImageFormatLoader::FLAG_NONE, 1.0f);
+	ERR_FAIL_COND_V_MSG(load_error, Ref<Image>(), vformat("Failed to load %s image.", p_format));
+	return img;
 }
 
 void ImageLoader::get_recognized_extensions(List<String> *p_extensions) {

@@ -77,6 +77,10 @@ public:
 	// given, is read from its current position instead of opening the path.
 	static Error load_image(const String &p_path, Ref<Image> p_image, Ref<FileAccess> p_fileaccess = Ref<FileAccess>(),
 			BitField<ImageFormatLoader::LoaderFlags> p_flags = ImageFormatLoader::FLAG_NONE, float p_scale = 1.0f);
+	// Reads p_size bytes at p_buffer in place through p_loader into a new Image: the body
+	// of a codec's Image buffer hook (Image::_bmp_mem_loader_func and the like). p_format
+	// names the format in the failure reports ("BMP"). Null on failure.
+	static Ref<Image> load_image_from_buffer(const Ref<ImageFormatLoader> &p_loader, const char *p_format, const uint8_t *p_buffer, int32_t p_size);
 	static void get_recognized_extensions(List<String> *p_extensions);
 	// The first registered loader that lists p_extension; null when none does.
 	static Ref<ImageFormatLoader> recognize(const String &p_extension);

@@ -11,7 +11,6 @@
 
 #include "modules/bmp/image_loader_bmp.h"
 
-#include "core/io/file_access_memory.h"
 #include "core/os/error_macros.h"
 #include "core/variant/vformat.h"
 
@@ -286,18 +285,7 @@ void ImageLoaderBMP::get_recognized_extensions(List<String> *p_extensions) const
 }
 
 Ref<Image> _bmp_mem_loader_func(const uint8_t *p_bmp, int32_t p_size) {
-	Ref<FileAccessMemory> memfile;
-	memfile.instantiate();
-	const Error open_memfile_error = memfile->open_custom(p_bmp, p_size < 0 ? 0 : uint64_t(p_size));
-	ERR_FAIL_COND_V_MSG(open_memfile_error, Ref<Image>(), "Could not create memfile for BMP image buffer.");
-
-	Ref<Image> img;
-	img.instantiate();
-	Ref<ImageLoaderBMP> loader;
-	loader.instantiate();
-	const Error load_error = loader->load_image(img, memfile, ImageFormatLoader::FLAG_NONE, 1.0f);
-	ERR_FAIL_COND_V_MSG(load_error, Ref<Image>(), "Failed to load BMP image.");
-	return img;
+	return ImageLoader::load_image_from_buffer(Ref<ImageFormatLoader>(memnew(ImageLoaderBMP)), "BMP", p_bmp, p_size);
 }
 
 ImageLoaderBMP::ImageLoaderBMP() {
