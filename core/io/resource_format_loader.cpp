@@ -85,6 +85,14 @@ void format_loader_append_strings(const Variant &p_list, List<String> *r_list) {
 
 } // namespace
 
+Ref<FileAccess> ResourceFormatLoader::_open_for_load(const String &p_path, Error *r_error) {
+	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+	if (r_error) {
+		*r_error = f.is_null() ? ERR_CANT_OPEN : ERR_FILE_CORRUPT;
+	}
+	return f;
+}
+
 Ref<Resource> ResourceFormatLoader::load(const String &p_path, const String &p_original_path, Error *r_error,
 		bool p_use_sub_threads, std::atomic<float> *, CacheMode p_cache_mode) {
 	const Variant path = p_path;

@@ -19,6 +19,8 @@
 
 #include <atomic>
 
+class FileAccess;
+
 class ResourceFormatLoader : public RefCounted {
 	VXCLASS(ResourceFormatLoader, RefCounted);
 
@@ -58,6 +60,10 @@ private:
 
 protected:
 	static void _bind_methods();
+	// Opens p_path for a load(): null, with *r_error (when given) at ERR_CANT_OPEN, when it
+	// cannot be opened; otherwise *r_error is ERR_FILE_CORRUPT until the loader has its
+	// resource and sets OK.
+	static Ref<FileAccess> _open_for_load(const String &p_path, Error *r_error);
 
 public:
 	// The loaded resource, or null with *r_error set. r_progress, when given, may be raised

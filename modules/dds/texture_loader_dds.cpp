@@ -271,18 +271,10 @@ Ref<Resource> ResourceFormatDDS::load(const String &p_path, const String &p_orig
 	(void)p_use_sub_threads;
 	(void)r_progress;
 	(void)p_cache_mode;
-	if (r_error) {
-		*r_error = ERR_CANT_OPEN;
-	}
-	Error err;
-	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
+	const Ref<FileAccess> f = _open_for_load(p_path, r_error);
 	if (f.is_null()) {
 		return Ref<Resource>();
 	}
-	if (r_error) {
-		*r_error = ERR_FILE_CORRUPT;
-	}
-	ERR_FAIL_COND_V_MSG(err != OK, Ref<Resource>(), vformat("Unable to open DDS texture file '%s'.", p_path));
 
 	Layers layers;
 	if (load_layers(f, p_path, layers) != OK) {

@@ -221,18 +221,10 @@ Ref<Resource> ResourceFormatKTX::load(const String &p_path, const String &p_orig
 	(void)p_use_sub_threads;
 	(void)r_progress;
 	(void)p_cache_mode;
-	if (r_error) {
-		*r_error = ERR_CANT_OPEN;
-	}
-	Error err;
-	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
+	const Ref<FileAccess> f = _open_for_load(p_path, r_error);
 	if (f.is_null()) {
 		return Ref<Resource>();
 	}
-	if (r_error) {
-		*r_error = ERR_FILE_CORRUPT;
-	}
-	ERR_FAIL_COND_V_MSG(err != OK, Ref<Resource>(), "Unable to open KTX texture file '" + p_path + "'.");
 
 	// The error out-value becomes OK only once the texture exists.
 	Error image_error = ERR_FILE_CORRUPT;
