@@ -4,9 +4,8 @@
 // a whole image of the header's size in one format, mipmapped alike; a refused file must
 // give no images.
 
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_image_loader.h"
 
-#include "core/io/file_access_memory.h"
 #include "modules/dds/texture_loader_dds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size);
@@ -14,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
 
-	Ref<FileAccessMemory> file;
-	file.instantiate();
-	file->open_custom(p_data, p_size);
+	const Ref<FileAccess> file = fuzz_memory_file(p_data, p_size);
 	ResourceFormatDDS::Layers layers;
 	const Error err = ResourceFormatDDS::load_layers(file, "fuzz.dds", layers);
 	if (err != OK) {

@@ -4,9 +4,8 @@
 // give a whole image whose data is exactly what Image stores for its shape, with OK; a
 // refused one gives no image and leaves the error value as it was.
 
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_image_loader.h"
 
-#include "core/io/file_access_memory.h"
 #include "modules/ktx/texture_loader_ktx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size);
@@ -14,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
 
-	Ref<FileAccessMemory> file;
-	file.instantiate();
-	file->open_custom(p_data, p_size);
+	const Ref<FileAccess> file = fuzz_memory_file(p_data, p_size);
 	Error err = ERR_BUG;
 	const Ref<Image> image = ResourceFormatKTX::load_from_file_access(file, &err);
 	if (image.is_null()) {

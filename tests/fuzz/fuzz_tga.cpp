@@ -3,9 +3,8 @@
 // refused one must leave the target image as it was. The memory hook must agree with the
 // loader on whether the file loads.
 
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_image_loader.h"
 
-#include "core/io/file_access_memory.h"
 #include "modules/tga/image_loader_tga.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size);
@@ -13,25 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
 
-	Ref<FileAccessMemory> file;
-	file.instantiate();
-	file->open_custom(p_data, p_size);
-	Ref<Image> image = memnew(Image(1, 1, false, Image::FORMAT_L8));
-	const Vector<uint8_t> before = image->get_data();
-	Ref<ImageLoaderTGA> loader;
-	loader.instantiate();
-	const Error err = loader->load_image(image, file, ImageFormatLoader::FLAG_NONE, 1.0f);
-	if (err != OK) {
-		FUZZ_CHECK(image->get_format() == Image::FORMAT_L8 && image->get_data() == before);
-	} else {
+	Ref<Image> image;
+	const Error err = fuzz_image_load(Ref<ImageFormatLoader>(memnew(ImageLoaderTGA)), p_data, p_size, ImageFormatLoader::FLAG_NONE, image);
+	if (err == OK) {
 		FUZZ_CHECK(image->get_format() == Image::FORMAT_RGBA8 && !image->has_mipmaps());
 		FUZZ_CHECK(p_size >= 18 && image->get_width() == (p_data[12] | (p_data[13] << 8)) && image->get_height() == (p_data[14] | (p_data[15] << 8)));
 		FUZZ_CHECK(image->get_data_size() == int64_t(image->get_width()) * image->get_height() * 4);
 	}
-	if (p_size <= size_t(INT32_MAX)) {
-		const Ref<Image> hooked = _tga_mem_loader_func(p_data, int32_t(p_size));
-		FUZZ_CHECK(hooked.is_valid() == (err == OK));
-		FUZZ_CHECK(hooked.is_null() || hooked->get_data() == image->get_data());
-	}
+	fuzz_image_check_hook(_tga_mem_loader_func, p_data, p_size, err, image);
 	return 0;
 }
