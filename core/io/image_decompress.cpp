@@ -92,3 +92,13 @@ Error image_decode_block_levels(const Image &p_image, const ImageBlockFormat &p_
 	r_target = target;
 	return OK;
 }
+
+bool image_adopt_decoded_blocks(Image &p_image, const ImageBlockFormat &p_format, int32_t p_width, int32_t p_height) {
+	Vector<uint8_t> pixels;
+	if (image_decode_block_levels(p_image, p_format, p_width, p_height, pixels) != OK) {
+		return false;
+	}
+	p_image.set_data(p_width, p_height, p_image.has_mipmaps(), p_format.target, pixels);
+	// set_data reports a refused shape and leaves the image as it was.
+	return p_image.get_format() == p_format.target;
+}

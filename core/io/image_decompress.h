@@ -33,3 +33,8 @@ inline int32_t image_align_to_blocks(int32_t p_size) {
 // image's size aligned to blocks) in p_format.target, with mipmaps when p_image has them.
 // Fails, with a report, only when the target cannot be allocated or the shape is refused.
 Error image_decode_block_levels(const Image &p_image, const ImageBlockFormat &p_format, int32_t p_width, int32_t p_height, Vector<uint8_t> &r_target);
+
+// Decodes p_image's levels as image_decode_block_levels does and makes them the image's
+// data. False, with the image as it was, when decoding or the new shape was refused (each
+// reports why).
+bool image_adopt_decoded_blocks(Image &p_image, const ImageBlockFormat &p_format, int32_t p_width, int32_t p_height);

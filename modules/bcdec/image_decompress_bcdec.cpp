@@ -68,13 +68,7 @@ void image_decompress_bcdec(Image *p_image) {
 		print_line(vformat("Compressed image's dimensions are not multiples of 4 (%dx%d), aligning to (%dx%d)", width, height, aligned_width, aligned_height));
 	}
 
-	Vector<uint8_t> pixels;
-	if (image_decode_block_levels(*p_image, block_format, aligned_width, aligned_height, pixels) != OK) {
-		return;
-	}
-	p_image->set_data(aligned_width, aligned_height, p_image->has_mipmaps(), block_format.target, pixels);
-	if (p_image->get_format() != block_format.target) {
-		// set_data refused the shape (it reported why); the image is as it was.
+	if (!image_adopt_decoded_blocks(*p_image, block_format, aligned_width, aligned_height)) {
 		return;
 	}
 	if (source_format == Image::FORMAT_DXT5_RA_AS_RG) {

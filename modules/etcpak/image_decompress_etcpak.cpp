@@ -66,13 +66,7 @@ void _decompress_etc(Image *p_image) {
 		print_line(vformat("Compressed image (%s) has dimensions are not multiples of 4 (%dx%d), aligning to (%dx%d)", p_image->get_path(), width, height, aligned_width, aligned_height));
 	}
 
-	Vector<uint8_t> pixels;
-	if (image_decode_block_levels(*p_image, block_format, aligned_width, aligned_height, pixels) != OK) {
-		return;
-	}
-	p_image->set_data(aligned_width, aligned_height, p_image->has_mipmaps(), Image::FORMAT_RGBA8, pixels);
-	if (p_image->get_format() != Image::FORMAT_RGBA8) {
-		// set_data refused the shape (it reported why); the image is as it was.
+	if (!image_adopt_decoded_blocks(*p_image, block_format, aligned_width, aligned_height)) {
 		return;
 	}
 	if (source_format == Image::FORMAT_ETC2_RA_AS_RG) {
