@@ -157,7 +157,8 @@ Error CallQueue::push_callp(Object *p_object, const StringName &p_method, const 
 Error CallQueue::push_notification(ObjectID p_id, int p_notification) {
 	ERR_FAIL_COND_V(p_notification < 0, ERR_INVALID_PARAMETER);
 	const uint32_t room_needed = sizeof(Message);
-	Callable target(p_id, StringName("notification"));
+	static const StringNameConstant notification_name("notification");
+	Callable target(p_id, notification_name.get());
 
 	QueueLock lock(this);
 	uint8_t *at = _reserve(room_needed);

@@ -69,11 +69,12 @@ Object::~Object() {
 }
 
 std::atomic<uint32_t> Object::class_db_generation{ 1 };
+const StringNameConstant Object::method_name_free("free");
 
 void Object::initialize_class() {
-	static std::atomic<uint32_t> registered_generation(0);
-	if (registered_generation.load(std::memory_order_acquire) != get_class_db_generation()) {
-		_initialize_class_level(registered_generation, nullptr, "Object", "", &Object::_bind_methods);
+	ClassRecordSlot &slot = get_class_record_slot_static();
+	if (slot.generation.load(std::memory_order_acquire) != get_class_db_generation()) {
+		_initialize_class_level(slot, nullptr, "Object", "", &Object::_bind_methods);
 	}
 }
 
@@ -86,6 +87,11 @@ bool Object::is_class(const String &p_class) const {
 }
 
 StringName Object::get_class_name() const {
+	// The record's name is a copy of an interned name: no text is hashed or looked up.
+	const ClassDB::ClassInfo *record = ClassDB::_record_of(this);
+	if (record != nullptr) {
+		return record->name;
+	}
 	return StringName(StaticCString::create(get_class_name_text()));
 }
 
@@ -146,7 +152,7 @@ Variant Object::call_by_name(const StringName &p_method, const Variant **p_args,
 	(void)p_args;
 	(void)p_argcount;
 	r_error.error = Callable::CallError::CALL_OK;
-	if (p_method == "free") {
+	if (p_method == method_name_free.get()) {
 		// Deleting a counted object under its holders would leave them pointing at freed
 		// memory: such an object goes when its last holder lets go.
 		if (reference_counted && static_cast<RefCounted *>(this)->is_held()) {
@@ -165,7 +171,7 @@ Variant Object::call_by_name(const StringName &p_method, const Variant **p_args,
 			return script_result;
 		}
 	}
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	MethodBind *method = ClassDB::get_method_of(this, p_method);
 	if (method != nullptr) {
 		return method->call(this, p_args, p_argcount, r_error);
 	}
@@ -175,7 +181,7 @@ Variant Object::call_by_name(const StringName &p_method, const Variant **p_args,
 
 Variant Object::call_const_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const {
 	r_error.error = Callable::CallError::CALL_OK;
-	if (p_method == "free") {
+	if (p_method == method_name_free.get()) {
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
 		return Variant();
 	}
@@ -186,7 +192,7 @@ Variant Object::call_const_by_name(const StringName &p_method, const Variant **p
 			return script_result;
 		}
 	}
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	MethodBind *method = ClassDB::get_method_of(this, p_method);
 	if (method == nullptr) {
 		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 		return Variant();
