@@ -69,13 +69,56 @@ bool ClassDB::_refuse_sealed(const StringName &p_class) {
 	return false;
 }
 
+void ClassDB::_build_sealed_methods(bool p_clear) {
+	for (auto &E : classes) {
+		ClassInfo *info = E.value;
+		info->sealed_methods.clear();
+		if (p_clear) {
+			continue;
+		}
+		uint32_t count = 0;
+		for (const ClassInfo *ti = info; ti != nullptr; ti = ti->parent_info) {
+			count += ti->method_map.size();
+		}
+		if (count == 0) {
+			continue; // Lookups walk the (empty) chain.
+		}
+		uint32_t size = 4;
+		while (size < count * 2) {
+			size <<= 1;
+		}
+		info->sealed_methods.resize(size);
+		const uint32_t mask = size - 1;
+		// Derived levels first: the first bind filed under a name is the one a walk finds.
+		for (const ClassInfo *ti = info; ti != nullptr; ti = ti->parent_info) {
+			for (const auto &F : ti->method_map) {
+				if (F.value == nullptr) {
+					continue;
+				}
+				uint32_t i = F.key.hash() & mask;
+				while (info->sealed_methods[i].name != nullptr && info->sealed_methods[i].name != F.key.data_unique_pointer()) {
+					i = (i + 1) & mask;
+				}
+				if (info->sealed_methods[i].name == nullptr) {
+					info->sealed_methods[i].name = F.key.data_unique_pointer();
+					info->sealed_methods[i].bind = F.value;
+				}
+			}
+		}
+	}
+}
+
 void ClassDB::seal() {
 	RWLockWrite write(classes_lock);
+	if (!is_sealed()) {
+		_build_sealed_methods(false);
+	}
 	sealed.store(true, std::memory_order_release);
 }
 
 void ClassDB::unseal() {
 	RWLockWrite write(classes_lock);
+	_build_sealed_methods(true);
 	sealed.store(false, std::memory_order_release);
 }
 
@@ -543,6 +586,9 @@ MethodBind *ClassDB::get_method_of(const Object *p_object, const StringName &p_n
 	if (record == nullptr) {
 		// A class that has not registered (yet) in this lifetime: by its name.
 		return get_method(StringName(StaticCString::create(p_object->get_class_name_text())), p_name);
+	}
+	if (is_sealed()) {
+		return _method_in_chain(record, p_name); // The common case, kept free of the scope.
 	}
 	ReadScope read;
 	return _method_in_chain(record, p_name);

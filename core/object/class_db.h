@@ -94,6 +94,16 @@ public:
 		bool reloadable = false;
 		bool is_virtual = false;										  // Meant to be extended by extensions or scripts.
 		Object *(*creation_func)(bool p_notify_postinitialize) = nullptr; // Null: abstract.
+
+		// Built by seal(): every method of the class and its ancestors (the most derived bind
+		// of each name) in one open-addressed table keyed by the name's entry, so a sealed
+		// lookup is one probe instead of a hash map probe per class level. A power-of-two
+		// size at most half full; empty until sealed and after unseal.
+		struct SealedMethod {
+			const void *name = nullptr; // StringName::data_unique_pointer(); null: free slot.
+			MethodBind *bind = nullptr;
+		};
+		LocalVector<SealedMethod> sealed_methods;
 	};
 
 	struct NativeStruct {
@@ -170,7 +180,22 @@ private:
 	}
 	// _record_of, else the record found by the class's name; under the read scope.
 	static ClassInfo *_record_or_find(const Object *p_object);
+	// Fills (or, with p_clear, empties) every record's sealed_methods; under the write lock.
+	static void _build_sealed_methods(bool p_clear);
 	static MethodBind *_method_in_chain(const ClassInfo *p_info, const StringName &p_name) {
+		if (p_info != nullptr && !p_info->sealed_methods.is_empty()) {
+			const uint32_t mask = p_info->sealed_methods.size() - 1;
+			const void *key = p_name.data_unique_pointer();
+			for (uint32_t i = p_name.hash() & mask;; i = (i + 1) & mask) {
+				const ClassInfo::SealedMethod &slot = p_info->sealed_methods[i];
+				if (slot.name == key) {
+					return slot.bind;
+				}
+				if (slot.name == nullptr) {
+					return nullptr;
+				}
+			}
+		}
 		for (const ClassInfo *ti = p_info; ti != nullptr; ti = ti->parent_info) {
 			MethodBind *const *bind = ti->method_map.getptr(p_name);
 			if (bind != nullptr && *bind != nullptr) {

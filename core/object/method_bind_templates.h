@@ -402,14 +402,20 @@ class MethodBindMember : public MethodBindFixed {
 public:
 	Variant call(Object *p_object, const Variant **p_args, int32_t p_arg_count, Callable::CallError &r_error) const override {
 		const Variant *args[sizeof...(P) + 1];
-		if (!_prepare_call(p_object, false, p_args, p_arg_count, args, r_error)) {
+		const Variant **used = p_args;
+		if (likely(p_object != nullptr && p_arg_count == int32_t(sizeof...(P)))) {
+			// Every argument given: nothing to check or fill in.
+			r_error.error = Callable::CallError::CALL_OK;
+		} else if (_prepare_call(p_object, false, p_args, p_arg_count, args, r_error)) {
+			used = args;
+		} else {
 			return Variant();
 		}
 		if constexpr (std::is_void_v<R>) {
-			_call(p_object, args, std::index_sequence_for<P...>());
+			_call(p_object, used, std::index_sequence_for<P...>());
 			return Variant();
 		} else {
-			return BindTypeOf<R>::to_variant(_call(p_object, args, std::index_sequence_for<P...>()));
+			return BindTypeOf<R>::to_variant(_call(p_object, used, std::index_sequence_for<P...>()));
 		}
 	}
 	void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const override {

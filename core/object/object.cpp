@@ -16,6 +16,18 @@ std::atomic<const Object::ScriptHooks *> object_script_hooks{ nullptr };
 bool script_call_passes_on(const Callable::CallError &p_error) {
 	return p_error.error == Callable::CallError::CALL_ERROR_INVALID_METHOD || p_error.error == Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
 }
+// A call of "free". Out of line: every call by name passes here, and this path would crowd
+// it.
+[[gnu::noinline]] void free_by_call(Object *p_object) {
+	// Deleting a counted object under its holders would leave them pointing at freed
+	// memory: such an object goes when its last holder lets go.
+	if (p_object->is_ref_counted() && static_cast<RefCounted *>(p_object)->is_held()) {
+		ERR_FAIL_MSG("Can't free a RefCounted object that is still referenced; release its references instead.");
+	}
+	// The object is gone afterwards (unless a pre-delete handler cancelled); the caller must
+	// not use it again.
+	memdelete(p_object);
+}
 } // namespace
 
 void Object::set_script_hooks(const ScriptHooks *p_hooks) {
@@ -152,15 +164,8 @@ Variant Object::call_by_name(const StringName &p_method, const Variant **p_args,
 	(void)p_args;
 	(void)p_argcount;
 	r_error.error = Callable::CallError::CALL_OK;
-	if (p_method == method_name_free.get()) {
-		// Deleting a counted object under its holders would leave them pointing at freed
-		// memory: such an object goes when its last holder lets go.
-		if (reference_counted && static_cast<RefCounted *>(this)->is_held()) {
-			ERR_FAIL_V_MSG(Variant(), "Can't free a RefCounted object that is still referenced; release its references instead.");
-		}
-		// The object is gone afterwards (unless a pre-delete handler cancelled); the caller
-		// must not use it again.
-		memdelete(this);
+	if (unlikely(p_method == method_name_free.get())) {
+		free_by_call(this);
 		return Variant();
 	}
 	// The script's result stands unless it has no such method or no instance.

@@ -201,13 +201,6 @@ void StringName::_release_if_configured() {
 	}
 }
 
-bool StringName::is_empty() const {
-	if (_data == nullptr) {
-		return true;
-	}
-	return _data->cname != nullptr ? _data->cname[0] == 0 : _data->name.is_empty();
-}
-
 uint32_t StringName::empty_hash() {
 	static const uint32_t empty = String::hash("");
 	return empty;
@@ -342,7 +335,7 @@ const StringName &StringNameConstant::_refresh() const {
 	}
 	// The old entry went with its table: forgotten, never released.
 	name._data = nullptr;
-	if (!configured) {
+	if (!configured || text == nullptr || text[0] == 0) {
 		return empty;
 	}
 	const uint32_t hash = String::hash(text);

@@ -102,7 +102,8 @@ public:
 	// Drops this reference (the last one removes the entry) and leaves the name empty.
 	void unref();
 
-	bool is_empty() const;
+	// Inline: callables ask it on every call to tell their kinds apart.
+	bool is_empty() const { return _data == nullptr || (_data->cname != nullptr ? _data->cname[0] == 0 : _data->name.is_empty()); }
 	// The stored hash of the text.
 	uint32_t hash() const { return _data != nullptr ? _data->hash : empty_hash(); }
 	// The entry's address: equal exactly for equal names. For containers and tests.

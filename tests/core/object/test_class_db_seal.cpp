@@ -32,6 +32,17 @@ public:
 	String echo(const String &p_text) const { return p_text; }
 };
 
+// Binds a method of its parent's name again: lookups on it find its own.
+class SealEcho : public SealCounter {
+	VXCLASS(SealEcho, SealCounter);
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method("echo", &SealEcho::shout); }
+
+public:
+	String shout(const String &p_text) const { return p_text + "!"; }
+};
+
 // Never registered before the database is sealed.
 class SealLateComer : public Object {
 	VXCLASS(SealLateComer, Object);
@@ -193,4 +204,29 @@ TEST(ClassDBSeal, SealedCallsFromManyThreads) {
 		thread.join();
 	}
 	EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(ClassDBSeal, SealedLookupsFindTheMostDerivedBindAlongTheChain) {
+	ClassDB::register_class<SealEcho>();
+	MethodBind *own_echo = ClassDB::get_method("SealEcho", "echo");
+	MethodBind *inherited_add = ClassDB::get_method("SealEcho", "add");
+	ASSERT_NE(own_echo, nullptr);
+	ASSERT_NE(inherited_add, nullptr);
+	ClassDB::seal();
+	// The same binds as the walk over the levels found before sealing.
+	EXPECT_EQ(ClassDB::get_method("SealEcho", "echo"), own_echo);
+	EXPECT_EQ(ClassDB::get_method("SealEcho", "add"), inherited_add);
+	EXPECT_EQ(ClassDB::get_method("SealEcho", "missing"), nullptr);
+	EXPECT_EQ(ClassDB::get_method("SealEcho", StringName()), nullptr);
+	EXPECT_NE(ClassDB::get_method("SealCounter", "echo"), own_echo);
+
+	SealEcho *echo = memnew(SealEcho);
+	Callable::CallError error;
+	EXPECT_EQ(text(String(seal_test_call(echo, "echo", { String("hi") }, error))), "hi!");
+	memdelete(echo);
+
+	// Reopened, the lookups walk the levels again and find the same.
+	ClassDB::unseal();
+	EXPECT_EQ(ClassDB::get_method("SealEcho", "echo"), own_echo);
+	EXPECT_EQ(ClassDB::get_method("SealEcho", "add"), inherited_add);
 }
