@@ -3,10 +3,13 @@
 // records), and a name no class binds (all ten probes miss). Names are interned once, as
 // callers hold them; the figure is one read lock plus one hash probe per level walked.
 //
-// Then one bound method, int64_t add(int64_t, int64_t), called through its bind's three
-// paths (call with Variant arguments and conversions, validated_call reading Variants in
-// place, ptrcall with native pointers) and through Object::call_by_name, against the same
-// member called directly (kept out of line, as a call through a bind must be).
+// Then one bound virtual method, int64_t add(int64_t, int64_t), called through its bind's
+// three paths (call with Variant arguments and conversions, validated_call reading Variants
+// in place, ptrcall with native pointers) and through Object::callp by name, against the
+// same member called directly through a pointer (a virtual call kept out of line, as a call
+// through a bind must be). The calls by name run on 1 to 8 threads, each on its own object,
+// with the class database open (read lock per lookup) and sealed (no lock); compare the
+// items per second of 8 threads with 1.
 
 #include "core/object/method_bind_templates.h"
 
@@ -107,27 +110,37 @@ protected:
 	static void _bind_methods() { ClassDB::bind_method("add", &Summer::add); }
 
 public:
-	[[gnu::noinline]] int64_t add(int64_t p_a, int64_t p_b) { return p_a + p_b; }
+	// Virtual, so that the direct peer is the virtual call a bind's member pointer makes.
+	[[gnu::noinline]] virtual int64_t add(int64_t p_a, int64_t p_b) { return p_a + p_b; }
 };
 
-// The bind of Summer::add; the class is registered on first use.
+// The bind of Summer::add; the class is registered on first use (on one thread: a
+// function-local static).
 MethodBind *summer_add() {
-	if (!StringName::is_configured()) {
-		StringName::setup();
-	}
-	Summer::initialize_class();
-	return ClassDB::get_method("Summer", "add");
+	static MethodBind *bind = []() {
+		if (!StringName::is_configured()) {
+			StringName::setup();
+		}
+		Summer::initialize_class();
+		return ClassDB::get_method("Summer", "add");
+	}();
+	return bind;
 }
 
-void BM_AddDirect(benchmark::State &state) {
+// The peer of every call below: the same virtual member through a pointer the compiler
+// cannot see through.
+void BM_AddDirectVirtual(benchmark::State &state) {
 	Summer summer;
+	Summer *target = &summer;
 	int64_t a = 1;
 	for (auto _ : state) {
+		benchmark::DoNotOptimize(target);
 		benchmark::DoNotOptimize(a);
-		benchmark::DoNotOptimize(summer.add(a, 2));
+		benchmark::DoNotOptimize(target->add(a, 2));
 	}
+	state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AddDirect);
+BENCHMARK(BM_AddDirectVirtual)->ThreadRange(1, 8)->UseRealTime();
 
 void BM_AddCall(benchmark::State &state) {
 	MethodBind *bind = summer_add();
@@ -170,18 +183,43 @@ void BM_AddPtrcall(benchmark::State &state) {
 }
 BENCHMARK(BM_AddPtrcall);
 
-void BM_AddCallByName(benchmark::State &state) {
+// Object::callp by name, each thread on an object of its own (objects belong to a thread),
+// as a script calls a bound method. Items per second is the figure the threads share.
+void add_call_by_name(benchmark::State &state) {
 	summer_add();
-	Summer summer;
+	Summer *summer = memnew(Summer);
 	const StringName method("add");
 	const Variant a(int64_t(1));
 	const Variant b(int64_t(2));
 	const Variant *args[] = { &a, &b };
 	Callable::CallError error;
 	for (auto _ : state) {
-		benchmark::DoNotOptimize(summer.call_by_name(method, args, 2, error));
+		benchmark::DoNotOptimize(summer->callp(method, args, 2, error));
 	}
+	if (error.error != Callable::CallError::CALL_OK) {
+		state.SkipWithError("the call failed");
+	}
+	memdelete(summer);
+	state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AddCallByName);
+
+// While classes may still register: every lookup takes the class table's read lock.
+void BM_AddCallByNameOpen(benchmark::State &state) {
+	add_call_by_name(state);
+}
+BENCHMARK(BM_AddCallByNameOpen)->ThreadRange(1, 8)->UseRealTime();
+
+// After start-up has sealed the class database: lookups take no lock.
+void seal_for_run(const benchmark::State &) {
+	summer_add();
+	ClassDB::seal();
+}
+void unseal_after_run(const benchmark::State &) {
+	ClassDB::unseal();
+}
+void BM_AddCallByNameSealed(benchmark::State &state) {
+	add_call_by_name(state);
+}
+BENCHMARK(BM_AddCallByNameSealed)->ThreadRange(1, 8)->UseRealTime()->Setup(seal_for_run)->Teardown(unseal_after_run);
 
 } // namespace

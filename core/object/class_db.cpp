@@ -6,6 +6,7 @@
 #include "core/os/global_lock.h"
 
 RWLock ClassDB::classes_lock;
+std::atomic<bool> ClassDB::sealed{ false };
 HashMap<StringName, ClassDB::ClassInfo *> ClassDB::classes;
 HashMap<StringName, StringName> ClassDB::resource_extensions;
 HashMap<StringName, StringName> ClassDB::compatibility_classes;
@@ -51,16 +52,91 @@ String leak_detail(Object *p_object) {
 	return detail;
 }
 
+String sealed_message(const StringName &p_class) {
+	return name_message("Class '", p_class, "' can't change: it was sealed, with the class database, once its registration ended.");
+}
+
 // Ascending character codes of the names' texts.
 struct StringNameTextOrder {
 	bool operator()(const StringName &p_a, const StringName &p_b) const { return String(p_a) < String(p_b); }
 };
 } // namespace
 
+// --- Sealing -----------------------------------------------------------------------------
+
+bool ClassDB::_refuse_sealed(const StringName &p_class) {
+	ERR_FAIL_COND_V_MSG(is_sealed(), true, sealed_message(p_class));
+	return false;
+}
+
+void ClassDB::_build_sealed_methods(bool p_clear) {
+	for (auto &E : classes) {
+		ClassInfo *info = E.value;
+		info->sealed_methods.clear();
+		if (p_clear) {
+			continue;
+		}
+		uint32_t count = 0;
+		for (const ClassInfo *ti = info; ti != nullptr; ti = ti->parent_info) {
+			count += ti->method_map.size();
+		}
+		if (count == 0) {
+			continue; // Lookups walk the (empty) chain.
+		}
+		uint32_t size = 4;
+		while (size < count * 2) {
+			size <<= 1;
+		}
+		info->sealed_methods.resize(size);
+		const uint32_t mask = size - 1;
+		// Derived levels first: the first bind filed under a name is the one a walk finds.
+		for (const ClassInfo *ti = info; ti != nullptr; ti = ti->parent_info) {
+			for (const auto &F : ti->method_map) {
+				if (F.value == nullptr) {
+					continue;
+				}
+				uint32_t i = F.key.hash() & mask;
+				while (info->sealed_methods[i].name != nullptr && info->sealed_methods[i].name != F.key.data_unique_pointer()) {
+					i = (i + 1) & mask;
+				}
+				if (info->sealed_methods[i].name == nullptr) {
+					info->sealed_methods[i].name = F.key.data_unique_pointer();
+					info->sealed_methods[i].bind = F.value;
+				}
+			}
+		}
+	}
+}
+
+void ClassDB::seal() {
+	RWLockWrite write(classes_lock);
+	if (!is_sealed()) {
+		_build_sealed_methods(false);
+	}
+	sealed.store(true, std::memory_order_release);
+}
+
+void ClassDB::unseal() {
+	RWLockWrite write(classes_lock);
+	_build_sealed_methods(true);
+	sealed.store(false, std::memory_order_release);
+}
+
+ClassDB::RegistrationScope::RegistrationScope() {
+	unseal();
+}
+
+ClassDB::RegistrationScope::~RegistrationScope() {
+	seal();
+}
+
 // --- Registration ------------------------------------------------------------------------
 
 void ClassDB::_add_class2(const StringName &p_class, const StringName &p_inherits) {
 	RWLockWrite write(classes_lock);
+	if (_refuse_sealed(p_class)) {
+		return;
+	}
 	const StringName &name = p_class;
 	ERR_FAIL_COND_MSG(classes.has(name), name_message("Class '", name, "' already exists."));
 
@@ -84,8 +160,12 @@ void ClassDB::_add_class2(const StringName &p_class, const StringName &p_inherit
 void ClassDB::_register_class(void (*p_initialize)(), const char *p_class, Object *(*p_creator)(bool), void *p_tag, VirtualMode p_virtual) {
 	GlobalLockScope global_lock;
 	p_initialize();
+	const StringName name(StaticCString::create(p_class));
 	RWLockWrite write(classes_lock);
-	ClassInfo *t = _find(StringName(StaticCString::create(p_class)));
+	if (_refuse_sealed(name)) {
+		return;
+	}
+	ClassInfo *t = _find(name);
 	ERR_FAIL_NULL(t);
 	t->exposed = true;
 	t->creation_func = p_creator;
@@ -96,34 +176,44 @@ void ClassDB::_register_class(void (*p_initialize)(), const char *p_class, Objec
 	t->api = current_api;
 }
 
-void Object::_initialize_class_level(std::atomic<uint32_t> &r_generation, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)()) {
+void Object::_initialize_class_level(ClassRecordSlot &r_slot, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)()) {
 	GlobalLockScope global_lock;
 	const uint32_t generation = get_class_db_generation();
-	if (r_generation.load(std::memory_order_acquire) == generation) {
+	if (r_slot.generation.load(std::memory_order_acquire) == generation) {
 		return; // Another thread registered it while this one waited for the lock.
 	}
 	if (p_initialize_parent != nullptr) {
 		p_initialize_parent();
 	}
-	// The class names are literals of the class declarations: interned without a copy, and
-	// only for this call.
-	ClassDB::_add_class2(StringName(StaticCString::create(p_class)), p_parent[0] != 0 ? StringName(StaticCString::create(p_parent)) : StringName());
-	if (p_bind != nullptr) {
-		p_bind();
+	// The class names are literals of the class declarations: interned without a copy.
+	const StringName name(StaticCString::create(p_class));
+	ClassDB::ClassInfo *record = nullptr;
+	// A refusal is reported once: the slot is marked current, with no record, so the class
+	// does not try again (and its binds are not refused one by one).
+	if (!ClassDB::_refuse_sealed(name)) {
+		ClassDB::_add_class2(name, p_parent[0] != 0 ? StringName(StaticCString::create(p_parent)) : StringName());
+		if (p_bind != nullptr) {
+			p_bind();
+		}
+		// The record of that name, whichever class made it: a second class of the same name
+		// (refused above) calls through the first one's record, as a lookup by name would.
+		ClassDB::ReadScope read;
+		record = ClassDB::_find(name);
 	}
-	r_generation.store(generation, std::memory_order_release);
+	r_slot.record.store(record, std::memory_order_relaxed);
+	r_slot.generation.store(generation, std::memory_order_release);
 }
 
 // --- Hierarchy ---------------------------------------------------------------------------
 
 bool ClassDB::class_exists(const StringName &p_class) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	return classes.has(p_class);
 }
 
 void ClassDB::get_class_list(List<StringName> *p_classes) {
 	{
-		RWLockRead read(classes_lock);
+		ReadScope read;
 		for (const auto &E : classes) {
 			p_classes->push_back(E.key);
 		}
@@ -132,7 +222,7 @@ void ClassDB::get_class_list(List<StringName> *p_classes) {
 }
 
 void ClassDB::get_inheriters_from_class(const StringName &p_class, List<StringName> *p_classes) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const auto &E : classes) {
 		if (E.key == p_class) {
 			continue;
@@ -153,18 +243,18 @@ StringName ClassDB::_get_parent_class(const StringName &p_class) {
 }
 
 StringName ClassDB::get_parent_class(const StringName &p_class) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	return _get_parent_class(p_class);
 }
 
 StringName ClassDB::get_parent_class_or_empty(const StringName &p_class) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	const ClassInfo *ti = _find(p_class);
 	return ti != nullptr ? ti->inherits : StringName();
 }
 
 bool ClassDB::get_inheritance_chain(const StringName &p_class, Vector<StringName> &r_result) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	const ClassInfo *start = _find(p_class);
 	if (start == nullptr) {
 		return false;
@@ -176,7 +266,7 @@ bool ClassDB::get_inheritance_chain(const StringName &p_class, Vector<StringName
 }
 
 bool ClassDB::is_parent_class(const StringName &p_class, const StringName &p_inherits) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		if (ti->name == p_inherits) {
 			return true;
@@ -188,7 +278,7 @@ bool ClassDB::is_parent_class(const StringName &p_class, const StringName &p_inh
 // --- API tagging -------------------------------------------------------------------------
 
 ClassDB::APIType ClassDB::get_api_type(const StringName &p_class) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	const ClassInfo *ti = _find(p_class);
 	ERR_FAIL_NULL_V_MSG(ti, API_NONE, cannot_get_class(p_class));
 	return ti->api;
@@ -222,7 +312,7 @@ void ClassDB::get_extensions_for_type(const StringName &p_class, List<String> *p
 	for (const auto &E : resource_extensions) {
 		bool found = false;
 		{
-			RWLockRead read(classes_lock);
+			ReadScope read;
 			for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 				if (ti->name == E.value) {
 					found = true;
@@ -259,7 +349,7 @@ bool ClassDB::_can_instantiate(const ClassInfo *p_info) {
 Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_notify_postinitialize) {
 	Object *(*creation_func)(bool) = nullptr;
 	{
-		RWLockRead read(classes_lock);
+		ReadScope read;
 		const ClassInfo *ti = _find(p_class);
 		if (ti == nullptr || !_can_instantiate(ti)) {
 			const StringName *fallback = compatibility_classes.getptr(p_class);
@@ -291,11 +381,14 @@ Object *ClassDB::instantiate_without_postinitialization(const StringName &p_clas
 
 void ClassDB::add_compatibility_class(const StringName &p_class, const StringName &p_fallback) {
 	RWLockWrite write(classes_lock);
+	if (_refuse_sealed(p_class)) {
+		return;
+	}
 	compatibility_classes[p_class] = p_fallback;
 }
 
 StringName ClassDB::get_compatibility_remapped_class(const StringName &p_class) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	if (classes.has(p_class)) {
 		return p_class;
 	}
@@ -304,7 +397,7 @@ StringName ClassDB::get_compatibility_remapped_class(const StringName &p_class) 
 }
 
 bool ClassDB::can_instantiate(const StringName &p_class) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	const ClassInfo *ti = _find(p_class);
 	if (ti == nullptr) {
 		// A global script class of that name answers here once the script server exists.
@@ -314,7 +407,7 @@ bool ClassDB::can_instantiate(const StringName &p_class) {
 }
 
 bool ClassDB::is_abstract(const StringName &p_class) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	const ClassInfo *ti = _find(p_class);
 	if (ti == nullptr) {
 		// A global script class of that name answers here once the script server exists.
@@ -324,7 +417,7 @@ bool ClassDB::is_abstract(const StringName &p_class) {
 }
 
 bool ClassDB::is_virtual(const StringName &p_class) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	const ClassInfo *ti = _find(p_class);
 	if (ti == nullptr) {
 		// A global script class of that name answers here once the script server exists.
@@ -334,7 +427,7 @@ bool ClassDB::is_virtual(const StringName &p_class) {
 }
 
 bool ClassDB::is_class_enabled(const StringName &p_class) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	const ClassInfo *ti = _find(p_class);
 	if (ti == nullptr || ti->creation_func == nullptr) {
 		const StringName *fallback = compatibility_classes.getptr(p_class);
@@ -347,7 +440,7 @@ bool ClassDB::is_class_enabled(const StringName &p_class) {
 }
 
 bool ClassDB::is_class_exposed(const StringName &p_class) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	const ClassInfo *ti = _find(p_class);
 	ERR_FAIL_NULL_V_MSG(ti, false, cannot_get_class(p_class));
 	return ti->exposed;
@@ -362,6 +455,10 @@ MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_
 	p_bind->set_name(mdname);
 
 	const StringName instance_type = p_bind->get_instance_class();
+	if (_refuse_sealed(instance_type)) {
+		memdelete(p_bind);
+		return nullptr;
+	}
 	ClassInfo *type = _find(instance_type);
 	if (type == nullptr) {
 		memdelete(p_bind);
@@ -407,6 +504,10 @@ MethodBind *ClassDB::_bind_vararg_method_global(MethodBind *p_bind, const String
 void ClassDB::_bind_method_custom(const StringName &p_class, MethodBind *p_bind, bool p_compatibility) {
 	RWLockWrite write(classes_lock);
 	const StringName method_name = p_bind->get_name();
+	if (_refuse_sealed(p_class)) {
+		memdelete(p_bind);
+		return;
+	}
 	ClassInfo *type = _find(p_class);
 	if (type == nullptr) {
 		memdelete(p_bind);
@@ -435,6 +536,10 @@ MethodBind *ClassDB::_bind_vararg_method_unlocked(MethodBind *p_bind, const Stri
 	bind->set_default_arguments(p_defaults);
 
 	const StringName instance_type = bind->get_instance_class();
+	if (_refuse_sealed(instance_type)) {
+		memdelete(bind);
+		return nullptr;
+	}
 	ClassInfo *type = _find(instance_type);
 	if (type == nullptr) {
 		memdelete(bind);
@@ -455,6 +560,9 @@ MethodBind *ClassDB::_bind_vararg_method_unlocked(MethodBind *p_bind, const Stri
 
 void ClassDB::set_method_flags(const StringName &p_class, const StringName &p_method, uint32_t p_flags) {
 	RWLockWrite write(classes_lock);
+	if (_refuse_sealed(p_class)) {
+		return;
+	}
 	ClassInfo *check = _find(p_class);
 	ERR_FAIL_NULL(check);
 	ERR_FAIL_COND(!check->method_map.has(p_method));
@@ -464,18 +572,30 @@ void ClassDB::set_method_flags(const StringName &p_class, const StringName &p_me
 // --- Method lookup -----------------------------------------------------------------------
 
 MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
-	RWLockRead read(classes_lock);
-	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
-		MethodBind *const *bind = ti->method_map.getptr(p_name);
-		if (bind != nullptr && *bind != nullptr) {
-			return *bind;
-		}
+	ReadScope read;
+	return _method_in_chain(_find(p_class), p_name);
+}
+
+ClassDB::ClassInfo *ClassDB::_record_or_find(const Object *p_object) {
+	ClassInfo *record = _record_of(p_object);
+	return record != nullptr ? record : _find(StringName(StaticCString::create(p_object->get_class_name_text())));
+}
+
+MethodBind *ClassDB::get_method_of(const Object *p_object, const StringName &p_name) {
+	const ClassInfo *record = _record_of(p_object);
+	if (record == nullptr) {
+		// A class that has not registered (yet) in this lifetime: by its name.
+		return get_method(StringName(StaticCString::create(p_object->get_class_name_text())), p_name);
 	}
-	return nullptr;
+	if (is_sealed()) {
+		return _method_in_chain(record, p_name); // The common case, kept free of the scope.
+	}
+	ReadScope read;
+	return _method_in_chain(record, p_name);
 }
 
 MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash, bool *r_method_exists, bool *r_is_deprecated) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		MethodBind *const *bind = ti->method_map.getptr(p_name);
 		if (bind != nullptr && *bind != nullptr) {
@@ -507,7 +627,7 @@ MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, co
 bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) {
 	// Classes may register lazily on any thread: the walk takes the read lock like every
 	// other query.
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		if (ti->method_map.has(p_method)) {
 			return true;
@@ -520,7 +640,7 @@ bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, 
 }
 
 int32_t ClassDB::get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		MethodBind *const *bind = ti->method_map.getptr(p_method);
 		if (bind != nullptr && *bind != nullptr) {
@@ -566,7 +686,7 @@ MethodInfo ClassDB::method_info_from_bind(const MethodBind *p_bind) {
 }
 
 bool ClassDB::get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		if (!ti->disabled) {
 			MethodBind *const *bind = ti->method_map.getptr(p_method);
@@ -585,7 +705,7 @@ bool ClassDB::get_method_info(const StringName &p_class, const StringName &p_met
 }
 
 void ClassDB::get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		if (!ti->disabled) {
 			for (const auto &E : ti->method_map) {
@@ -602,18 +722,18 @@ void ClassDB::add_virtual_method(const StringName &p_class, const MethodInfo &p_
 	(void)p_method;
 	(void)p_virtual;
 	(void)p_arg_names;
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	ERR_FAIL_COND_MSG(!classes.has(p_class), name_message("Request for nonexistent class '", p_class, "'."));
 }
 
 void ClassDB::add_extension_class_virtual_method(const StringName &p_class, const MethodInfo &p_method) {
 	(void)p_method;
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	ERR_FAIL_COND_MSG(!classes.has(p_class), name_message("Request for nonexistent class '", p_class, "'."));
 }
 
 Vector<uint32_t> ClassDB::get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		const Vector<uint32_t> *hashes = ti->virtual_compatibility_hashes.getptr(p_name);
 		if (hashes != nullptr) {
@@ -652,6 +772,7 @@ void ClassDB::cleanup() {
 	resource_extensions.clear();
 	compatibility_classes.clear();
 	native_structs.clear();
+	sealed.store(false, std::memory_order_release);
 	// A new lifetime: classes register again when next used, and bind ids start over (no
 	// bind of the old lifetime is left).
 	Object::class_db_generation.fetch_add(1, std::memory_order_acq_rel);

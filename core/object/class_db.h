@@ -13,8 +13,13 @@
 // pointers: one hash probe for the class, then pointer steps, never name lookups. Names are
 // interned StringNames whose hash is stored in the name, so a probe hashes nothing.
 //
-// Threads: `classes` and every record are guarded by one read-write lock with writer
-// preference (`classes_lock`). Registrations take it for writing, queries for reading. It is not
+// Threads: until the database is sealed, `classes` and every record are guarded by one
+// read-write lock with writer preference (`classes_lock`). Registrations take it for
+// writing, queries for reading. ClassDB::seal ends registration (start-up seals once every
+// class is in, before scripts run): from then on `classes` and the records never change, so
+// queries read them without any lock (the read lock alone costs more than a call by name
+// should), and every change is refused, reported, under the write lock. Sealing and
+// reopening (RegistrationScope, cleanup) need the database to themselves. The lock is not
 // re-entrant, so nothing here calls out (into binds, objects, validators or the error
 // handlers' ClassDB queries) while holding it longer than the report of a failed
 // registration. The registration templates and Object's class initialisation also hold the
@@ -22,16 +27,22 @@
 // The resource-extension, native-structure, API and default-value tables take no lock: they
 // are used during single-threaded start-up, by tools on the main thread, and at shutdown.
 //
+// Each class keeps a pointer to its record in a slot of its own (Object::ClassRecordSlot, filled
+// when it registers), so a call by name on an object finds the record without building or
+// looking up the class name.
+//
 // Lifetime: ClassDB::cleanup deletes every bind and drops every record and name (it must run
-// before the name table goes). It also starts a new class-database lifetime: every class
-// registers again, lazily, the next time one of its objects is initialised or a
-// registration template names it.
+// before the name table goes), and unseals. It also starts a new class-database lifetime,
+// which invalidates every class's slot: every class registers again, lazily, the next time
+// one of its objects is initialised or a registration template names it.
 
 #include "core/object/method_bind.h"
 #include "core/object/object.h"
 #include "core/os/rw_lock.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
+
+#include <atomic>
 
 struct ObjectVXExtension;
 // The binders' bodies (method_bind_templates.h).
@@ -83,6 +94,16 @@ public:
 		bool reloadable = false;
 		bool is_virtual = false;										  // Meant to be extended by extensions or scripts.
 		Object *(*creation_func)(bool p_notify_postinitialize) = nullptr; // Null: abstract.
+
+		// Built by seal(): every method of the class and its ancestors (the most derived bind
+		// of each name) in one open-addressed table keyed by the name's entry, so a sealed
+		// lookup is one probe instead of a hash map probe per class level. A power-of-two
+		// size at most half full; empty until sealed and after unseal.
+		struct SealedMethod {
+			const void *name = nullptr; // StringName::data_unique_pointer(); null: free slot.
+			MethodBind *bind = nullptr;
+		};
+		LocalVector<SealedMethod> sealed_methods;
 	};
 
 	struct NativeStruct {
@@ -91,7 +112,11 @@ public:
 	};
 
 private:
+	// Object's class registration and calls by name reach the records directly.
+	friend class Object;
+
 	static RWLock classes_lock;
+	static std::atomic<bool> sealed;
 	static HashMap<StringName, ClassInfo *> classes; // Owned records.
 	static HashMap<StringName, StringName> resource_extensions;
 	static HashMap<StringName, StringName> compatibility_classes;
@@ -119,6 +144,66 @@ private:
 	// The body of the registration templates: initialises the class, then marks it exposed
 	// and stores its creation function (may be null), tag and API.
 	static void _register_class(void (*p_initialize)(), const char *p_class, Object *(*p_creator)(bool), void *p_tag, VirtualMode p_virtual);
+
+	// Holds the read lock for a scope, unless the database is sealed (then nothing changes it
+	// and nothing needs locking).
+	class ReadScope {
+		const bool locked;
+
+	public:
+		ReadScope() :
+			locked(!is_sealed()) {
+			if (locked) {
+				classes_lock.read_lock();
+			}
+		}
+		~ReadScope() {
+			if (locked) {
+				classes_lock.read_unlock();
+			}
+		}
+		ReadScope(const ReadScope &) = delete;
+		ReadScope &operator=(const ReadScope &) = delete;
+	};
+	// Under the write lock: true, after the report, when the database is sealed and p_class
+	// must not change.
+	static bool _refuse_sealed(const StringName &p_class);
+
+	// The record of the object's class from the class's own slot; null when the class has not
+	// registered in this database lifetime.
+	static ClassInfo *_record_of(const Object *p_object) {
+		const Object::ClassRecordSlot &slot = p_object->_get_class_record_slot();
+		if (slot.generation.load(std::memory_order_acquire) != Object::get_class_db_generation()) {
+			return nullptr;
+		}
+		return static_cast<ClassInfo *>(slot.record.load(std::memory_order_relaxed));
+	}
+	// _record_of, else the record found by the class's name; under the read scope.
+	static ClassInfo *_record_or_find(const Object *p_object);
+	// Fills (or, with p_clear, empties) every record's sealed_methods; under the write lock.
+	static void _build_sealed_methods(bool p_clear);
+	static MethodBind *_method_in_chain(const ClassInfo *p_info, const StringName &p_name) {
+		if (p_info != nullptr && !p_info->sealed_methods.is_empty()) {
+			const uint32_t mask = p_info->sealed_methods.size() - 1;
+			const void *key = p_name.data_unique_pointer();
+			for (uint32_t i = p_name.hash() & mask;; i = (i + 1) & mask) {
+				const ClassInfo::SealedMethod &slot = p_info->sealed_methods[i];
+				if (slot.name == key) {
+					return slot.bind;
+				}
+				if (slot.name == nullptr) {
+					return nullptr;
+				}
+			}
+		}
+		for (const ClassInfo *ti = p_info; ti != nullptr; ti = ti->parent_info) {
+			MethodBind *const *bind = ti->method_map.getptr(p_name);
+			if (bind != nullptr && *bind != nullptr) {
+				return *bind;
+			}
+		}
+		return nullptr;
+	}
 
 	static ClassInfo *_find(const StringName &p_class) {
 		ClassInfo *const *info = classes.getptr(p_class);
@@ -153,6 +238,27 @@ public:
 	static void register_custom_instance_class() {
 		_register_class(&T::initialize_class, T::get_class_static(), &T::_create_ptr_func, T::get_class_ptr_static(), VIRTUAL_KEEP);
 	}
+
+	// --- Sealing ---------------------------------------------------------------------------
+
+	// Ends registration: queries stop locking and every change to the classes is refused
+	// with a report. Call it once every class is registered, while no other thread uses the
+	// database; cleanup() unseals.
+	static void seal();
+	static bool is_sealed() { return sealed.load(std::memory_order_acquire); }
+	// Opens a sealed database again. Like cleanup(), only while no other thread uses it:
+	// readers of a sealed database hold no lock. For RegistrationScope, tests and benchmarks.
+	static void unseal();
+
+	// One round of registration: opens the database for the scope (see unseal) and seals it
+	// at the end. Start-up wraps all registration in one.
+	class RegistrationScope {
+	public:
+		RegistrationScope();
+		~RegistrationScope();
+		RegistrationScope(const RegistrationScope &) = delete;
+		RegistrationScope &operator=(const RegistrationScope &) = delete;
+	};
 
 	// --- Hierarchy -------------------------------------------------------------------------
 
@@ -255,6 +361,9 @@ public:
 
 	// The first bind of that name along the class and its ancestors; null when none.
 	static MethodBind *get_method(const StringName &p_class, const StringName &p_name);
+	// The same for the object's class, found through the class's record slot when it has
+	// registered (no class name is built), else by its name.
+	static MethodBind *get_method_of(const Object *p_object, const StringName &p_name);
 	// The bind whose signature hash is p_hash: the current one, else the first older one of
 	// that hash (setting *r_is_deprecated). *r_method_exists is set when any bind of the name
 	// was met. Both flags are only ever set to true.
@@ -347,7 +456,7 @@ public:
 	// --- Teardown -------------------------------------------------------------------------
 
 	// Deletes every bind and drops every record, compatibility class, resource extension and
-	// native structure; starts a new class-database lifetime. No other thread may use the
-	// database meanwhile.
+	// native structure; unseals and starts a new class-database lifetime. No other thread
+	// may use the database meanwhile.
 	static void cleanup();
 };

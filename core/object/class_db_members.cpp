@@ -12,7 +12,7 @@ HashSet<StringName> ClassDB::defaults_collected;
 void ClassDB::add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int32_t p_index) {
 	ClassInfo *type = nullptr;
 	{
-		RWLockRead read(classes_lock);
+		ReadScope read;
 		type = _find(p_class);
 	}
 	ERR_FAIL_NULL(type);
@@ -23,6 +23,9 @@ void ClassDB::add_property(const StringName &p_class, const PropertyInfo &p_pinf
 	MethodBind *getter_bind = p_getter.is_empty() ? nullptr : get_method(p_class, p_getter);
 
 	RWLockWrite write(classes_lock);
+	if (_refuse_sealed(p_class)) {
+		return;
+	}
 	const StringName name(p_pinfo.name);
 	type->property_order.push_back(p_pinfo);
 	type->property_infos[name] = p_pinfo;
@@ -43,6 +46,9 @@ String group_hint(const String &p_prefix, int32_t p_depth) {
 
 void ClassDB::add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix, int32_t p_depth) {
 	RWLockWrite write(classes_lock);
+	if (_refuse_sealed(p_class)) {
+		return;
+	}
 	ClassInfo *type = _find(p_class);
 	ERR_FAIL_NULL(type);
 	type->property_order.push_back(PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, group_hint(p_prefix, p_depth), PROPERTY_USAGE_GROUP));
@@ -50,6 +56,9 @@ void ClassDB::add_property_group(const StringName &p_class, const String &p_name
 
 void ClassDB::add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix, int32_t p_depth) {
 	RWLockWrite write(classes_lock);
+	if (_refuse_sealed(p_class)) {
+		return;
+	}
 	ClassInfo *type = _find(p_class);
 	ERR_FAIL_NULL(type);
 	type->property_order.push_back(PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, group_hint(p_prefix, p_depth), PROPERTY_USAGE_SUBGROUP));
@@ -57,6 +66,9 @@ void ClassDB::add_property_subgroup(const StringName &p_class, const String &p_n
 
 void ClassDB::add_property_array(const StringName &p_class, const StringName &p_path, const String &p_array_element_prefix) {
 	RWLockWrite write(classes_lock);
+	if (_refuse_sealed(p_class)) {
+		return;
+	}
 	ClassInfo *type = _find(p_class);
 	ERR_FAIL_NULL(type);
 	type->property_order.push_back(PropertyInfo(Variant::NIL, p_path, PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_EDITOR | PROPERTY_USAGE_ARRAY, StringName(p_array_element_prefix)));
@@ -71,9 +83,9 @@ bool ClassDB::set_property(Object *p_object, const StringName &p_property, const
 	PropertySetGet accessors;
 	{
 		// Only the lookup holds the lock: the setter may use the class database itself.
-		RWLockRead read(classes_lock);
+		ReadScope read;
 		const PropertySetGet *found = nullptr;
-		for (const ClassInfo *ti = _find(p_object->get_class_name()); ti != nullptr && found == nullptr; ti = ti->parent_info) {
+		for (const ClassInfo *ti = _record_or_find(p_object); ti != nullptr && found == nullptr; ti = ti->parent_info) {
 			found = ti->property_accessors.getptr(p_property);
 		}
 		if (found == nullptr) {
@@ -117,8 +129,8 @@ bool ClassDB::get_property(Object *p_object, const StringName &p_property, Varia
 	PropertySetGet accessors;
 	int64_t constant = 0;
 	{
-		RWLockRead read(classes_lock);
-		for (const ClassInfo *ti = _find(p_object->get_class_name()); ti != nullptr && found == NOT_FOUND; ti = ti->parent_info) {
+		ReadScope read;
+		for (const ClassInfo *ti = _record_or_find(p_object); ti != nullptr && found == NOT_FOUND; ti = ti->parent_info) {
 			const PropertySetGet *property = ti->property_accessors.getptr(p_property);
 			const int64_t *value = nullptr;
 			if (property != nullptr) {
@@ -167,7 +179,7 @@ bool ClassDB::get_property(Object *p_object, const StringName &p_property, Varia
 		case NOT_FOUND:
 			break;
 	}
-	if (p_property == "free") {
+	if (p_property == Object::method_name_free.get()) {
 		r_value = Callable(p_object, p_property);
 		return true;
 	}
@@ -175,7 +187,7 @@ bool ClassDB::get_property(Object *p_object, const StringName &p_property, Varia
 }
 
 bool ClassDB::has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		if (ti->property_accessors.has(p_property)) {
 			return true;
@@ -188,7 +200,7 @@ bool ClassDB::has_property(const StringName &p_class, const StringName &p_proper
 }
 
 StringName ClassDB::get_property_setter(const StringName &p_class, const StringName &p_property) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		const PropertySetGet *accessors = ti->property_accessors.getptr(p_property);
 		if (accessors != nullptr) {
@@ -199,7 +211,7 @@ StringName ClassDB::get_property_setter(const StringName &p_class, const StringN
 }
 
 StringName ClassDB::get_property_getter(const StringName &p_class, const StringName &p_property) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		const PropertySetGet *accessors = ti->property_accessors.getptr(p_property);
 		if (accessors != nullptr) {
@@ -213,7 +225,7 @@ bool ClassDB::get_property_info(const StringName &p_class, const StringName &p_p
 	PropertyInfo info;
 	bool found = false;
 	{
-		RWLockRead read(classes_lock);
+		ReadScope read;
 		for (const ClassInfo *ti = _find(p_class); ti != nullptr && !found; ti = ti->parent_info) {
 			const PropertyInfo *stored = ti->property_infos.getptr(p_property);
 			if (stored != nullptr) {
@@ -242,7 +254,7 @@ void ClassDB::get_property_list(const StringName &p_class, List<PropertyInfo> *p
 	List<PropertyInfo> copies;
 	List<PropertyInfo> *target = p_validator != nullptr ? &copies : p_list;
 	{
-		RWLockRead read(classes_lock);
+		ReadScope read;
 		for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 			for (const PropertyInfo &info : ti->property_order) {
 				target->push_back(info);
@@ -315,13 +327,16 @@ void ClassDB::cleanup_defaults() {
 
 void ClassDB::add_signal(const StringName &p_class, const MethodInfo &p_signal) {
 	RWLockWrite write(classes_lock);
+	if (_refuse_sealed(p_class)) {
+		return;
+	}
 	ClassInfo *type = _find(p_class);
 	ERR_FAIL_NULL(type);
 	type->signals[StringName(p_signal.name)] = p_signal;
 }
 
 bool ClassDB::has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		if (ti->signals.has(p_signal)) {
 			return true;
@@ -334,7 +349,7 @@ bool ClassDB::has_signal(const StringName &p_class, const StringName &p_signal, 
 }
 
 bool ClassDB::get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		const MethodInfo *signal = ti->signals.getptr(p_signal);
 		if (signal != nullptr) {
@@ -348,7 +363,7 @@ bool ClassDB::get_signal(const StringName &p_class, const StringName &p_signal, 
 }
 
 void ClassDB::get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	const ClassInfo *type = _find(p_class);
 	ERR_FAIL_NULL(type);
 	for (const ClassInfo *ti = type; ti != nullptr; ti = ti->parent_info) {
@@ -363,6 +378,9 @@ void ClassDB::get_signal_list(const StringName &p_class, List<MethodInfo> *p_sig
 
 void ClassDB::bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield) {
 	RWLockWrite write(classes_lock);
+	if (_refuse_sealed(p_class)) {
+		return;
+	}
 	ClassInfo *type = _find(p_class);
 	ERR_FAIL_NULL(type);
 	if (type->constant_values.has(p_name)) {
@@ -382,7 +400,7 @@ void ClassDB::bind_integer_constant(const StringName &p_class, const StringName 
 }
 
 bool ClassDB::has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		if (ti->constant_values.has(p_name)) {
 			return true;
@@ -395,7 +413,7 @@ bool ClassDB::has_integer_constant(const StringName &p_class, const StringName &
 }
 
 int64_t ClassDB::get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		const int64_t *value = ti->constant_values.getptr(p_name);
 		if (value != nullptr) {
@@ -412,7 +430,7 @@ int64_t ClassDB::get_integer_constant(const StringName &p_class, const StringNam
 }
 
 void ClassDB::get_integer_constant_list(const StringName &p_class, List<String> *p_constants, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		for (const auto &E : ti->constant_values) {
 			p_constants->push_back(E.key);
@@ -424,7 +442,7 @@ void ClassDB::get_integer_constant_list(const StringName &p_class, List<String> 
 }
 
 StringName ClassDB::get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		for (const auto &E : ti->enums) {
 			for (const StringName &constant : E.value.constant_names) {
@@ -441,7 +459,7 @@ StringName ClassDB::get_integer_constant_enum(const StringName &p_class, const S
 }
 
 bool ClassDB::has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		if (ti->enums.has(p_name)) {
 			return true;
@@ -454,7 +472,7 @@ bool ClassDB::has_enum(const StringName &p_class, const StringName &p_name, bool
 }
 
 void ClassDB::get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		for (const auto &E : ti->enums) {
 			p_enums->push_back(E.key);
@@ -466,7 +484,7 @@ void ClassDB::get_enum_list(const StringName &p_class, List<StringName> *p_enums
 }
 
 void ClassDB::get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		const ClassInfo::EnumInfo *info = ti->enums.getptr(p_enum);
 		if (info != nullptr) {
@@ -481,7 +499,7 @@ void ClassDB::get_enum_constants(const StringName &p_class, const StringName &p_
 }
 
 bool ClassDB::is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
-	RWLockRead read(classes_lock);
+	ReadScope read;
 	for (const ClassInfo *ti = _find(p_class); ti != nullptr; ti = ti->parent_info) {
 		const ClassInfo::EnumInfo *info = ti->enums.getptr(p_name);
 		if (info != nullptr && info->is_bitfield) {

@@ -125,9 +125,8 @@ Error CallQueue::push_callablep(const Callable &p_callable, const Variant **p_ar
 	if (at == nullptr) {
 		return _fail_full(lock, "Failed method: " + String(p_callable));
 	}
-	Message *message = new (at) Message;
-	message->callable = p_callable;
-	message->type = TYPE_CALL;
+	// The target is copied straight into the page: no empty Callable to assign over.
+	Message *message = new (at) Message{ p_callable, TYPE_CALL, 0, 0 };
 	if (p_show_error) {
 		message->type |= FLAG_SHOW_ERROR;
 	}
@@ -157,18 +156,15 @@ Error CallQueue::push_callp(Object *p_object, const StringName &p_method, const 
 Error CallQueue::push_notification(ObjectID p_id, int p_notification) {
 	ERR_FAIL_COND_V(p_notification < 0, ERR_INVALID_PARAMETER);
 	const uint32_t room_needed = sizeof(Message);
-	Callable target(p_id, StringName("notification"));
+	static const StringNameConstant notification_name("notification");
+	Callable target(p_id, notification_name.get());
 
 	QueueLock lock(this);
 	uint8_t *at = _reserve(room_needed);
 	if (at == nullptr) {
 		return _fail_full(lock, "Failed notification: " + String::num_int64(p_notification) + " target ID: " + id_text(p_id));
 	}
-	Message *message = new (at) Message;
-	message->callable = target;
-	message->type = TYPE_NOTIFICATION;
-	message->args = 0;
-	message->notification = int32_t(p_notification);
+	new (at) Message{ target, TYPE_NOTIFICATION, 0, int32_t(p_notification) };
 	_commit(room_needed);
 	return OK;
 }
@@ -189,10 +185,7 @@ Error CallQueue::push_set(ObjectID p_id, const StringName &p_property, const Var
 		const String class_name = object != nullptr ? object->get_class() : String();
 		return _fail_full(lock, "Failed set: " + class_name + ": " + String(p_property) + " target ID: " + id_text(p_id));
 	}
-	Message *message = new (at) Message;
-	message->callable = target;
-	message->type = TYPE_SET;
-	message->args = 1;
+	Message *message = new (at) Message{ target, TYPE_SET, 1, 0 };
 	new (reinterpret_cast<Variant *>(message + 1)) Variant(p_value);
 	_commit(room_needed);
 	return OK;

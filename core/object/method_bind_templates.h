@@ -13,7 +13,10 @@
 // BindType<T> says, for each native parameter or result type T, how the three calling
 // conventions carry it:
 // - call: from any Variant through the Variant conversions (integers at their own width,
-//   objects looked up by id in ObjectDB, so a freed object arrives as null);
+//   objects looked up by id in ObjectDB, so a freed object arrives as null). A Variant that
+//   already holds the parameter's type is read inline (scalars) or in place, by reference
+//   (strings, math types, containers): only an argument of another type is converted, into
+//   room (BindSpare) that lives as long as the call's full expression;
 // - validated_call: read in place from a Variant of the exact type; objects are still
 //   looked up by id, so a freed object is never dereferenced;
 // - ptrcall: a pointer to the native value (bool one byte, integers and enums int64_t,
@@ -32,6 +35,7 @@
 #include "core/variant/typed_array.h"
 #include "core/variant/variant_internal.h"
 
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -50,7 +54,9 @@ template <>
 struct BindType<bool> {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::BOOL;
 	static PropertyInfo get_info() { return PropertyInfo(Variant::BOOL, String()); }
-	static bool from_variant(const Variant &p_value) { return p_value.booleanize(); }
+	static bool from_variant(const Variant &p_value) {
+		return likely(p_value.get_type() == Variant::BOOL) ? *VariantInternal::get_bool(&p_value) : p_value.booleanize();
+	}
 	static bool from_validated(const Variant *p_value) { return *VariantInternal::get_bool(p_value); }
 	static bool from_ptr(const void *p_ptr) { return *static_cast<const uint8_t *>(p_ptr) != 0; }
 	static Variant to_variant(bool p_value) { return Variant(p_value); }
@@ -69,7 +75,12 @@ template <typename T, typename Integer = T>
 struct BindTypeInteger {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
 	static PropertyInfo get_info() { return PropertyInfo(Variant::INT, String()); }
-	static T from_variant(const Variant &p_value) { return T(static_cast<Integer>(p_value)); }
+	static T from_variant(const Variant &p_value) {
+		if (likely(p_value.get_type() == Variant::INT)) {
+			return from_validated(&p_value);
+		}
+		return T(static_cast<Integer>(p_value));
+	}
 	static T from_validated(const Variant *p_value) { return T(Integer(*VariantInternal::get_int(p_value))); }
 	static T from_ptr(const void *p_ptr) { return T(Integer(*static_cast<const int64_t *>(p_ptr))); }
 	static Variant to_variant(T p_value) { return Variant(int64_t(Integer(p_value))); }
@@ -110,7 +121,12 @@ template <typename T>
 struct BindTypeFloat {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::FLOAT;
 	static PropertyInfo get_info() { return PropertyInfo(Variant::FLOAT, String()); }
-	static T from_variant(const Variant &p_value) { return T(static_cast<double>(p_value)); }
+	static T from_variant(const Variant &p_value) {
+		if (likely(p_value.get_type() == Variant::FLOAT)) {
+			return T(*VariantInternal::get_float(&p_value));
+		}
+		return T(static_cast<double>(p_value));
+	}
 	static T from_validated(const Variant *p_value) { return T(*VariantInternal::get_float(p_value)); }
 	static T from_ptr(const void *p_ptr) { return T(*static_cast<const double *>(p_ptr)); }
 	static Variant to_variant(T p_value) { return Variant(double(p_value)); }
@@ -151,6 +167,29 @@ using BindTypeEnum = BindTypeInteger<E, std::underlying_type_t<E>>;
 
 // --- Values held in the Variant itself ------------------------------------------------------
 
+// Room for one converted argument of type T, made only when the Variant holds another type.
+// Passed as a temporary into the call expression, so it lives until the call returns.
+template <typename T>
+class BindSpare {
+	alignas(T) unsigned char storage[sizeof(T)];
+	T *made = nullptr;
+
+public:
+	const T &make(T &&p_value) {
+		DEV_ASSERT(made == nullptr);
+		made = new (storage) T(std::move(p_value));
+		return *made;
+	}
+	BindSpare() {}
+	~BindSpare() {
+		if (made != nullptr) {
+			made->~T();
+		}
+	}
+	BindSpare(const BindSpare &) = delete;
+	BindSpare &operator=(const BindSpare &) = delete;
+};
+
 // Read in place for validated calls; results are assigned as Variants.
 template <typename T, Variant::Type VT>
 struct BindTypeValue {
@@ -166,8 +205,16 @@ struct BindTypeValue {
 #define VX_BIND_VALUE_TYPE(m_type, m_variant_type, m_getter)                   \
 	template <>                                                                \
 	struct BindType<m_type> : BindTypeValue<m_type, Variant::m_variant_type> { \
+		typedef m_type InPlaceType;                                            \
 		static const m_type &from_validated(const Variant *p_value) {          \
 			return *VariantInternal::m_getter(p_value);                        \
+		}                                                                      \
+		static const m_type &from_variant_in_place(const Variant &p_value,     \
+				BindSpare<m_type> &r_spare) {                                  \
+			if (likely(p_value.get_type() == Variant::m_variant_type)) {       \
+				return from_validated(&p_value);                               \
+			}                                                                  \
+			return r_spare.make(static_cast<m_type>(p_value));                 \
 		}                                                                      \
 	};
 
@@ -220,8 +267,16 @@ struct BindType<TypedArray<T>> {
 #define VX_BIND_PACKED_TYPE(m_element, m_variant_type)                                               \
 	template <>                                                                                      \
 	struct BindType<Vector<m_element>> : BindTypeValue<Vector<m_element>, Variant::m_variant_type> { \
+		typedef Vector<m_element> InPlaceType;                                                       \
 		static const Vector<m_element> &from_validated(const Variant *p_value) {                     \
 			return *VariantInternal::get_packed_array<m_element>(p_value);                           \
+		}                                                                                            \
+		static const Vector<m_element> &from_variant_in_place(const Variant &p_value,                \
+				BindSpare<Vector<m_element>> &r_spare) {                                             \
+			if (likely(p_value.get_type() == Variant::m_variant_type)) {                             \
+				return from_validated(&p_value);                                                     \
+			}                                                                                        \
+			return r_spare.make(static_cast<Vector<m_element>>(p_value));                            \
 		}                                                                                            \
 	};
 
@@ -301,6 +356,22 @@ VARIANT_ENUM_CAST(Object::ConnectFlags)
 template <typename T>
 using BindTypeOf = BindType<std::remove_cv_t<std::remove_reference_t<T>>>;
 
+// How call() hands a Variant argument to a parameter of type P: in place (with a spare for a
+// conversion) for the types whose BindType names an InPlaceType, as the conversion's own
+// result for the others.
+template <typename B, typename = void>
+struct BindCallArgument {
+	struct Spare {};
+	static decltype(auto) get(const Variant &p_value, Spare &&) { return B::from_variant(p_value); }
+};
+template <typename B>
+struct BindCallArgument<B, std::void_t<typename B::InPlaceType>> {
+	using Spare = BindSpare<typename B::InPlaceType>;
+	static const typename B::InPlaceType &get(const Variant &p_value, Spare &&r_spare) { return B::from_variant_in_place(p_value, r_spare); }
+};
+template <typename P>
+using BindCallArgumentOf = BindCallArgument<BindTypeOf<P>>;
+
 // The type code and description tables of one signature: entry 0 the result.
 template <typename R, typename... P>
 struct BindSignature {
@@ -317,7 +388,7 @@ class MethodBindMember : public MethodBindFixed {
 
 	template <size_t... I>
 	R _call(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
-		return (static_cast<T *>(p_object)->*method)(BindTypeOf<P>::from_variant(*p_args[I])...);
+		return (static_cast<T *>(p_object)->*method)(BindCallArgumentOf<P>::get(*p_args[I], typename BindCallArgumentOf<P>::Spare())...);
 	}
 	template <size_t... I>
 	R _validated_call(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
@@ -331,14 +402,20 @@ class MethodBindMember : public MethodBindFixed {
 public:
 	Variant call(Object *p_object, const Variant **p_args, int32_t p_arg_count, Callable::CallError &r_error) const override {
 		const Variant *args[sizeof...(P) + 1];
-		if (!_prepare_call(p_object, false, p_args, p_arg_count, args, r_error)) {
+		const Variant **used = p_args;
+		if (likely(p_object != nullptr && p_arg_count == int32_t(sizeof...(P)))) {
+			// Every argument given: nothing to check or fill in.
+			r_error.error = Callable::CallError::CALL_OK;
+		} else if (_prepare_call(p_object, false, p_args, p_arg_count, args, r_error)) {
+			used = args;
+		} else {
 			return Variant();
 		}
 		if constexpr (std::is_void_v<R>) {
-			_call(p_object, args, std::index_sequence_for<P...>());
+			_call(p_object, used, std::index_sequence_for<P...>());
 			return Variant();
 		} else {
-			return BindTypeOf<R>::to_variant(_call(p_object, args, std::index_sequence_for<P...>()));
+			return BindTypeOf<R>::to_variant(_call(p_object, used, std::index_sequence_for<P...>()));
 		}
 	}
 	void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const override {
@@ -384,7 +461,7 @@ class MethodBindStatic : public MethodBindFixed {
 
 	template <size_t... I>
 	R _call([[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
-		return function(BindTypeOf<P>::from_variant(*p_args[I])...);
+		return function(BindCallArgumentOf<P>::get(*p_args[I], typename BindCallArgumentOf<P>::Spare())...);
 	}
 	template <size_t... I>
 	R _validated_call([[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {

@@ -16,6 +16,18 @@ std::atomic<const Object::ScriptHooks *> object_script_hooks{ nullptr };
 bool script_call_passes_on(const Callable::CallError &p_error) {
 	return p_error.error == Callable::CallError::CALL_ERROR_INVALID_METHOD || p_error.error == Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
 }
+// A call of "free". Out of line: every call by name passes here, and this path would crowd
+// it.
+[[gnu::noinline]] void free_by_call(Object *p_object) {
+	// Deleting a counted object under its holders would leave them pointing at freed
+	// memory: such an object goes when its last holder lets go.
+	if (p_object->is_ref_counted() && static_cast<RefCounted *>(p_object)->is_held()) {
+		ERR_FAIL_MSG("Can't free a RefCounted object that is still referenced; release its references instead.");
+	}
+	// The object is gone afterwards (unless a pre-delete handler cancelled); the caller must
+	// not use it again.
+	memdelete(p_object);
+}
 } // namespace
 
 void Object::set_script_hooks(const ScriptHooks *p_hooks) {
@@ -69,11 +81,12 @@ Object::~Object() {
 }
 
 std::atomic<uint32_t> Object::class_db_generation{ 1 };
+const StringNameConstant Object::method_name_free("free");
 
 void Object::initialize_class() {
-	static std::atomic<uint32_t> registered_generation(0);
-	if (registered_generation.load(std::memory_order_acquire) != get_class_db_generation()) {
-		_initialize_class_level(registered_generation, nullptr, "Object", "", &Object::_bind_methods);
+	ClassRecordSlot &slot = get_class_record_slot_static();
+	if (slot.generation.load(std::memory_order_acquire) != get_class_db_generation()) {
+		_initialize_class_level(slot, nullptr, "Object", "", &Object::_bind_methods);
 	}
 }
 
@@ -86,6 +99,11 @@ bool Object::is_class(const String &p_class) const {
 }
 
 StringName Object::get_class_name() const {
+	// The record's name is a copy of an interned name: no text is hashed or looked up.
+	const ClassDB::ClassInfo *record = ClassDB::_record_of(this);
+	if (record != nullptr) {
+		return record->name;
+	}
 	return StringName(StaticCString::create(get_class_name_text()));
 }
 
@@ -146,15 +164,8 @@ Variant Object::call_by_name(const StringName &p_method, const Variant **p_args,
 	(void)p_args;
 	(void)p_argcount;
 	r_error.error = Callable::CallError::CALL_OK;
-	if (p_method == "free") {
-		// Deleting a counted object under its holders would leave them pointing at freed
-		// memory: such an object goes when its last holder lets go.
-		if (reference_counted && static_cast<RefCounted *>(this)->is_held()) {
-			ERR_FAIL_V_MSG(Variant(), "Can't free a RefCounted object that is still referenced; release its references instead.");
-		}
-		// The object is gone afterwards (unless a pre-delete handler cancelled); the caller
-		// must not use it again.
-		memdelete(this);
+	if (unlikely(p_method == method_name_free.get())) {
+		free_by_call(this);
 		return Variant();
 	}
 	// The script's result stands unless it has no such method or no instance.
@@ -165,7 +176,7 @@ Variant Object::call_by_name(const StringName &p_method, const Variant **p_args,
 			return script_result;
 		}
 	}
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	MethodBind *method = ClassDB::get_method_of(this, p_method);
 	if (method != nullptr) {
 		return method->call(this, p_args, p_argcount, r_error);
 	}
@@ -175,7 +186,7 @@ Variant Object::call_by_name(const StringName &p_method, const Variant **p_args,
 
 Variant Object::call_const_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const {
 	r_error.error = Callable::CallError::CALL_OK;
-	if (p_method == "free") {
+	if (p_method == method_name_free.get()) {
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
 		return Variant();
 	}
@@ -186,7 +197,7 @@ Variant Object::call_const_by_name(const StringName &p_method, const Variant **p
 			return script_result;
 		}
 	}
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	MethodBind *method = ClassDB::get_method_of(this, p_method);
 	if (method == nullptr) {
 		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 		return Variant();

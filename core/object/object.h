@@ -60,15 +60,23 @@ public:                                                                         
 		static char tag;                                                                                \
 		return &tag;                                                                                    \
 	}                                                                                                   \
+	/* Where the class keeps its class database record (constant-initialised). */                       \
+	static ClassRecordSlot &get_class_record_slot_static() {                                            \
+		static ClassRecordSlot slot;                                                                    \
+		return slot;                                                                                    \
+	}                                                                                                   \
 	/* Registers the class with the class database once per database lifetime, after its */             \
 	/* base; a class without a _bind_methods of its own binds nothing at its level. */                  \
 	static void initialize_class() {                                                                    \
-		static std::atomic<uint32_t> generation(0);                                                     \
-		if (generation.load(std::memory_order_acquire) != get_class_db_generation()) {                  \
+		ClassRecordSlot &slot = get_class_record_slot_static();                                         \
+		if (slot.generation.load(std::memory_order_acquire) != get_class_db_generation()) {             \
 			const bool binds = &m_class::_bind_methods != &m_inherits::_bind_methods;                   \
-			_initialize_class_level(generation, &m_inherits::initialize_class, #m_class,                \
+			_initialize_class_level(slot, &m_inherits::initialize_class, #m_class,                      \
 					m_inherits::get_class_static(), binds ? &m_class::_bind_methods : nullptr);         \
 		}                                                                                               \
+	}                                                                                                   \
+	virtual const ClassRecordSlot &_get_class_record_slot() const override {                            \
+		return get_class_record_slot_static();                                                          \
 	}                                                                                                   \
 	virtual const char *get_class_name_text() const override {                                          \
 		return #m_class;                                                                                \
@@ -195,6 +203,15 @@ struct InstanceBinding {
 
 class Object {
 public:
+	// Where a class keeps a pointer to its class database record, so that calls by name
+	// reach the record without building the class name. Valid only while `generation` is
+	// the current class-database generation; the record is stored first and the generation
+	// published after it.
+	struct ClassRecordSlot {
+		std::atomic<uint32_t> generation{ 0 };
+		std::atomic<void *> record{ nullptr }; // A ClassDB::ClassInfo.
+	};
+
 	enum {
 		NOTIFICATION_POSTINITIALIZE = 0,
 		NOTIFICATION_PREDELETE = 1,
@@ -270,8 +287,9 @@ private:
 	BinaryMutex binding_lock;
 
 	// The lifetime of the class database the class levels register in. Every class level
-	// remembers the generation it registered in and registers again once ClassDB::cleanup
-	// has started a new one. Starts at 1, so that 0 means "never registered".
+	// remembers the generation it registered in (in its ClassRecordSlot) and registers again
+	// once ClassDB::cleanup has started a new one. Starts at 1, so that 0 means "never
+	// registered".
 	static std::atomic<uint32_t> class_db_generation;
 	friend class ClassDB;
 
@@ -295,10 +313,14 @@ protected:
 	static void _bind_methods();
 
 	static uint32_t get_class_db_generation() { return class_db_generation.load(std::memory_order_acquire); }
-	// One class level's registration, under the engine-wide lock unless r_generation is
-	// already current: the parent's level first, then the record (ClassDB::_add_class2),
-	// then p_bind (null for a class that binds nothing of its own).
-	static void _initialize_class_level(std::atomic<uint32_t> &r_generation, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)());
+	// One class level's registration, under the engine-wide lock unless r_slot is already
+	// current: the parent's level first, then the record (ClassDB::_add_class2), then p_bind
+	// (null for a class that binds nothing of its own); the slot then points at the record
+	// of that name. A sealed database registers nothing new: the class is reported once and
+	// its slot stays empty.
+	static void _initialize_class_level(ClassRecordSlot &r_slot, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)());
+	// The slot of this object's most derived class.
+	virtual const ClassRecordSlot &_get_class_record_slot() const { return get_class_record_slot_static(); }
 
 	// The class levels' own property handlers; a class declares its own to take part.
 	bool _set(const StringName &, const Variant &) { return false; }
@@ -359,6 +381,10 @@ public:
 		static char tag;
 		return &tag;
 	}
+	static ClassRecordSlot &get_class_record_slot_static() {
+		static ClassRecordSlot slot;
+		return slot;
+	}
 	// Registers class Object with the class database once per database lifetime.
 	static void initialize_class();
 
@@ -370,6 +396,9 @@ public:
 	// True when the object is of that class or derives from it.
 	virtual bool is_class(const String &p_class) const;
 	virtual bool is_class_ptr(void *p_ptr) const { return p_ptr == get_class_ptr_static(); }
+
+	// The name of the built-in "free" method, which every call by name checks first.
+	static const StringNameConstant method_name_free;
 
 	// Calls a method by name: "free" deletes the object (a reference-counted object that a
 	// holder still holds is refused instead); otherwise the script instance, then the class
@@ -497,7 +526,7 @@ public:
 	void set_block_signals(bool p_block) { signals_blocked = p_block; }
 	bool is_blocking_signals() const { return signals_blocked; }
 	// Emits "property_list_changed".
-	void notify_property_list_changed() { emit_signalp("property_list_changed", nullptr, 0); }
+	void notify_property_list_changed();
 
 	// The attached script, NIL when none.
 	Variant get_script() const { return script; }

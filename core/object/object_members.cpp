@@ -250,13 +250,13 @@ Variant Object::callv(const StringName &p_method, const Array &p_args) {
 }
 
 bool Object::has_method(const StringName &p_method) const {
-	if (p_method == "free") {
+	if (p_method == method_name_free.get()) {
 		return true;
 	}
 	if (script_instance != nullptr && script_instance->has_method(p_method)) {
 		return true;
 	}
-	if (ClassDB::get_method(get_class_name(), p_method) != nullptr) {
+	if (ClassDB::get_method_of(this, p_method) != nullptr) {
 		return true;
 	}
 	// A Script answers for its own static methods too.
@@ -265,7 +265,7 @@ bool Object::has_method(const StringName &p_method) const {
 }
 
 int32_t Object::get_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
-	if (p_method == "free") {
+	if (p_method == method_name_free.get()) {
 		if (r_is_valid != nullptr) {
 			*r_is_valid = true;
 		}

@@ -228,6 +228,11 @@ constexpr int32_t EMISSION_LOCAL_SLOTS = 16;
 
 } // namespace
 
+void Object::notify_property_list_changed() {
+	static const StringNameConstant property_list_changed("property_list_changed");
+	emit_signalp(property_list_changed, nullptr, 0);
+}
+
 Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount) {
 	if (signals_blocked) {
 		return ERR_CANT_ACQUIRE_RESOURCE;

@@ -70,23 +70,47 @@ StringName::Entry *find_entry(uint32_t p_hash, const T &p_text, bool p_static) {
 	return nullptr;
 }
 
+void release_entry(StringName::Entry *p_entry) {
+	if (p_entry->embedded) {
+		p_entry->~Entry();
+	} else {
+		memdelete(p_entry);
+	}
+}
+
+// Under the table lock: links a new entry, with one reference, at the head of its bucket.
+void link_entry(StringName::Entry *p_entry, uint32_t p_hash, bool p_static) {
+	p_entry->refcount.init();
+	p_entry->static_count.set(p_static ? 1 : 0);
+	p_entry->hash = p_hash;
+	p_entry->idx = p_hash & StringName::TABLE_MASK;
+	p_entry->next = table[p_entry->idx];
+	p_entry->prev = nullptr;
+	if (p_entry->next != nullptr) {
+		p_entry->next->prev = p_entry;
+	}
+	table[p_entry->idx] = p_entry;
+}
+
 // Under the table lock: a new entry with one reference, at the head of its bucket.
 StringName::Entry *insert_entry(uint32_t p_hash, bool p_static) {
 	StringName::Entry *entry = memnew(StringName::Entry);
-	entry->refcount.init();
-	entry->static_count.set(p_static ? 1 : 0);
-	entry->hash = p_hash;
-	entry->idx = p_hash & StringName::TABLE_MASK;
-	entry->next = table[entry->idx];
-	entry->prev = nullptr;
-	if (entry->next != nullptr) {
-		entry->next->prev = entry;
-	}
-	table[entry->idx] = entry;
+	link_entry(entry, p_hash, p_static);
 	return entry;
 }
 
+// Skips 0, which a cache uses for "never made".
+void advance_generation(std::atomic<uint32_t> &r_generation) {
+	uint32_t next = r_generation.load(std::memory_order_relaxed) + 1;
+	if (next == 0) {
+		next = 1;
+	}
+	r_generation.store(next, std::memory_order_release);
+}
+
 } // namespace
+
+std::atomic<uint32_t> StringName::_table_generation{ 0 };
 
 void StringName::setup() {
 	ERR_FAIL_COND(configured);
@@ -94,6 +118,7 @@ void StringName::setup() {
 	for (uint32_t i = 0; i < TABLE_LEN; i++) {
 		table[i] = nullptr;
 	}
+	advance_generation(_table_generation);
 	configured = true;
 }
 
@@ -117,9 +142,10 @@ void StringName::shutdown(bool p_verbose) {
 					}
 				}
 				table[i] = entry->next;
-				memdelete(entry);
+				release_entry(entry);
 			}
 		}
+		advance_generation(_table_generation);
 		configured = false;
 	}
 	for (const String &line : orphans) {
@@ -157,7 +183,7 @@ void StringName::unref() {
 			if (_data->next != nullptr) {
 				_data->next->prev = _data->prev;
 			}
-			memdelete(_data);
+			release_entry(_data);
 		}
 		if (static_released) {
 			ERR_PRINT("BUG: Unreferenced static string to 0: " + static_name);
@@ -173,13 +199,6 @@ void StringName::_release_if_configured() {
 	if (configured) {
 		unref();
 	}
-}
-
-bool StringName::is_empty() const {
-	if (_data == nullptr) {
-		return true;
-	}
-	return _data->cname != nullptr ? _data->cname[0] == 0 : _data->name.is_empty();
 }
 
 uint32_t StringName::empty_hash() {
@@ -305,4 +324,36 @@ void StringName::set_static_once(StringName &p_target, const char *p_text) {
 	if (p_target._data == nullptr) {
 		p_target = StringName(p_text, true);
 	}
+}
+
+const StringName &StringNameConstant::_refresh() const {
+	static const StringName empty;
+	MutexLock lock(table_mutex());
+	const uint32_t current = StringName::table_generation();
+	if (generation.load(std::memory_order_relaxed) == current) {
+		return name; // Another thread made it while this one waited for the lock.
+	}
+	// The old entry went with its table: forgotten, never released.
+	name._data = nullptr;
+	if (!configured || text == nullptr || text[0] == 0) {
+		return empty;
+	}
+	const uint32_t hash = String::hash(text);
+	StringName::Entry *entry = find_entry(hash, text, true);
+	if (entry == nullptr) {
+		entry = new (entry_storage) StringName::Entry;
+		entry->cname = text;
+		entry->embedded = true;
+		link_entry(entry, hash, true);
+	}
+	name._data = entry;
+	generation.store(current, std::memory_order_release);
+	return name;
+}
+
+StringNameConstant::~StringNameConstant() {
+	// A constant lives as long as the process. Its entry goes with the table (or with the
+	// process): releasing it here would report a static name brought to 0, and an entry
+	// inside the constant stays linked in a table that is still up.
+	name._data = nullptr;
 }

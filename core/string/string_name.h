@@ -18,10 +18,16 @@
 // Lifetime: nothing works before StringName::setup (a construction reports and yields the
 // empty name), so no StringName may be built by a static initialiser. After
 // StringName::shutdown the values still alive are inert and their destruction does
-// nothing; they must be gone before setup runs again.
+// nothing; they must be gone before setup runs again. Every setup and shutdown advances
+// the table generation, so caches of names (StringNameConstant, the class records' slots)
+// can tell that their entries belong to a table that is gone.
 
 #include "core/string/ustring.h"
 #include "core/templates/safe_refcount.h"
+
+#include <atomic>
+
+class StringNameConstant;
 
 // A C string that outlives every name made from it (a literal): its entry points at it
 // instead of copying the text.
@@ -55,15 +61,21 @@ public:
 		uint32_t hash = 0;
 		Entry *prev = nullptr;
 		Entry *next = nullptr;
+		// Lives inside a StringNameConstant: the table destroys it in place, never frees it.
+		bool embedded = false;
 
 		String get_name() const { return cname != nullptr ? String(cname) : name; }
 	};
 
 private:
+	friend class StringNameConstant;
+
 	Entry *_data = nullptr;
 
 	// Destructor path: releases only while the table exists.
 	void _release_if_configured();
+
+	static std::atomic<uint32_t> _table_generation;
 
 public:
 	// Clears the table and lets names be made. A second call is reported and ignored.
@@ -74,6 +86,9 @@ public:
 	static void shutdown(bool p_verbose = false);
 	// True between setup and shutdown.
 	static bool is_configured();
+	// Advances at every setup and shutdown (never 0), so a cached name can tell whether it
+	// was made in the table that is up now.
+	static uint32_t table_generation() { return _table_generation.load(std::memory_order_acquire); }
 
 	// Under the table lock: when p_target is still empty, makes it the static name of the
 	// copied text p_text. Concurrent first uses thus agree on one entry; every thread must go
@@ -87,7 +102,8 @@ public:
 	// Drops this reference (the last one removes the entry) and leaves the name empty.
 	void unref();
 
-	bool is_empty() const;
+	// Inline: callables ask it on every call to tell their kinds apart.
+	bool is_empty() const { return _data == nullptr || (_data->cname != nullptr ? _data->cname[0] == 0 : _data->name.is_empty()); }
 	// The stored hash of the text.
 	uint32_t hash() const { return _data != nullptr ? _data->hash : empty_hash(); }
 	// The entry's address: equal exactly for equal names. For containers and tests.
@@ -119,7 +135,7 @@ public:
 	StringName(const StaticCString &p_static_string, bool p_static = false);
 	// Interns the text, sharing its buffer; the empty text gives the empty name.
 	StringName(const String &p_name, bool p_static = false);
-	StringName() {}
+	constexpr StringName() {}
 	~StringName() {
 		if (_data != nullptr) {
 			_release_if_configured();
@@ -134,3 +150,43 @@ bool operator!=(const char *p_name, const StringName &p_string_name);
 
 static_assert(sizeof(StringName) == sizeof(void *), "StringName holds exactly one pointer");
 static_assert(StringName::TABLE_LEN == 65536, "the name table has a fixed 65,536 buckets");
+
+// A name interned once from a literal ("free", "property_list_changed") and kept for the
+// life of the name table, so that a hot path compares with it instead of hashing and
+// looking the text up on every call. Declare it as a static (constant-initialised: it
+// builds no name before main); the name is made on first use and made again after the
+// table restarts. While no table is up it answers the empty name.
+//
+// A text that is not in the table yet gets its entry inside the constant, so constants
+// allocate nothing and the table's allocations stay those of the names in use (a text
+// already interned is shared, as any name shares it).
+//
+// Threads: the first use interns under the table lock; afterwards a use is one atomic
+// load. A restart of the table requires that no other thread uses names.
+class StringNameConstant {
+	friend class StringName;
+
+	const char *text;
+	mutable std::atomic<uint32_t> generation{ 0 }; // The table generation `name` belongs to.
+	mutable StringName name;
+	// Room for the entry when the constant makes it.
+	alignas(StringName::Entry) mutable unsigned char entry_storage[sizeof(StringName::Entry)];
+
+	const StringName &_refresh() const;
+
+public:
+	constexpr explicit StringNameConstant(const char *p_text) :
+		text(p_text), entry_storage{} {}
+	~StringNameConstant();
+	StringNameConstant(const StringNameConstant &) = delete;
+	StringNameConstant &operator=(const StringNameConstant &) = delete;
+
+	const StringName &get() const {
+		if (likely(generation.load(std::memory_order_acquire) == StringName::table_generation())) {
+			return name;
+		}
+		return _refresh();
+	}
+	operator const StringName &() const { return get(); }
+	const char *get_text() const { return text; }
+};

@@ -467,3 +467,65 @@ TEST(MethodBindTemplates, VarArgBinds) {
 	EXPECT_EQ(capture.last().message, "ptrcall can't be used with vararg methods. This is a bug.");
 	EXPECT_EQ(text(untouched), "same");
 }
+
+namespace bind_argument_test {
+// Records where its reference arguments live.
+class AddressRecorder : public Object {
+	VXCLASS(AddressRecorder, Object);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method("take", &AddressRecorder::take);
+		ClassDB::bind_static_method("AddressRecorder", "take_static", &AddressRecorder::take_static);
+	}
+
+public:
+	static inline const void *text_address = nullptr;
+	static inline const void *array_address = nullptr;
+	static inline String last_text;
+	static inline int64_t last_size = 0;
+
+	void take(const String &p_text, const PackedInt32Array &p_array) { take_static(p_text, p_array); }
+	static void take_static(const String &p_text, const PackedInt32Array &p_array) {
+		text_address = &p_text;
+		array_address = &p_array;
+		last_text = p_text;
+		last_size = p_array.size();
+	}
+};
+} // namespace bind_argument_test
+
+TEST(MethodBindTemplates, CallsPassArgumentsOfTheExactTypeInPlace) {
+	using bind_argument_test::AddressRecorder;
+	ClassDB::register_class<AddressRecorder>();
+	AddressRecorder *recorder = memnew(AddressRecorder);
+	PackedInt32Array numbers;
+	numbers.push_back(4);
+	numbers.push_back(5);
+	for (const char *method : { "take", "take_static" }) {
+		SCOPED_TRACE(method);
+		// Exact types: the method sees the Variants' own values.
+		const Variant exact_text = String("in place");
+		const Variant exact_array = numbers;
+		const Variant *exact[] = { &exact_text, &exact_array };
+		Callable::CallError error;
+		recorder->callp(StringName(method), exact, 2, error);
+		ASSERT_EQ(error.error, Callable::CallError::CALL_OK);
+		EXPECT_EQ(AddressRecorder::text_address, VariantInternal::get_string(&exact_text));
+		EXPECT_EQ(AddressRecorder::array_address, VariantInternal::get_packed_array<int32_t>(&exact_array));
+		EXPECT_EQ(text(AddressRecorder::last_text), "in place");
+
+		// Other types are converted, and the converted values live through the call.
+		const Variant name = StringName("converted");
+		Array elements;
+		elements.push_back(7);
+		const Variant array = elements;
+		const Variant *converted[] = { &name, &array };
+		recorder->callp(StringName(method), converted, 2, error);
+		ASSERT_EQ(error.error, Callable::CallError::CALL_OK);
+		EXPECT_NE(AddressRecorder::text_address, static_cast<const void *>(&name));
+		EXPECT_EQ(text(AddressRecorder::last_text), "converted");
+		EXPECT_EQ(AddressRecorder::last_size, 1);
+	}
+	memdelete(recorder);
+}

@@ -264,3 +264,22 @@ TEST(StringName, ReleaseRacingReinternYieldsValidEntries) {
 	EXPECT_EQ(failures.load(), 0);
 	EXPECT_EQ(Memory::get_alloc_count(), before);
 }
+
+TEST(StringName, ConstantIsInternedOnceAndFollowsTableRestarts) {
+	static const StringNameConstant constant("constant_name");
+	const uint32_t generation = StringName::table_generation();
+	const StringName &first = constant.get();
+	EXPECT_EQ(first, StringName("constant_name"));
+	EXPECT_EQ(&constant.get(), &first);
+	EXPECT_EQ(StringName::table_generation(), generation);
+	{
+		StringNameRestart restart;
+		// No table: the empty name, and the generation has moved on.
+		EXPECT_NE(StringName::table_generation(), generation);
+		EXPECT_TRUE(constant.get().is_empty());
+	}
+	// The restarted table has the constant again, as a static name.
+	EXPECT_NE(StringName::table_generation(), generation);
+	EXPECT_EQ(constant.get(), StringName("constant_name"));
+	EXPECT_EQ(text_of(String(constant.get())), text_of("constant_name"));
+}
