@@ -58,36 +58,41 @@ const std::vector<int64_t> &containers_random_ints() {
 
 // --- Array against std::vector<int64_t> ---
 
+// Appending and walking run at two sizes: 1e5 elements stay in the caches, 1e6 do not (and
+// the largest blocks then come from fresh pages of the system each time).
 void BM_ContainersArrayPushBack(benchmark::State &state) {
 	containers_ensure_types();
+	const int64_t count = state.range(0);
 	for (auto _ : state) {
 		Array array;
-		for (int64_t i = 0; i < CONTAINERS_ARRAY_COUNT; i++) {
+		for (int64_t i = 0; i < count; i++) {
 			array.push_back(i);
 		}
 		benchmark::DoNotOptimize(array.id());
 	}
-	state.SetItemsProcessed(state.iterations() * CONTAINERS_ARRAY_COUNT);
+	state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ContainersArrayPushBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainersArrayPushBack)->Arg(100000)->Arg(CONTAINERS_ARRAY_COUNT)->Unit(benchmark::kMicrosecond);
 
 void BM_ContainersStdVectorPushBack(benchmark::State &state) {
+	const int64_t count = state.range(0);
 	for (auto _ : state) {
 		std::vector<int64_t> vector;
-		for (int64_t i = 0; i < CONTAINERS_ARRAY_COUNT; i++) {
+		for (int64_t i = 0; i < count; i++) {
 			vector.push_back(i);
 		}
 		benchmark::DoNotOptimize(vector.data());
 	}
-	state.SetItemsProcessed(state.iterations() * CONTAINERS_ARRAY_COUNT);
+	state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ContainersStdVectorPushBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainersStdVectorPushBack)->Arg(100000)->Arg(CONTAINERS_ARRAY_COUNT)->Unit(benchmark::kMicrosecond);
 
 void BM_ContainersArrayIterate(benchmark::State &state) {
 	containers_ensure_types();
+	const int64_t count = state.range(0);
 	Array array;
-	for (int64_t value : containers_random_ints()) {
-		array.push_back(value);
+	for (int64_t i = 0; i < count; i++) {
+		array.push_back(containers_random_ints()[size_t(i)]);
 	}
 	const Array &read = array;
 	for (auto _ : state) {
@@ -97,12 +102,13 @@ void BM_ContainersArrayIterate(benchmark::State &state) {
 		}
 		benchmark::DoNotOptimize(sum);
 	}
-	state.SetItemsProcessed(state.iterations() * CONTAINERS_ARRAY_COUNT);
+	state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ContainersArrayIterate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContainersArrayIterate)->Arg(100000)->Arg(CONTAINERS_ARRAY_COUNT)->Unit(benchmark::kMicrosecond);
 
 void BM_ContainersStdVectorIterate(benchmark::State &state) {
-	const std::vector<int64_t> vector = containers_random_ints();
+	const int64_t count = state.range(0);
+	const std::vector<int64_t> vector(containers_random_ints().begin(), containers_random_ints().begin() + count);
 	for (auto _ : state) {
 		int64_t sum = 0;
 		for (int64_t element : vector) {
@@ -110,9 +116,9 @@ void BM_ContainersStdVectorIterate(benchmark::State &state) {
 		}
 		benchmark::DoNotOptimize(sum);
 	}
-	state.SetItemsProcessed(state.iterations() * CONTAINERS_ARRAY_COUNT);
+	state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ContainersStdVectorIterate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContainersStdVectorIterate)->Arg(100000)->Arg(CONTAINERS_ARRAY_COUNT)->Unit(benchmark::kMicrosecond);
 
 void BM_ContainersArraySort(benchmark::State &state) {
 	containers_ensure_types();
