@@ -101,10 +101,6 @@ struct JSON::ParseState {
 	bool at_key = false;
 	// Reused by every string with escapes.
 	LocalVector<char32_t> scratch;
-	// The elements of the arrays being read, innermost last: an array's elements are moved
-	// into it once it closes, so it is allocated once at its final size instead of growing
-	// (and copying) element by element.
-	LocalVector<Variant> elements;
 
 	// Direct-mapped: a key whose slot holds another key simply replaces it, so the table
 	// never grows and a document without repeated keys costs one hash per key.
@@ -395,20 +391,12 @@ Error JSON::_parse_value(ParseState &r_state, Variant &r_value, Token &r_token, 
 Error JSON::_parse_array(ParseState &r_state, Array &r_array, int32_t p_depth) {
 	Token token;
 	bool need_comma = false;
-	const uint32_t first = r_state.elements.size();
 	while (r_state.index < r_state.len) {
 		Error err = _get_token(r_state, token);
 		if (err != OK) {
 			return err;
 		}
 		if (token.type == TK_BRACKET_CLOSE) {
-			const uint32_t count = r_state.elements.size() - first;
-			if (count > 0 && r_array.resize(int32_t(count)) == OK) {
-				for (uint32_t i = 0; i < count; i++) {
-					r_array[int32_t(i)] = std::move(r_state.elements[first + i]);
-				}
-			}
-			r_state.elements.resize(first);
 			return OK;
 		}
 		if (need_comma) {
@@ -424,7 +412,7 @@ Error JSON::_parse_array(ParseState &r_state, Array &r_array, int32_t p_depth) {
 		if (err != OK) {
 			return err;
 		}
-		r_state.elements.push_back(std::move(v));
+		r_array.push_back(v);
 		need_comma = true;
 	}
 	r_state.err_str = "Expected ']'";
