@@ -721,12 +721,10 @@ public:
 	Variant() {}
 	// Values that own nothing are copied bit for bit in place; the rest take a reference or
 	// a block out of line.
-	Variant(const Variant &p_variant) {
-		if (!needs_deinit[p_variant.type]) {
-			type = p_variant.type;
-			_data = p_variant._data;
-		} else {
-			_copy_into_nil(p_variant);
+	_FORCE_INLINE_ Variant(const Variant &p_variant) :
+		type(p_variant.type), _data(p_variant._data) {
+		if (needs_deinit[type]) {
+			_copy_into_nil(p_variant); // Overwrites the bits copied above; they hold no reference.
 		}
 	}
 	// noexcept: standard containers move their Variants when they grow instead of copying.
