@@ -20,6 +20,9 @@ packages=(
 	zstd
 	# The image resize benchmark compares against stb's resizer and libswscale (host only).
 	libstb-dev libswscale-dev
+	# The container and hash map benchmarks compare against absl's flat map, the JSON
+	# benchmark against RapidJSON (host only, linked into the benchmarks alone).
+	libabsl-dev rapidjson-dev
 	# Polygon clipping and offsetting (Clipper 1).
 	libpolyclipping-dev
 	# The library-backed image codecs: PNG (drivers/png), WebP and JPEG (modules/webp, modules/jpg).

@@ -53,6 +53,9 @@ public:
 		int32_t word_length = 0;
 	};
 
+	// The text of one stringify as it grows (json_stringify.cpp).
+	struct StringifyBuffer;
+
 private:
 	String text; // The source of the last parse asked to keep it.
 	Variant data;
@@ -70,7 +73,7 @@ private:
 	static Error _parse_array(ParseState &r_state, Array &r_array, int32_t p_depth);
 	static Error _parse_object(ParseState &r_state, Dictionary &r_object, int32_t p_depth);
 	static Error _parse_string(const String &p_json, Variant &r_ret, String &r_err_str, int32_t &r_err_line);
-	static void _stringify(String &r_out, const Variant &p_var, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, HashSet<const void *> &r_markers, bool p_full_precision);
+	static void _stringify(StringifyBuffer &r_out, const Variant &p_var, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, HashSet<const void *> &r_markers, bool p_full_precision);
 
 	static Variant _from_native(const Variant &p_variant, bool p_full_objects, int32_t p_depth);
 	static Variant _from_native_object(const Variant &p_variant, bool p_full_objects, int32_t p_depth);

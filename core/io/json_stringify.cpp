@@ -1,6 +1,7 @@
-// JSON's writer. The text is built by appending to one String passed down the recursion, so
-// a large document costs one growing buffer rather than a temporary per value. Containers on
-// the current path are kept in a set of their shared bodies: a container that holds itself
+// JSON's writer. The text goes into one buffer passed down the recursion, grown by doubling
+// and cut to its length once at the end: a large document costs a few reallocations rather
+// than a temporary and a resize per value. Numbers are written straight into it. Containers
+// on the current path are kept in a set of their shared bodies: a container that holds itself
 // is written as a marker string instead of recursing forever, while the same container met
 // twice side by side is simply written twice.
 
@@ -11,15 +12,87 @@
 #include "core/string/ustring.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
+// The text being written: the String's storage used as a buffer, with room beyond the
+// characters written so far.
+struct JSON::StringifyBuffer {
+	String &out;
+	char32_t *chars = nullptr;
+	int64_t length = 0;
+	int64_t capacity = 0;
+	bool failed = false; // The text could not grow (reported); the rest is dropped.
+
+	explicit StringifyBuffer(String &r_out) :
+		out(r_out) {}
+
+	// Room for p_count more characters; false once the text cannot grow.
+	bool reserve(int64_t p_count) {
+		if (likely(length + p_count <= capacity)) {
+			return true;
+		}
+		if (failed) {
+			return false;
+		}
+		int64_t new_capacity = capacity < 256 ? 256 : capacity * 2;
+		while (new_capacity < length + p_count) {
+			new_capacity *= 2;
+		}
+		if (out.resize(new_capacity) != OK) {
+			failed = true;
+			return false;
+		}
+		chars = out.ptrw();
+		capacity = new_capacity;
+		return true;
+	}
+
+	void append(char32_t p_char) {
+		if (reserve(1)) {
+			chars[length++] = p_char;
+		}
+	}
+
+	void append(const char *p_text) {
+		const int64_t count = int64_t(strlen(p_text));
+		if (reserve(count)) {
+			for (int64_t i = 0; i < count; i++) {
+				chars[length + i] = char32_t(uint8_t(p_text[i]));
+			}
+			length += count;
+		}
+	}
+
+	void append(const char32_t *p_text, int64_t p_count) {
+		if (p_count > 0 && reserve(p_count)) {
+			memcpy(chars + length, p_text, size_t(p_count) * sizeof(char32_t));
+			length += p_count;
+		}
+	}
+
+	void append(const String &p_text) { append(p_text.get_data(), p_text.length()); }
+
+	// Cuts the String to the text written and terminates it.
+	void finish() {
+		if (capacity == 0) {
+			return;
+		}
+		if (out.resize(length + 1) != OK) {
+			return;
+		}
+		out.ptrw()[length] = 0;
+	}
+};
+
 namespace {
 
-void json_write_indent(String &r_out, const String &p_indent, int32_t p_count) {
+void json_write_indent(JSON::StringifyBuffer &r_out, const String &p_indent, int32_t p_count) {
 	for (int32_t i = 0; i < p_count; i++) {
-		r_out += p_indent;
+		r_out.append(p_indent);
 	}
 }
 
@@ -29,31 +102,40 @@ bool json_needs_escape(char32_t p_char) {
 }
 
 // Most texts need no escape: those are copied into the output with their quotes in one step
-// instead of through an escaped temporary and three appends.
-void json_write_quoted(String &r_out, const String &p_text) {
+// instead of through an escaped temporary.
+void json_write_quoted(JSON::StringifyBuffer &r_out, const String &p_text) {
 	const char32_t *chars = p_text.get_data();
 	const int64_t length = p_text.length();
 	for (int64_t i = 0; i < length; i++) {
 		if (json_needs_escape(chars[i])) {
-			r_out += "\"";
-			r_out += p_text.json_escape();
-			r_out += "\"";
+			r_out.append('"');
+			r_out.append(p_text.json_escape());
+			r_out.append('"');
 			return;
 		}
 	}
-	const int64_t at = r_out.length();
-	if (r_out.resize(at + length + 3) != OK) {
+	if (!r_out.reserve(length + 2)) {
 		return;
 	}
-	char32_t *w = r_out.ptrw() + at;
-	w[0] = '"';
-	memcpy(w + 1, chars, size_t(length) * sizeof(char32_t));
-	w[length + 1] = '"';
-	w[length + 2] = 0;
+	r_out.chars[r_out.length] = '"';
+	memcpy(r_out.chars + r_out.length + 1, chars, size_t(length) * sizeof(char32_t));
+	r_out.chars[r_out.length + length + 1] = '"';
+	r_out.length += length + 2;
 }
 
-// The signed decimal text of the integer, written straight into the output.
-void json_write_int(String &r_out, int64_t p_value) {
+// The ASCII characters as code points.
+void json_write_ascii(JSON::StringifyBuffer &r_out, const char *p_text, int64_t p_count) {
+	if (!r_out.reserve(p_count)) {
+		return;
+	}
+	for (int64_t i = 0; i < p_count; i++) {
+		r_out.chars[r_out.length + i] = char32_t(uint8_t(p_text[i]));
+	}
+	r_out.length += p_count;
+}
+
+// The signed decimal text of the integer.
+void json_write_int(JSON::StringifyBuffer &r_out, int64_t p_value) {
 	char digits[24];
 	int32_t count = 0;
 	// Negated as unsigned: the smallest value has no positive counterpart.
@@ -65,35 +147,59 @@ void json_write_int(String &r_out, int64_t p_value) {
 	if (p_value < 0) {
 		digits[count++] = '-';
 	}
-	const int64_t at = r_out.length();
-	if (r_out.resize(at + count + 1) != OK) {
+	if (!r_out.reserve(count)) {
 		return;
 	}
-	char32_t *w = r_out.ptrw() + at;
 	for (int32_t i = 0; i < count; i++) {
-		w[i] = char32_t(digits[count - 1 - i]);
+		r_out.chars[r_out.length + i] = char32_t(digits[count - 1 - i]);
 	}
-	w[count] = 0;
+	r_out.length += count;
 }
 
-String json_float_text(double p_value, bool p_full_precision) {
+// A float as String::num writes it with 14 (or 17) significant digits: fixed notation with that
+// many decimals less the integer digits beyond the first (at least 1, at most 32), trailing zeros
+// dropped but one digit kept after the point. A whole number, the most common float in data,
+// needs no formatting at all: its decimals are all zero.
+void json_write_float(JSON::StringifyBuffer &r_out, double p_value, bool p_full_precision) {
 	if (p_value == 0.0) {
-		return "0.0";
+		json_write_ascii(r_out, "0.0", 3);
+		return;
 	}
 	if (std::isnan(p_value) || std::isinf(p_value)) {
-		return String::num(p_value);
+		r_out.append(String::num(p_value));
+		return;
+	}
+	constexpr double two_63 = 9223372036854775808.0;
+	if (p_value > -two_63 && p_value < two_63 && double(int64_t(p_value)) == p_value) {
+		json_write_int(r_out, int64_t(p_value));
+		json_write_ascii(r_out, ".0", 2);
+		return;
 	}
 	int32_t decimals = (p_full_precision ? 17 : 14) - int32_t(std::floor(std::log10(std::fabs(p_value))));
-	decimals = decimals < 1 ? 1 : decimals;
-	return String::num(p_value, decimals);
+	decimals = decimals < 1 ? 1 : (decimals > 32 ? 32 : decimals);
+	// Correctly rounded like the C library's "%.*f": the digits of the exact binary value.
+	char text[360];
+	const std::to_chars_result written = std::to_chars(text, text + sizeof(text), p_value, std::chars_format::fixed, decimals);
+	if (written.ec != std::errc()) {
+		r_out.append(String::num(p_value, decimals));
+		return;
+	}
+	int64_t end = written.ptr - text;
+	while (end > 1 && text[end - 1] == '0') {
+		end--;
+	}
+	if (text[end - 1] == '.') {
+		text[end++] = '0';
+	}
+	json_write_ascii(r_out, text, end);
 }
 
 } // namespace
 
-void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, HashSet<const void *> &r_markers, bool p_full_precision) {
+void JSON::_stringify(StringifyBuffer &r_out, const Variant &p_var, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, HashSet<const void *> &r_markers, bool p_full_precision) {
 	if (p_cur_indent > MAX_RECURSION_DEPTH) {
 		ERR_PRINT("JSON structure is too deep. Bailing.");
-		r_out += "...";
+		r_out.append("...");
 		return;
 	}
 	const char *colon = p_indent.is_empty() ? ":" : ": ";
@@ -101,16 +207,20 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 
 	switch (p_var.get_type()) {
 		case Variant::NIL:
-			r_out += "null";
+			json_write_ascii(r_out, "null", 4);
 			return;
 		case Variant::BOOL:
-			r_out += bool(p_var) ? "true" : "false";
+			if (bool(p_var)) {
+				json_write_ascii(r_out, "true", 4);
+			} else {
+				json_write_ascii(r_out, "false", 5);
+			}
 			return;
 		case Variant::INT:
 			json_write_int(r_out, int64_t(p_var));
 			return;
 		case Variant::FLOAT:
-			r_out += json_float_text(double(p_var), p_full_precision);
+			json_write_float(r_out, double(p_var), p_full_precision);
 			return;
 		case Variant::PACKED_INT32_ARRAY:
 		case Variant::PACKED_INT64_ARRAY:
@@ -118,43 +228,47 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 		case Variant::PACKED_FLOAT64_ARRAY:
 		case Variant::PACKED_STRING_ARRAY:
 		case Variant::ARRAY: {
-			const Array a = p_var;
+			// An ARRAY is read in place; the packed arrays are converted to one.
+			const Array converted = p_var.get_type() == Variant::ARRAY ? Array() : Array(p_var);
+			const Array &a = p_var.get_type() == Variant::ARRAY ? *VariantInternal::get_array(&p_var) : converted;
 			if (a.is_empty()) {
-				r_out += "[]";
+				r_out.append("[]");
 				return;
 			}
 			if (r_markers.has(a.id())) {
 				ERR_PRINT("Converting circular structure to JSON.");
-				r_out += "\"[...]\"";
+				r_out.append("\"[...]\"");
 				return;
 			}
 			r_markers.insert(a.id());
-			r_out += "[";
-			r_out += end_statement;
-			for (int32_t i = 0; i < a.size(); i++) {
-				if (i > 0) {
-					r_out += ",";
-					r_out += end_statement;
+			r_out.append('[');
+			r_out.append(end_statement);
+			bool first = true;
+			for (const Variant &element : a) {
+				if (!first) {
+					r_out.append(',');
+					r_out.append(end_statement);
 				}
+				first = false;
 				json_write_indent(r_out, p_indent, p_cur_indent + 1);
-				_stringify(r_out, a[i], p_indent, p_cur_indent + 1, p_sort_keys, r_markers, p_full_precision);
+				_stringify(r_out, element, p_indent, p_cur_indent + 1, p_sort_keys, r_markers, p_full_precision);
 			}
-			r_out += end_statement;
+			r_out.append(end_statement);
 			json_write_indent(r_out, p_indent, p_cur_indent);
-			r_out += "]";
+			r_out.append(']');
 			r_markers.erase(a.id());
 			return;
 		}
 		case Variant::DICTIONARY: {
-			const Dictionary d = p_var;
+			const Dictionary &d = *VariantInternal::get_dictionary(&p_var);
 			if (r_markers.has(d.id())) {
 				ERR_PRINT("Converting circular structure to JSON.");
-				r_out += "\"{...}\"";
+				r_out.append("\"{...}\"");
 				return;
 			}
 			r_markers.insert(d.id());
-			r_out += "{";
-			r_out += end_statement;
+			r_out.append('{');
+			r_out.append(end_statement);
 			Array keys = d.keys();
 			if (p_sort_keys) {
 				keys.sort();
@@ -165,22 +279,30 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 			bool first = true;
 			for (int32_t i = 0; i < keys.size(); i++) {
 				if (!first) {
-					r_out += ",";
-					r_out += end_statement;
+					r_out.append(',');
+					r_out.append(end_statement);
 				}
 				first = false;
 				json_write_indent(r_out, p_indent, p_cur_indent + 1);
-				json_write_quoted(r_out, String(keys[i]));
-				r_out += colon;
+				const Variant &key = keys[i];
+				if (key.get_type() == Variant::STRING) {
+					json_write_quoted(r_out, *VariantInternal::get_string(&key));
+				} else {
+					json_write_quoted(r_out, String(key));
+				}
+				r_out.append(colon);
 				const Variant &value = p_sort_keys ? d[keys[i]] : values[i];
 				_stringify(r_out, value, p_indent, p_cur_indent + 1, p_sort_keys, r_markers, p_full_precision);
 			}
-			r_out += end_statement;
+			r_out.append(end_statement);
 			json_write_indent(r_out, p_indent, p_cur_indent);
-			r_out += "}";
+			r_out.append('}');
 			r_markers.erase(d.id());
 			return;
 		}
+		case Variant::STRING:
+			json_write_quoted(r_out, *VariantInternal::get_string(&p_var));
+			return;
 		default:
 			json_write_quoted(r_out, String(p_var));
 			return;
@@ -190,6 +312,8 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 String JSON::stringify(const Variant &p_var, const String &p_indent, bool p_sort_keys, bool p_full_precision) {
 	HashSet<const void *> markers;
 	String out;
-	_stringify(out, p_var, p_indent, 0, p_sort_keys, markers, p_full_precision);
+	StringifyBuffer buffer(out);
+	_stringify(buffer, p_var, p_indent, 0, p_sort_keys, markers, p_full_precision);
+	buffer.finish();
 	return out;
 }

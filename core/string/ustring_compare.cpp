@@ -329,10 +329,37 @@ H djb2(const C *p_str, int64_t p_len) {
 	}
 	return hashv;
 }
+
+// The same over at most p_len characters (with p_stop_at_nul, up to the first 0), four steps at
+// once: h * 33^4 + c0 * 33^3 + c1 * 33^2 + c2 * 33 + c3 is the same sum in wrapping
+// arithmetic, but its multiplications do not wait on one another as the single steps' do.
+template <typename H, bool p_stop_at_nul, typename C>
+H djb2_counted(const C *p_str, int64_t p_len) {
+	H hashv = 5381;
+	int64_t i = 0;
+	for (; i + 4 <= p_len; i += 4) {
+		const C c0 = p_str[i];
+		const C c1 = p_str[i + 1];
+		const C c2 = p_str[i + 2];
+		const C c3 = p_str[i + 3];
+		if (p_stop_at_nul && (c0 == 0 || c1 == 0 || c2 == 0 || c3 == 0)) {
+			break; // The single steps below stop at the 0.
+		}
+		hashv = hashv * H(1185921) + H(c0) * H(35937) + H(c1) * H(1089) + H(c2) * H(33) + H(c3);
+	}
+	for (; i < p_len; i++) {
+		if (p_stop_at_nul && p_str[i] == 0) {
+			break;
+		}
+		hashv = (hashv << 5) + hashv + H(p_str[i]);
+	}
+	return hashv;
+}
 } // namespace
 
 uint32_t String::hash() const {
-	return djb2<uint32_t>(get_data(), -1);
+	// The length bounds the walk; the text still ends at its first 0.
+	return djb2_counted<uint32_t, true>(get_data(), length());
 }
 
 uint64_t String::hash_64bit() const {
@@ -344,7 +371,7 @@ uint32_t String::hash(const char *p_cstr) {
 }
 
 uint32_t String::hash(const char *p_cstr, int64_t p_len) {
-	return p_cstr ? djb2<uint32_t>(reinterpret_cast<const uint8_t *>(p_cstr), MAX(p_len, int64_t(0))) : 5381;
+	return p_cstr ? djb2_counted<uint32_t, false>(reinterpret_cast<const uint8_t *>(p_cstr), p_len) : 5381;
 }
 
 uint32_t String::hash(const char32_t *p_cstr) {
@@ -352,7 +379,7 @@ uint32_t String::hash(const char32_t *p_cstr) {
 }
 
 uint32_t String::hash(const char32_t *p_cstr, int64_t p_len) {
-	return p_cstr ? djb2<uint32_t>(p_cstr, MAX(p_len, int64_t(0))) : 5381;
+	return p_cstr ? djb2_counted<uint32_t, false>(p_cstr, p_len) : 5381;
 }
 
 char32_t String::unicode_at(Size p_idx) const {

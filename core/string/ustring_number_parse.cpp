@@ -198,6 +198,7 @@ double strtod_round_digits(const char32_t *p_mantissa, const char32_t *p_mantiss
 	int64_t kept = 0;
 	int64_t significant = 0;
 	bool dropped_nonzero = false;
+	uint64_t short_mantissa = 0; // The integer of the kept digits while there are at most 15.
 	for (const char32_t *c = p_mantissa; c < p_mantissa_end; c++) {
 		if (*c == '.') {
 			continue;
@@ -208,6 +209,9 @@ double strtod_round_digits(const char32_t *p_mantissa, const char32_t *p_mantiss
 		}
 		significant++;
 		if (kept < strtod_kept_digits) {
+			if (kept < 15) {
+				short_mantissa = short_mantissa * 10 + uint64_t(*c - '0');
+			}
 			text[kept++] = char(*c);
 		} else if (*c != '0') {
 			dropped_nonzero = true;
@@ -224,10 +228,35 @@ double strtod_round_digits(const char32_t *p_mantissa, const char32_t *p_mantiss
 		text[kept++] = '1';
 		exponent--;
 	}
+	// Most numbers in data are short: at most 15 digits are an integer below 2^53, exact as a
+	// double, and so is every power of ten up to 10^22. One multiplication or division of two
+	// exact doubles is rounded once, correctly, so the result is the one the general path
+	// gives.
+	if (kept <= 15 && exponent >= -22 && exponent <= 22) {
+		static constexpr double powers_of_ten[23] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+			1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+		const double digits = double(short_mantissa);
+		return exponent >= 0 ? digits * powers_of_ten[exponent] : digits / powers_of_ten[-exponent];
+	}
 	exponent = exponent > strtod_exponent_limit ? strtod_exponent_limit : exponent;
 	exponent = exponent < -strtod_exponent_limit ? -strtod_exponent_limit : exponent;
-	const int written = snprintf(text + kept, sizeof(text) - size_t(kept), "e%d", int(exponent));
-	DEV_ASSERT(written > 0 && size_t(written) < sizeof(text) - size_t(kept));
+	// "e" and the exponent in decimal (at most six characters after the clamp above).
+	int written = 0;
+	text[kept + written++] = 'e';
+	if (exponent < 0) {
+		text[kept + written++] = '-';
+	}
+	char exponent_digits[8];
+	int exponent_digit_count = 0;
+	uint64_t exponent_magnitude = uint64_t(exponent < 0 ? -exponent : exponent);
+	do {
+		exponent_digits[exponent_digit_count++] = char('0' + exponent_magnitude % 10);
+		exponent_magnitude /= 10;
+	} while (exponent_magnitude != 0);
+	while (exponent_digit_count > 0) {
+		text[kept + written++] = exponent_digits[--exponent_digit_count];
+	}
+	DEV_ASSERT(size_t(kept + written) < sizeof(text));
 
 	double value = 0.0;
 	const std::from_chars_result result = std::from_chars(text, text + kept + written, value, std::chars_format::scientific);

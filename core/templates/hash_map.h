@@ -4,7 +4,8 @@
 // Layout. Each element is its own heap record (key, value and the links of a doubly linked
 // list that gives the iteration order), so element addresses never change: a pointer or
 // reference to a value stays valid until that element is erased, whatever else happens to
-// the map. The table itself is two parallel arrays of a prime capacity, in one block: the
+// the map. The records come from the map's element allocator (the heap by default; a
+// Dictionary carves them from chunks of its own). The table itself is two parallel arrays of a prime capacity, in one block: the
 // element pointer of each slot and its 32-bit hash, 0 marking an empty slot. Comparing
 // stored hashes rejects almost every mismatch without touching the element, and a rehash
 // moves only pointers and reuses the stored hashes.
@@ -13,6 +14,8 @@
 // it sits from its home slot (hash mod capacity), and an insertion that has walked further
 // than a resident takes the resident's place and carries it on. Distances stay short and a
 // lookup can stop as soon as it has walked further than the resident of the slot it reaches.
+// An insertion hashes its key once and walks the cluster once: where its lookup stops is
+// where the new entry goes.
 // Deletion shifts the following entries of the cluster back by one (no tombstones). Every
 // modulo goes through fast_mod: no division in any probe (hash_table_probing.h).
 //
@@ -27,6 +30,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
+#include <utility>
 
 // One element of a HashMap: its links in iteration order, then its key and value. The key
 // must not be changed in place (that would lose the element): use HashMap::replace_key.
@@ -39,6 +44,9 @@ struct HashMapElement {
 
 	HashMapElement(const TKey &p_key, const TValue &p_value) :
 		key(p_key), value(p_value) {}
+	// A default value, made in place rather than copied from a temporary.
+	explicit HashMapElement(const TKey &p_key) :
+		key(p_key), value() {}
 };
 
 template <typename TKey, typename TValue,
@@ -80,15 +88,20 @@ private:
 				[&](uint32_t p_pos) { return Comparator::compare(slot_elements[p_pos]->key, p_key); }, r_pos);
 	}
 
-	// Robin-hood placement of an element whose hash is known (the table has room).
-	void _place_element(uint32_t p_hash, Element *p_element) {
+	// Robin-hood placement of an element whose hash is known (the table has room), from its
+	// home slot or from where an insertion's lookup stopped.
+	void _place_element_from(uint32_t p_hash, uint32_t p_pos, uint32_t p_distance, Element *p_element) {
 		DEV_ASSERT(element_count < hash_table_primes[capacity_index]);
 		Element *carried = p_element;
-		hash_table_internal::place(
-				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, p_hash,
-				[&](uint32_t p_pos) { SWAP(carried, slot_elements[p_pos]); },
-				[&](uint32_t p_pos) { slot_elements[p_pos] = carried; });
+		hash_table_internal::place_from(
+				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, p_hash, p_pos, p_distance,
+				[&](uint32_t p_slot) { SWAP(carried, slot_elements[p_slot]); },
+				[&](uint32_t p_slot) { slot_elements[p_slot] = carried; });
 		element_count++;
+	}
+
+	void _place_element(uint32_t p_hash, Element *p_element) {
+		_place_element_from(p_hash, fast_mod(p_hash, capacity_index), 0, p_element);
 	}
 
 	// Empties slot p_pos, shifting the rest of its cluster back; returns the element that
@@ -137,16 +150,23 @@ private:
 		Memory::free_static(old_elements);
 	}
 
-	// The shared insertion step: null when the table cannot grow.
-	Element *_insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
+	// The element of a key, made from the key and p_value_args when the key is absent
+	// (r_inserted then tells so). The key is hashed once and its cluster walked once; a new
+	// element goes last in the order, or first with p_front_insert. Null when the table
+	// cannot grow or the element cannot be allocated (both reported).
+	template <typename... VArgs>
+	Element *_find_or_insert(const TKey &p_key, bool &r_inserted, bool p_front_insert, VArgs &&...p_value_args) {
+		r_inserted = false;
 		if (unlikely(slot_elements == nullptr)) {
 			_allocate_tables(hash_table_primes[capacity_index]);
 		}
 
 		const uint32_t hash = hash_table_internal::stored_hash<Hasher>(p_key);
 		uint32_t pos = 0;
-		if (_lookup_pos_hashed(p_key, hash, pos)) {
-			slot_elements[pos]->value = p_value;
+		uint32_t distance = 0;
+		if (hash_table_internal::lookup_for_insert(
+					hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, hash,
+					[&](uint32_t p_pos) { return Comparator::compare(slot_elements[p_pos]->key, p_key); }, pos, distance)) {
 			return slot_elements[pos];
 		}
 
@@ -155,9 +175,13 @@ private:
 			_resize_and_rehash(capacity_index + 1);
 			// One prime step always restores the load limit: the primes roughly double.
 			DEV_ASSERT(!hash_table_internal::needs_growth(element_count, capacity_index));
+			// The stop found above belongs to the old table: start again from the home slot.
+			pos = fast_mod(hash, capacity_index);
+			distance = 0;
 		}
 
-		Element *element = element_alloc.new_allocation(p_key, p_value);
+		Element *element = element_alloc.new_allocation(p_key, std::forward<VArgs>(p_value_args)...);
+		ERR_FAIL_NULL_V(element, nullptr);
 		if (tail == nullptr) {
 			head = element;
 			tail = element;
@@ -170,7 +194,18 @@ private:
 			element->prev = tail;
 			tail = element;
 		}
-		_place_element(hash, element);
+		_place_element_from(hash, pos, distance, element);
+		r_inserted = true;
+		return element;
+	}
+
+	// Inserts or replaces the value of a key: null when the table cannot grow.
+	Element *_insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
+		bool inserted = false;
+		Element *element = _find_or_insert(p_key, inserted, p_front_insert, p_value);
+		if (element != nullptr && !inserted) {
+			element->value = p_value;
+		}
 		return element;
 	}
 
@@ -207,7 +242,14 @@ private:
 		}
 	}
 
+	// Takes the other's table, elements and (when it can be moved) element allocator; this
+	// map must hold no elements.
 	void _take_from(HashMap &p_other) {
+		DEV_ASSERT(element_count == 0);
+		if constexpr (std::is_move_assignable<Allocator>::value) {
+			// The elements belong to the allocator that made them.
+			element_alloc = std::move(p_other.element_alloc);
+		}
 		slot_elements = p_other.slot_elements;
 		slot_hashes = p_other.slot_hashes;
 		head = p_other.head;
@@ -232,23 +274,28 @@ public:
 		if (slot_elements == nullptr || element_count == 0) {
 			return;
 		}
-		const uint32_t capacity = hash_table_primes[capacity_index];
-		uint32_t freed = 0;
-		for (uint32_t i = 0; i < capacity; i++) {
-			if (slot_hashes[i] == EMPTY_HASH) {
-				continue;
-			}
-			slot_hashes[i] = EMPTY_HASH;
-			element_alloc.delete_allocation(slot_elements[i]);
-			slot_elements[i] = nullptr;
-			freed++;
-		}
-		// The elements are freed through the slots: one missing from them would leak.
-		DEV_ASSERT(freed == element_count);
-		(void)freed;
+		// The map is emptied before any element is destroyed, so that a value's destructor
+		// that reaches this map finds it empty rather than half freed. The elements are then
+		// freed along the list, which visits only them (a large table is mostly empty slots)
+		// and in the order they were made, their order in memory when the allocator carves
+		// them from chunks.
+		Element *element = head;
+		const uint32_t count = element_count;
 		head = nullptr;
 		tail = nullptr;
 		element_count = 0;
+		memset(static_cast<void *>(slot_elements), 0, (sizeof(Element *) + sizeof(uint32_t)) * hash_table_primes[capacity_index]);
+		uint32_t freed = 0;
+		while (element != nullptr) {
+			Element *next = element->next;
+			element_alloc.delete_allocation(element);
+			element = next;
+			freed++;
+		}
+		// The elements are freed through the list: one missing from it would leak.
+		DEV_ASSERT(freed == count);
+		(void)freed;
+		(void)count;
 	}
 
 	// The value of a key that must be present; a missing key stops the program.
@@ -534,14 +581,18 @@ public:
 
 	// The value of a key, inserted default-constructed when absent.
 	TValue &operator[](const TKey &p_key) {
-		uint32_t pos = 0;
-		if (_lookup_pos(p_key, pos)) {
-			return slot_elements[pos]->value;
-		}
-		Element *element = _insert(p_key, TValue());
+		bool inserted = false;
+		Element *element = _find_or_insert(p_key, inserted, false);
 		// A full table has already reported; there is no element to return a reference to.
 		CRASH_COND(element == nullptr);
 		return element->value;
+	}
+
+	// The element of a key, added last in the order with a default-constructed value when
+	// absent (r_inserted then tells so); end() when the table cannot grow. One hash and one
+	// walk of the key's cluster, whether the key was there or not.
+	Iterator find_or_insert(const TKey &p_key, bool &r_inserted) {
+		return Iterator(_find_or_insert(p_key, r_inserted, false));
 	}
 
 	// Inserts or, for a present key, replaces the value (the element keeps its place). A
@@ -573,7 +624,7 @@ public:
 		_copy_from(p_other);
 	}
 
-	HashMap(HashMap &&p_other) {
+	HashMap(HashMap &&p_other) noexcept {
 		_take_from(p_other);
 	}
 

@@ -95,14 +95,44 @@ _FORCE_INLINE_ bool lookup(const TCapacity &p_capacity, const uint32_t *p_slot_h
 	}
 }
 
-// Places an entry under p_hash (the table must have a free slot). The containers keep the
-// entry being carried: p_swap_in(slot) trades it with the payload of an occupied slot that
-// it displaces, p_store(slot) puts it into the empty slot where the walk ends.
-template <typename TCapacity, typename TSwapIn, typename TStore>
-_FORCE_INLINE_ void place(const TCapacity &p_capacity, uint32_t *p_slot_hashes, uint32_t p_hash, TSwapIn p_swap_in, TStore p_store) {
-	uint32_t hash = p_hash;
-	uint32_t pos = p_capacity.mod(hash);
+// `lookup` for an insertion: when the entry is absent, r_pos and r_distance tell where its
+// walk stopped (an empty slot, or the first resident nearer its home than the newcomer would
+// be) and how far that is from its home, which is exactly where `place` would start to put
+// it. So an insertion walks the cluster once.
+template <typename TCapacity, typename TMatches>
+_FORCE_INLINE_ bool lookup_for_insert(const TCapacity &p_capacity, const uint32_t *p_slot_hashes, uint32_t p_hash, TMatches p_matches, uint32_t &r_pos, uint32_t &r_distance) {
+	uint32_t pos = p_capacity.mod(p_hash);
 	uint32_t distance = 0;
+	while (true) {
+		DEV_ASSERT(distance <= p_capacity.size());
+		const uint32_t slot_hash = p_slot_hashes[pos];
+		if (slot_hash == EMPTY_HASH) {
+			break;
+		}
+		if (slot_hash == p_hash && p_matches(pos)) {
+			r_pos = pos;
+			return true;
+		}
+		if (distance > 0 && distance > probe_length(p_capacity, pos, slot_hash)) {
+			break;
+		}
+		pos = next_slot(p_capacity, pos);
+		distance++;
+	}
+	r_pos = pos;
+	r_distance = distance;
+	return false;
+}
+
+// Places an entry under p_hash (the table must have a free slot), starting at slot p_pos at
+// probe length p_distance: its home and 0, or where lookup_for_insert stopped. The containers
+// keep the entry being carried: p_swap_in(slot) trades it with the payload of an occupied slot
+// that it displaces, p_store(slot) puts it into the empty slot where the walk ends.
+template <typename TCapacity, typename TSwapIn, typename TStore>
+_FORCE_INLINE_ void place_from(const TCapacity &p_capacity, uint32_t *p_slot_hashes, uint32_t p_hash, uint32_t p_pos, uint32_t p_distance, TSwapIn p_swap_in, TStore p_store) {
+	uint32_t hash = p_hash;
+	uint32_t pos = p_pos;
+	uint32_t distance = p_distance;
 	while (p_slot_hashes[pos] != EMPTY_HASH) {
 		// A full table would be walked forever: the containers grow before that.
 		DEV_ASSERT(distance < p_capacity.size());
@@ -117,6 +147,12 @@ _FORCE_INLINE_ void place(const TCapacity &p_capacity, uint32_t *p_slot_hashes, 
 	}
 	p_slot_hashes[pos] = hash;
 	p_store(pos);
+}
+
+// Places an entry under p_hash from its home slot.
+template <typename TCapacity, typename TSwapIn, typename TStore>
+_FORCE_INLINE_ void place(const TCapacity &p_capacity, uint32_t *p_slot_hashes, uint32_t p_hash, TSwapIn p_swap_in, TStore p_store) {
+	place_from(p_capacity, p_slot_hashes, p_hash, p_capacity.mod(p_hash), 0, p_swap_in, p_store);
 }
 
 // Empties slot p_pos by shifting the rest of its cluster back one slot: p_swap(a, b) trades

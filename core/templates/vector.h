@@ -39,9 +39,19 @@ public:
 private:
 	CowData<T> _cowdata;
 
+	// push_back when the buffer is shared or full.
+	bool _push_back_grow(const T &p_elem);
+
 public:
-	// Appends; true on failure (after a report), as the engine's callers test it.
-	bool push_back(const T &p_elem);
+	// Appends; true on failure (after a report), as the engine's callers test it. Inline when
+	// the buffer is private and has room, the common case; growing is out of line.
+	_FORCE_INLINE_ bool push_back(const T &p_elem) {
+		if (T *slot = _cowdata._append_in_place()) {
+			new (slot) T(p_elem);
+			return false;
+		}
+		return _push_back_grow(p_elem);
+	}
 	bool push_back(T &&p_elem);
 	bool append(const T &p_elem) { return push_back(p_elem); }
 	void append_array(const Vector<T> &p_other);
@@ -123,11 +133,7 @@ public:
 };
 
 template <typename T>
-bool Vector<T>::push_back(const T &p_elem) {
-	if (T *slot = _cowdata._append_in_place()) {
-		new (slot) T(p_elem);
-		return false;
-	}
+bool Vector<T>::_push_back_grow(const T &p_elem) {
 	// A value taken from this vector would move with the reallocation: hold a copy.
 	if (size() > 0 && &p_elem >= ptr() && &p_elem < ptr() + size()) {
 		return push_back(T(p_elem));

@@ -175,6 +175,11 @@ Variant Array::get(int32_t p_index) const {
 
 void Array::set(int32_t p_index, const Variant &p_value) {
 	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+	if (!_p->typed.is_typed()) {
+		ERR_FAIL_INDEX(p_index, _p->array.size());
+		_p->array.set(p_index, p_value);
+		return;
+	}
 	Variant value = p_value;
 	ERR_FAIL_COND(!_p->typed.validate(value, "set"));
 	ERR_FAIL_INDEX(p_index, _p->array.size());
@@ -197,6 +202,11 @@ Variant Array::back() const {
 
 void Array::push_back(const Variant &p_value) {
 	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+	if (!_p->typed.is_typed()) {
+		// Vector::push_back copies a value that lives in this very array before it grows.
+		_p->array.push_back(p_value);
+		return;
+	}
 	Variant value = p_value;
 	ERR_FAIL_COND(!_p->typed.validate(value, "push_back"));
 	_p->array.push_back(std::move(value));
@@ -204,6 +214,10 @@ void Array::push_back(const Variant &p_value) {
 
 void Array::push_front(const Variant &p_value) {
 	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+	if (!_p->typed.is_typed()) {
+		_p->array.insert(0, p_value);
+		return;
+	}
 	Variant value = p_value;
 	ERR_FAIL_COND(!_p->typed.validate(value, "push_front"));
 	_p->array.insert(0, value);
@@ -223,9 +237,13 @@ void Array::append_array(const Array &p_array) {
 
 Error Array::insert(int32_t p_pos, const Variant &p_value) {
 	ERR_FAIL_COND_V_MSG(_p->read_only, ERR_LOCKED, "Array is in read-only state.");
+	const int64_t new_size = _p->array.size() + 1;
+	if (!_p->typed.is_typed()) {
+		ERR_FAIL_INDEX_V(p_pos, new_size, ERR_INVALID_PARAMETER);
+		return _p->array.insert(p_pos, p_value);
+	}
 	Variant value = p_value;
 	ERR_FAIL_COND_V(!_p->typed.validate(value, "insert"), ERR_INVALID_PARAMETER);
-	const int64_t new_size = _p->array.size() + 1;
 	ERR_FAIL_INDEX_V(p_pos, new_size, ERR_INVALID_PARAMETER);
 	return _p->array.insert(p_pos, value);
 }
@@ -238,6 +256,10 @@ void Array::remove_at(int32_t p_index) {
 
 void Array::erase(const Variant &p_value) {
 	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+	if (!_p->typed.is_typed()) {
+		_p->array.erase(p_value);
+		return;
+	}
 	Variant value = p_value;
 	ERR_FAIL_COND(!_p->typed.validate(value, "erase"));
 	_p->array.erase(value);
@@ -263,6 +285,10 @@ Error Array::resize(int32_t p_new_size) {
 
 void Array::fill(const Variant &p_value) {
 	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+	if (!_p->typed.is_typed()) {
+		_p->array.fill(p_value); // Vector::fill holds its own copy of the value.
+		return;
+	}
 	Variant value = p_value;
 	ERR_FAIL_COND(!_p->typed.validate(value, "fill"));
 	_p->array.fill(value);
@@ -284,7 +310,8 @@ Variant Array::pop_back() {
 		return Variant();
 	}
 	const int64_t last = _p->array.size() - 1;
-	const Variant value = _p->array[last];
+	// Moved out, not copied: the storage is made private first, so no other array sees it.
+	Variant value = std::move(_p->array.ptrw()[last]);
 	_p->array.resize(last);
 	return value;
 }

@@ -18,23 +18,60 @@
 #include "core/variant/array_body.h"
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_internal.h"
 
 namespace {
 
 // The order of `sort` and `bsearch`: OP_LESS, false when the pair has no evaluator. OP_LESS
 // never refuses its operands, so the cell's validated entry gives what Variant::evaluate
-// would, without building and moving a result Variant per comparison.
+// would, without building and moving a result Variant per comparison. The cell of the last
+// pair of types is kept: arrays mostly hold one type, and the table lookup is out of line.
 struct VariantLessComparator {
+	mutable Variant::Type cached_left = Variant::VARIANT_MAX;
+	mutable Variant::Type cached_right = Variant::VARIANT_MAX;
+	mutable Variant::ValidatedOperatorEvaluator cached_less = nullptr;
+
 	bool operator()(const Variant &p_left, const Variant &p_right) const {
-		const Variant::ValidatedOperatorEvaluator less = Variant::get_validated_operator_evaluator(Variant::OP_LESS, p_left.get_type(), p_right.get_type());
-		if (less == nullptr) {
+		const Variant::Type left_type = p_left.get_type();
+		const Variant::Type right_type = p_right.get_type();
+		if (left_type != cached_left || right_type != cached_right) {
+			cached_less = Variant::get_validated_operator_evaluator(Variant::OP_LESS, left_type, right_type);
+			cached_left = left_type;
+			cached_right = right_type;
+		}
+		if (cached_less == nullptr) {
 			return false;
 		}
 		Variant result = false;
-		less(&p_left, &p_right, &result);
-		return result.booleanize();
+		cached_less(&p_left, &p_right, &result);
+		return result.get_type() == Variant::BOOL ? *VariantInternal::get_bool(&result) : result.booleanize();
 	}
 };
+
+// OP_LESS of two INTs and of two FLOATs, read in place: what their cells compute, for the
+// arrays that hold nothing else.
+struct ArraySortIntLess {
+	bool operator()(const Variant &p_left, const Variant &p_right) const {
+		return *VariantInternal::get_int(&p_left) < *VariantInternal::get_int(&p_right);
+	}
+};
+
+struct ArraySortFloatLess {
+	bool operator()(const Variant &p_left, const Variant &p_right) const {
+		return *VariantInternal::get_float(&p_left) < *VariantInternal::get_float(&p_right);
+	}
+};
+
+// The one type every element has, or VARIANT_MAX for a mix.
+Variant::Type array_sort_common_type(const Variant *p_elements, int64_t p_count) {
+	const Variant::Type type = p_elements[0].get_type();
+	for (int64_t i = 1; i < p_count; i++) {
+		if (p_elements[i].get_type() != type) {
+			return Variant::VARIANT_MAX;
+		}
+	}
+	return type;
+}
 
 // Calls the method with the arguments into r_result. On a failed call answers false with the
 // report's message for the named method in r_failure.
@@ -206,8 +243,22 @@ void Array::sort() {
 		return;
 	}
 	// No script code runs here, so the storage may be sorted in place.
-	SortArray<Variant, VariantLessComparator> sorter;
-	sorter.sort(_p->array.ptrw(), _p->array.size());
+	Variant *elements = _p->array.ptrw();
+	const int64_t count = _p->array.size();
+	switch (array_sort_common_type(elements, count)) {
+		case Variant::INT: {
+			SortArray<Variant, ArraySortIntLess> sorter;
+			sorter.sort(elements, count);
+		} break;
+		case Variant::FLOAT: {
+			SortArray<Variant, ArraySortFloatLess> sorter;
+			sorter.sort(elements, count);
+		} break;
+		default: {
+			SortArray<Variant, VariantLessComparator> sorter;
+			sorter.sort(elements, count);
+		} break;
+	}
 }
 
 void Array::sort_custom(const Callable &p_callable) {

@@ -35,6 +35,10 @@ struct ContainerTypeValidate {
 	// "TypedDictionary.Key" or "TypedDictionary.Value".
 	const char *context_name = "container";
 
+	// Untyped records accept every value as it is, so callers skip the check and the private
+	// copy it needs.
+	bool is_typed() const { return type != Variant::NIL; }
+
 	// True when the value may be stored, perhaps after converting it in place; false after
 	// reporting why not (the value is then unchanged). p_operation is the verb the report
 	// uses ("push_back", "use 'has'", ...).

@@ -136,27 +136,37 @@ bool Dictionary::is_empty() const {
 // ---------------------------------------------------------------------------------------
 
 Variant &Dictionary::operator[](const Variant &p_key) {
-	Variant key = p_key;
-	if (unlikely(!_p->typed_key.validate(key, "use `operator[]`"))) {
-		return fallback_slot(_p);
+	// An untyped dictionary looks up the caller's key itself: no copy to check.
+	Variant checked;
+	if (_p->typed_key.is_typed()) {
+		checked = p_key;
+		if (unlikely(!_p->typed_key.validate(checked, "use `operator[]`"))) {
+			return fallback_slot(_p);
+		}
 	}
-	Variant *value = _p->variant_map.getptr(key);
+	const Variant &key = _p->typed_key.is_typed() ? checked : p_key;
 	if (unlikely(_p->read_only != nullptr)) {
+		const Variant *value = _p->variant_map.getptr(key);
 		*_p->read_only = value != nullptr ? *value : value_default(_p);
 		return *_p->read_only;
 	}
-	if (value != nullptr) {
-		return *value;
-	}
-	auto inserted = _p->variant_map.insert(key, value_default(_p));
-	if (unlikely(!inserted)) {
+	bool inserted = false;
+	auto entry = _p->variant_map.find_or_insert(key, inserted);
+	if (unlikely(!entry)) {
 		// The table cannot grow (reported): nothing was stored.
 		return fallback_slot(_p);
 	}
-	return inserted->value;
+	if (inserted && _p->typed_value.is_typed()) {
+		entry->value = value_default(_p); // The map made it NIL, the untyped default.
+	}
+	return entry->value;
 }
 
 const Variant &Dictionary::operator[](const Variant &p_key) const {
+	if (!_p->typed_key.is_typed()) {
+		const Variant *value = _p->variant_map.getptr(p_key);
+		return value != nullptr ? *value : nil_value();
+	}
 	Variant key = p_key;
 	if (unlikely(!_p->typed_key.validate(key, "use `operator[]`"))) {
 		return fallback_slot(_p);
@@ -166,6 +176,10 @@ const Variant &Dictionary::operator[](const Variant &p_key) const {
 }
 
 Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
+	if (!_p->typed_key.is_typed()) {
+		const Variant *result = _p->variant_map.getptr(p_key);
+		return result != nullptr ? *result : p_default;
+	}
 	Variant key = p_key;
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get"), p_default);
 	const Variant *result = _p->variant_map.getptr(key);
@@ -173,6 +187,10 @@ Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
 }
 
 Variant Dictionary::get_valid(const Variant &p_key) const {
+	if (!_p->typed_key.is_typed()) {
+		const Variant *result = _p->variant_map.getptr(p_key);
+		return result != nullptr ? *result : Variant();
+	}
 	Variant key = p_key;
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get_valid"), Variant());
 	const Variant *result = _p->variant_map.getptr(key);
@@ -194,6 +212,9 @@ Variant Dictionary::get_or_add(const Variant &p_key, const Variant &p_default) {
 }
 
 const Variant *Dictionary::getptr(const Variant &p_key) const {
+	if (!_p->typed_key.is_typed()) {
+		return _p->variant_map.getptr(p_key);
+	}
 	Variant key = p_key;
 	if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
 		return nullptr;
@@ -202,11 +223,14 @@ const Variant *Dictionary::getptr(const Variant &p_key) const {
 }
 
 Variant *Dictionary::getptr(const Variant &p_key) {
-	Variant key = p_key;
-	if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
-		return nullptr;
+	Variant checked;
+	if (_p->typed_key.is_typed()) {
+		checked = p_key;
+		if (unlikely(!_p->typed_key.validate(checked, "getptr"))) {
+			return nullptr;
+		}
 	}
-	Variant *value = _p->variant_map.getptr(key);
+	Variant *value = _p->variant_map.getptr(_p->typed_key.is_typed() ? checked : p_key);
 	if (unlikely(value != nullptr && _p->read_only != nullptr)) {
 		*_p->read_only = *value;
 		return _p->read_only;
@@ -216,6 +240,10 @@ Variant *Dictionary::getptr(const Variant &p_key) {
 
 bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
+	if (!_p->typed_key.is_typed() && !_p->typed_value.is_typed()) {
+		// The map copies the key and the value into the entry; nothing else needs a copy.
+		return bool(_p->variant_map.insert(p_key, p_value));
+	}
 	Variant key = p_key;
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "set"), false);
 	Variant value = p_value;
@@ -228,6 +256,9 @@ bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 // ---------------------------------------------------------------------------------------
 
 bool Dictionary::has(const Variant &p_key) const {
+	if (!_p->typed_key.is_typed()) {
+		return _p->variant_map.has(p_key);
+	}
 	Variant key = p_key;
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "use 'has'"), false);
 	return _p->variant_map.has(key);
@@ -256,6 +287,10 @@ Variant Dictionary::find_key(const Variant &p_value) const {
 }
 
 bool Dictionary::erase(const Variant &p_key) {
+	if (!_p->typed_key.is_typed()) {
+		ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
+		return _p->variant_map.erase(p_key);
+	}
 	Variant key = p_key;
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "erase"), false);
 	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");

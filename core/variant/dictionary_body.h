@@ -1,6 +1,7 @@
 #pragma once
 // DictionaryBody: what the handles of one Dictionary share. For the Dictionary sources only.
 
+#include "core/templates/chunked_allocator.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/safe_refcount.h"
 #include "core/variant/container_type_validate.h"
@@ -11,7 +12,9 @@ struct DictionaryBody {
 	// Non-null once the dictionary is read-only: the scratch slot through which the
 	// writable accesses hand out values.
 	Variant *read_only = nullptr;
-	HashMap<Variant, Variant, VariantHasher, StringLikeVariantComparator> variant_map;
+	// The entries come from chunks of the body's own: one heap call per many entries, and the
+	// entries of one dictionary near each other in memory.
+	HashMap<Variant, Variant, VariantHasher, StringLikeVariantComparator, ChunkedAllocator<HashMapElement<Variant, Variant>>> variant_map;
 	ContainerTypeValidate typed_key;
 	ContainerTypeValidate typed_value;
 	// The slot that element accesses with a key the key type refuses return; made on first

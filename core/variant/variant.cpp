@@ -356,7 +356,7 @@ void Variant::copy_value(const Variant &p_variant) {
 	copy.type = NIL;
 }
 
-Variant &Variant::operator=(const Variant &p_variant) {
+Variant &Variant::_assign(const Variant &p_variant) {
 	if (this == &p_variant) {
 		return *this;
 	}
@@ -483,64 +483,9 @@ void Variant::clear_payload() {
 // Constructors
 // ---------------------------------------------------------------------------------------
 
-Variant::Variant(bool p_bool) :
-	type(BOOL) {
-	_data._bool = p_bool;
-}
-
-Variant::Variant(int8_t p_int) :
-	type(INT) {
-	_data._int = p_int;
-}
-
-Variant::Variant(uint8_t p_int) :
-	type(INT) {
-	_data._int = p_int;
-}
-
-Variant::Variant(int16_t p_int) :
-	type(INT) {
-	_data._int = p_int;
-}
-
-Variant::Variant(uint16_t p_int) :
-	type(INT) {
-	_data._int = p_int;
-}
-
-Variant::Variant(int32_t p_int) :
-	type(INT) {
-	_data._int = p_int;
-}
-
-Variant::Variant(uint32_t p_int) :
-	type(INT) {
-	_data._int = p_int;
-}
-
-Variant::Variant(int64_t p_int) :
-	type(INT) {
-	_data._int = p_int;
-}
-
-Variant::Variant(uint64_t p_int) :
-	type(INT) {
-	_data._int = int64_t(p_int);
-}
-
 Variant::Variant(ObjectID p_id) :
 	type(INT) {
 	_data._int = int64_t(uint64_t(p_id));
-}
-
-Variant::Variant(float p_float) :
-	type(FLOAT) {
-	_data._float = p_float;
-}
-
-Variant::Variant(double p_float) :
-	type(FLOAT) {
-	_data._float = p_float;
 }
 
 Variant::Variant(const char *p_string) :

@@ -42,6 +42,8 @@
 #include "core/variant/callable.h"
 #include "core/variant/dictionary.h"
 
+#include <type_traits>
+
 struct AABB;
 struct Basis;
 struct Color;
@@ -226,6 +228,9 @@ public:
 
 private:
 	friend class VariantInternal;
+	// Both read a String key in place: they run on every Dictionary lookup.
+	friend struct VariantHasher;
+	friend struct StringLikeVariantComparator;
 
 	// Which types own something in their payload and must be released.
 	static constexpr bool needs_deinit[VARIANT_MAX] = {
@@ -296,6 +301,11 @@ private:
 	// Releases what the payload owns; the type is left for the caller to set.
 	void clear_payload();
 	void release_object();
+	// The copy assignment of values that own something.
+	Variant &_assign(const Variant &p_variant);
+	// The conversions of the types that the inline operators leave out.
+	int64_t _to_int64() const;
+	double _to_double() const;
 
 public:
 	Type get_type() const { return type; }
@@ -367,12 +377,13 @@ public:
 	operator uint16_t() const;
 	operator int32_t() const;
 	operator uint32_t() const;
-	operator int64_t() const;
+	// Inline for INT: loops over arrays of integers read every element through it.
+	operator int64_t() const { return type == INT ? _data._int : _to_int64(); }
 	// A FLOAT of at least 2^63 is truncated above 2^63; beyond 2^64 the result wraps.
 	operator uint64_t() const;
 	// INT: rounded straight from 64 bits to the nearest float (no double step).
 	operator float() const;
-	operator double() const;
+	operator double() const { return type == FLOAT ? _data._float : _to_double(); }
 
 	// The text form: stringify() at depth 0, for every type.
 	operator String() const;
@@ -682,9 +693,16 @@ public:
 		type = NIL;
 	}
 
-	Variant &operator=(const Variant &p_variant);
+	Variant &operator=(const Variant &p_variant) {
+		if (!needs_deinit[type] && !needs_deinit[p_variant.type]) {
+			type = p_variant.type;
+			_data = p_variant._data;
+			return *this;
+		}
+		return _assign(p_variant);
+	}
 	// Inline: sorting and every operator result move Variants.
-	Variant &operator=(Variant &&p_variant) {
+	Variant &operator=(Variant &&p_variant) noexcept {
 		if (this == &p_variant) {
 			return *this;
 		}
@@ -701,25 +719,46 @@ public:
 	}
 
 	Variant() {}
-	Variant(const Variant &p_variant) { copy_value(p_variant); }
-	Variant(Variant &&p_variant) :
+	// Values that own nothing are copied bit for bit in place; the rest take a reference or
+	// a block out of line.
+	_FORCE_INLINE_ Variant(const Variant &p_variant) :
+		type(p_variant.type), _data(p_variant._data) {
+		if (needs_deinit[type]) {
+			_copy_into_nil(p_variant); // Overwrites the bits copied above; they hold no reference.
+		}
+	}
+	// noexcept: standard containers move their Variants when they grow instead of copying.
+	Variant(Variant &&p_variant) noexcept :
 		type(p_variant.type), _data(p_variant._data) {
 		p_variant.type = NIL;
 	}
 
-	Variant(bool p_bool);
-	Variant(int8_t p_int);
-	Variant(uint8_t p_int);
-	Variant(int16_t p_int);
-	Variant(uint16_t p_int);
-	Variant(int32_t p_int);
-	Variant(uint32_t p_int);
-	Variant(int64_t p_int);
-	Variant(uint64_t p_int);
+	// The scalar constructors are inline: every script value and container element of these
+	// types is made through them.
+	Variant(bool p_bool) :
+		type(BOOL) { _data._bool = p_bool; }
+	Variant(int8_t p_int) :
+		type(INT) { _data._int = p_int; }
+	Variant(uint8_t p_int) :
+		type(INT) { _data._int = p_int; }
+	Variant(int16_t p_int) :
+		type(INT) { _data._int = p_int; }
+	Variant(uint16_t p_int) :
+		type(INT) { _data._int = p_int; }
+	Variant(int32_t p_int) :
+		type(INT) { _data._int = p_int; }
+	Variant(uint32_t p_int) :
+		type(INT) { _data._int = p_int; }
+	Variant(int64_t p_int) :
+		type(INT) { _data._int = p_int; }
+	Variant(uint64_t p_int) :
+		type(INT) { _data._int = int64_t(p_int); }
 	// INT holding the 64-bit id.
 	Variant(ObjectID p_id);
-	Variant(float p_float);
-	Variant(double p_float);
+	Variant(float p_float) :
+		type(FLOAT) { _data._float = p_float; }
+	Variant(double p_float) :
+		type(FLOAT) { _data._float = p_float; }
 	// STRING, one character per byte (Latin-1).
 	Variant(const char *p_string);
 	Variant(const String &p_string);
@@ -779,11 +818,18 @@ public:
 };
 
 static_assert(sizeof(Variant) == 24, "a Variant is a 32-bit type and a 16-byte payload");
+static_assert(std::is_nothrow_move_constructible<Variant>::value && std::is_nothrow_move_assignable<Variant>::value,
+		"containers of Variants must be able to move them when they grow");
 static_assert(sizeof(Variant::ObjData) == 16, "the object slot fills the payload");
 
 // The hasher and key comparators of hash maps keyed by Variant.
 struct VariantHasher {
-	static uint32_t hash(const Variant &p_variant) { return p_variant.hash(); }
+	static uint32_t hash(const Variant &p_variant) {
+		if (p_variant.type == Variant::STRING) {
+			return reinterpret_cast<const String *>(p_variant._data._mem)->hash();
+		}
+		return p_variant.hash();
+	}
 };
 
 struct VariantComparator {
@@ -792,5 +838,15 @@ struct VariantComparator {
 
 // Also treats a String and a StringName of the same text as one key.
 struct StringLikeVariantComparator {
-	static bool compare(const Variant &p_lhs, const Variant &p_rhs);
+	static bool compare(const Variant &p_lhs, const Variant &p_rhs) {
+		if (p_lhs.type == Variant::STRING && p_rhs.type == Variant::STRING) {
+			// Keys looked up by a copy of the stored key share its buffer.
+			const String &lhs = *reinterpret_cast<const String *>(p_lhs._data._mem);
+			const String &rhs = *reinterpret_cast<const String *>(p_rhs._data._mem);
+			return lhs.ptr() == rhs.ptr() || lhs == rhs;
+		}
+		return _compare_mixed(p_lhs, p_rhs);
+	}
+	// Every pair but two Strings.
+	static bool _compare_mixed(const Variant &p_lhs, const Variant &p_rhs);
 };

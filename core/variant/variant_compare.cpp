@@ -219,7 +219,7 @@ bool Variant::identity_compare(const Variant &p_variant) const {
 	}
 }
 
-bool StringLikeVariantComparator::compare(const Variant &p_lhs, const Variant &p_rhs) {
+bool StringLikeVariantComparator::_compare_mixed(const Variant &p_lhs, const Variant &p_rhs) {
 	if (p_lhs.hash_compare(p_rhs)) {
 		return true;
 	}

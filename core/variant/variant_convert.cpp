@@ -226,7 +226,7 @@ Variant::operator uint32_t() const {
 	return uint32_t(integer_bits(*this, FloatWidth::TRUNCATE_64));
 }
 
-Variant::operator int64_t() const {
+int64_t Variant::_to_int64() const {
 	return int64_t(integer_bits(*this, FloatWidth::TRUNCATE_64));
 }
 
@@ -257,7 +257,7 @@ Variant::operator float() const {
 	}
 }
 
-Variant::operator double() const {
+double Variant::_to_double() const {
 	switch (type) {
 		case BOOL:
 			return _data._bool ? 1.0 : 0.0;
