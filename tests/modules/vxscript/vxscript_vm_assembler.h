@@ -9,6 +9,7 @@
 #include "modules/vxscript/vxscript_opcodes.h"
 
 #include "core/object/ref_counted.h"
+#include "core/variant/array.h"
 
 #include <initializer_list>
 #include <vector>
@@ -160,6 +161,14 @@ public:
 	Object *get_runtime_owner() const override { return owner; }
 	VXScriptRuntimeClass *get_runtime_script() const override { return script; }
 };
+
+inline Array array_of(std::initializer_list<Variant> p_values) {
+	Array array;
+	for (const Variant &value : p_values) {
+		array.push_back(value);
+	}
+	return array;
+}
 
 // Runs a finished function without instance on the given values.
 inline Variant run(VXScriptFunction *p_function, std::initializer_list<Variant> p_args = {}, Callable::CallError *r_error = nullptr, VXScriptRuntimeInstance *p_instance = nullptr) {
