@@ -161,6 +161,11 @@ public:
 
 	// Runs deeper than this on one thread return their default value without running.
 	static constexpr int32_t MAX_CALL_DEPTH = 2048;
+	// Nor does a run start once the runs nested on its thread have taken this much machine
+	// stack; raise it only where every thread that runs scripts has the stack for it.
+	static constexpr uint32_t DEFAULT_MAX_STACK_BYTES = 768 * 1024;
+	static void set_max_stack_bytes(uint32_t p_bytes);
+	static uint32_t get_max_stack_bytes();
 
 	VXScriptFunction() = default;
 	~VXScriptFunction();

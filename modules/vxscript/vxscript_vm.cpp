@@ -6,6 +6,10 @@
 // unless it suspends. A frame larger than VM_MAX_STACK_FRAME_BYTES comes from the heap
 // instead: its size is the compiler's to choose, and a thread stack is small.
 //
+// Nesting is limited twice: by count (MAX_CALL_DEPTH) and by the machine stack the nested runs
+// have taken since the outermost one, because 2048 levels do not fit every thread's stack
+// (a Windows thread has 1 or 2 MiB). Either limit makes the call return its type's default.
+//
 // Runtime errors end the run silently with the result as it was; the text is kept in the
 // thread's last runtime error, with the function and line, for the debugger.
 
@@ -17,6 +21,7 @@
 #include "core/variant/variant_internal.h"
 #include "core/variant/vformat.h"
 
+#include <atomic>
 #include <new>
 
 using namespace vxscript_vm_internal;
@@ -26,6 +31,10 @@ namespace {
 constexpr uint32_t VM_MAX_STACK_FRAME_BYTES = 64 * 1024;
 
 thread_local int32_t vm_call_depth = 0;
+// Where the outermost run on this thread started, to bound the machine stack that nested runs
+// take (see enter_run).
+thread_local uintptr_t vm_stack_origin = 0;
+std::atomic<uint32_t> vm_max_stack_bytes{ VXScriptFunction::DEFAULT_MAX_STACK_BYTES };
 
 VXScriptFunction::RuntimeError &vm_last_error() {
 	static thread_local VXScriptFunction::RuntimeError error;
@@ -310,10 +319,19 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 		return _get_default_variant_for_data_type(return_type);
 	}
 	r_err.error = Callable::CallError::CALL_OK;
-	if (++vm_call_depth > MAX_CALL_DEPTH) {
-		vm_call_depth--;
+	const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+	if (vm_call_depth == 0) {
+		vm_stack_origin = here;
+	}
+	if (vm_call_depth >= MAX_CALL_DEPTH || (vm_stack_origin > here && vm_stack_origin - here > vm_max_stack_bytes.load(std::memory_order_relaxed))) {
+		RuntimeError &error = vm_last_error();
+		error.text = "Stack overflow: too many nested script calls.";
+		error.function = name;
+		error.source = source;
+		error.line = initial_line;
 		return _get_default_variant_for_data_type(return_type);
 	}
+	vm_call_depth++;
 
 	Run r;
 	r.function = this;
@@ -472,6 +490,14 @@ String VXScriptFunction::_get_call_error(const String &p_where, const Variant **
 
 const VXScriptFunction::RuntimeError &VXScriptFunction::get_last_runtime_error() {
 	return vm_last_error();
+}
+
+void VXScriptFunction::set_max_stack_bytes(uint32_t p_bytes) {
+	vm_max_stack_bytes.store(p_bytes, std::memory_order_relaxed);
+}
+
+uint32_t VXScriptFunction::get_max_stack_bytes() {
+	return vm_max_stack_bytes.load(std::memory_order_relaxed);
 }
 
 void VXScriptFunction::clear_last_runtime_error() {

@@ -10,6 +10,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -538,4 +539,48 @@ TEST(VXScriptVM, OperatorCacheIsPublishedWholeAcrossThreads) {
 		}
 		ASSERT_EQ(wrong.load(), 0) << "site " << site;
 	}
+}
+
+namespace {
+// f() = base.f() + 1 on a script that is its own base: a recursion that only the interpreter's
+// limits end, counting the levels that ran.
+struct RecursiveFunction {
+	TestScriptClass script;
+	VXScriptFunction *f = nullptr;
+	RecursiveFunction() {
+		script.base = &script;
+		Assembler a(1);
+		a.get()->return_type = VXScriptDataType::make_builtin(Variant::INT);
+		a.op_list(OPCODE_CALL_SELF_BASE, { local(0) }, { 0, a.name(StringName("f")) });
+		a.op_operator(Variant::OP_ADD, local(0), a.constant(1), local(0));
+		a.op(OPCODE_RETURN, { local(0) });
+		f = a.finish();
+		f->script = &script;
+		script.functions.insert(StringName("f"), a.release());
+	}
+	~RecursiveFunction() { script.base = nullptr; }
+};
+} // namespace
+
+// The 2049th nested run on a thread returns its type's default without running. Only where
+// the thread's stack holds 2048 levels: the host's 8 MiB main thread, with the bound raised.
+TEST(VXScriptVM, CallDepthIsLimitedPerThread) {
+	if (running_under_wine()) {
+		GTEST_SKIP() << "a Windows main thread has no stack for 2048 nested runs";
+	}
+	RecursiveFunction recursion;
+	const uint32_t bound = VXScriptFunction::get_max_stack_bytes();
+	VXScriptFunction::set_max_stack_bytes(7 * 1024 * 1024);
+	EXPECT_EQ(run(recursion.f), Variant(VXScriptFunction::MAX_CALL_DEPTH));
+	VXScriptFunction::set_max_stack_bytes(bound);
+}
+
+// With the default bound, nesting stops before the machine stack runs out, on any thread.
+TEST(VXScriptVM, NestedRunsStopBeforeTheStackRunsOut) {
+	RecursiveFunction recursion;
+	VXScriptFunction::clear_last_runtime_error();
+	const int64_t levels = run(recursion.f);
+	EXPECT_GT(levels, 16);
+	EXPECT_LE(levels, VXScriptFunction::MAX_CALL_DEPTH);
+	EXPECT_EQ(VXScriptFunction::get_last_runtime_error().text, String("Stack overflow: too many nested script calls."));
 }
