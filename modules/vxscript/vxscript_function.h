@@ -52,6 +52,11 @@ public:
 		int32_t line = 0;
 		int32_t defaulted_args = 0;
 		Variant result; // The value the run resumes with.
+
+		// The buffer holds live Variants laid out as bytes: a copy would share them unowned.
+		SavedFrame() = default;
+		SavedFrame(const SavedFrame &) = delete;
+		SavedFrame &operator=(const SavedFrame &) = delete;
 	};
 
 	// The error that stopped the last run on this thread that stopped, kept for the debugger:

@@ -24,6 +24,8 @@
 #include <atomic>
 #include <new>
 
+static_assert(sizeof(Variant) == 24, "the frame layout counts 24 bytes per slot");
+
 using namespace vxscript_vm_internal;
 
 namespace {
@@ -387,7 +389,11 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 		r.ip = 0;
 		r.line = initial_line;
 	} else {
-		DEV_ASSERT(p_state->stack_size == stack_size);
+		// A frame whose values were destroyed (or made for another record) cannot continue.
+		if (p_state->stack_size != stack_size || p_state->stack.size() < int64_t(sizeof(Variant)) * stack_size) {
+			vm_call_depth--;
+			ERR_FAIL_V_MSG(_get_default_variant_for_data_type(return_type), "The saved frame does not belong to this function or was already cleared.");
+		}
 		block = p_state->stack.ptrw();
 		r.stack = reinterpret_cast<Variant *>(block);
 		r.alloca_size = p_state->alloca_size;

@@ -253,3 +253,13 @@ TEST(VXScriptFunctionState, NeverResumedStateReleasesItsSavedValues) {
 	EXPECT_EQ(ObjectDB::get_instance(held_id), nullptr);
 	kept.unref();
 }
+
+TEST(VXScriptFunctionState, ClearedFrameCannotContinue) {
+	AwaitFunction f(false);
+	VXScriptFunction::SavedFrame cleared;
+	ErrorCapture capture;
+	Callable::CallError error;
+	EXPECT_EQ(f.f->call(nullptr, nullptr, 0, error, &cleared).get_type(), Variant::NIL);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().message, "The saved frame does not belong to this function or was already cleared.");
+}
