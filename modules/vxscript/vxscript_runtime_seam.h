@@ -1,0 +1,78 @@
+#pragma once
+// What the interpreter needs of the script classes, their instances and the language, as
+// three small interfaces. The script resource, its instances and the language singleton
+// implement them; until they exist, the tests do. Keeping the interpreter on these few calls
+// means it never depends on how a script class stores its members or functions.
+//
+// Threads: the pending-state lists and every state's links are guarded by the language
+// mutex (recursive). Everything else here is read-only while functions run.
+
+#include "core/os/mutex.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/local_vector.h"
+#include "core/templates/self_list.h"
+#include "core/templates/vector.h"
+#include "core/variant/variant.h"
+
+class Object;
+class VXScriptFunction;
+class VXScriptFunctionState;
+
+// A compiled script class as the interpreter sees it.
+class VXScriptRuntimeClass {
+public:
+	// Calls of this class's functions suspended by an await; guarded by the language mutex.
+	SelfList<VXScriptFunctionState>::List pending_states;
+
+	// The script as an object: the value of a run's class slot.
+	virtual Object *get_runtime_object() = 0;
+	// The script this one extends; null when it extends a native class.
+	virtual VXScriptRuntimeClass *get_runtime_base() const = 0;
+	// The function of that name that this class itself defines (bases are not searched).
+	virtual VXScriptFunction *get_runtime_member_function(const StringName &p_name) const = 0;
+	// The native class the script's instances extend.
+	virtual StringName get_runtime_native_class() const = 0;
+
+protected:
+	virtual ~VXScriptRuntimeClass() = default;
+};
+
+// One object's running script as the interpreter sees it.
+class VXScriptRuntimeInstance {
+public:
+	// The member variables that member addresses index.
+	Vector<Variant> members;
+	// Calls on this instance suspended by an await; guarded by the language mutex.
+	SelfList<VXScriptFunctionState>::List pending_states;
+
+	// The object the script is attached to: the value of a run's self slot.
+	virtual Object *get_runtime_owner() const = 0;
+	virtual VXScriptRuntimeClass *get_runtime_script() const = 0;
+
+protected:
+	virtual ~VXScriptRuntimeInstance() = default;
+};
+
+// The language's shared state that runs read: its mutex and its globals.
+class VXScriptRuntimeLanguage {
+public:
+	// Recursive; guards every pending-state list and link.
+	static Mutex &get_language_mutex();
+
+	// The indexed globals (autoloads, native classes, ...) and the named ones, filled by the
+	// language at start-up and read by the store-global instructions.
+	static void set_global_values(const LocalVector<Variant> &p_values);
+	static void set_named_global(const StringName &p_name, const Variant &p_value);
+	static void clear_globals();
+	// Null when the index or name is unknown.
+	static const Variant *get_global_value(int32_t p_index);
+	static const Variant *get_named_global(const StringName &p_name);
+
+	// The class name of a native-class proxy object, set by the language once the proxies
+	// exist; until then a native-class operand must be the class name itself.
+	static StringName (*native_class_name_of)(const Object *p_proxy);
+
+private:
+	static LocalVector<Variant> global_values;
+	static HashMap<StringName, Variant> named_globals;
+};

@@ -1,0 +1,511 @@
+// The interpreter loop: entry (argument checks and conversions, the frame), the dispatch of
+// the hot instructions (operators, assignments, jumps, returns, lines), and the exit that
+// destroys the frame. Families with heavier work are handed to their own files.
+//
+// The frame lives on the calling thread's machine stack, so a call costs no allocation
+// unless it suspends. A frame larger than VM_MAX_STACK_FRAME_BYTES comes from the heap
+// instead: its size is the compiler's to choose, and a thread stack is small.
+//
+// Nesting is limited twice: by count (MAX_CALL_DEPTH) and by the machine stack the nested runs
+// have taken since the outermost one, because 2048 levels do not fit every thread's stack
+// (a Windows thread has 1 or 2 MiB). Either limit makes the call return its type's default.
+//
+// Runtime errors end the run silently with the result as it was; the text is kept in the
+// thread's last runtime error, with the function and line, for the debugger.
+
+#include "modules/vxscript/vxscript_vm_internal.h"
+
+#include "core/os/memory.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
+#include "core/variant/vformat.h"
+
+#include <atomic>
+#include <new>
+
+static_assert(sizeof(Variant) == 24, "the frame layout counts 24 bytes per slot");
+
+using namespace vxscript_vm_internal;
+
+namespace {
+
+constexpr uint32_t VM_MAX_STACK_FRAME_BYTES = 64 * 1024;
+
+thread_local int32_t vm_call_depth = 0;
+// Where the outermost run on this thread started, to bound the machine stack that nested runs
+// take (see enter_run).
+thread_local uintptr_t vm_stack_origin = 0;
+std::atomic<uint32_t> vm_max_stack_bytes{ VXScriptFunction::DEFAULT_MAX_STACK_BYTES };
+
+VXScriptFunction::RuntimeError &vm_last_error() {
+	static thread_local VXScriptFunction::RuntimeError error;
+	return error;
+}
+
+// The process-wide lock that serialises first executions of untyped operators.
+Mutex &vm_operator_cache_mutex() {
+	static Mutex mutex;
+	return mutex;
+}
+
+enum class RunEnd {
+	END,
+	RETURNED,
+	SUSPENDED,
+	STOPPED,
+};
+
+uint32_t vm_frame_bytes(const VXScriptFunction *p_function) {
+	const uint64_t bytes = uint64_t(p_function->stack_size) * sizeof(Variant) + uint64_t(p_function->instruction_args_size) * sizeof(Variant *) + sizeof(Variant);
+	return uint32_t((bytes + 15) & ~uint64_t(15));
+}
+
+// Evaluates into dst, which the validated evaluators require to hold the result type already
+// and to be neither operand; an aliased destination gets the value through a temporary.
+void vm_evaluate_into(Variant::ValidatedOperatorEvaluator p_evaluator, Variant::Type p_return_type, const Variant *p_a, const Variant *p_b, Variant *r_dst) {
+	if (r_dst == p_a || r_dst == p_b) {
+		Variant value;
+		VariantInternal::retype(&value, p_return_type);
+		p_evaluator(p_a, p_b, &value);
+		*r_dst = std::move(value);
+		return;
+	}
+	VariantInternal::retype(r_dst, p_return_type);
+	p_evaluator(p_a, p_b, r_dst);
+}
+
+// OPCODE_OPERATOR. Words 5 to 8 cache (signature, result type, evaluator) for the operand
+// types of the first execution. The signature is published last with release order and read
+// with acquire order, so a reader that sees it also sees the other three words; first
+// executions are serialised by one lock so that only one writer fills a site.
+bool vm_run_operator(Run &r) {
+	int32_t *words = r.function->_code_ptr + r.ip;
+	const Variant *a = address(r, words[1]);
+	const Variant *b = address(r, words[2]);
+	Variant *dst = address(r, words[3]);
+	if (unlikely(a == nullptr || b == nullptr || dst == nullptr)) {
+		return false;
+	}
+	const Variant::Operator op = Variant::Operator(words[4]);
+	const int32_t signature = vxscript_operator_signature(a->get_type(), b->get_type());
+	const int32_t cached = __atomic_load_n(&words[VXSCRIPT_OPERATOR_SIGNATURE_WORD], __ATOMIC_ACQUIRE);
+
+	if (cached == 0) {
+		MutexLock lock(vm_operator_cache_mutex());
+		const Variant::ValidatedOperatorEvaluator evaluator = Variant::get_validated_operator_evaluator(op, a->get_type(), b->get_type());
+		if (evaluator == nullptr) {
+			return false;
+		}
+		const Variant::Type return_type = Variant::get_operator_return_type(op, a->get_type(), b->get_type());
+		vm_evaluate_into(evaluator, return_type, a, b, dst);
+		if (signature != 0 && __atomic_load_n(&words[VXSCRIPT_OPERATOR_SIGNATURE_WORD], __ATOMIC_RELAXED) == 0) {
+			words[VXSCRIPT_OPERATOR_RETURN_TYPE_WORD] = int32_t(return_type);
+			memcpy(&words[VXSCRIPT_OPERATOR_EVALUATOR_WORD], &evaluator, sizeof(evaluator));
+			__atomic_store_n(&words[VXSCRIPT_OPERATOR_SIGNATURE_WORD], signature, __ATOMIC_RELEASE);
+		}
+	} else if (cached == signature) {
+		Variant::ValidatedOperatorEvaluator evaluator;
+		memcpy(&evaluator, &words[VXSCRIPT_OPERATOR_EVALUATOR_WORD], sizeof(evaluator));
+		vm_evaluate_into(evaluator, Variant::Type(words[VXSCRIPT_OPERATOR_RETURN_TYPE_WORD]), a, b, dst);
+	} else {
+		// Other operand types than the first execution saw: the general path, unchecked.
+		bool valid = false;
+		Variant value;
+		Variant::evaluate(op, *a, *b, value, valid);
+		*dst = std::move(value);
+	}
+	r.ip += VXSCRIPT_OPERATOR_LENGTH;
+	return true;
+}
+
+RunEnd vm_execute(Run &r) {
+	for (;;) {
+		const int32_t *w = r.code + r.ip;
+		switch (w[0]) {
+			case OPCODE_OPERATOR: {
+				if (!vm_run_operator(r)) {
+					return RunEnd::STOPPED;
+				}
+			} break;
+			case OPCODE_OPERATOR_VALIDATED: {
+				const Variant *a = address(r, w[1]);
+				const Variant *b = address(r, w[2]);
+				Variant *dst = address(r, w[3]);
+				if (unlikely(a == nullptr || b == nullptr || dst == nullptr)) {
+					return RunEnd::STOPPED;
+				}
+				DEV_ASSERT(w[4] >= 0 && w[4] < r.function->_operator_funcs_count);
+				r.function->_operator_funcs_ptr[w[4]](a, b, dst);
+				r.ip += 5;
+			} break;
+			case OPCODE_ASSIGN: {
+				Variant *dst = address(r, w[1]);
+				const Variant *src = address(r, w[2]);
+				if (unlikely(dst == nullptr || src == nullptr)) {
+					return RunEnd::STOPPED;
+				}
+				*dst = *src;
+				r.ip += 3;
+			} break;
+			case OPCODE_ASSIGN_NULL:
+			case OPCODE_ASSIGN_TRUE:
+			case OPCODE_ASSIGN_FALSE: {
+				Variant *dst = address(r, w[1]);
+				if (unlikely(dst == nullptr)) {
+					return RunEnd::STOPPED;
+				}
+				if (w[0] == OPCODE_ASSIGN_NULL) {
+					*dst = Variant();
+				} else {
+					*dst = w[0] == OPCODE_ASSIGN_TRUE;
+				}
+				r.ip += 2;
+			} break;
+			case OPCODE_JUMP:
+				r.ip = w[1];
+				break;
+			case OPCODE_JUMP_IF:
+			case OPCODE_JUMP_IF_NOT: {
+				const Variant *test = address(r, w[1]);
+				if (unlikely(test == nullptr)) {
+					return RunEnd::STOPPED;
+				}
+				const bool jump = test->booleanize() == (w[0] == OPCODE_JUMP_IF);
+				r.ip = jump ? w[2] : r.ip + 3;
+			} break;
+			case OPCODE_JUMP_IF_SHARED: {
+				const Variant *value = address(r, w[1]);
+				if (unlikely(value == nullptr)) {
+					return RunEnd::STOPPED;
+				}
+				const Variant::Type type = value->get_type();
+				const bool shared = type == Variant::OBJECT || type == Variant::DICTIONARY || type == Variant::ARRAY;
+				r.ip = shared ? w[2] : r.ip + 3;
+			} break;
+			case OPCODE_JUMP_TO_DEFAULT_ARGUMENT: {
+				DEV_ASSERT(r.defaulted_args >= 0 && r.defaulted_args <= r.function->_default_arg_count);
+				r.ip = r.function->_default_arg_ptr[r.defaulted_args];
+			} break;
+			case OPCODE_RETURN: {
+				const Variant *value = address(r, w[1]);
+				if (unlikely(value == nullptr)) {
+					return RunEnd::STOPPED;
+				}
+				r.result = *value;
+				return RunEnd::RETURNED;
+			}
+			case OPCODE_RETURN_TYPED_BUILTIN:
+			case OPCODE_RETURN_TYPED_ARRAY:
+			case OPCODE_RETURN_TYPED_DICTIONARY:
+			case OPCODE_RETURN_TYPED_NATIVE:
+			case OPCODE_RETURN_TYPED_SCRIPT:
+				return run_typed_return_instruction(r, w[0]) ? RunEnd::RETURNED : RunEnd::STOPPED;
+			case OPCODE_AWAIT: {
+				bool suspended = false;
+				if (!run_await_instruction(r, suspended)) {
+					return RunEnd::STOPPED;
+				}
+				if (suspended) {
+					return RunEnd::SUSPENDED;
+				}
+			} break;
+			case OPCODE_AWAIT_RESUME: {
+				// Only reached by a resumed run: a run that does not suspend skips it.
+				Variant *dst = address(r, w[1]);
+				if (unlikely(dst == nullptr)) {
+					return RunEnd::STOPPED;
+				}
+				if (unlikely(r.resumed == nullptr)) {
+					return RunEnd::STOPPED;
+				}
+				*dst = r.resumed->result;
+				r.ip += 2;
+			} break;
+			case OPCODE_STORE_GLOBAL:
+			case OPCODE_STORE_NAMED_GLOBAL: {
+				Variant *dst = address(r, w[1]);
+				if (unlikely(dst == nullptr)) {
+					return RunEnd::STOPPED;
+				}
+				const Variant *value = w[0] == OPCODE_STORE_GLOBAL ? VXScriptRuntimeLanguage::get_global_value(w[2])
+																   : VXScriptRuntimeLanguage::get_named_global(global_name(r, w[2]));
+				if (value == nullptr) {
+					r.error_text = w[0] == OPCODE_STORE_GLOBAL ? String("Global not found.")
+															   : vformat("Global named \"%s\" not found.", global_name(r, w[2]));
+					return RunEnd::STOPPED;
+				}
+				*dst = *value;
+				r.ip += 3;
+			} break;
+			case OPCODE_ASSERT:
+				r.ip += 3;
+				break;
+			case OPCODE_BREAKPOINT:
+				r.ip += 1;
+				break;
+			case OPCODE_LINE:
+				// The debugger's step and breakpoint checks join here when it exists.
+				r.line = w[1];
+				r.ip += 2;
+				break;
+			default: {
+				const int32_t op = w[0];
+				if (op < 0 || op >= VXSCRIPT_OPCODE_DISPATCH_COUNT) {
+					return RunEnd::END;
+				}
+				bool ok;
+				if (op <= OPCODE_TYPE_TEST_SCRIPT || (op >= OPCODE_ASSIGN_TYPED_BUILTIN && op <= OPCODE_CAST_TO_SCRIPT)) {
+					ok = run_type_instruction(r, op);
+				} else if (op >= OPCODE_SET_KEYED && op <= OPCODE_GET_STATIC_VARIABLE) {
+					ok = run_access_instruction(r, op);
+				} else if (op >= OPCODE_CONSTRUCT && op <= OPCODE_CONSTRUCT_TYPED_DICTIONARY) {
+					ok = run_construct_instruction(r, op);
+				} else if ((op >= OPCODE_CALL && op <= OPCODE_CALL_METHOD_BIND_VALIDATED_NO_RETURN) || op == OPCODE_CREATE_LAMBDA || op == OPCODE_CREATE_SELF_LAMBDA) {
+					ok = run_call_instruction(r, op);
+				} else if (op >= OPCODE_ITERATE_BEGIN && op <= OPCODE_ITERATE_OBJECT) {
+					ok = run_iterate_instruction(r, op);
+				} else {
+					DEV_ASSERT(op >= OPCODE_TYPE_ADJUST_BOOL && op <= OPCODE_TYPE_ADJUST_PACKED_VECTOR4_ARRAY);
+					ok = run_type_adjust_instruction(r, op);
+				}
+				if (!ok) {
+					return RunEnd::STOPPED;
+				}
+			} break;
+		}
+	}
+}
+
+// Fills slot 3 + i from argument i: as given when the parameter is untyped or the value
+// already fits, else converted; false when it cannot be converted.
+bool vm_store_argument(const VXScriptDataType &p_type, const Variant &p_value, Variant *r_slot) {
+	if (!p_type.has_type || p_type.is_type(p_value, false)) {
+		new (r_slot) Variant(p_value);
+		return true;
+	}
+	if (!p_type.is_type(p_value, true)) {
+		return false;
+	}
+	if (p_type.kind != VXScriptDataType::BUILTIN) {
+		new (r_slot) Variant(p_value);
+		return true;
+	}
+	if (p_type.builtin_type == Variant::DICTIONARY && p_type.has_container_element_types()) {
+		const VXScriptDataType key = p_type.get_container_element_type_or_variant(0);
+		const VXScriptDataType value = p_type.get_container_element_type_or_variant(1);
+		new (r_slot) Variant(Dictionary(p_value, key.get_element_builtin(), key.get_element_class_name(), key.get_element_script(),
+				value.get_element_builtin(), value.get_element_class_name(), value.get_element_script()));
+		return true;
+	}
+	if (p_type.builtin_type == Variant::ARRAY && p_type.has_container_element_type(0)) {
+		const VXScriptDataType &element = p_type.container_element_types[0];
+		new (r_slot) Variant(Array(p_value, element.get_element_builtin(), element.get_element_class_name(), element.get_element_script()));
+		return true;
+	}
+	new (r_slot) Variant();
+	Callable::CallError ce;
+	const Variant *args[1] = { &p_value };
+	Variant::construct(p_type.builtin_type, *r_slot, args, 1, ce);
+	if (ce.error != Callable::CallError::CALL_OK) {
+		r_slot->~Variant();
+		return false;
+	}
+	return true;
+}
+
+} // namespace
+
+Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, SavedFrame *p_state) {
+	if (unlikely(_code_ptr == nullptr)) {
+		return _get_default_variant_for_data_type(return_type);
+	}
+	r_err.error = Callable::CallError::CALL_OK;
+	const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+	if (vm_call_depth == 0) {
+		vm_stack_origin = here;
+	}
+	if (vm_call_depth >= MAX_CALL_DEPTH || (vm_stack_origin > here && vm_stack_origin - here > vm_max_stack_bytes.load(std::memory_order_relaxed))) {
+		RuntimeError &error = vm_last_error();
+		error.text = "Stack overflow: too many nested script calls.";
+		error.function = name;
+		error.source = source;
+		error.line = initial_line;
+		return _get_default_variant_for_data_type(return_type);
+	}
+	vm_call_depth++;
+
+	Run r;
+	r.function = this;
+	r.code = _code_ptr;
+	uint8_t *block = nullptr;
+	bool heap_frame = false;
+
+	if (p_state == nullptr) {
+		if (p_argcount > argument_count) {
+			r_err.error = Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
+			r_err.expected = argument_count;
+			vm_call_depth--;
+			return _get_default_variant_for_data_type(return_type);
+		}
+		if (p_argcount < argument_count - _default_arg_count) {
+			r_err.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+			r_err.expected = argument_count - _default_arg_count;
+			vm_call_depth--;
+			return _get_default_variant_for_data_type(return_type);
+		}
+		DEV_ASSERT(ADDR_FIXED_SLOTS + argument_count <= stack_size);
+		r.defaulted_args = argument_count - p_argcount;
+		r.alloca_size = vm_frame_bytes(this);
+		heap_frame = r.alloca_size > VM_MAX_STACK_FRAME_BYTES;
+		block = heap_frame ? static_cast<uint8_t *>(memalloc(r.alloca_size)) : static_cast<uint8_t *>(__builtin_alloca(r.alloca_size));
+		r.stack = reinterpret_cast<Variant *>(block);
+
+		for (int i = 0; i < p_argcount; i++) {
+			Variant *slot = &r.stack[ADDR_FIXED_SLOTS + i];
+			const bool typed = i < argument_types.size();
+			if (!vm_store_argument(typed ? argument_types[i] : VXScriptDataType(), *p_args[i], slot)) {
+				r_err.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
+				r_err.argument = i;
+				r_err.expected = argument_types[i].builtin_type;
+				for (int j = 0; j < i; j++) {
+					r.stack[ADDR_FIXED_SLOTS + j].~Variant();
+				}
+				if (heap_frame) {
+					memfree(block);
+				}
+				vm_call_depth--;
+				return _get_default_variant_for_data_type(return_type);
+			}
+		}
+		for (int32_t i = ADDR_FIXED_SLOTS + p_argcount; i < stack_size; i++) {
+			new (&r.stack[i]) Variant();
+		}
+		for (const auto &E : temporary_slots) {
+			DEV_ASSERT(E.key >= ADDR_FIXED_SLOTS && E.key < stack_size);
+			VariantInternal::retype(&r.stack[E.key], E.value);
+		}
+		r.instance = p_instance;
+		r.ip = 0;
+		r.line = initial_line;
+	} else {
+		// A frame whose values were destroyed (or made for another record) cannot continue.
+		if (p_state->stack_size != stack_size || p_state->stack.size() < int64_t(sizeof(Variant)) * stack_size) {
+			vm_call_depth--;
+			ERR_FAIL_V_MSG(_get_default_variant_for_data_type(return_type), "The saved frame does not belong to this function or was already cleared.");
+		}
+		block = p_state->stack.ptrw();
+		r.stack = reinterpret_cast<Variant *>(block);
+		r.alloca_size = p_state->alloca_size;
+		r.instance = p_state->instance;
+		r.ip = p_state->ip;
+		r.line = p_state->line;
+		r.defaulted_args = p_state->defaulted_args;
+		r.resumed = p_state;
+	}
+
+	r.script = r.instance != nullptr ? r.instance->get_runtime_script() : script;
+	new (&r.stack[ADDR_STACK_SELF]) Variant(r.instance != nullptr ? Variant(r.instance->get_runtime_owner()) : Variant());
+	new (&r.stack[ADDR_STACK_CLASS]) Variant(r.script != nullptr ? Variant(r.script->get_runtime_object()) : Variant());
+	new (&r.stack[ADDR_STACK_NIL]) Variant();
+	r.instruction_args = instruction_args_size > 0 ? reinterpret_cast<const Variant **>(block + sizeof(Variant) * stack_size) : nullptr;
+	r.bases[ADDR_TYPE_STACK] = r.stack;
+	r.bases[ADDR_TYPE_CONSTANT] = _constants_ptr;
+	r.bases[ADDR_TYPE_MEMBER] = r.instance != nullptr && !r.instance->members.is_empty() ? r.instance->members.ptrw() : nullptr;
+
+	const RunEnd end = vm_execute(r);
+	if (end == RunEnd::STOPPED) {
+		RuntimeError &error = vm_last_error();
+		error.text = r.error_text;
+		error.function = name;
+		error.source = source;
+		error.line = r.line;
+	}
+
+	// A suspended run copied its values into the new state; these are destroyed either way.
+	for (int32_t i = ADDR_FIXED_SLOTS; i < stack_size; i++) {
+		r.stack[i].~Variant();
+	}
+	r.stack[ADDR_STACK_SELF].~Variant();
+	r.stack[ADDR_STACK_CLASS].~Variant();
+	r.stack[ADDR_STACK_NIL].~Variant();
+	if (p_state != nullptr) {
+		p_state->stack_size = 0;
+	}
+	if (heap_frame) {
+		memfree(block);
+	}
+	vm_call_depth--;
+	return r.result;
+}
+
+Variant VXScriptFunction::_get_default_variant_for_data_type(const VXScriptDataType &p_data_type) {
+	if (p_data_type.kind != VXScriptDataType::BUILTIN) {
+		return Variant();
+	}
+	if (p_data_type.builtin_type == Variant::ARRAY) {
+		Array array;
+		if (p_data_type.has_container_element_type(0)) {
+			const VXScriptDataType &element = p_data_type.container_element_types[0];
+			array.set_typed(element.builtin_type, element.native_type, element.get_element_script());
+		}
+		return array;
+	}
+	if (p_data_type.builtin_type == Variant::DICTIONARY) {
+		Dictionary dictionary;
+		if (p_data_type.has_container_element_types()) {
+			const VXScriptDataType key = p_data_type.get_container_element_type_or_variant(0);
+			const VXScriptDataType value = p_data_type.get_container_element_type_or_variant(1);
+			dictionary.set_typed(key.builtin_type, key.native_type, key.get_element_script(), value.builtin_type, value.native_type, value.get_element_script());
+		}
+		return dictionary;
+	}
+	Callable::CallError ce;
+	Variant variant;
+	Variant::construct(p_data_type.builtin_type, variant, nullptr, 0, ce);
+	ERR_FAIL_COND_V(ce.error != Callable::CallError::CALL_OK, Variant());
+	return variant;
+}
+
+String VXScriptFunction::_get_call_error(const String &p_where, const Variant **p_argptrs, const Variant &p_ret, const Callable::CallError &p_err) {
+	switch (p_err.error) {
+		case Callable::CallError::CALL_OK:
+			return String();
+		case Callable::CallError::CALL_ERROR_INVALID_METHOD:
+			if (p_ret.get_type() == Variant::STRING && !String(p_ret).is_empty()) {
+				return "Invalid call " + p_where + ": " + String(p_ret);
+			}
+			return "Invalid call. Nonexistent " + p_where + ".";
+		case Callable::CallError::CALL_ERROR_INVALID_ARGUMENT:
+			if (p_err.argument < 0 || p_argptrs == nullptr || p_argptrs[p_err.argument] == nullptr) {
+				ERR_PRINT("Bug: Invalid CallError argument index or null pointer.");
+				return "Bug: Invalid CallError argument index or null pointer.";
+			}
+			return "Invalid type in " + p_where + ". Cannot convert argument " + String::num_int64(p_err.argument + 1) + " from " +
+					Variant::get_type_name(p_argptrs[p_err.argument]->get_type()) + " to " + Variant::get_type_name(Variant::Type(p_err.expected)) + ".";
+		case Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS:
+		case Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS:
+			return "Invalid call to " + p_where + ". Expected " + String::num_int64(p_err.expected) + " arguments.";
+		case Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL:
+			return "Attempt to call " + p_where + " on a null instance.";
+		case Callable::CallError::CALL_ERROR_METHOD_NOT_CONST:
+			return "Attempt to call " + p_where + " on a const instance.";
+	}
+	return "Bug: Invalid call error code " + String::num_int64(int32_t(p_err.error)) + ".";
+}
+
+const VXScriptFunction::RuntimeError &VXScriptFunction::get_last_runtime_error() {
+	return vm_last_error();
+}
+
+void VXScriptFunction::set_max_stack_bytes(uint32_t p_bytes) {
+	vm_max_stack_bytes.store(p_bytes, std::memory_order_relaxed);
+}
+
+uint32_t VXScriptFunction::get_max_stack_bytes() {
+	return vm_max_stack_bytes.load(std::memory_order_relaxed);
+}
+
+void VXScriptFunction::clear_last_runtime_error() {
+	vm_last_error() = RuntimeError();
+}
