@@ -10,8 +10,8 @@
 #include "core/config/project_settings.h"
 #include "core/input/input_map.h"
 #include "core/os/midi_driver.h"
-#include "core/variant/vformat.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/vformat.h"
 
 Input *Input::singleton = nullptr;
 
@@ -287,8 +287,8 @@ void Input::action_release(const StringName &p_action) {
 
 // The queries share their checks; the macros keep the reported condition text the user
 // knows from the other action operations.
-#define VEXON_INPUT_CHECK_ACTION(m_retval)                                                                                                     \
-	ERR_FAIL_NULL_V_MSG(InputMap::get_singleton(), m_retval, "Input actions are used before the input map exists.");                        \
+#define VEXON_INPUT_CHECK_ACTION(m_retval)                                                                                                 \
+	ERR_FAIL_NULL_V_MSG(InputMap::get_singleton(), m_retval, "Input actions are used before the input map exists.");                       \
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), m_retval, InputMap::get_singleton()->suggest_actions(p_action)); \
 	const ActionState *state = action_states.getptr(p_action);                                                                             \
 	if (state == nullptr || (p_exact_match && !state->exact)) {                                                                            \

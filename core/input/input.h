@@ -25,6 +25,7 @@
 #include "core/input/input_enums.h"
 #include "core/input/input_event.h"
 #include "core/math/vector3.h"
+#include "core/object/bit_field.h"
 #include "core/object/object.h"
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
@@ -33,7 +34,6 @@
 #include "core/templates/rb_map.h"
 #include "core/templates/rb_set.h"
 #include "core/templates/vector.h"
-#include "core/object/bit_field.h"
 #include "core/variant/typed_array.h"
 
 class Input : public Object {
