@@ -275,3 +275,25 @@ TEST(InputJoypadEnvironment, ExtraRowsAndIgnoredDevicesComeFromTheEnvironment) {
 	EXPECT_TRUE(input->should_ignore_device(0x1200, 0x3400));
 	memdelete(input);
 }
+
+TEST(InputJoypadBuiltins, TheBuiltInTableLoadsQuietlyAndEndsWithTheXInputRow) {
+	WithInputMap map;
+	ErrorCapture errors;
+	Input *input = memnew(Input);
+	EXPECT_EQ(errors.count(), 0u);
+	const int32_t count = input->get_mapping_count();
+	ASSERT_GT(count, 1);
+	EXPECT_EQ(text(input->get_mapping(count - 1).guid), "__XINPUT_DEVICE__");
+	for (int32_t i = 0; i < count; i++) {
+		EXPECT_TRUE(text(input->get_mapping(i).name).size() > 0) << i;
+	}
+	// XInput devices keep the name their driver gives them.
+	input->joy_connection_changed(0, true, "Pad 1", "__XINPUT_DEVICE__");
+	EXPECT_TRUE(input->is_joy_known(0));
+	EXPECT_EQ(text(input->get_joy_name(0)), "Pad 1");
+	input->set_use_accumulated_input(false);
+	input->joy_button(0, JoyButton(12), true); // Raw 12 is A on XInput devices.
+	EXPECT_TRUE(input->is_joy_button_pressed(0, JoyButton::A));
+	memdelete(input);
+	MessageQueue::get_singleton()->flush();
+}
