@@ -230,6 +230,7 @@ private:
 
 	// --- Joypads and mappings (input_joypad.cpp) ---
 	Joypad &_get_or_create_joypad(int32_t p_device);
+	const JoyDeviceMapping *_get_pad_mapping(const Joypad &p_pad) const;
 	void _load_controller_mappings();
 	void _release_device_from_actions(int32_t p_device);
 	JoyMappedEvent _get_mapped_button_event(const JoyDeviceMapping &p_mapping, JoyButton p_button) const;

@@ -232,6 +232,15 @@ Input::JoyDeviceMapping Input::get_mapping(int32_t p_index) const {
 
 // --- Joypad records ---
 
+const Input::JoyDeviceMapping *Input::_get_pad_mapping(const Joypad &p_pad) const {
+	// apply_joypad_mapping stores any index it is given; one past the rows means "unmapped"
+	// rather than a read past the database.
+	if (p_pad.mapping_index < 0 || p_pad.mapping_index >= mapping_db.size()) {
+		return nullptr;
+	}
+	return &mapping_db[p_pad.mapping_index];
+}
+
 Input::Joypad &Input::_get_or_create_joypad(int32_t p_device) {
 	Joypad *pad = joy_names.getptr(p_device);
 	if (pad != nullptr) {
@@ -354,11 +363,12 @@ void Input::joy_button(int32_t p_device, JoyButton p_button, bool p_pressed) {
 	}
 	pad.button_states[(int)p_button] = p_pressed;
 
-	if (pad.mapping_index == -1) {
+	const JoyDeviceMapping *mapping = _get_pad_mapping(pad);
+	if (mapping == nullptr) {
 		send_joy_button_event(p_device, p_button, p_pressed);
 		return;
 	}
-	const JoyMappedEvent mapped = _get_mapped_button_event(mapping_db[pad.mapping_index], p_button);
+	const JoyMappedEvent mapped = _get_mapped_button_event(*mapping, p_button);
 	if (mapped.kind == KIND_BUTTON) {
 		send_joy_button_event(p_device, (JoyButton)mapped.index, p_pressed);
 	} else if (mapped.kind == KIND_AXIS) {
@@ -411,12 +421,13 @@ void Input::joy_axis(int32_t p_device, JoyAxis p_axis, float p_value) {
 	}
 	stored = p_value;
 
-	if (pad.mapping_index == -1) {
+	const JoyDeviceMapping *mapping = _get_pad_mapping(pad);
+	if (mapping == nullptr) {
 		send_joy_motion_event(p_device, p_axis, p_value);
 		return;
 	}
 	JoyAxisPart output_part = PART_FULL;
-	const JoyMappedEvent mapped = _get_mapped_axis_event(mapping_db[pad.mapping_index], p_axis, p_value, output_part);
+	const JoyMappedEvent mapped = _get_mapped_axis_event(*mapping, p_axis, p_value, output_part);
 	if (mapped.kind == KIND_BUTTON) {
 		const JoyButton button = (JoyButton)mapped.index;
 		const bool pressed = mapped.value > 0.5f;
@@ -508,11 +519,13 @@ void Input::joy_hat(int32_t p_device, int32_t p_val) {
 		events[i].kind = KIND_BUTTON;
 		events[i].index = (int)defaults[i];
 	}
-	if (pad.mapping_index != -1) {
-		_get_mapped_hat_events(mapping_db[pad.mapping_index], 0, events);
+	const JoyDeviceMapping *mapping = _get_pad_mapping(pad);
+	if (mapping != nullptr) {
+		_get_mapped_hat_events(*mapping, 0, events);
 	}
 	const int32_t previous = pad.hat_state;
-	// The record may move while events are parsed (a receiver touching another id).
+	// Stored before sending: the record may move while the events are parsed (a receiver
+	// touching another id).
 	pad.hat_state = p_val;
 	for (int32_t i = 0; i < 4; i++) {
 		if ((p_val & bits[i]) != (previous & bits[i])) {

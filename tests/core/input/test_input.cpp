@@ -4,6 +4,7 @@
 #include "core/input/input.h"
 
 #include "core/config/engine.h"
+#include "core/os/midi_driver.h"
 #include "tests/core/input/input_singleton_helpers.h"
 
 namespace {
@@ -245,4 +246,13 @@ TEST_F(InputTest, ClearPressedStateFlushesThenReleasesEverything) {
 
 TEST_F(InputTest, TheSingletonLivesWithTheObject) {
 	EXPECT_EQ(Input::get_singleton(), input);
+}
+
+TEST_F(InputTest, MidiMessagesArriveThroughTheQueue) {
+	const uint8_t note[2] = { 60, 100 };
+	MIDIDriver::send_event(0, 0x90, note, 2);
+	EXPECT_TRUE(dispatched().empty()); // Queued: the driver's thread never applies events.
+	input->flush_buffered_events();
+	ASSERT_EQ(dispatched().size(), 1u);
+	EXPECT_NE(Object::cast_to<InputEventMIDI>(dispatched()[0].ptr()), nullptr);
 }
