@@ -4,7 +4,9 @@
 #include "core/input/input.h"
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/os/midi_driver.h"
+#include "tests/core/config/project_settings_test_helpers.h"
 #include "tests/core/input/input_singleton_helpers.h"
 
 namespace {
@@ -255,4 +257,19 @@ TEST_F(InputTest, MidiMessagesArriveThroughTheQueue) {
 	input->flush_buffered_events();
 	ASSERT_EQ(dispatched().size(), 1u);
 	EXPECT_NE(Object::cast_to<InputEventMIDI>(dispatched()[0].ptr()), nullptr);
+}
+
+TEST_F(InputTest, LegacyJustPressedNeedsTheActionStillHeld) {
+	WithProjectSettings settings;
+	const char *setting = "input_devices/compatibility/legacy_just_pressed_behavior";
+	settings->set(setting, true);
+	memdelete(input);
+	input = memnew(Input);
+	settings->set(setting, false); // Read once, at construction.
+	make_immediate();
+	bind("fire", input_key(Key::F, false));
+	input->parse_input_event(input_key(Key::F, true));
+	input->parse_input_event(input_key(Key::F, false));
+	EXPECT_FALSE(input->is_action_just_pressed("fire"));
+	EXPECT_TRUE(input->is_action_just_released("fire"));
 }
