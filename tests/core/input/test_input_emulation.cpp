@@ -4,6 +4,7 @@
 #include "core/input/input.h"
 
 #include "tests/core/input/input_singleton_helpers.h"
+#include "tests/test_host/test_os.h"
 
 namespace {
 
@@ -148,4 +149,26 @@ TEST_F(InputTest, DragsGetTheirTouchVelocityWritten) {
 	input->parse_input_event(drag);
 	// The track's velocity replaces whatever the producer put in (zero until 0.1 s passed).
 	EXPECT_NE(drag->get_velocity(), Vector2(99, 99));
+}
+
+TEST_F(InputTest, MouseVelocityRestartsAfterAPauseAndNeedsATenthOfASecond) {
+	OS_TestHost *os = static_cast<OS_TestHost *>(OS::get_singleton());
+	os->freeze_clock();
+	make_immediate();
+	Ref<InputEventMouseMotion> motion = input_make<InputEventMouseMotion>();
+	motion->set_relative(Vector2(10, 0));
+	motion->set_screen_relative(Vector2(20, 0));
+
+	os->advance_clock_usec(4000000); // A pause longer than 3 s restarts the sums.
+	input->parse_input_event(motion);
+	EXPECT_EQ(input->get_last_mouse_velocity(), Vector2());
+	os->advance_clock_usec(50000); // 0.05 s: not enough time summed yet.
+	input->parse_input_event(motion);
+	EXPECT_EQ(input->get_last_mouse_velocity(), Vector2());
+	os->advance_clock_usec(50000); // 0.1 s: both motions over the time since the pause.
+	input->parse_input_event(motion);
+	const Vector2 velocity = input->get_last_mouse_velocity();
+	EXPECT_NEAR(velocity.x, 300.0f, 0.5f);
+	EXPECT_NEAR(input->get_last_mouse_screen_velocity().x, 600.0f, 1.0f);
+	os->thaw_clock();
 }
