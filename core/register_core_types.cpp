@@ -14,6 +14,7 @@
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
 #include "core/core_string_names.h"
+#include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
 #include "core/input/shortcut.h"
@@ -195,7 +196,7 @@ void register_singleton_classes() {
 	// IP (abstract), then the script-facing Geometry2D, Geometry3D, ResourceLoader,
 	// ResourceSaver, ClassDB and Marshalls go here.
 	ClassDB::register_class<TranslationServer>();
-	// Input (abstract) goes here.
+	ClassDB::register_abstract_class<Input>();
 	ClassDB::register_class<InputMap>();
 	ClassDB::register_class<Expression>();
 	// The script-facing EngineDebugger goes here.
@@ -317,7 +318,9 @@ void add_core_singletons() {
 	// "IP" (with the class name "IP"), then the script-facing "Geometry2D", "Geometry3D",
 	// "ResourceLoader", "ResourceSaver", "ClassDB" and "Marshalls" are added here.
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
-	// "Input" is added here.
+	if (Input::get_singleton() != nullptr) {
+		engine->add_singleton(Engine::Singleton("Input", Input::get_singleton()));
+	}
 	if (InputMap::get_singleton() != nullptr) {
 		engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
 	}

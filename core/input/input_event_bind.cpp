@@ -4,18 +4,14 @@
 
 #include "core/input/input_event.h"
 
+#include "core/input/input_enum_casts.h"
 #include "core/input/shortcut.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind_templates.h"
 #include "core/object/property_info.h"
 
-VARIANT_ENUM_CAST(Key)
 VARIANT_ENUM_CAST(KeyLocation)
 VARIANT_BITFIELD_CAST(KeyModifierMask)
-VARIANT_ENUM_CAST(MouseButton)
-VARIANT_BITFIELD_CAST(MouseButtonMask)
-VARIANT_ENUM_CAST(JoyButton)
-VARIANT_ENUM_CAST(JoyAxis)
 VARIANT_ENUM_CAST(MIDIMessage)
 
 // Characters travel to scripts as plain integers.
