@@ -17,37 +17,37 @@ SafeRefCount Node::node_hrcr_count;
 std::atomic<int32_t> Node::orphan_node_count{ 0 };
 
 Node::Data::Data() :
-		process_mode(PROCESS_MODE_INHERIT),
-		physics_interpolation_mode(PHYSICS_INTERPOLATION_MODE_INHERIT),
-		physics_process(false),
-		process(false),
-		physics_process_internal(false),
-		process_internal(false),
-		input(false),
-		shortcut_input(false),
-		unhandled_input(false),
-		unhandled_key_input(false),
-		physics_interpolated(true),
-		physics_interpolation_reset_requested(false),
-		created_by_parent(false),
-		constructing(true),
-		use_placeholder(false),
-		display_folded(false),
-		editable_instance(false),
-		inside_tree(false),
-		ready_propagated(false),
-		ready_pending(true) {}
+	process_mode(PROCESS_MODE_INHERIT),
+	physics_interpolation_mode(PHYSICS_INTERPOLATION_MODE_INHERIT),
+	physics_process(false),
+	process(false),
+	physics_process_internal(false),
+	process_internal(false),
+	input(false),
+	shortcut_input(false),
+	unhandled_input(false),
+	unhandled_key_input(false),
+	physics_interpolated(true),
+	physics_interpolation_reset_requested(false),
+	created_by_parent(false),
+	constructing(true),
+	use_placeholder(false),
+	display_folded(false),
+	editable_instance(false),
+	inside_tree(false),
+	ready_propagated(false),
+	ready_pending(true) {}
 
 Node::Node() :
-		callback_process("_process"),
-		callback_physics_process("_physics_process"),
-		callback_enter_tree("_enter_tree"),
-		callback_exit_tree("_exit_tree"),
-		callback_ready("_ready"),
-		callback_input("_input"),
-		callback_shortcut_input("_shortcut_input"),
-		callback_unhandled_input("_unhandled_input"),
-		callback_unhandled_key_input("_unhandled_key_input") {
+	callback_process("_process"),
+	callback_physics_process("_physics_process"),
+	callback_enter_tree("_enter_tree"),
+	callback_exit_tree("_exit_tree"),
+	callback_ready("_ready"),
+	callback_input("_input"),
+	callback_shortcut_input("_shortcut_input"),
+	callback_unhandled_input("_unhandled_input"),
+	callback_unhandled_key_input("_unhandled_key_input") {
 	data.rpc_config = Dictionary();
 	orphan_node_count.fetch_add(1, std::memory_order_relaxed);
 }

@@ -141,22 +141,22 @@ void Node::_leave_process_group() {
 }
 
 // The four processing switches differ only in the flag they store.
-#define VEXON_NODE_PROCESS_SETTER(m_setter, m_flag)   \
-	void Node::m_setter(bool p_enable) {              \
-		if (data.m_flag == p_enable) {                \
-			return;                                   \
-		}                                             \
-		if (!is_inside_tree()) {                      \
-			data.m_flag = p_enable;                   \
-			return;                                   \
-		}                                             \
-		if (_any_processing()) {                      \
-			_leave_process_group();                   \
-		}                                             \
-		data.m_flag = p_enable;                       \
-		if (_any_processing()) {                      \
-			_join_process_group();                    \
-		}                                             \
+#define VEXON_NODE_PROCESS_SETTER(m_setter, m_flag) \
+	void Node::m_setter(bool p_enable) {            \
+		if (data.m_flag == p_enable) {              \
+			return;                                 \
+		}                                           \
+		if (!is_inside_tree()) {                    \
+			data.m_flag = p_enable;                 \
+			return;                                 \
+		}                                           \
+		if (_any_processing()) {                    \
+			_leave_process_group();                 \
+		}                                           \
+		data.m_flag = p_enable;                     \
+		if (_any_processing()) {                    \
+			_join_process_group();                  \
+		}                                           \
 	}
 
 VEXON_NODE_PROCESS_SETTER(set_process, process)

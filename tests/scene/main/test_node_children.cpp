@@ -3,8 +3,8 @@
 
 #include "scene/main/node.h"
 
-#include "tests/scene/main/node_test_helpers.h"
 #include "core/variant/vformat.h"
+#include "tests/scene/main/node_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
 namespace {
@@ -184,23 +184,13 @@ TEST_F(NodeChildrenTest, EnterReadyAndExitRunInTreeOrder) {
 		node->record_into(&log);
 	}
 	root->add_child(p);
-	EXPECT_EQ(log, (std::vector<std::string>{
-						   "P:PARENTED", "P:ENTER_TREE", "P:tree_entered", "A:ENTER_TREE", "A:tree_entered",
-						   "A1:ENTER_TREE", "A1:tree_entered", "B:ENTER_TREE", "B:tree_entered",
-						   "A1:POST_ENTER_TREE", "A1:READY", "A1:ready_signal",
-						   "A:POST_ENTER_TREE", "A:READY", "A:ready_signal",
-						   "B:POST_ENTER_TREE", "B:READY", "B:ready_signal",
-						   "P:POST_ENTER_TREE", "P:READY", "P:ready_signal" }));
+	EXPECT_EQ(log, (std::vector<std::string>{ "P:PARENTED", "P:ENTER_TREE", "P:tree_entered", "A:ENTER_TREE", "A:tree_entered", "A1:ENTER_TREE", "A1:tree_entered", "B:ENTER_TREE", "B:tree_entered", "A1:POST_ENTER_TREE", "A1:READY", "A1:ready_signal", "A:POST_ENTER_TREE", "A:READY", "A:ready_signal", "B:POST_ENTER_TREE", "B:READY", "B:ready_signal", "P:POST_ENTER_TREE", "P:READY", "P:ready_signal" }));
 	EXPECT_EQ(tree->get_node_count(), 5);
 	EXPECT_EQ(a1->get_depth(), 4);
 
 	log.clear();
 	root->remove_child(p);
-	EXPECT_EQ(log, (std::vector<std::string>{
-						   "B:tree_exiting", "B:EXIT_TREE", "A1:tree_exiting", "A1:EXIT_TREE",
-						   "A:tree_exiting", "A:EXIT_TREE", "P:tree_exiting", "P:EXIT_TREE",
-						   "P:UNPARENTED",
-						   "B:tree_exited", "A1:tree_exited", "A:tree_exited", "P:tree_exited" }));
+	EXPECT_EQ(log, (std::vector<std::string>{ "B:tree_exiting", "B:EXIT_TREE", "A1:tree_exiting", "A1:EXIT_TREE", "A:tree_exiting", "A:EXIT_TREE", "P:tree_exiting", "P:EXIT_TREE", "P:UNPARENTED", "B:tree_exited", "A1:tree_exited", "A:tree_exited", "P:tree_exited" }));
 	EXPECT_EQ(tree->get_node_count(), 1);
 	EXPECT_EQ(a1->get_depth(), -1);
 
