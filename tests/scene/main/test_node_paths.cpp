@@ -51,7 +51,7 @@ TEST_F(NodePathsTest, ResolvesRelativeAbsoluteAndUniquePaths) {
 		{ t.b1, "../../A", t.a },
 		{ t.b1, "/root/Scene/B", t.b },
 		{ t.b1, "/root", root },
-		{ t.b1, "%A1", t.a1 }, // Through the owner's map.
+		{ t.b1, "%A1", t.a1 },	  // Through the owner's map.
 		{ t.scene, "%A1", t.a1 }, // Through its own map.
 		{ t.b1, "%A1/..", t.a },
 		{ t.scene, "C", nullptr },
