@@ -291,6 +291,12 @@ private:
 	void _set_input_flag(InputFlag p_flag, bool p_enable);
 	String _viewport_group_name(const char *p_prefix) const;
 
+	// --- Reparenting and duplication (node_reparent.cpp) ---
+	void _collect_owned_by(const Node *p_owner, List<Node *> *r_owned);
+	Node *_duplicate(int p_flags) const;
+	void _duplicate_properties(const Node *p_root, const Node *p_original, Node *p_copy, int p_flags) const;
+	void _duplicate_connections(const Node *p_original, Node *p_copy) const;
+
 	// --- Groups (node_groups.cpp) ---
 	void _register_groups_with_tree();
 	void _unregister_groups_from_tree();
@@ -321,6 +327,13 @@ public:
 	SceneTree *get_tree() const;
 	int32_t get_depth() const { return data.depth; }
 	InternalMode get_internal_mode() const { return data.internal_mode; }
+
+	// Moves this node under another parent, keeping the owner where it is still an ancestor.
+	virtual void reparent(Node *p_parent, bool p_keep_global_transform = true);
+	// Puts another node (without parent) in this node's place; this node is not freed.
+	void replace_by(Node *p_node, bool p_keep_groups = false);
+	// A copy of this subtree, without parent.
+	Node *duplicate(int p_flags = DUPLICATE_SIGNALS | DUPLICATE_GROUPS | DUPLICATE_SCRIPTS | DUPLICATE_USE_INSTANTIATION) const;
 
 	// --- Names and owners ---
 	void set_name(const String &p_name);

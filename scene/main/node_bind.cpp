@@ -18,6 +18,7 @@ void Node::_bind_methods() {
 	ClassDB::bind_method("get_name", &Node::get_name);
 	ClassDB::bind_method("add_child", &Node::add_child, false, INTERNAL_MODE_DISABLED);
 	ClassDB::bind_method("remove_child", &Node::remove_child);
+	ClassDB::bind_method("reparent", &Node::reparent, true);
 	ClassDB::bind_method("get_child_count", &Node::get_child_count, false);
 	ClassDB::bind_method("get_children", &Node::get_children, false);
 	ClassDB::bind_method("get_child", &Node::get_child, false);
@@ -67,6 +68,8 @@ void Node::_bind_methods() {
 	ClassDB::bind_method("is_processing_internal", &Node::is_processing_internal);
 	ClassDB::bind_method("set_auto_translate_mode", &Node::set_auto_translate_mode);
 	ClassDB::bind_method("get_auto_translate_mode", &Node::get_auto_translate_mode);
+	ClassDB::bind_method("duplicate", &Node::duplicate, int(DUPLICATE_SIGNALS | DUPLICATE_GROUPS | DUPLICATE_SCRIPTS | DUPLICATE_USE_INSTANTIATION));
+	ClassDB::bind_method("replace_by", &Node::replace_by, false);
 	ClassDB::bind_method("request_ready", &Node::request_ready);
 	ClassDB::bind_method("is_node_ready", &Node::is_node_ready);
 	ClassDB::bind_method("is_inside_tree", &Node::is_inside_tree);

@@ -5,6 +5,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
+#include "scene/register_scene_types.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ protected:
 	Node *root = nullptr;
 
 	void SetUp() override {
-		Node::_reset_node_hrcr_count();
+		register_scene_types();
 		tree = memnew(SceneTree);
 		root = memnew(Node);
 		root->set_name("root");
