@@ -3,6 +3,7 @@
 
 #include "scene/main/node.h"
 
+#include "core/os/thread.h"
 #include "core/variant/vformat.h"
 #include "tests/scene/main/node_test_helpers.h"
 #include "tests/test_host/error_capture.h"
@@ -293,4 +294,45 @@ TEST_F(NodeChildrenTest, FreeingANodeFreesItsSubtreeAndCountsOrphans) {
 	memdelete(p);
 	EXPECT_EQ(Node::get_orphan_node_count(), orphans);
 	EXPECT_EQ(root->get_child_count(), 0);
+}
+
+TEST_F(NodeChildrenTest, TreeChangesFromAnotherThreadAreRefused) {
+	struct Job {
+		Node *parent;
+		Node *child;
+		std::vector<CapturedReport> reports;
+	};
+	Node *parent = make("P", root);
+	Job job{ parent, make("C"), {} };
+	{
+		ErrorCapture capture;
+		Thread thread;
+		thread.start([](void *p_job) {
+			Job *job = static_cast<Job *>(p_job);
+			job->parent->add_child(job->child);
+			job->parent->set_name("Renamed");
+		},
+				&job);
+		thread.wait_to_finish();
+		job.reports = capture.reports();
+	}
+	ASSERT_EQ(job.reports.size(), 2u);
+	EXPECT_EQ(job.reports[0].error, "Condition \"data.inside_tree && !Thread::is_main_thread()\" is true.");
+	EXPECT_EQ(job.reports[0].message, "Adding children to a node inside the SceneTree is only allowed from the main thread. Use call_deferred(\"add_child\",node).");
+	EXPECT_EQ(job.reports[1].message, "Changing the name to nodes inside the SceneTree is only allowed from the main thread. Use `set_name.call_deferred(new_name)`.");
+	EXPECT_EQ(job.child->get_parent(), nullptr);
+	EXPECT_EQ(parent->get_name(), StringName("P"));
+	memdelete(job.child);
+	// Outside a tree any one thread may build a subtree.
+	Node *loose = make("Loose");
+	Job outside{ loose, make("C"), {} };
+	Thread thread;
+	thread.start([](void *p_job) {
+		Job *job = static_cast<Job *>(p_job);
+		job->parent->add_child(job->child);
+	},
+			&outside);
+	thread.wait_to_finish();
+	EXPECT_EQ(outside.child->get_parent(), loose);
+	memdelete(loose);
 }
