@@ -366,6 +366,9 @@ void Node::_on_predelete() {
 	}
 	if (data.parent != nullptr) {
 		data.parent->remove_child(this);
+	} else if (data.tree != nullptr && data.tree->get_root() == this) {
+		// A tree must not keep a freed root.
+		data.tree->set_root(nullptr);
 	}
 	// Children go last inserted first; none can refuse, as none is being walked.
 	while (data.child_map.size() > 0) {

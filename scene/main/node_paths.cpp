@@ -179,7 +179,8 @@ bool Node::is_greater_than(const Node *p_node) const {
 	ERR_FAIL_NULL_V(p_node, false);
 	ERR_FAIL_COND_V(!data.inside_tree, false);
 	ERR_FAIL_COND_V(!p_node->data.inside_tree, false);
-	ERR_FAIL_COND_V(data.depth < 0 || p_node->data.depth < 0, false);
+	ERR_FAIL_COND_V(data.depth < 0, false);
+	ERR_FAIL_COND_V(p_node->data.depth < 0, false);
 
 	// Bring both to the same depth, then up to the children of the common ancestor.
 	const Node *a = this;

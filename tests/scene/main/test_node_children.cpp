@@ -336,3 +336,17 @@ TEST_F(NodeChildrenTest, TreeChangesFromAnotherThreadAreRefused) {
 	EXPECT_EQ(outside.child->get_parent(), loose);
 	memdelete(loose);
 }
+
+TEST_F(NodeChildrenTest, FreeingATreesRootTakesItOutOfTheTree) {
+	SceneTree *other = memnew(SceneTree);
+	Node *other_root = make("OtherRoot");
+	make("Child", other_root);
+	other_root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
+	other_root->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_ALWAYS);
+	other->set_root(other_root);
+	EXPECT_EQ(other->get_node_count(), 2);
+	memdelete(other_root);
+	EXPECT_EQ(other->get_root(), nullptr);
+	EXPECT_EQ(other->get_node_count(), 0);
+	memdelete(other);
+}
