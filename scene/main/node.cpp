@@ -224,6 +224,26 @@ void Node::propagate_notification(int p_notification) {
 	data.blocked--;
 }
 
+void Node::propagate_call(const StringName &p_method, const Array &p_args, bool p_parent_first) {
+	data.blocked++;
+	if (p_parent_first && has_method(p_method)) {
+		callv(p_method, p_args);
+	}
+	for (const auto &E : data.child_map) {
+		E.value->propagate_call(p_method, p_args, p_parent_first);
+	}
+	if (!p_parent_first && has_method(p_method)) {
+		callv(p_method, p_args);
+	}
+	data.blocked--;
+}
+
+void Node::queue_free() {
+	SceneTree *tree = data.tree;
+	ERR_FAIL_NULL_MSG(tree, "Can't queue free a node when no SceneTree is available.");
+	tree->queue_delete(this);
+}
+
 void Node::_on_enter_tree() {
 	// Until viewports exist a tree's root has none, so the viewport is not required here.
 	ERR_FAIL_NULL(get_tree());

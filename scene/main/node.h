@@ -260,6 +260,8 @@ private:
 	void _acquire_unique_name_in_owner();
 	void _clean_up_owner();
 	void _propagate_path_renamed();
+	void _collect_tree_string(const Node *p_from, String &r_string) const;
+	void _collect_tree_string_pretty(const String &p_prefix, bool p_last, String &r_string) const;
 
 	// --- Tree passes (node.cpp) ---
 	void _switch_tree(SceneTree *p_tree);
@@ -362,9 +364,19 @@ public:
 	Node *find_child(const String &p_pattern, bool p_recursive = true, bool p_owned = true) const;
 	TypedArray<Node> find_children(const String &p_pattern, const String &p_type = "", bool p_recursive = true, bool p_owned = true) const;
 	Node *find_parent(const String &p_pattern) const;
+	// One line per node of the subtree: its path from this node.
+	String get_tree_string() const;
+	// The subtree drawn with box-drawing characters, one name per line.
+	String get_tree_string_pretty() const;
+	void print_tree() const;
+	void print_tree_pretty() const;
 
 	// --- Lifecycle ---
 	void propagate_notification(int p_notification);
+	// Calls a method on this node and every descendant that has it; parent first or last.
+	void propagate_call(const StringName &p_method, const Array &p_args = Array(), bool p_parent_first = false);
+	// Frees this node at the end of its tree's frame.
+	void queue_free();
 	void request_ready() { data.ready_pending = true; }
 	bool is_node_ready() const { return !data.ready_pending; }
 	Viewport *get_viewport() const { return data.viewport; }

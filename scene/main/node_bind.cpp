@@ -41,6 +41,12 @@ void Node::_bind_methods() {
 	ClassDB::bind_method("get_owner", &Node::get_owner);
 	ClassDB::bind_method("get_index", &Node::get_index, false);
 	ClassDB::bind_method("propagate_notification", &Node::propagate_notification);
+	ClassDB::bind_method("propagate_call", &Node::propagate_call, Array(), false);
+	ClassDB::bind_method("queue_free", &Node::queue_free);
+	ClassDB::bind_method("get_tree_string", &Node::get_tree_string);
+	ClassDB::bind_method("get_tree_string_pretty", &Node::get_tree_string_pretty);
+	ClassDB::bind_method("print_tree", &Node::print_tree);
+	ClassDB::bind_method("print_tree_pretty", &Node::print_tree_pretty);
 	ClassDB::bind_method("set_physics_process", &Node::set_physics_process);
 	ClassDB::bind_method("get_physics_process_delta_time", &Node::get_physics_process_delta_time);
 	ClassDB::bind_method("is_physics_processing", &Node::is_physics_processing);

@@ -7,6 +7,7 @@
 
 #include "scene/main/node.h"
 
+#include "core/string/print_string.h"
 #include "core/templates/hash_set.h"
 #include "core/variant/vformat.h"
 #include "scene/main/scene_tree.h"
@@ -253,4 +254,44 @@ Node *Node::find_parent(const String &p_pattern) const {
 		}
 	}
 	return nullptr;
+}
+
+void Node::_collect_tree_string(const Node *p_from, String &r_string) const {
+	r_string += String(p_from->get_path_to(this)) + "\n";
+	_update_children_cache();
+	for (const Node *child : data.children_cache) {
+		child->_collect_tree_string(p_from, r_string);
+	}
+}
+
+String Node::get_tree_string() const {
+	String result;
+	_collect_tree_string(this, result);
+	return result;
+}
+
+void Node::_collect_tree_string_pretty(const String &p_prefix, bool p_last, String &r_string) const {
+	static const String last_branch = String::utf8(" \xE2\x94\x96\xE2\x95\xB4");
+	static const String branch = String::utf8(" \xE2\x94\xA0\xE2\x95\xB4");
+	static const String continuation = String::utf8(" \xE2\x94\x83 ");
+	r_string += p_prefix + (p_last ? last_branch : branch) + String(get_name()) + "\n";
+	_update_children_cache();
+	const String child_prefix = p_prefix + (p_last ? String("   ") : continuation);
+	for (uint32_t i = 0; i < data.children_cache.size(); i++) {
+		data.children_cache[i]->_collect_tree_string_pretty(child_prefix, i == data.children_cache.size() - 1, r_string);
+	}
+}
+
+String Node::get_tree_string_pretty() const {
+	String result;
+	_collect_tree_string_pretty(String(), true, result);
+	return result;
+}
+
+void Node::print_tree() const {
+	print_line(get_tree_string());
+}
+
+void Node::print_tree_pretty() const {
+	print_line(get_tree_string_pretty());
 }

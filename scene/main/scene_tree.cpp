@@ -40,6 +40,7 @@ void SceneTree::_bind_methods() {
 }
 
 SceneTree::~SceneTree() {
+	_flush_delete_queue();
 	// The tree does not own its root; a root still inside is taken out so that no node keeps
 	// a pointer to this tree.
 	if (root != nullptr) {
@@ -193,6 +194,30 @@ void SceneTree::_walk_process_list(LocalVector<Node *> &p_list, bool &r_dirty, b
 void SceneTree::process(double p_time) {
 	process_time = p_time;
 	_walk_process_list(process_nodes, process_order_dirty, false);
+	_flush_delete_queue();
+}
+
+void SceneTree::queue_delete(Object *p_object) {
+	ERR_FAIL_NULL(p_object);
+	// A node queued twice is found freed the second time and skipped.
+	delete_queue.push_back(p_object->get_instance_id());
+}
+
+void SceneTree::_flush_delete_queue() {
+	// A node freed here may queue others: take the queue as it is and leave the rest for
+	// the next frame.
+	LocalVector<ObjectID> queue;
+	queue.reserve(delete_queue.size());
+	for (const ObjectID id : delete_queue) {
+		queue.push_back(id);
+	}
+	delete_queue.clear();
+	for (const ObjectID id : queue) {
+		Object *object = ObjectDB::get_instance(id);
+		if (object != nullptr) {
+			memdelete(object);
+		}
+	}
 }
 
 void SceneTree::physics_process(double p_time) {

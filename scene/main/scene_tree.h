@@ -38,6 +38,9 @@ class SceneTree : public Object {
 
 	HashMap<StringName, SceneTreeGroup> group_map;
 
+	// Nodes to free at the end of the frame, by id: one freed meanwhile is skipped.
+	LocalVector<ObjectID> delete_queue;
+
 	// The main process group: every processing node, until thread groups exist.
 	LocalVector<Node *> process_nodes;
 	LocalVector<Node *> physics_process_nodes;
@@ -65,7 +68,13 @@ public:
 	bool is_suspended() const { return false; }
 	bool is_physics_interpolation_enabled() const { return false; }
 
-	// One frame and one physics step: the process lists' callbacks with the given delta.
+	// Frees the node (by id) when the frame's processing is over.
+	void queue_delete(Object *p_object);
+	void _flush_delete_queue();
+	int32_t get_queued_delete_count() const { return int32_t(delete_queue.size()); }
+
+	// One frame and one physics step: the process lists' callbacks with the given delta; the
+	// frame ends by freeing the queued nodes.
 	void process(double p_time);
 	void physics_process(double p_time);
 	double get_process_time() const { return process_time; }

@@ -350,3 +350,22 @@ TEST_F(NodeChildrenTest, FreeingATreesRootTakesItOutOfTheTree) {
 	EXPECT_EQ(other->get_node_count(), 0);
 	memdelete(other);
 }
+
+TEST_F(NodeChildrenTest, QueuedNodesAreFreedAtTheEndOfTheFrame) {
+	Node *a = make("A", root);
+	Node *b = make("B", a);
+	b->queue_free();
+	a->queue_free(); // Frees b with it; b's own entry then finds nothing.
+	EXPECT_EQ(tree->get_queued_delete_count(), 2);
+	EXPECT_EQ(root->get_child_count(), 1);
+	tree->process(0.1);
+	EXPECT_EQ(root->get_child_count(), 0);
+	EXPECT_EQ(tree->get_queued_delete_count(), 0);
+
+	Node *loose = make("Loose");
+	ErrorCapture capture;
+	loose->queue_free();
+	EXPECT_EQ(capture.last().error, "Parameter \"tree\" is null.");
+	EXPECT_EQ(capture.last().message, "Can't queue free a node when no SceneTree is available.");
+	memdelete(loose);
+}

@@ -135,3 +135,12 @@ TEST_F(NodePathsTest, AncestryTreeOrderAndSearches) {
 	EXPECT_EQ(t.scene->find_children("", "").size(), 0);
 	EXPECT_EQ(capture.last().error, "Condition \"p_pattern.is_empty() && p_type.is_empty()\" is true. Returning: ret");
 }
+
+TEST_F(NodePathsTest, TreeStringsListTheSubtreeInOrder) {
+	EXPECT_EQ(t.scene->get_tree_string(), String(".\nA\nA/A1\nB\nB/B1\n"));
+	EXPECT_EQ(t.scene->get_tree_string_pretty(), String::utf8(" \u2516\u2574Scene\n"
+															  "    \u2520\u2574A\n"
+															  "    \u2503  \u2516\u2574A1\n"
+															  "    \u2516\u2574B\n"
+															  "       \u2516\u2574B1\n"));
+}
