@@ -381,6 +381,14 @@ public:
 	bool is_node_ready() const { return !data.ready_pending; }
 	Viewport *get_viewport() const { return data.viewport; }
 
+	// --- Calls across threads ---
+	// Queues a call on the node's process group, run when the tree next flushes it.
+	void call_deferred_thread_groupp(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
+	// Calls at once when this thread may touch the node, otherwise queues as above.
+	void call_thread_safep(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
+	Variant _call_deferred_thread_group_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+	Variant _call_thread_safe_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+
 	// --- Processing ---
 	void set_process(bool p_enable);
 	bool is_processing() const { return data.process; }

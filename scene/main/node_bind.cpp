@@ -42,6 +42,12 @@ void Node::_bind_methods() {
 	ClassDB::bind_method("get_index", &Node::get_index, false);
 	ClassDB::bind_method("propagate_notification", &Node::propagate_notification);
 	ClassDB::bind_method("propagate_call", &Node::propagate_call, Array(), false);
+	{
+		MethodInfo info("call_deferred_thread_group", PropertyInfo(Variant::STRING_NAME, "method"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_deferred_thread_group", &Node::_call_deferred_thread_group_bind, info);
+		info.name = "call_thread_safe";
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_thread_safe", &Node::_call_thread_safe_bind, info);
+	}
 	ClassDB::bind_method("queue_free", &Node::queue_free);
 	ClassDB::bind_method("get_tree_string", &Node::get_tree_string);
 	ClassDB::bind_method("get_tree_string_pretty", &Node::get_tree_string_pretty);

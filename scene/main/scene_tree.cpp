@@ -193,6 +193,7 @@ void SceneTree::_walk_process_list(LocalVector<Node *> &p_list, bool &r_dirty, b
 
 void SceneTree::process(double p_time) {
 	process_time = p_time;
+	main_group_calls.flush();
 	_walk_process_list(process_nodes, process_order_dirty, false);
 	_flush_delete_queue();
 }
@@ -222,5 +223,6 @@ void SceneTree::_flush_delete_queue() {
 
 void SceneTree::physics_process(double p_time) {
 	physics_process_time = p_time;
+	main_group_calls.flush();
 	_walk_process_list(physics_process_nodes, physics_process_order_dirty, true);
 }

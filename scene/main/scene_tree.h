@@ -14,6 +14,7 @@
 //
 // Threads: the main thread only.
 
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
@@ -37,6 +38,9 @@ class SceneTree : public Object {
 	double physics_process_time = 0.0;
 
 	HashMap<StringName, SceneTreeGroup> group_map;
+
+	// The deferred calls of the main process group, run before each pass over the nodes.
+	CallQueue main_group_calls;
 
 	// Nodes to free at the end of the frame, by id: one freed meanwhile is skipped.
 	LocalVector<ObjectID> delete_queue;
@@ -67,6 +71,8 @@ public:
 	// No suspension and no physics interpolation yet.
 	bool is_suspended() const { return false; }
 	bool is_physics_interpolation_enabled() const { return false; }
+
+	CallQueue *get_main_group_call_queue() { return &main_group_calls; }
 
 	// Frees the node (by id) when the frame's processing is over.
 	void queue_delete(Object *p_object);

@@ -13,7 +13,8 @@ TEST_F(NodeBindTest, MethodsPropertiesSignalsAndConstantsAreRegistered) {
 				 "get_children", "get_index", "get_node", "get_node_or_null", "has_node", "get_path", "get_path_to",
 				 "find_child", "find_children", "find_parent", "set_owner", "get_owner", "set_name", "get_name",
 				 "add_to_group", "remove_from_group", "is_in_group", "set_process", "set_process_mode", "can_process",
-				 "request_ready", "is_node_ready", "propagate_notification" }) {
+				 "request_ready", "is_node_ready", "propagate_notification", "propagate_call", "queue_free", "duplicate",
+				 "reparent", "replace_by", "call_thread_safe", "call_deferred_thread_group", "get_tree_string" }) {
 		SCOPED_TRACE(method);
 		EXPECT_TRUE(ClassDB::has_method(node_class, method, true));
 	}

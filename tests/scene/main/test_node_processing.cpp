@@ -2,6 +2,7 @@
 
 #include "scene/main/node.h"
 
+#include "core/os/thread.h"
 #include "tests/scene/main/node_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -155,4 +156,38 @@ TEST_F(NodeProcessingTest, InputSwitchesJoinTheViewportGroups) {
 	EXPECT_EQ(tree->get_node_count_in_group("_vp_unhandled_input0"), 1);
 	node->set_process_unhandled_input(false);
 	EXPECT_FALSE(node->is_in_group("_vp_unhandled_input0"));
+}
+
+TEST_F(NodeProcessingTest, ThreadSafeCallsRunAtOnceOnTheMainThreadAndQueueElsewhere) {
+	Node *node = make("N", root);
+	const Variant name_a = "A";
+	const Variant *args_a[1] = { &name_a };
+	node->call_thread_safep("set_name", args_a, 1);
+	EXPECT_EQ(node->get_name(), StringName("A"));
+
+	struct Job {
+		Node *node;
+	} job{ node };
+	Thread thread;
+	thread.start([](void *p_job) {
+		const Variant name_b = "B";
+		const Variant *args_b[1] = { &name_b };
+		static_cast<Job *>(p_job)->node->call_thread_safep("set_name", args_b, 1);
+	},
+			&job);
+	thread.wait_to_finish();
+	EXPECT_EQ(node->get_name(), StringName("A")) << "queued, not run on the other thread";
+	tree->process(0.1);
+	EXPECT_EQ(node->get_name(), StringName("B"));
+
+	node->call_deferred_thread_groupp("set_name", args_a, 1);
+	EXPECT_EQ(node->get_name(), StringName("B"));
+	tree->physics_process(0.1);
+	EXPECT_EQ(node->get_name(), StringName("A"));
+
+	Node *loose = make("Loose");
+	ErrorCapture capture;
+	loose->call_deferred_thread_groupp("set_name", args_a, 1);
+	EXPECT_EQ(capture.last().error, "Condition \"!is_inside_tree()\" is true.");
+	memdelete(loose);
 }

@@ -45,8 +45,7 @@ TEST_F(SceneTreeTest, TreeAndParentsReportNodesEnteringLeavingAndRenamed) {
 	EXPECT_EQ(tree->get_node_count(), 3);
 	p->set_name("Q");
 	root->remove_child(p);
-	EXPECT_EQ(log->entries, (std::vector<std::string>{ "node_added:P", "child_entered_tree:P", "node_added:C",
-									"node_renamed:Q", "node_removed:C", "node_removed:Q", "child_exiting_tree:Q" }));
+	EXPECT_EQ(log->entries, (std::vector<std::string>{ "node_added:P", "child_entered_tree:P", "node_added:C", "node_renamed:Q", "node_removed:C", "node_removed:Q", "child_exiting_tree:Q" }));
 	EXPECT_EQ(tree->get_node_count(), 1);
 	memdelete(p);
 	memdelete(log);
