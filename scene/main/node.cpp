@@ -265,7 +265,7 @@ void Node::_on_enter_tree() {
 	}
 
 	if (data.physics_interpolation_mode == PHYSICS_INTERPOLATION_MODE_INHERIT) {
-		data.physics_interpolated = data.parent == nullptr || data.parent->data.physics_interpolated;
+		_spread_physics_interpolated(data.parent == nullptr || data.parent->data.physics_interpolated);
 	}
 
 	if (data.parent == nullptr && data.auto_translate_mode == AUTO_TRANSLATE_MODE_INHERIT) {

@@ -282,6 +282,8 @@ private:
 	bool _can_process(bool p_paused) const;
 	void _spread_process_owner(Node *p_owner, int p_pause_notification, int p_enable_notification);
 	void _spread_pause_change(bool p_paused);
+	void _spread_physics_interpolated(bool p_interpolated);
+	void _spread_interpolation_reset_request(bool p_requested);
 	void _join_process_group();
 	void _leave_process_group();
 	enum InputFlag {
@@ -415,6 +417,19 @@ public:
 	void set_process_unhandled_key_input(bool p_enable);
 	bool is_processing_unhandled_key_input() const { return data.unhandled_key_input; }
 	double get_process_delta_time() const;
+
+	// --- Physics interpolation ---
+	void set_physics_interpolation_mode(PhysicsInterpolationMode p_mode);
+	PhysicsInterpolationMode get_physics_interpolation_mode() const { return data.physics_interpolation_mode; }
+	bool is_physics_interpolated() const { return data.physics_interpolated; }
+	bool is_physics_interpolated_and_enabled() const;
+	void reset_physics_interpolation();
+
+	// --- Editor data and multiplayer ---
+	void set_editor_description(const String &p_description);
+	String get_editor_description() const { return data.editor_description; }
+	virtual void set_multiplayer_authority(int32_t p_peer_id, bool p_recursive = true);
+	int32_t get_multiplayer_authority() const { return data.multiplayer_authority; }
 	double get_physics_process_delta_time() const;
 
 	// --- Translation ---

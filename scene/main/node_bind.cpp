@@ -9,6 +9,7 @@
 VARIANT_ENUM_CAST(Node::ProcessMode);
 VARIANT_ENUM_CAST(Node::InternalMode);
 VARIANT_ENUM_CAST(Node::AutoTranslateMode);
+VARIANT_ENUM_CAST(Node::PhysicsInterpolationMode);
 
 void Node::_bind_methods() {
 	const StringName node_class = get_class_static();
@@ -82,6 +83,15 @@ void Node::_bind_methods() {
 	ClassDB::bind_method("get_auto_translate_mode", &Node::get_auto_translate_mode);
 	ClassDB::bind_method("duplicate", &Node::duplicate, int(DUPLICATE_SIGNALS | DUPLICATE_GROUPS | DUPLICATE_SCRIPTS | DUPLICATE_USE_INSTANTIATION));
 	ClassDB::bind_method("replace_by", &Node::replace_by, false);
+	ClassDB::bind_method("set_physics_interpolation_mode", &Node::set_physics_interpolation_mode);
+	ClassDB::bind_method("get_physics_interpolation_mode", &Node::get_physics_interpolation_mode);
+	ClassDB::bind_method("is_physics_interpolated", &Node::is_physics_interpolated);
+	ClassDB::bind_method("is_physics_interpolated_and_enabled", &Node::is_physics_interpolated_and_enabled);
+	ClassDB::bind_method("reset_physics_interpolation", &Node::reset_physics_interpolation);
+	ClassDB::bind_method("set_editor_description", &Node::set_editor_description);
+	ClassDB::bind_method("get_editor_description", &Node::get_editor_description);
+	ClassDB::bind_method("set_multiplayer_authority", &Node::set_multiplayer_authority, true);
+	ClassDB::bind_method("get_multiplayer_authority", &Node::get_multiplayer_authority);
 	ClassDB::bind_method("request_ready", &Node::request_ready);
 	ClassDB::bind_method("is_node_ready", &Node::is_node_ready);
 	ClassDB::bind_method("is_inside_tree", &Node::is_inside_tree);
@@ -185,5 +195,7 @@ void Node::_bind_methods() {
 	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "process_mode", PROPERTY_HINT_ENUM, "Inherit,Pausable,When Paused,Always,Disabled"), "set_process_mode", "get_process_mode");
 	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "process_priority"), "set_process_priority", "get_process_priority");
 	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "process_physics_priority"), "set_physics_process_priority", "get_physics_process_priority");
+	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "physics_interpolation_mode", PROPERTY_HINT_ENUM, "Inherit,On,Off"), "set_physics_interpolation_mode", "get_physics_interpolation_mode");
+	ClassDB::add_property(node_class, PropertyInfo(Variant::STRING, "editor_description", PROPERTY_HINT_MULTILINE_TEXT), "set_editor_description", "get_editor_description");
 	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "auto_translate_mode", PROPERTY_HINT_ENUM, "Inherit,Always,Disabled"), "set_auto_translate_mode", "get_auto_translate_mode");
 }

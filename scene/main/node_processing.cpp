@@ -316,3 +316,89 @@ Variant Node::_call_thread_safe_bind(const Variant **p_args, int32_t p_argcount,
 	}
 	return Variant();
 }
+
+void Node::set_physics_interpolation_mode(PhysicsInterpolationMode p_mode) {
+	ERR_FAIL_INDEX(int(p_mode), int(PHYSICS_INTERPOLATION_MODE_OFF) + 1);
+	if (data.physics_interpolation_mode == p_mode) {
+		return;
+	}
+	data.physics_interpolation_mode = p_mode;
+	bool interpolated = true;
+	switch (p_mode) {
+		case PHYSICS_INTERPOLATION_MODE_OFF:
+			interpolated = false;
+			break;
+		case PHYSICS_INTERPOLATION_MODE_ON:
+			interpolated = true;
+			break;
+		case PHYSICS_INTERPOLATION_MODE_INHERIT:
+			interpolated = !(is_inside_tree() && data.parent != nullptr) || data.parent->data.physics_interpolated;
+			break;
+	}
+	_spread_physics_interpolated(interpolated);
+	if (data.physics_interpolated && is_inside_tree()) {
+		propagate_notification(NOTIFICATION_RESET_PHYSICS_INTERPOLATION);
+	}
+}
+
+void Node::_spread_physics_interpolated(bool p_interpolated) {
+	bool interpolated = p_interpolated;
+	if (data.physics_interpolation_mode == PHYSICS_INTERPOLATION_MODE_ON) {
+		interpolated = true;
+	} else if (data.physics_interpolation_mode == PHYSICS_INTERPOLATION_MODE_OFF) {
+		interpolated = false;
+	}
+	if (data.physics_interpolated == interpolated) {
+		return; // The subtree below already agrees.
+	}
+	data.physics_interpolated = interpolated;
+	physics_interpolated_changed();
+	data.blocked++;
+	for (const auto &E : data.child_map) {
+		E.value->_spread_physics_interpolated(interpolated);
+	}
+	data.blocked--;
+}
+
+void Node::_spread_interpolation_reset_request(bool p_requested) {
+	if (data.physics_interpolated) {
+		data.physics_interpolation_reset_requested = p_requested;
+	}
+	data.blocked++;
+	for (const auto &E : data.child_map) {
+		E.value->_spread_interpolation_reset_request(p_requested);
+	}
+	data.blocked--;
+}
+
+bool Node::is_physics_interpolated_and_enabled() const {
+	return is_inside_tree() && data.tree->is_physics_interpolation_enabled() && data.physics_interpolated;
+}
+
+void Node::reset_physics_interpolation() {
+	if (!is_inside_tree()) {
+		return;
+	}
+	data.blocked++;
+	propagate_notification(NOTIFICATION_RESET_PHYSICS_INTERPOLATION);
+	_spread_interpolation_reset_request(false);
+	data.blocked--;
+}
+
+void Node::set_editor_description(const String &p_description) {
+	if (data.editor_description == p_description) {
+		return;
+	}
+	data.editor_description = p_description;
+	emit_signal("editor_description_changed", this);
+}
+
+void Node::set_multiplayer_authority(int32_t p_peer_id, bool p_recursive) {
+	data.multiplayer_authority = p_peer_id;
+	if (!p_recursive) {
+		return;
+	}
+	for (const auto &E : data.child_map) {
+		E.value->set_multiplayer_authority(p_peer_id, true);
+	}
+}

@@ -191,3 +191,22 @@ TEST_F(NodeProcessingTest, ThreadSafeCallsRunAtOnceOnTheMainThreadAndQueueElsewh
 	EXPECT_EQ(capture.last().error, "Condition \"!is_inside_tree()\" is true.");
 	memdelete(loose);
 }
+
+TEST_F(NodeProcessingTest, PhysicsInterpolationIsInheritedUntilAModeOfItsOwn) {
+	Node *parent = make("P", root);
+	Node *child = make("C", parent);
+	Node *own = make("Own", parent);
+	own->set_physics_interpolation_mode(Node::PHYSICS_INTERPOLATION_MODE_ON);
+	parent->set_physics_interpolation_mode(Node::PHYSICS_INTERPOLATION_MODE_OFF);
+	EXPECT_FALSE(parent->is_physics_interpolated());
+	EXPECT_FALSE(child->is_physics_interpolated());
+	EXPECT_TRUE(own->is_physics_interpolated());
+	// A subtree entering under a non-interpolated parent follows it.
+	Node *late = make("Late");
+	parent->add_child(late);
+	EXPECT_FALSE(late->is_physics_interpolated());
+	parent->set_physics_interpolation_mode(Node::PHYSICS_INTERPOLATION_MODE_INHERIT);
+	EXPECT_TRUE(child->is_physics_interpolated());
+	EXPECT_TRUE(late->is_physics_interpolated());
+	EXPECT_FALSE(late->is_physics_interpolated_and_enabled()) << "the tree has interpolation off";
+}
