@@ -297,6 +297,7 @@ private:
 
 	// --- Reparenting and duplication (node_reparent.cpp) ---
 	void _collect_owned_by(const Node *p_owner, List<Node *> *r_owned);
+	void _replace_connections_target(Node *p_new_target);
 	Node *_duplicate(int p_flags) const;
 	void _duplicate_properties(const Node *p_root, const Node *p_original, Node *p_copy, int p_flags) const;
 	void _duplicate_connections(const Node *p_original, Node *p_copy) const;

@@ -68,6 +68,8 @@ void Node::replace_by(Node *p_node, bool p_keep_groups) {
 		}
 	}
 
+	_replace_connections_target(p_node);
+
 	List<Node *> owned_by_owner;
 	if (data.owner != nullptr) {
 		_collect_owned_by(data.owner, &owned_by_owner);
@@ -110,6 +112,24 @@ void Node::replace_by(Node *p_node, bool p_keep_groups) {
 		}
 	}
 	p_node->data.scene_file_path = data.scene_file_path;
+}
+
+void Node::_replace_connections_target(Node *p_new_target) {
+	List<Connection> connections;
+	get_incoming_connections(&connections);
+	for (const List<Connection>::Element *E = connections.front(); E; E = E->next()) {
+		const Connection &connection = E->get();
+		if (!(connection.flags & CONNECT_PERSIST)) {
+			continue;
+		}
+		Object *emitter = connection.signal.get_object();
+		const StringName signal_name = connection.signal.get_name();
+		const StringName method = connection.callable.get_method();
+		emitter->disconnect(signal_name, connection.callable);
+		const bool valid = p_new_target->has_method(method) || p_new_target->get_script_instance() == nullptr;
+		ERR_CONTINUE_MSG(!valid, vformat("Attempt to connect signal '%s.%s' to nonexistent method '%s.%s'.", emitter->get_class(), signal_name, get_class(), method));
+		emitter->connect(signal_name, Callable(p_new_target, method), connection.flags);
+	}
 }
 
 Node *Node::_duplicate(int p_flags) const {

@@ -40,8 +40,15 @@ TEST_F(NodeReparentTest, ReplaceByMovesPlaceChildrenOwnersAndGroups) {
 	child->set_owner(scene);
 	old_node->add_to_group("g", true);
 
+	child->connect("renamed", Callable(old_node, "set_name"), Object::CONNECT_PERSIST);
+	child->connect("ready", Callable(old_node, "request_ready"));
+
 	Node *replacement = make("New");
 	old_node->replace_by(replacement, true);
+	// Persistent connections follow the replacement; others stay.
+	EXPECT_TRUE(child->is_connected("renamed", Callable(replacement, "set_name")));
+	EXPECT_FALSE(child->is_connected("renamed", Callable(old_node, "set_name")));
+	EXPECT_TRUE(child->is_connected("ready", Callable(old_node, "request_ready")));
 	EXPECT_EQ(replacement->get_parent(), scene);
 	EXPECT_EQ(replacement->get_index(), 1);
 	EXPECT_EQ(child->get_parent(), replacement);
@@ -50,6 +57,7 @@ TEST_F(NodeReparentTest, ReplaceByMovesPlaceChildrenOwnersAndGroups) {
 	EXPECT_TRUE(replacement->is_in_group("g"));
 	EXPECT_EQ(old_node->get_parent(), nullptr);
 	EXPECT_EQ(old_node->get_child_count(), 0);
+	child->disconnect("ready", Callable(old_node, "request_ready"));
 	memdelete(old_node);
 }
 
