@@ -67,6 +67,8 @@ void Node::add_child(Node *p_child, bool p_force_readable_name, InternalMode p_i
 	ERR_FAIL_COND_MSG(p_child->data.parent, vformat("Can't add child '%s' to '%s', already has a parent '%s'.", p_child->get_name(), get_name(), p_child->data.parent->get_name()));
 	// Attaching an ancestor would make a cycle that every walk would follow forever.
 	ERR_FAIL_COND_MSG(p_child->is_ancestor_of(this), vformat("Can't add child '%s' to '%s', as it is an ancestor of it.", p_child->get_name(), get_name()));
+	// A tree's root has no parent but belongs to its tree, which would keep pointing at it.
+	ERR_FAIL_COND_MSG(p_child->data.inside_tree, vformat("Can't add child '%s' to '%s', as it is the root of a tree.", p_child->get_name(), get_name()));
 	ERR_FAIL_COND_MSG(data.blocked > 0, "Parent node is busy setting up children, `add_child()` failed. Consider using `add_child.call_deferred(child)` instead.");
 
 	_validate_child_name(p_child, p_force_readable_name);

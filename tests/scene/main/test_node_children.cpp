@@ -168,6 +168,11 @@ TEST_F(NodeChildrenTest, RefusedAttachmentsLeaveTheNodeDetached) {
 	child->add_child(parent);
 	EXPECT_EQ(parent->get_parent(), nullptr);
 	EXPECT_EQ(capture.count(), 3u);
+	// A tree's root stays its tree's.
+	parent->add_child(root);
+	EXPECT_EQ(capture.last().message, "Can't add child 'root' to 'P', as it is the root of a tree.");
+	EXPECT_EQ(tree->get_root(), root);
+	EXPECT_EQ(root->get_parent(), nullptr);
 	Node *stranger = make("S");
 	parent->remove_child(stranger);
 	EXPECT_EQ(capture.last().error, "Condition \"p_child->data.parent != this\" is true.");
