@@ -116,14 +116,14 @@ void Node::_propagate_tree_entry() {
 	data.inside_tree = true;
 	_register_groups_with_tree();
 
-	notification(NOTIFICATION_ENTER_TREE);
+	_send_notification(NOTIFICATION_ENTER_TREE);
 	_dispatch_script_callback(callback_enter_tree);
-	emit_signal("tree_entered");
+	_emit_signal_guarded("tree_entered");
 	if (data.tree != nullptr) {
 		data.tree->_notify_node_added(this);
 	}
 	if (data.parent != nullptr) {
-		data.parent->emit_signal("child_entered_tree", this);
+		data.parent->_emit_signal_guarded("child_entered_tree", this);
 	}
 
 	data.blocked++;
@@ -143,11 +143,11 @@ void Node::_propagate_ready() {
 	}
 	data.blocked--;
 
-	notification(NOTIFICATION_POST_ENTER_TREE);
+	_send_notification(NOTIFICATION_POST_ENTER_TREE);
 	if (data.ready_pending) {
 		data.ready_pending = false;
-		notification(NOTIFICATION_READY);
-		emit_signal("ready");
+		_send_notification(NOTIFICATION_READY);
+		_emit_signal_guarded("ready");
 	}
 }
 
@@ -160,13 +160,13 @@ void Node::_propagate_tree_exit() {
 	data.blocked--;
 
 	_dispatch_script_callback(callback_exit_tree);
-	emit_signal("tree_exiting");
-	notification(NOTIFICATION_EXIT_TREE, true);
+	_emit_signal_guarded("tree_exiting");
+	_send_notification(NOTIFICATION_EXIT_TREE, true);
 	if (data.tree != nullptr) {
 		data.tree->_notify_node_removed(this);
 	}
 	if (data.parent != nullptr) {
-		data.parent->emit_signal("child_exiting_tree", this);
+		data.parent->_emit_signal_guarded("child_exiting_tree", this);
 	}
 	_unregister_groups_from_tree();
 
@@ -200,7 +200,7 @@ void Node::_propagate_after_exit() {
 	}
 	data.blocked--;
 
-	emit_signal("tree_exited");
+	_emit_signal_guarded("tree_exited");
 }
 
 void Node::set_auto_translate_mode(AutoTranslateMode p_mode) {
@@ -217,7 +217,7 @@ void Node::set_auto_translate_mode(AutoTranslateMode p_mode) {
 
 void Node::propagate_notification(int p_notification) {
 	data.blocked++;
-	notification(p_notification);
+	_send_notification(p_notification);
 	for (const auto &E : data.child_map) {
 		E.value->propagate_notification(p_notification);
 	}
@@ -373,6 +373,11 @@ void Node::_on_predelete() {
 	}
 	// Freeing a node whose children are being walked, or whose parent is walking its
 	// children, would leave the walk holding freed memory: refuse it, as a thread is refused.
+	if (data.notifying > 0) {
+		cancel_free();
+		ERR_PRINT("Attempted to free a node from its own notification or signal. Use queue_free() instead. Node has not been freed.");
+		return;
+	}
 	if ((data.parent != nullptr && data.parent->data.blocked > 0) || _is_subtree_blocked()) {
 		cancel_free();
 		ERR_PRINT("Attempted to free a node while its children or its siblings are being walked (from a notification, signal or callback). Use queue_free() instead. Node has not been freed.");
@@ -431,7 +436,7 @@ void Node::_notification(int p_notification) {
 		} break;
 		case NOTIFICATION_POST_ENTER_TREE: {
 			if (data.auto_translate_mode != AUTO_TRANSLATE_MODE_DISABLED) {
-				notification(NOTIFICATION_TRANSLATION_CHANGED);
+				_send_notification(NOTIFICATION_TRANSLATION_CHANGED);
 			}
 		} break;
 		case NOTIFICATION_TRANSLATION_CHANGED: {

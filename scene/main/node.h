@@ -220,6 +220,9 @@ private:
 		bool is_translation_domain_dirty = true;
 
 		mutable NodePath *cached_path = nullptr;
+		// Notifications and signals this node is sending right now; it can't be freed
+		// under them.
+		int32_t notifying = 0;
 
 		Data();
 	} data;
@@ -445,6 +448,19 @@ public:
 
 	// The number of nodes outside any tree.
 	static int32_t get_orphan_node_count() { return orphan_node_count.load(std::memory_order_relaxed); }
+
+	// Sends a notification or emits a signal of this node, refusing its deletion meanwhile.
+	void _send_notification(int p_what, bool p_reversed = false) {
+		data.notifying++;
+		notification(p_what, p_reversed);
+		data.notifying--;
+	}
+	template <typename... VarArgs>
+	void _emit_signal_guarded(const StringName &p_name, VarArgs... p_args) {
+		data.notifying++;
+		emit_signal(p_name, p_args...);
+		data.notifying--;
+	}
 
 	// Checks the child set's invariants (cache, counts, indices, names); for tests.
 	bool _validate() const;

@@ -96,14 +96,14 @@ void Node::add_child(Node *p_child, bool p_force_readable_name, InternalMode p_i
 	} else {
 		data.children_cache_outdated = true;
 	}
-	p_child->notification(NOTIFICATION_PARENTED);
+	p_child->_send_notification(NOTIFICATION_PARENTED);
 	if (data.tree != nullptr) {
 		p_child->_switch_tree(data.tree);
 	}
 	p_child->data.created_by_parent = data.constructing;
 	add_child_notify(p_child);
-	notification(NOTIFICATION_CHILD_ORDER_CHANGED);
-	emit_signal("child_order_changed");
+	_send_notification(NOTIFICATION_CHILD_ORDER_CHANGED);
+	_emit_signal_guarded("child_order_changed");
 }
 
 void Node::add_sibling(Node *p_sibling, bool p_force_readable_name) {
@@ -132,7 +132,7 @@ void Node::remove_child(Node *p_child) {
 		p_child->_switch_tree(nullptr);
 	}
 	remove_child_notify(p_child);
-	p_child->notification(NOTIFICATION_UNPARENTED);
+	p_child->_send_notification(NOTIFICATION_UNPARENTED);
 	data.blocked--;
 	data.children_cache_outdated = true;
 
@@ -142,8 +142,8 @@ void Node::remove_child(Node *p_child) {
 	p_child->data.parent = nullptr;
 	p_child->data.index = -1;
 
-	notification(NOTIFICATION_CHILD_ORDER_CHANGED);
-	emit_signal("child_order_changed");
+	_send_notification(NOTIFICATION_CHILD_ORDER_CHANGED);
+	_emit_signal_guarded("child_order_changed");
 
 	if (data.inside_tree) {
 		p_child->_propagate_after_exit();
@@ -225,8 +225,8 @@ void Node::_move_child(Node *p_child, int32_t p_pos) {
 		}
 	}
 	move_child_notify(p_child);
-	notification(NOTIFICATION_CHILD_ORDER_CHANGED);
-	emit_signal("child_order_changed");
+	_send_notification(NOTIFICATION_CHILD_ORDER_CHANGED);
+	_emit_signal_guarded("child_order_changed");
 	p_child->_mark_groups_changed();
 	data.blocked--;
 }

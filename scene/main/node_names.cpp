@@ -143,14 +143,14 @@ void Node::set_name(const String &p_name) {
 	_propagate_path_renamed();
 
 	if (data.inside_tree) {
-		emit_signal("renamed");
+		_emit_signal_guarded("renamed");
 		data.tree->_notify_node_renamed(this);
 		data.tree->_notify_tree_changed();
 	}
 }
 
 void Node::_propagate_path_renamed() {
-	notification(NOTIFICATION_PATH_RENAMED);
+	_send_notification(NOTIFICATION_PATH_RENAMED);
 	data.blocked++;
 	for (const auto &E : data.child_map) {
 		E.value->_propagate_path_renamed();

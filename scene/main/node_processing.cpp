@@ -103,10 +103,10 @@ void Node::set_process_mode(ProcessMode p_mode) {
 void Node::_spread_process_owner(Node *p_owner, int p_pause_notification, int p_enable_notification) {
 	data.process_owner = p_owner;
 	if (p_pause_notification != 0) {
-		notification(p_pause_notification);
+		_send_notification(p_pause_notification);
 	}
 	if (p_enable_notification != 0) {
-		notification(p_enable_notification);
+		_send_notification(p_enable_notification);
 	}
 	data.blocked++;
 	for (const auto &E : data.child_map) {
@@ -121,9 +121,9 @@ void Node::_spread_pause_change(bool p_paused) {
 	const bool before = _can_process(!p_paused);
 	const bool after = _can_process(p_paused);
 	if (before && !after) {
-		notification(NOTIFICATION_PAUSED);
+		_send_notification(NOTIFICATION_PAUSED);
 	} else if (after && !before) {
-		notification(NOTIFICATION_UNPAUSED);
+		_send_notification(NOTIFICATION_UNPAUSED);
 	}
 	data.blocked++;
 	for (const auto &E : data.child_map) {
@@ -390,7 +390,7 @@ void Node::set_editor_description(const String &p_description) {
 		return;
 	}
 	data.editor_description = p_description;
-	emit_signal("editor_description_changed", this);
+	_emit_signal_guarded("editor_description_changed", this);
 }
 
 void Node::set_multiplayer_authority(int32_t p_peer_id, bool p_recursive) {

@@ -84,7 +84,7 @@ void Node::replace_by(Node *p_node, bool p_keep_groups) {
 		parent->move_child(p_node, index_in_parent);
 	}
 
-	emit_signal("replacing_by", p_node);
+	_emit_signal_guarded("replacing_by", p_node);
 
 	while (get_child_count(true) > 0) {
 		Node *child = get_child(0, true);

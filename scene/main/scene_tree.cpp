@@ -175,17 +175,17 @@ void SceneTree::_walk_process_list(LocalVector<Node *> &p_list, bool &r_dirty, b
 		}
 		if (p_physics) {
 			if (node->is_physics_processing_internal()) {
-				node->notification(Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS);
+				node->_send_notification(Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS);
 			}
 			if (node->is_physics_processing() && node->is_inside_tree()) {
-				node->notification(Node::NOTIFICATION_PHYSICS_PROCESS);
+				node->_send_notification(Node::NOTIFICATION_PHYSICS_PROCESS);
 			}
 		} else {
 			if (node->is_processing_internal()) {
-				node->notification(Node::NOTIFICATION_INTERNAL_PROCESS);
+				node->_send_notification(Node::NOTIFICATION_INTERNAL_PROCESS);
 			}
 			if (node->is_processing() && node->is_inside_tree()) {
-				node->notification(Node::NOTIFICATION_PROCESS);
+				node->_send_notification(Node::NOTIFICATION_PROCESS);
 			}
 		}
 	}

@@ -210,3 +210,26 @@ TEST_F(NodeProcessingTest, PhysicsInterpolationIsInheritedUntilAModeOfItsOwn) {
 	EXPECT_TRUE(late->is_physics_interpolated());
 	EXPECT_FALSE(late->is_physics_interpolated_and_enabled()) << "the tree has interpolation off";
 }
+
+TEST_F(NodeProcessingTest, ANodeFreeingItselfFromItsOwnCallbackIsRefused) {
+	RecordingNode *node = make<RecordingNode>("Self", root);
+	std::vector<std::string> log;
+	node->log = &log;
+	node->set_process(true);
+	node->on_notification = [](RecordingNode *p_node, int p_what) {
+		if (p_what == Node::NOTIFICATION_PROCESS) {
+			memdelete(p_node);
+		}
+	};
+	ErrorCapture capture;
+	tree->process(0.1);
+	EXPECT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error, "Attempted to free a node from its own notification or signal. Use queue_free() instead. Node has not been freed.");
+	EXPECT_EQ(root->get_child_count(), 1);
+	node->on_notification = nullptr;
+	node->log = nullptr;
+	// queue_free is the way.
+	node->queue_free();
+	tree->process(0.1);
+	EXPECT_EQ(root->get_child_count(), 0);
+}
