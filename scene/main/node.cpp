@@ -120,7 +120,9 @@ void Node::_propagate_tree_entry() {
 	_dispatch_script_callback(callback_enter_tree);
 	_emit_signal_guarded("tree_entered");
 	if (data.tree != nullptr) {
+		data.notifying++;
 		data.tree->_notify_node_added(this);
+		data.notifying--;
 	}
 	if (data.parent != nullptr) {
 		data.parent->_emit_signal_guarded("child_entered_tree", this);
@@ -163,7 +165,9 @@ void Node::_propagate_tree_exit() {
 	_emit_signal_guarded("tree_exiting");
 	_send_notification(NOTIFICATION_EXIT_TREE, true);
 	if (data.tree != nullptr) {
+		data.notifying++;
 		data.tree->_notify_node_removed(this);
+		data.notifying--;
 	}
 	if (data.parent != nullptr) {
 		data.parent->_emit_signal_guarded("child_exiting_tree", this);

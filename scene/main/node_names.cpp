@@ -144,7 +144,9 @@ void Node::set_name(const String &p_name) {
 
 	if (data.inside_tree) {
 		_emit_signal_guarded("renamed");
+		data.notifying++;
 		data.tree->_notify_node_renamed(this);
+		data.notifying--;
 		data.tree->_notify_tree_changed();
 	}
 }
