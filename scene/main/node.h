@@ -1,0 +1,470 @@
+#pragma once
+// Node: the element of the scene tree.
+//
+// A node has at most one parent and owns its children. Children are held twice: by name in
+// an insertion-ordered hash map (lookups, and the order of every walk over the tree) and in
+// an array in their defined order (front-internal, normal, back-internal; positional
+// queries). The array is a cache, rebuilt lazily after removals and internal attachments
+// and appended to in place in the common case, so adding and removing many children stays
+// linear. Each child's `index` is its position inside its own group; a removal leaves gaps
+// that the next rebuild closes.
+//
+// `data.blocked` counts the walks over a node's children in progress. Notifications and
+// signals sent during a walk run user code; the child set of a node being walked cannot
+// change under the walk, and such changes are refused with a report instead.
+//
+// Owners: a node may belong to an ancestor (the root of its scene). The owner lists what it
+// owns, so the link is dropped in constant time, and maps "%name" to its nodes flagged as
+// unique in owner.
+//
+// The source is split by topic: node.cpp (construction, notifications, the enter, ready
+// and exit passes), node_children.cpp (the child set), node_names.cpp (names, owners,
+// unique names), node_paths.cpp (paths and searches), node_processing.cpp (processing and
+// pausing) and node_groups.cpp (groups).
+//
+// Threads: a node inside a tree belongs to the main thread; the structural operations
+// refuse other threads. Outside a tree a node is used by one thread at a time. The orphan
+// count and the automatic-name counter are atomic.
+
+#include "core/object/object.h"
+#include "core/string/node_path.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/list.h"
+#include "core/templates/local_vector.h"
+#include "core/templates/safe_refcount.h"
+#include "core/variant/typed_array.h"
+
+#include <atomic>
+
+class SceneTree;
+class Viewport;
+class SceneState;
+struct SceneTreeGroup;
+
+class Node : public Object {
+	VXCLASS(Node, Object);
+
+public:
+	enum ProcessMode {
+		PROCESS_MODE_INHERIT,
+		PROCESS_MODE_PAUSABLE,
+		PROCESS_MODE_WHEN_PAUSED,
+		PROCESS_MODE_ALWAYS,
+		PROCESS_MODE_DISABLED,
+	};
+
+	enum ProcessThreadGroup {
+		PROCESS_THREAD_GROUP_INHERIT,
+		PROCESS_THREAD_GROUP_MAIN_THREAD,
+		PROCESS_THREAD_GROUP_SUB_THREAD,
+	};
+
+	enum ProcessThreadMessages {
+		FLAG_PROCESS_THREAD_MESSAGES = 1,
+		FLAG_PROCESS_THREAD_MESSAGES_PHYSICS = 2,
+		FLAG_PROCESS_THREAD_MESSAGES_ALL = 3,
+	};
+
+	enum PhysicsInterpolationMode {
+		PHYSICS_INTERPOLATION_MODE_INHERIT,
+		PHYSICS_INTERPOLATION_MODE_ON,
+		PHYSICS_INTERPOLATION_MODE_OFF,
+	};
+
+	enum InternalMode {
+		INTERNAL_MODE_DISABLED,
+		INTERNAL_MODE_FRONT,
+		INTERNAL_MODE_BACK,
+	};
+
+	enum AutoTranslateMode {
+		AUTO_TRANSLATE_MODE_INHERIT,
+		AUTO_TRANSLATE_MODE_ALWAYS,
+		AUTO_TRANSLATE_MODE_DISABLED,
+	};
+
+	enum DuplicateFlags {
+		DUPLICATE_SIGNALS = 1,
+		DUPLICATE_GROUPS = 2,
+		DUPLICATE_SCRIPTS = 4,
+		DUPLICATE_USE_INSTANTIATION = 8,
+	};
+
+	enum {
+		NOTIFICATION_ENTER_TREE = 10,
+		NOTIFICATION_EXIT_TREE = 11,
+		NOTIFICATION_MOVED_IN_PARENT = 12,
+		NOTIFICATION_READY = 13,
+		NOTIFICATION_PAUSED = 14,
+		NOTIFICATION_UNPAUSED = 15,
+		NOTIFICATION_PHYSICS_PROCESS = 16,
+		NOTIFICATION_PROCESS = 17,
+		NOTIFICATION_PARENTED = 18,
+		NOTIFICATION_UNPARENTED = 19,
+		NOTIFICATION_SCENE_INSTANTIATED = 20,
+		NOTIFICATION_DRAG_BEGIN = 21,
+		NOTIFICATION_DRAG_END = 22,
+		NOTIFICATION_PATH_RENAMED = 23,
+		NOTIFICATION_CHILD_ORDER_CHANGED = 24,
+		NOTIFICATION_INTERNAL_PROCESS = 25,
+		NOTIFICATION_INTERNAL_PHYSICS_PROCESS = 26,
+		NOTIFICATION_POST_ENTER_TREE = 27,
+		NOTIFICATION_DISABLED = 28,
+		NOTIFICATION_ENABLED = 29,
+		NOTIFICATION_RESET_PHYSICS_INTERPOLATION = 2001,
+		NOTIFICATION_EDITOR_PRE_SAVE = 9001,
+		NOTIFICATION_EDITOR_POST_SAVE = 9002,
+		NOTIFICATION_WM_MOUSE_ENTER = 1002,
+		NOTIFICATION_WM_MOUSE_EXIT = 1003,
+		NOTIFICATION_WM_WINDOW_FOCUS_IN = 1004,
+		NOTIFICATION_WM_WINDOW_FOCUS_OUT = 1005,
+		NOTIFICATION_WM_CLOSE_REQUEST = 1006,
+		NOTIFICATION_WM_GO_BACK_REQUEST = 1007,
+		NOTIFICATION_WM_SIZE_CHANGED = 1008,
+		NOTIFICATION_WM_DPI_CHANGE = 1009,
+		NOTIFICATION_VP_MOUSE_ENTER = 1010,
+		NOTIFICATION_VP_MOUSE_EXIT = 1011,
+		NOTIFICATION_OS_MEMORY_WARNING = 2009,
+		NOTIFICATION_TRANSLATION_CHANGED = 2010,
+		NOTIFICATION_WM_ABOUT = 2011,
+		NOTIFICATION_CRASH = 2012,
+		NOTIFICATION_OS_IME_UPDATE = 2013,
+		NOTIFICATION_APPLICATION_RESUMED = 2014,
+		NOTIFICATION_APPLICATION_PAUSED = 2015,
+		NOTIFICATION_APPLICATION_FOCUS_IN = 2016,
+		NOTIFICATION_APPLICATION_FOCUS_OUT = 2017,
+		NOTIFICATION_TEXT_SERVER_CHANGED = 2018,
+	};
+
+	// One group membership of a node. `group` is the tree's record while the node is in a
+	// tree, null outside one.
+	struct GroupData {
+		bool persistent = false;
+		SceneTreeGroup *group = nullptr;
+	};
+
+	// A membership as handed out by the group listing.
+	struct GroupInfo {
+		StringName name;
+		bool persistent = false;
+	};
+
+private:
+	struct Data {
+		String scene_file_path;
+		// Scene states of instantiated and inherited scenes; kept as opaque handles until
+		// packed scenes exist.
+		void *instance_state = nullptr;
+		void *inherited_state = nullptr;
+
+		Node *parent = nullptr;
+		Node *owner = nullptr;
+		HashMap<StringName, Node *> child_map;
+		mutable bool children_cache_outdated = true;
+		mutable LocalVector<Node *> children_cache;
+		HashMap<StringName, Node *> unique_name_map; // Owner side: "%name" to the node.
+		bool unique_name_in_owner = false;
+		InternalMode internal_mode = INTERNAL_MODE_DISABLED;
+		mutable int32_t internal_children_front_count_cache = 0;
+		mutable int32_t internal_children_back_count_cache = 0;
+		mutable int32_t normal_children_count_cache = 0;
+		int32_t index = -1; // Position inside this node's group among its siblings.
+		int32_t depth = -1; // 1 for a tree's root.
+		int32_t blocked = 0;
+		StringName name;
+		SceneTree *tree = nullptr;
+		String editor_description;
+		Viewport *viewport = nullptr;
+		HashMap<StringName, GroupData> grouped;
+		List<Node *>::Element *owner_list_entry = nullptr;
+		List<Node *> owned_nodes;
+
+		Node *process_owner = nullptr;
+		ProcessThreadGroup process_thread_group = PROCESS_THREAD_GROUP_INHERIT;
+		Node *process_thread_group_owner = nullptr;
+		int32_t process_thread_group_order = 0;
+		uint64_t process_thread_messages = 0;
+		void *process_group = nullptr; // The tree's process group; the tree owns it.
+
+		int32_t multiplayer_authority = 1;
+		Variant rpc_config;
+
+		int32_t process_priority = 0;
+		int32_t physics_process_priority = 0;
+
+		ProcessMode process_mode : 3;
+		PhysicsInterpolationMode physics_interpolation_mode : 2;
+		bool physics_process : 1;
+		bool process : 1;
+		bool physics_process_internal : 1;
+		bool process_internal : 1;
+		bool input : 1;
+		bool shortcut_input : 1;
+		bool unhandled_input : 1;
+		bool unhandled_key_input : 1;
+		bool physics_interpolated : 1;
+		bool physics_interpolation_reset_requested : 1;
+		bool created_by_parent : 1;
+		bool constructing : 1;
+		bool use_placeholder : 1;
+		bool display_folded : 1;
+		bool editable_instance : 1;
+		bool inside_tree : 1;
+		bool ready_propagated : 1;
+		bool ready_pending : 1;
+
+		AutoTranslateMode auto_translate_mode = AUTO_TRANSLATE_MODE_INHERIT;
+		bool is_auto_translating = true;
+		bool is_auto_translate_dirty = true;
+		bool is_translation_domain_inherited = true;
+		bool is_translation_domain_dirty = true;
+
+		mutable NodePath *cached_path = nullptr;
+		// Notifications and signals this node is sending right now; it can't be freed
+		// under them.
+		int32_t notifying = 0;
+
+		Data();
+	} data;
+
+	// Names of the script-overridable callbacks, interned once per node.
+	StringName callback_process;
+	StringName callback_physics_process;
+	StringName callback_enter_tree;
+	StringName callback_exit_tree;
+	StringName callback_ready;
+	StringName callback_input;
+	StringName callback_shortcut_input;
+	StringName callback_unhandled_input;
+	StringName callback_unhandled_key_input;
+
+	// Automatic machine-style names: the last number handed out.
+	static SafeRefCount node_hrcr_count;
+	// Nodes outside any tree, for the orphan monitor.
+	static std::atomic<int32_t> orphan_node_count;
+
+	friend class SceneTree;
+
+	// --- Children (node_children.cpp) ---
+	void _update_children_cache_impl() const;
+	void _update_children_cache() const {
+		if (unlikely(data.children_cache_outdated)) {
+			_update_children_cache_impl();
+		}
+	}
+	void _move_child(Node *p_child, int32_t p_pos);
+	int32_t _absolute_index() const; // Parent's cache must be current.
+
+	// --- Names and owners (node_names.cpp) ---
+	void _validate_child_name(Node *p_child, bool p_force_human_readable);
+	void _make_readable_child_name(Node *p_child, String &r_name) const;
+	void _set_owner_nocheck(Node *p_owner);
+	void _release_unique_name_in_owner();
+	void _acquire_unique_name_in_owner();
+	void _clean_up_owner();
+	void _propagate_path_renamed();
+	void _collect_tree_string(const Node *p_from, String &r_string) const;
+	void _collect_tree_string_pretty(const String &p_prefix, bool p_last, String &r_string) const;
+
+	// --- Tree passes (node.cpp) ---
+	void _switch_tree(SceneTree *p_tree);
+	void _propagate_tree_entry();
+	void _propagate_ready();
+	void _propagate_tree_exit();
+	void _propagate_after_exit();
+	void _dispatch_script_callback(const StringName &p_name, const Variant *p_arg = nullptr);
+	void _on_enter_tree();
+	void _on_exit_tree();
+	void _on_ready();
+	void _on_predelete();
+	bool _is_subtree_blocked() const;
+
+	// --- Processing (node_processing.cpp) ---
+	bool _any_processing() const;
+	ProcessMode _governing_process_mode() const;
+	bool _can_process(bool p_paused) const;
+	void _spread_process_owner(Node *p_owner, int p_pause_notification, int p_enable_notification);
+	void _spread_pause_change(bool p_paused);
+	void _spread_physics_interpolated(bool p_interpolated);
+	void _spread_interpolation_reset_request(bool p_requested);
+	void _join_process_group();
+	void _leave_process_group();
+	enum InputFlag {
+		INPUT_FLAG_INPUT,
+		INPUT_FLAG_SHORTCUT,
+		INPUT_FLAG_UNHANDLED,
+		INPUT_FLAG_UNHANDLED_KEY,
+	};
+	void _set_input_flag(InputFlag p_flag, bool p_enable);
+	String _viewport_group_name(const char *p_prefix) const;
+
+	// --- Reparenting and duplication (node_reparent.cpp) ---
+	void _collect_owned_by(const Node *p_owner, List<Node *> *r_owned);
+	void _replace_connections_target(Node *p_new_target);
+	Node *_duplicate(int p_flags) const;
+	void _duplicate_properties(const Node *p_root, const Node *p_original, Node *p_copy, int p_flags) const;
+	void _duplicate_connections(const Node *p_original, Node *p_copy) const;
+
+	// --- Groups (node_groups.cpp) ---
+	void _register_groups_with_tree();
+	void _unregister_groups_from_tree();
+	void _mark_groups_changed();
+
+protected:
+	void _notification(int p_notification);
+	static void _bind_methods();
+
+	virtual void physics_interpolated_changed() {}
+	virtual void add_child_notify(Node *) {}
+	virtual void remove_child_notify(Node *) {}
+	virtual void move_child_notify(Node *) {}
+	virtual void owner_changed_notify() {}
+
+public:
+	// --- Children ---
+	void add_child(Node *p_child, bool p_force_readable_name = false, InternalMode p_internal = INTERNAL_MODE_DISABLED);
+	void add_sibling(Node *p_sibling, bool p_force_readable_name = false);
+	void remove_child(Node *p_child);
+	void move_child(Node *p_child, int32_t p_index);
+	Node *get_child(int32_t p_index, bool p_include_internal = false) const;
+	int32_t get_child_count(bool p_include_internal = false) const;
+	TypedArray<Node> get_children(bool p_include_internal = false) const;
+	int32_t get_index(bool p_include_internal = false) const;
+	Node *get_parent() const { return data.parent; }
+	bool is_inside_tree() const { return data.inside_tree; }
+	SceneTree *get_tree() const;
+	int32_t get_depth() const { return data.depth; }
+	InternalMode get_internal_mode() const { return data.internal_mode; }
+
+	// Moves this node under another parent, keeping the owner where it is still an ancestor.
+	virtual void reparent(Node *p_parent, bool p_keep_global_transform = true);
+	// Puts another node (without parent) in this node's place; this node is not freed.
+	void replace_by(Node *p_node, bool p_keep_groups = false);
+	// A copy of this subtree, without parent.
+	Node *duplicate(int p_flags = DUPLICATE_SIGNALS | DUPLICATE_GROUPS | DUPLICATE_SCRIPTS | DUPLICATE_USE_INSTANTIATION) const;
+
+	// --- Names and owners ---
+	void set_name(const String &p_name);
+	StringName get_name() const { return data.name; }
+	void set_owner(Node *p_owner);
+	Node *get_owner() const { return data.owner; }
+	void set_unique_name_in_owner(bool p_enabled);
+	bool is_unique_name_in_owner() const { return data.unique_name_in_owner; }
+	// Nodes owned by this node, in the order they were given this owner.
+	const List<Node *> &get_owned_nodes() const { return data.owned_nodes; }
+	// Stores a name without validation or notification (root of an instantiated scene).
+	void _set_name_unchecked(const StringName &p_name) { data.name = p_name; }
+	Node *_lookup_child_by_name(const StringName &p_name) const;
+	static void _reset_node_hrcr_count() { node_hrcr_count.init(1); }
+
+	// --- Paths ---
+	Node *get_node_or_null(const NodePath &p_path) const;
+	Node *get_node(const NodePath &p_path) const;
+	bool has_node(const NodePath &p_path) const { return get_node_or_null(p_path) != nullptr; }
+	NodePath get_path() const;
+	NodePath get_path_to(const Node *p_node, bool p_use_unique_path = false) const;
+	bool is_ancestor_of(const Node *p_node) const;
+	// True when this node comes after the other in tree order (pre-order, children in their
+	// defined order).
+	bool is_greater_than(const Node *p_node) const;
+	Node *find_child(const String &p_pattern, bool p_recursive = true, bool p_owned = true) const;
+	TypedArray<Node> find_children(const String &p_pattern, const String &p_type = "", bool p_recursive = true, bool p_owned = true) const;
+	Node *find_parent(const String &p_pattern) const;
+	// One line per node of the subtree: its path from this node.
+	String get_tree_string() const;
+	// The subtree drawn with box-drawing characters, one name per line.
+	String get_tree_string_pretty() const;
+	void print_tree() const;
+	void print_tree_pretty() const;
+
+	// --- Lifecycle ---
+	void propagate_notification(int p_notification);
+	// Calls a method on this node and every descendant that has it; parent first or last.
+	void propagate_call(const StringName &p_method, const Array &p_args = Array(), bool p_parent_first = false);
+	// Frees this node at the end of its tree's frame.
+	void queue_free();
+	void request_ready() { data.ready_pending = true; }
+	bool is_node_ready() const { return !data.ready_pending; }
+	Viewport *get_viewport() const { return data.viewport; }
+
+	// --- Calls across threads ---
+	// Queues a call on the node's process group, run when the tree next flushes it.
+	void call_deferred_thread_groupp(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
+	// Calls at once when this thread may touch the node, otherwise queues as above.
+	void call_thread_safep(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
+	Variant _call_deferred_thread_group_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+	Variant _call_thread_safe_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+
+	// --- Processing ---
+	void set_process(bool p_enable);
+	bool is_processing() const { return data.process; }
+	void set_physics_process(bool p_enable);
+	bool is_physics_processing() const { return data.physics_process; }
+	void set_process_internal(bool p_enable);
+	bool is_processing_internal() const { return data.process_internal; }
+	void set_physics_process_internal(bool p_enable);
+	bool is_physics_processing_internal() const { return data.physics_process_internal; }
+	void set_process_priority(int32_t p_priority);
+	int32_t get_process_priority() const { return data.process_priority; }
+	void set_physics_process_priority(int32_t p_priority);
+	int32_t get_physics_process_priority() const { return data.physics_process_priority; }
+	void set_process_mode(ProcessMode p_mode);
+	ProcessMode get_process_mode() const { return data.process_mode; }
+	bool can_process() const;
+	bool is_enabled() const;
+	void set_process_input(bool p_enable);
+	bool is_processing_input() const { return data.input; }
+	void set_process_shortcut_input(bool p_enable);
+	bool is_processing_shortcut_input() const { return data.shortcut_input; }
+	void set_process_unhandled_input(bool p_enable);
+	bool is_processing_unhandled_input() const { return data.unhandled_input; }
+	void set_process_unhandled_key_input(bool p_enable);
+	bool is_processing_unhandled_key_input() const { return data.unhandled_key_input; }
+	double get_process_delta_time() const;
+
+	// --- Physics interpolation ---
+	void set_physics_interpolation_mode(PhysicsInterpolationMode p_mode);
+	PhysicsInterpolationMode get_physics_interpolation_mode() const { return data.physics_interpolation_mode; }
+	bool is_physics_interpolated() const { return data.physics_interpolated; }
+	bool is_physics_interpolated_and_enabled() const;
+	void reset_physics_interpolation();
+
+	// --- Editor data and multiplayer ---
+	void set_editor_description(const String &p_description);
+	String get_editor_description() const { return data.editor_description; }
+	virtual void set_multiplayer_authority(int32_t p_peer_id, bool p_recursive = true);
+	int32_t get_multiplayer_authority() const { return data.multiplayer_authority; }
+	double get_physics_process_delta_time() const;
+
+	// --- Translation ---
+	void set_auto_translate_mode(AutoTranslateMode p_mode);
+	AutoTranslateMode get_auto_translate_mode() const { return data.auto_translate_mode; }
+
+	// --- Groups ---
+	void add_to_group(const StringName &p_identifier, bool p_persistent = false);
+	void remove_from_group(const StringName &p_identifier);
+	bool is_in_group(const StringName &p_identifier) const { return data.grouped.has(p_identifier); }
+	void get_groups(List<GroupInfo> *r_groups) const;
+
+	// The number of nodes outside any tree.
+	static int32_t get_orphan_node_count() { return orphan_node_count.load(std::memory_order_relaxed); }
+
+	// Sends a notification or emits a signal of this node, refusing its deletion meanwhile.
+	void _send_notification(int p_what, bool p_reversed = false) {
+		data.notifying++;
+		notification(p_what, p_reversed);
+		data.notifying--;
+	}
+	template <typename... VarArgs>
+	void _emit_signal_guarded(const StringName &p_name, VarArgs... p_args) {
+		data.notifying++;
+		emit_signal(p_name, p_args...);
+		data.notifying--;
+	}
+
+	// Checks the child set's invariants (cache, counts, indices, names); for tests.
+	bool _validate() const;
+
+	Node();
+	~Node() override;
+};

@@ -1,0 +1,108 @@
+#pragma once
+// SceneTree, as far as Node needs it: a root to enter, the count of nodes inside, the group
+// store, the per-frame and per-physics-step process lists with the pause state, and the
+// tree's signals about its nodes. The main-loop side (frames, timers, deferred deletion,
+// scene changes, thread groups) grows on top of this.
+//
+// Groups: one record per group name, kept in an insertion-ordered map whose elements never
+// move, so a node's membership can point at its record. A record lists its nodes and is
+// re-sorted into tree order lazily, before the next walk, after a node joined or moved.
+//
+// Process lists: the nodes with processing switched on, sorted by priority and then tree
+// order when marked. A pass walks a snapshot of object ids, so a node freed or removed by
+// another node's callback is skipped, never touched.
+//
+// Threads: the main thread only.
+
+#include "core/object/message_queue.h"
+#include "core/object/object.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/list.h"
+#include "core/templates/local_vector.h"
+
+class Node;
+
+// The tree's record of one group.
+struct SceneTreeGroup {
+	LocalVector<Node *> nodes;
+	bool changed = false; // Must be sorted into tree order before the next walk.
+};
+
+class SceneTree : public Object {
+	VXCLASS(SceneTree, Object);
+
+	Node *root = nullptr;
+	int32_t node_count = 0;
+	bool paused = false;
+	double process_time = 0.0;
+	double physics_process_time = 0.0;
+
+	HashMap<StringName, SceneTreeGroup> group_map;
+
+	// The deferred calls of the main process group, run before each pass over the nodes.
+	CallQueue main_group_calls;
+
+	// Nodes to free at the end of the frame, by id: one freed meanwhile is skipped.
+	LocalVector<ObjectID> delete_queue;
+
+	// The main process group: every processing node, until thread groups exist.
+	LocalVector<Node *> process_nodes;
+	LocalVector<Node *> physics_process_nodes;
+	bool process_order_dirty = false;
+	bool physics_process_order_dirty = false;
+
+	void _sort_group(SceneTreeGroup &p_group);
+	void _walk_process_list(LocalVector<Node *> &p_list, bool &r_dirty, bool p_physics);
+
+protected:
+	static void _bind_methods();
+
+public:
+	// Makes the node the root and moves it into this tree (the enter and ready passes); null
+	// takes the current root out again (the exit and after-exit passes). The tree does not
+	// own the root.
+	void set_root(Node *p_root);
+	Node *get_root() const { return root; }
+
+	int32_t get_node_count() const { return node_count; }
+
+	void set_pause(bool p_paused);
+	bool is_paused() const { return paused; }
+	// No suspension and no physics interpolation yet.
+	bool is_suspended() const { return false; }
+	bool is_physics_interpolation_enabled() const { return false; }
+
+	CallQueue *get_main_group_call_queue() { return &main_group_calls; }
+
+	// Frees the node (by id) when the frame's processing is over.
+	void queue_delete(Object *p_object);
+	void _flush_delete_queue();
+	int32_t get_queued_delete_count() const { return int32_t(delete_queue.size()); }
+
+	// One frame and one physics step: the process lists' callbacks with the given delta; the
+	// frame ends by freeing the queued nodes.
+	void process(double p_time);
+	void physics_process(double p_time);
+	double get_process_time() const { return process_time; }
+	double get_physics_process_time() const { return physics_process_time; }
+
+	bool has_group(const StringName &p_group) const { return group_map.has(p_group); }
+	// The group's nodes in tree order.
+	void get_nodes_in_group(const StringName &p_group, List<Node *> *r_nodes);
+	int32_t get_node_count_in_group(const StringName &p_group) const;
+
+	// --- Called by Node ---
+	SceneTreeGroup *add_to_group(const StringName &p_group, Node *p_node);
+	void remove_from_group(const StringName &p_group, Node *p_node);
+	void make_group_changed(SceneTreeGroup *p_group) { p_group->changed = true; }
+	void _node_entered() { node_count++; }
+	void _node_exited() { node_count--; }
+	void _notify_node_added(Node *p_node);
+	void _notify_node_removed(Node *p_node);
+	void _notify_node_renamed(Node *p_node);
+	void _notify_tree_changed();
+	void _add_to_process_lists(Node *p_node);
+	void _remove_from_process_lists(Node *p_node);
+
+	~SceneTree() override;
+};

@@ -1,0 +1,146 @@
+// Node paths: resolving relative, absolute and unique paths, building paths, and searches.
+
+#include "scene/main/node.h"
+
+#include "tests/scene/main/node_test_helpers.h"
+#include "tests/test_host/error_capture.h"
+
+namespace {
+// root
+//  └ Scene (owner of everything below)
+//     ├ A
+//     │  └ A1 (unique)
+//     └ B
+//        └ B1
+struct PathTree {
+	Node *scene;
+	Node *a;
+	Node *a1;
+	Node *b;
+	Node *b1;
+};
+} // namespace
+
+class NodePathsTest : public NodeTreeTest {
+protected:
+	PathTree t{};
+
+	void SetUp() override {
+		NodeTreeTest::SetUp();
+		t.scene = make("Scene", root);
+		t.a = make("A", t.scene);
+		t.a1 = make("A1", t.a);
+		t.b = make("B", t.scene);
+		t.b1 = make("B1", t.b);
+		for (Node *node : { t.a, t.a1, t.b, t.b1 }) {
+			node->set_owner(t.scene);
+		}
+		t.a1->set_unique_name_in_owner(true);
+	}
+};
+
+TEST_F(NodePathsTest, ResolvesRelativeAbsoluteAndUniquePaths) {
+	struct Case {
+		const Node *from;
+		const char *path;
+		const Node *expected;
+	};
+	const Case cases[] = {
+		{ t.scene, "A/A1", t.a1 },
+		{ t.scene, "./A/./A1", t.a1 },
+		{ t.b1, "../../A", t.a },
+		{ t.b1, "/root/Scene/B", t.b },
+		{ t.b1, "/root", root },
+		{ t.b1, "%A1", t.a1 },	  // Through the owner's map.
+		{ t.scene, "%A1", t.a1 }, // Through its own map.
+		{ t.b1, "%A1/..", t.a },
+		{ t.scene, "C", nullptr },
+		{ t.b1, "/other/Scene", nullptr },
+		{ t.scene, "../../..", nullptr },
+		{ t.b1, "%B1", nullptr },
+		{ t.scene, "", nullptr },
+	};
+	for (const Case &test : cases) {
+		SCOPED_TRACE(test.path);
+		EXPECT_EQ(test.from->get_node_or_null(NodePath(test.path)), test.expected);
+	}
+}
+
+TEST_F(NodePathsTest, FailedLookupsSayWhatWasLookedFor) {
+	ErrorCapture capture;
+	EXPECT_EQ(t.b->get_node(NodePath("Missing/X")), nullptr);
+	EXPECT_EQ(capture.last().error, "Method/function failed. Returning: nullptr");
+	EXPECT_EQ(capture.last().message, "Node not found: \"Missing/X\" (relative to \"/root/Scene/B\").");
+	EXPECT_EQ(t.b->get_node(NodePath("/root/Nope")), nullptr);
+	EXPECT_EQ(capture.last().message, "Node not found: \"/root/Nope\" (absolute path attempted from \"/root/Scene/B\").");
+
+	Node *outside = make("Outside");
+	EXPECT_EQ(outside->get_node_or_null(NodePath("/root")), nullptr);
+	EXPECT_EQ(capture.last().error, "Condition \"!data.inside_tree && p_path.is_absolute()\" is true. Returning: nullptr");
+	EXPECT_EQ(capture.last().message, "Can't use get_node() with absolute paths from outside the active scene tree.");
+	EXPECT_EQ(outside->get_path(), NodePath());
+	EXPECT_EQ(capture.last().message, "Cannot get path of node as it is not in a scene tree.");
+	memdelete(outside);
+}
+
+TEST_F(NodePathsTest, PathsToOtherNodes) {
+	EXPECT_EQ(String(t.b1->get_path()), String("/root/Scene/B/B1"));
+	EXPECT_EQ(String(t.b1->get_path_to(t.a1)), String("../../A/A1"));
+	EXPECT_EQ(String(t.a1->get_path_to(t.b1)), String("../../B/B1"));
+	EXPECT_EQ(String(t.b1->get_path_to(t.b1)), String("."));
+	EXPECT_EQ(String(t.scene->get_path_to(t.b1)), String("B/B1"));
+	EXPECT_EQ(String(t.b1->get_path_to(t.scene)), String("../.."));
+	// With unique names preferred, a unique node of the same owner shortens the path.
+	EXPECT_EQ(String(t.b1->get_path_to(t.a1, true)), String("%A1"));
+	EXPECT_EQ(String(t.a1->get_path_to(t.b1, true)), String("%A1/../../B/B1"));
+	for (const Node *from : { t.b1, t.a1 }) {
+		for (const Node *to : { t.a, t.a1, t.b1, t.scene }) {
+			EXPECT_EQ(from->get_node_or_null(from->get_path_to(to, true)), to);
+			EXPECT_EQ(from->get_node_or_null(from->get_path_to(to)), to);
+		}
+	}
+
+	Node *detached = make("Detached");
+	ErrorCapture capture;
+	EXPECT_EQ(t.b1->get_path_to(detached), NodePath());
+	EXPECT_EQ(capture.last().error, "Parameter \"common_parent\" is null.");
+	memdelete(detached);
+}
+
+TEST_F(NodePathsTest, AncestryTreeOrderAndSearches) {
+	EXPECT_TRUE(t.scene->is_ancestor_of(t.b1));
+	EXPECT_FALSE(t.b1->is_ancestor_of(t.scene));
+	EXPECT_FALSE(t.a->is_ancestor_of(t.b1));
+	EXPECT_TRUE(t.b1->is_greater_than(t.a1));
+	EXPECT_TRUE(t.b->is_greater_than(t.a1));
+	EXPECT_FALSE(t.a->is_greater_than(t.a1));
+	EXPECT_TRUE(t.a1->is_greater_than(t.a));
+
+	EXPECT_EQ(t.scene->find_child("?1"), t.a1);
+	EXPECT_EQ(t.scene->find_child("B*"), t.b);
+	EXPECT_EQ(t.scene->find_child("B1", false), nullptr);
+	EXPECT_EQ(t.b1->find_parent("Sc*"), t.scene);
+	EXPECT_EQ(t.b1->find_parent(""), nullptr);
+	EXPECT_EQ(t.scene->find_children("*1").size(), 2);
+	// Unowned nodes are skipped with their subtree unless asked for.
+	Node *loose = make("Loose1", t.scene);
+	EXPECT_EQ(t.scene->find_children("*1").size(), 2);
+	EXPECT_EQ(t.scene->find_children("*1", "", true, false).size(), 3);
+	EXPECT_EQ(t.scene->find_child("Loose1"), nullptr);
+	EXPECT_EQ(t.scene->find_child("Loose1", true, false), loose);
+
+	ErrorCapture capture;
+	EXPECT_EQ(t.scene->find_child(""), nullptr);
+	EXPECT_EQ(capture.last().error, "Condition \"p_pattern.is_empty()\" is true. Returning: nullptr");
+	EXPECT_EQ(t.scene->find_children("", "").size(), 0);
+	EXPECT_EQ(capture.last().error, "Condition \"p_pattern.is_empty() && p_type.is_empty()\" is true. Returning: ret");
+}
+
+TEST_F(NodePathsTest, TreeStringsListTheSubtreeInOrder) {
+	EXPECT_EQ(t.scene->get_tree_string(), String(".\nA\nA/A1\nB\nB/B1\n"));
+	EXPECT_EQ(t.scene->get_tree_string_pretty(), String::utf8(" \u2516\u2574Scene\n"
+															  "    \u2520\u2574A\n"
+															  "    \u2503  \u2516\u2574A1\n"
+															  "    \u2516\u2574B\n"
+															  "       \u2516\u2574B1\n"));
+}
