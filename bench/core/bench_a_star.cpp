@@ -3,6 +3,7 @@
 // per-search arrays of costs): the same moves (eight directions, diagonals always
 // allowed), the same Euclidean step costs and estimate, the same start and goal pairs.
 
+#include "bench/bench_support.h"
 #include "core/math/a_star_grid_2d.h"
 
 #include <benchmark/benchmark.h>
@@ -51,14 +52,7 @@ const Scene &scene() {
 
 Ref<AStarGrid2D> make_grid(bool p_jumping) {
 	// The grid's callback names and path arrays need the name table and the Variant types.
-	static const bool ready = []() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		Variant::register_types();
-		return true;
-	}();
-	(void)ready;
+	bench_ensure_variant_types();
 	Ref<AStarGrid2D> grid(memnew(AStarGrid2D));
 	grid->set_region(Rect2i(0, 0, GRID_SIZE, GRID_SIZE));
 	grid->update();

@@ -6,6 +6,7 @@
 // Each iteration sorts a fresh copy of the unsorted input; the copy is made with timing
 // paused.
 
+#include "bench/bench_support.h"
 #include "core/string/ustring.h"
 #include "core/variant/array.h"
 #include "core/variant/variant.h"
@@ -17,17 +18,6 @@
 #include <vector>
 
 namespace {
-
-void ensure_variant_types() {
-	static const bool ready = []() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		Variant::register_types();
-		return true;
-	}();
-	(void)ready;
-}
 
 std::vector<int64_t> random_integers(int p_count) {
 	std::mt19937_64 rng(12345);
@@ -86,7 +76,7 @@ void bench_std_sort(benchmark::State &state, const std::vector<T> &p_values) {
 }
 
 void BM_ArraySortIntegers(benchmark::State &state) {
-	ensure_variant_types();
+	bench_ensure_variant_types();
 	bench_array_sort(state, random_integers(int(state.range(0))));
 }
 BENCHMARK(BM_ArraySortIntegers)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -97,13 +87,13 @@ void BM_StdSortIntegers(benchmark::State &state) {
 BENCHMARK(BM_StdSortIntegers)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ArraySortStrings(benchmark::State &state) {
-	ensure_variant_types();
+	bench_ensure_variant_types();
 	bench_array_sort(state, random_strings(int(state.range(0))));
 }
 BENCHMARK(BM_ArraySortStrings)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_StdSortStrings(benchmark::State &state) {
-	ensure_variant_types();
+	bench_ensure_variant_types();
 	bench_std_sort(state, random_strings(int(state.range(0))));
 }
 BENCHMARK(BM_StdSortStrings)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 // --benchmark_filter=BM_Containers --benchmark_repetitions=7
 // --benchmark_enable_random_interleaving=true and take the medians.
 
+#include "bench/bench_support.h"
 #include "core/string/ustring.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -31,19 +32,6 @@ namespace {
 constexpr int64_t CONTAINERS_ARRAY_COUNT = 1000000;
 constexpr int64_t CONTAINERS_KEY_COUNT = 100000;
 
-void containers_ensure_types() {
-	static const bool ready = []() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		if (Variant::get_builtin_method_count(Variant::STRING) == 0) {
-			Variant::register_types();
-		}
-		return true;
-	}();
-	(void)ready;
-}
-
 const std::vector<int64_t> &containers_random_ints() {
 	static const std::vector<int64_t> values = []() {
 		std::mt19937_64 rng(12345);
@@ -61,7 +49,7 @@ const std::vector<int64_t> &containers_random_ints() {
 // Appending and walking run at two sizes: 1e5 elements stay in the caches, 1e6 do not (and
 // the largest blocks then come from fresh pages of the system each time).
 void BM_ContainersArrayPushBack(benchmark::State &state) {
-	containers_ensure_types();
+	bench_ensure_variant_types();
 	const int64_t count = state.range(0);
 	for (auto _ : state) {
 		Array array;
@@ -88,7 +76,7 @@ void BM_ContainersStdVectorPushBack(benchmark::State &state) {
 BENCHMARK(BM_ContainersStdVectorPushBack)->Arg(100000)->Arg(CONTAINERS_ARRAY_COUNT)->Unit(benchmark::kMicrosecond);
 
 void BM_ContainersArrayIterate(benchmark::State &state) {
-	containers_ensure_types();
+	bench_ensure_variant_types();
 	const int64_t count = state.range(0);
 	Array array;
 	for (int64_t i = 0; i < count; i++) {
@@ -121,7 +109,7 @@ void BM_ContainersStdVectorIterate(benchmark::State &state) {
 BENCHMARK(BM_ContainersStdVectorIterate)->Arg(100000)->Arg(CONTAINERS_ARRAY_COUNT)->Unit(benchmark::kMicrosecond);
 
 void BM_ContainersArraySort(benchmark::State &state) {
-	containers_ensure_types();
+	bench_ensure_variant_types();
 	Array unsorted;
 	for (int64_t value : containers_random_ints()) {
 		unsorted.push_back(value);
@@ -175,7 +163,7 @@ const ContainersKeys &containers_keys() {
 // The same keys as Variants holding Strings, made once.
 const std::vector<Variant> &containers_variant_keys() {
 	static const std::vector<Variant> keys = []() {
-		containers_ensure_types();
+		bench_ensure_variant_types();
 		std::vector<Variant> out;
 		for (const std::string &text : containers_keys().texts) {
 			out.push_back(Variant(String(text.c_str())));

@@ -3,6 +3,7 @@
 // 63 built-in actions as load_default builds them (key bindings only, several actions
 // bound to the pressed key); "Miss" is a key bound to none of them.
 
+#include "bench/bench_support.h"
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
 #include "core/os/thread.h"
@@ -15,12 +16,7 @@ namespace {
 InputMap *input_bench_map() {
 	static InputMap *map = []() {
 		Thread::make_main_thread();
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		if (Variant::get_builtin_method_count(Variant::STRING) == 0) {
-			Variant::register_types();
-		}
+		bench_ensure_variant_types();
 		InputMap *made = memnew(InputMap);
 		made->load_default();
 		return made;

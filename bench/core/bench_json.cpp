@@ -5,6 +5,7 @@
 // separately and once more together with the parse; RapidJSON parses the bytes in place of
 // nothing (a copy of the text, as its non-destructive parse does).
 
+#include "bench/bench_support.h"
 #include "core/io/json.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
@@ -23,19 +24,6 @@
 #endif
 
 namespace {
-
-void ensure_json_bench_types() {
-	static const bool ready = []() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		if (Variant::get_builtin_method_count(Variant::STRING) == 0) {
-			Variant::register_types();
-		}
-		return true;
-	}();
-	(void)ready;
-}
 
 const std::string &json_bench_document() {
 	static const std::string doc = []() {
@@ -77,7 +65,7 @@ const std::string &json_bench_document() {
 
 const String &json_bench_text() {
 	static const String text = []() {
-		ensure_json_bench_types();
+		bench_ensure_variant_types();
 		const std::string &doc = json_bench_document();
 		return String::utf8(doc.data(), String::Size(doc.size()));
 	}();
@@ -85,7 +73,7 @@ const String &json_bench_text() {
 }
 
 void BM_JsonEngineDecodeUtf8(benchmark::State &p_state) {
-	ensure_json_bench_types();
+	bench_ensure_variant_types();
 	const std::string &doc = json_bench_document();
 	for (auto _ : p_state) {
 		String text = String::utf8(doc.data(), String::Size(doc.size()));
@@ -112,7 +100,7 @@ void BM_JsonEngineParse(benchmark::State &p_state) {
 BENCHMARK(BM_JsonEngineParse)->Unit(benchmark::kMillisecond);
 
 void BM_JsonEngineDecodeAndParse(benchmark::State &p_state) {
-	ensure_json_bench_types();
+	bench_ensure_variant_types();
 	const std::string &doc = json_bench_document();
 	for (auto _ : p_state) {
 		Ref<JSON> json;

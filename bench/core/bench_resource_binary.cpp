@@ -6,6 +6,7 @@
 // that no disk time is counted. Each iteration loads with the cache ignored, so every
 // resource is created anew, and frees what it loaded.
 
+#include "bench/bench_support.h"
 #include "core/io/file_access_memory.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/pack_key.h"
@@ -171,12 +172,7 @@ Vector<uint8_t> binary_bench_bytes(const std::vector<uint8_t> &p_bytes) {
 void binary_bench_setup() {
 	static const bool ready = []() {
 		Thread::make_main_thread();
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		if (Variant::get_builtin_method_count(Variant::STRING) == 0) {
-			Variant::register_types();
-		}
+		bench_ensure_variant_types();
 		ClassDB::register_class<BinaryBenchLeaf>();
 		ClassDB::add_resource_base_extension("res", "Resource");
 		ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoaderBinary>(memnew(ResourceFormatLoaderBinary)));

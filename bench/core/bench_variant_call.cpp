@@ -12,25 +12,13 @@
 // - Direct: the C++ call, kept out of line (a call through an entry cannot be inlined
 //   either), writing its result to memory.
 
+#include "bench/bench_support.h"
 #include "core/string/ustring.h"
 #include "core/variant/variant.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void ensure_variant_types() {
-	static const bool ready = []() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		if (Variant::get_builtin_method_count(Variant::STRING) == 0) {
-			Variant::register_types();
-		}
-		return true;
-	}();
-	(void)ready;
-}
 
 const char *const FIND_TEXT = "the quick brown fox jumps over the lazy dog";
 
@@ -52,7 +40,7 @@ void VariantCall_LengthDirect(benchmark::State &state) {
 }
 
 void VariantCall_LengthByName(benchmark::State &state) {
-	ensure_variant_types();
+	bench_ensure_variant_types();
 	Variant base = "abc";
 	const StringName method = "length";
 	Variant result;
@@ -67,7 +55,7 @@ void VariantCall_LengthByName(benchmark::State &state) {
 }
 
 void VariantCall_LengthValidated(benchmark::State &state) {
-	ensure_variant_types();
+	bench_ensure_variant_types();
 	Variant base = "abc";
 	Variant result = int64_t(0);
 	const Variant::ValidatedBuiltInMethod entry = Variant::get_validated_builtin_method(Variant::STRING, "length");
@@ -81,7 +69,7 @@ void VariantCall_LengthValidated(benchmark::State &state) {
 }
 
 void VariantCall_LengthPointer(benchmark::State &state) {
-	ensure_variant_types();
+	bench_ensure_variant_types();
 	String base = "abc";
 	int64_t result = 0;
 	const Variant::PTRBuiltInMethod entry = Variant::get_ptr_builtin_method(Variant::STRING, "length");
@@ -106,7 +94,7 @@ void VariantCall_FindDirect(benchmark::State &state) {
 
 // The script form `s.find("x")`: one argument, the start taken from the default.
 void VariantCall_FindByName(benchmark::State &state) {
-	ensure_variant_types();
+	bench_ensure_variant_types();
 	Variant base = FIND_TEXT;
 	const Variant what = "x";
 	const Variant *args[] = { &what };
@@ -124,7 +112,7 @@ void VariantCall_FindByName(benchmark::State &state) {
 
 // The fast entries take every declared argument, the start included.
 void VariantCall_FindValidated(benchmark::State &state) {
-	ensure_variant_types();
+	bench_ensure_variant_types();
 	Variant base = FIND_TEXT;
 	const Variant what = "x";
 	const Variant from = int64_t(0);
@@ -141,7 +129,7 @@ void VariantCall_FindValidated(benchmark::State &state) {
 }
 
 void VariantCall_FindPointer(benchmark::State &state) {
-	ensure_variant_types();
+	bench_ensure_variant_types();
 	String base = FIND_TEXT;
 	const String what = "x";
 	const int64_t from = 0;

@@ -5,6 +5,7 @@
 // functions with nested blocks, annotations, every literal form, comments, brackets over
 // several lines and a little non-ASCII text, as game scripts mix them.
 
+#include "bench/bench_support.h"
 #include "modules/vxscript/vxscript_tokenizer_buffer.h"
 
 #include "core/string/string_name.h"
@@ -16,19 +17,6 @@
 #include <string>
 
 namespace {
-
-void ensure_tokenizer_bench_types() {
-	static const bool ready = []() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		if (Variant::get_builtin_method_count(Variant::STRING) == 0) {
-			Variant::register_types();
-		}
-		return true;
-	}();
-	(void)ready;
-}
 
 const std::string &tokenizer_bench_script() {
 	static const std::string script = []() {
@@ -59,7 +47,7 @@ const std::string &tokenizer_bench_script() {
 }
 
 const String &tokenizer_bench_source() {
-	ensure_tokenizer_bench_types();
+	bench_ensure_variant_types();
 	static const String source = String::utf8(tokenizer_bench_script().data(), int64_t(tokenizer_bench_script().size()));
 	return source;
 }
