@@ -239,7 +239,7 @@ void OS::set_cmdline(const char *p_execpath, const List<String> &p_args, const L
 	_user_args = p_user_args;
 }
 
-void OS::add_frame_delay(bool p_can_draw) {
+uint64_t OS::_sleep_fixed_frame_delay_and_get_pacing(bool p_can_draw) {
 	const Engine *engine = Engine::get_singleton();
 	const uint32_t frame_delay = engine != nullptr ? engine->get_frame_delay() : 0;
 	if (frame_delay != 0) {
@@ -255,6 +255,11 @@ void OS::add_frame_delay(bool p_can_draw) {
 	if (max_fps > 0) {
 		dynamic_delay = MAX(dynamic_delay, uint64_t(1000000 / max_fps));
 	}
+	return dynamic_delay;
+}
+
+void OS::add_frame_delay(bool p_can_draw) {
+	const uint64_t dynamic_delay = _sleep_fixed_frame_delay_and_get_pacing(p_can_draw);
 	if (dynamic_delay == 0) {
 		return;
 	}

@@ -309,6 +309,13 @@ public:
 	// frame rate at the engine's maximum (or the low-processor sleep while the window cannot
 	// draw or low-processor mode is on).
 	virtual void add_frame_delay(bool p_can_draw);
+
+protected:
+	// Sleeps the engine's fixed frame delay and answers how far the next frame's target moves
+	// (0: no pacing), so that each platform paces frames its own way.
+	uint64_t _sleep_fixed_frame_delay_and_get_pacing(bool p_can_draw);
+
+public:
 	// Microseconds since start-up; never decreases.
 	virtual uint64_t get_ticks_usec() const = 0;
 

@@ -17,7 +17,6 @@
 // set_frame_iteration.
 
 #include "platform/windows/os_windows.h"
-#include "core/config/engine.h"
 #include "core/io/logger.h"
 #include "core/os/main_loop.h"
 #include "core/os/memory.h"
@@ -297,21 +296,7 @@ void OS_Windows::delay_usec(uint32_t p_usec) const {
 }
 
 void OS_Windows::add_frame_delay(bool p_can_draw) {
-	const Engine *engine = Engine::get_singleton();
-	const uint32_t frame_delay = engine != nullptr ? engine->get_frame_delay() : 0;
-	if (frame_delay != 0) {
-		delay_usec(frame_delay * 1000);
-	}
-
-	// A negative sleep setting would wrap to hours per frame: it counts as none.
-	uint64_t dynamic_delay = 0;
-	if (is_in_low_processor_usage_mode() || !p_can_draw) {
-		dynamic_delay = uint64_t(MAX(get_low_processor_usage_mode_sleep_usec(), 0));
-	}
-	const int32_t max_fps = engine != nullptr ? engine->get_max_fps() : 0;
-	if (max_fps > 0) {
-		dynamic_delay = MAX(dynamic_delay, uint64_t(1000000 / max_fps));
-	}
+	const uint64_t dynamic_delay = _sleep_fixed_frame_delay_and_get_pacing(p_can_draw);
 	if (dynamic_delay == 0) {
 		return;
 	}
