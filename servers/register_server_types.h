@@ -1,0 +1,8 @@
+#pragma once
+
+// Registration of the server classes with ClassDB, and of the servers' singletons with the
+// Engine, in the order start-up needs them; undone in reverse at shutdown. Start-up calls
+// these once each, after the core types are registered.
+
+void register_server_types();
+void unregister_server_types();
