@@ -7,6 +7,7 @@
 #include "scene/main/node.h"
 #include "scene/main/resource_preloader.h"
 #include "scene/main/scene_tree.h"
+#include "scene/main/scene_tree_timer.h"
 #include "scene/main/timer.h"
 
 void register_scene_types() {
@@ -16,6 +17,7 @@ void register_scene_types() {
 	ClassDB::register_class<Timer>();
 	ClassDB::register_class<MissingNode>();
 	ClassDB::register_class<ResourcePreloader>();
+	ClassDB::register_class<SceneTreeTimer>();
 }
 
 void unregister_scene_types() {
