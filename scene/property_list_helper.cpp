@@ -60,6 +60,10 @@ void PropertyListHelper::free_base_helpers() {
 			}
 		}
 		helper->property_map.clear();
+		for (MethodBind *bind : helper->replaced_binds) {
+			memdelete(bind);
+		}
+		helper->replaced_binds.clear();
 	}
 	base_helper_list.clear();
 }
@@ -72,12 +76,11 @@ void PropertyListHelper::_add_element_property(const PropertyInfo &p_info, const
 	property.getter = p_getter;
 	Property *old = property_map.getptr(p_info.name);
 	if (old != nullptr) {
-		// The replaced record's binds belong to nobody else yet.
 		if (old->setter != nullptr) {
-			memdelete(old->setter);
+			replaced_binds.push_back(old->setter);
 		}
 		if (old->getter != nullptr) {
-			memdelete(old->getter);
+			replaced_binds.push_back(old->getter);
 		}
 		*old = property;
 		return;

@@ -24,6 +24,7 @@
 #include "core/object/property_info.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 
 class MethodBind;
@@ -53,6 +54,9 @@ private:
 	MethodBind *count_getter = nullptr;		// Owner's const () -> int.
 	HashMap<String, Property> property_map; // By bare name, in the order added.
 	Object *object = nullptr;				// The owner; null in a base helper.
+	// Binds of records replaced by a later registration of the same name: instances made in
+	// between may still call them, so they are freed with the rest at shutdown.
+	LocalVector<MethodBind *> replaced_binds;
 	// Set while a property without a getter is read back through the owner, so that an owner
 	// that forwards every name here cannot recurse without end.
 	mutable bool reading_through_owner = false;

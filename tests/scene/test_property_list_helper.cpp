@@ -209,4 +209,13 @@ TEST_F(PropertyListHelperTest, AnInstanceCopiesItsBaseAndSharesItsBinds) {
 	ItemOwner *later = memnew(ItemOwner(1));
 	EXPECT_TRUE(later->helper.is_property_valid("item_0/late"));
 	memdelete(later);
+
+	// Registering a name again replaces the record; instances made before keep calling the
+	// old binds, which stay alive until shutdown.
+	ItemOwner::base_helper.add_element_property(PropertyInfo(Variant::STRING, "text"), String("new default"), &ItemOwner::set_item_text, &ItemOwner::get_item_text);
+	owner->set("item_2/text", "still served");
+	EXPECT_EQ(owner->get("item_2/text"), Variant("still served"));
+	Variant revert;
+	ASSERT_TRUE(owner->helper.property_get_revert("item_2/text", revert));
+	EXPECT_EQ(revert, Variant(String()));
 }
