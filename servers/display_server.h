@@ -24,16 +24,16 @@
 // server is constructed or destroyed, on the main thread. Servers whose operations are
 // called from a rendering thread lock for themselves.
 
+#include "core/input/input_enums.h"
 #include "core/io/image.h"
 #include "core/io/resource.h"
 #include "core/math/color.h"
 #include "core/math/rect2.h"
 #include "core/math/rect2i.h"
 #include "core/math/vector3i.h"
+#include "core/object/bit_field.h"
 #include "core/object/object.h"
 #include "core/os/keyboard.h"
-#include "core/input/input_enums.h"
-#include "core/object/bit_field.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/rid.h"

@@ -41,12 +41,13 @@ void display_server_bind_constants(const char *p_enum, const DisplayServerConsta
 	}
 }
 
-#define VEXON_DS_CONSTANTS(m_enum, ...)                                                    \
-	do {                                                                                   \
-		static const DisplayServerConstant constants[] = { __VA_ARGS__ };                  \
-		display_server_bind_constants(m_enum, constants, int(std::size(constants)));       \
+#define VEXON_DS_CONSTANTS(m_enum, ...)                                              \
+	do {                                                                             \
+		static const DisplayServerConstant constants[] = { __VA_ARGS__ };            \
+		display_server_bind_constants(m_enum, constants, int(std::size(constants))); \
 	} while (false)
-#define VEXON_DS_C(m_name) { #m_name, DisplayServer::m_name }
+#define VEXON_DS_C(m_name) \
+	{ #m_name, DisplayServer::m_name }
 } // namespace
 
 void DisplayServer::_bind_methods() {

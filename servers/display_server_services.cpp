@@ -37,10 +37,10 @@ RID DisplayServer::_get_rid_from_name(NativeMenu *p_nmenu, const String &p_menu_
 }
 
 // Every forwarder starts the same way: no native menu server, no menus.
-#define VEXON_NMENU_OR_RETURN(m_ret)        \
+#define VEXON_NMENU_OR_RETURN(m_ret)                 \
 	NativeMenu *nmenu = NativeMenu::get_singleton(); \
 	ERR_FAIL_NULL_V(nmenu, m_ret)
-#define VEXON_NMENU_OR_STOP()             \
+#define VEXON_NMENU_OR_STOP()                        \
 	NativeMenu *nmenu = NativeMenu::get_singleton(); \
 	ERR_FAIL_NULL(nmenu)
 

@@ -16,7 +16,7 @@ NativeMenu::~NativeMenu() {
 	}
 }
 
-#define VEXON_MENU_UNSUPPORTED(m_ret) \
+#define VEXON_MENU_UNSUPPORTED(m_ret)                               \
 	WARN_PRINT("Global menus are not supported on this platform."); \
 	return m_ret
 

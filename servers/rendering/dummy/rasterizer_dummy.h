@@ -13,7 +13,7 @@
 class RasterizerDummy : public RendererCompositor {
 	uint64_t frame_counter = 1;
 	double frame_delta = 0.0; // The step of the last begun frame.
-	double total_time = 0.0; // The sum of every frame's step.
+	double total_time = 0.0;  // The sum of every frame's step.
 
 	RasterizerCanvasDummy canvas;
 	RendererDummy::Utilities utilities;

@@ -33,5 +33,5 @@ public:
 	uint32_t get_geometry_pages_allocated() const { return geometry_instance_alloc.get_pages_allocated(); }
 
 	explicit RasterizerSceneDummy(const RendererUtilities *p_utilities) :
-			utilities(p_utilities) {}
+		utilities(p_utilities) {}
 };
