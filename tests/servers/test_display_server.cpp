@@ -158,7 +158,7 @@ TEST_F(DisplayServerBase, UtteranceCallbacksAreQueuedWithTheirArguments) {
 	server->tts_post_utterance_event(DisplayServer::TTS_UTTERANCE_STARTED, 7, 0);
 	server->tts_post_utterance_event(DisplayServer::TTS_UTTERANCE_BOUNDARY, 7, 12);
 	server->tts_post_utterance_event(DisplayServer::TTS_UTTERANCE_ENDED, 7, 0); // No callback: nothing.
-	EXPECT_TRUE(started.empty()); // Never called inside the post.
+	EXPECT_TRUE(started.empty());												// Never called inside the post.
 	MessageQueue::get_singleton()->flush();
 	ASSERT_EQ(started.size(), 1u);
 	ASSERT_EQ(started[0].arguments.size(), 1u);

@@ -15,7 +15,7 @@ struct DisplayServerRegistrySnapshot {
 	int count;
 
 	DisplayServerRegistrySnapshot() :
-			count(DisplayServer::server_create_count) {
+		count(DisplayServer::server_create_count) {
 		std::copy(std::begin(DisplayServer::server_create_functions), std::end(DisplayServer::server_create_functions), entries);
 	}
 	~DisplayServerRegistrySnapshot() {
