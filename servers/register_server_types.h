@@ -6,3 +6,8 @@
 
 void register_server_types();
 void unregister_server_types();
+
+// Publishes the servers that exist by now (the display server, the native menu server) as
+// engine singletons, so scripts reach them by name. Start-up calls it once the display
+// server is made; unregister_server_types withdraws them.
+void register_server_singletons();

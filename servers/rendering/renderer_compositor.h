@@ -1,0 +1,52 @@
+#pragma once
+// RendererCompositor: the renderer behind the rendering server, one per process. The
+// rendering server makes it at start-up through the create function that the chosen
+// display server installed (the dummy renderer for headless runs, a real one otherwise),
+// then drives it once per frame: begin_frame, the blits, end_frame.
+//
+// This is the part of the interface that start-up and the frame loop call today; the
+// storage accessors (utilities, lights, materials, meshes, particles, textures, GI, fog)
+// join it with the rendering server's storages.
+
+#include "core/io/image.h"
+#include "core/math/color.h"
+
+class RendererCanvasRender;
+class RendererSceneRender;
+
+class RendererCompositor {
+	static RendererCompositor *(*_create_func)();
+
+protected:
+	// Whether the renderer draws for an XR headset; set by the renderer itself.
+	bool xr_enabled = false;
+	// True while the compatibility (OpenGL) renderer is in use; other renderers read it.
+	static bool low_end;
+
+public:
+	// One blit of a render target into a screen; filled in by the rendering server.
+	struct BlitToScreen;
+
+	// A new compositor through the installed create function; null when none is installed.
+	static RendererCompositor *create();
+	static void set_create_func(RendererCompositor *(*p_create_func)(), bool p_low_end);
+	static bool is_low_end() { return low_end; }
+
+	virtual RendererCanvasRender *get_canvas() = 0;
+	virtual RendererSceneRender *get_scene() = 0;
+
+	virtual void set_boot_image(const Ref<Image> &p_image, const Color &p_color, bool p_scale, bool p_use_filter = true) = 0;
+	virtual void initialize() = 0;
+	virtual void begin_frame(double p_frame_step) = 0;
+	virtual void blit_render_targets_to_screen(int p_screen, const BlitToScreen *p_render_targets, int p_amount) = 0;
+	virtual void gl_end_frame(bool p_swap_buffers) = 0;
+	virtual void end_frame(bool p_present) = 0;
+	virtual void finalize() = 0;
+	virtual uint64_t get_frame_number() const = 0;
+	virtual double get_frame_delta_time() const = 0;
+	virtual double get_total_time() const = 0;
+	virtual bool can_create_resources_async() const = 0;
+	virtual bool is_xr_enabled() const { return xr_enabled; }
+
+	virtual ~RendererCompositor() {}
+};
