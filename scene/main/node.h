@@ -141,6 +141,7 @@ public:
 	struct GroupData {
 		bool persistent = false;
 		SceneTreeGroup *group = nullptr;
+		int32_t slot = -1; // Position in the tree record's list, which keeps it current.
 	};
 
 	// A membership as handed out by the group listing.
@@ -185,6 +186,9 @@ private:
 		int32_t process_thread_group_order = 0;
 		uint64_t process_thread_messages = 0;
 		void *process_group = nullptr; // The tree's process group; the tree owns it.
+		// Positions in the process lists, kept by the tree's lists; -1 outside them.
+		int32_t process_slot = -1;
+		int32_t physics_process_slot = -1;
 
 		int32_t multiplayer_authority = 1;
 		Variant rpc_config;

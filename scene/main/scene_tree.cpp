@@ -32,6 +32,72 @@ struct SceneTreePhysicsProcessOrder {
 };
 } // namespace
 
+void SceneTreeNodeList::add(Node *p_node, int32_t *p_slot) {
+	DEV_ASSERT(*p_slot == -1);
+	*p_slot = int32_t(members.size());
+	members.push_back(Member{ p_node, p_slot });
+}
+
+void SceneTreeNodeList::remove(int32_t *p_slot) {
+	const int32_t slot = *p_slot;
+	ERR_FAIL_INDEX_MSG(slot, int32_t(members.size()), "Node is not in this list.");
+	ERR_FAIL_COND_MSG(members[slot].slot != p_slot, "Node is not in this list.");
+	*p_slot = -1;
+	if (uint32_t(slot) + 1 == members.size()) {
+		members.resize(slot); // The last member leaves no hole.
+		return;
+	}
+	members[slot] = Member();
+	holes++;
+	if (holes * 2 > members.size()) {
+		compact();
+	}
+}
+
+void SceneTreeNodeList::compact() {
+	if (holes == 0) {
+		return;
+	}
+	uint32_t kept = 0;
+	for (uint32_t i = 0; i < members.size(); i++) {
+		if (members[i].node != nullptr) {
+			members[kept] = members[i];
+			*members[kept].slot = int32_t(kept);
+			kept++;
+		}
+	}
+	members.resize(kept);
+	holes = 0;
+}
+
+void SceneTreeNodeList::_renumber() {
+	for (uint32_t i = 0; i < members.size(); i++) {
+		*members[i].slot = int32_t(i);
+	}
+}
+
+void SceneTreeNodeList::get_nodes(LocalVector<Node *> &r_nodes) {
+	compact();
+	r_nodes.reserve(r_nodes.size() + members.size());
+	for (const Member &member : members) {
+		r_nodes.push_back(member.node);
+	}
+}
+
+bool SceneTreeNodeList::_validate() const {
+	uint32_t seen_holes = 0;
+	for (uint32_t i = 0; i < members.size(); i++) {
+		if (members[i].node == nullptr) {
+			ERR_FAIL_COND_V(members[i].slot != nullptr, false);
+			seen_holes++;
+			continue;
+		}
+		ERR_FAIL_COND_V(*members[i].slot != int32_t(i), false);
+	}
+	ERR_FAIL_COND_V(seen_holes != holes, false);
+	return true;
+}
+
 void SceneTree::_bind_methods() {
 	ClassDB::add_signal(get_class_static(), MethodInfo("tree_changed"));
 	ClassDB::add_signal(get_class_static(), MethodInfo("node_added", PropertyInfo(Variant::OBJECT, "node")));
@@ -77,21 +143,24 @@ void SceneTree::set_pause(bool p_paused) {
 	}
 }
 
-SceneTreeGroup *SceneTree::add_to_group(const StringName &p_group, Node *p_node) {
+SceneTreeGroup *SceneTree::add_to_group(const StringName &p_group, Node *p_node, int32_t *r_slot) {
 	SceneTreeGroup *group = group_map.getptr(p_group);
 	if (group == nullptr) {
 		group = &group_map.insert(p_group, SceneTreeGroup())->value;
+		group->name = p_group;
 	}
-	ERR_FAIL_COND_V_MSG(group->nodes.find(p_node) != -1, group, "Already in group: " + String(p_group) + ".");
-	group->nodes.push_back(p_node);
+	// The membership's slot says whether the node is listed: no scan of the group.
+	ERR_FAIL_COND_V_MSG(*r_slot != -1, group, "Already in group: " + String(p_group) + ".");
+	group->nodes.add(p_node, r_slot);
 	group->changed = true;
 	return group;
 }
 
-void SceneTree::remove_from_group(const StringName &p_group, Node *p_node) {
+void SceneTree::remove_from_group(const StringName &p_group, Node *p_node, int32_t *r_slot) {
 	SceneTreeGroup *group = group_map.getptr(p_group);
 	ERR_FAIL_NULL(group);
-	group->nodes.erase(p_node);
+	ERR_FAIL_COND_MSG(*r_slot < 0 || *r_slot >= int32_t(group->nodes.members.size()) || group->nodes.members[*r_slot].node != p_node, "Node is not in group: " + String(p_group) + ".");
+	group->nodes.remove(r_slot);
 	if (group->nodes.is_empty()) {
 		group_map.erase(p_group);
 	}
@@ -99,7 +168,7 @@ void SceneTree::remove_from_group(const StringName &p_group, Node *p_node) {
 
 void SceneTree::_sort_group(SceneTreeGroup &p_group) {
 	if (p_group.changed) {
-		p_group.nodes.sort_custom<SceneTreeOrder>();
+		p_group.nodes.sort_nodes<SceneTreeOrder>();
 		p_group.changed = false;
 	}
 }
@@ -111,14 +180,16 @@ void SceneTree::get_nodes_in_group(const StringName &p_group, List<Node *> *r_no
 		return;
 	}
 	_sort_group(*group);
-	for (Node *node : group->nodes) {
+	LocalVector<Node *> nodes;
+	group->nodes.get_nodes(nodes);
+	for (Node *node : nodes) {
 		r_nodes->push_back(node);
 	}
 }
 
 int32_t SceneTree::get_node_count_in_group(const StringName &p_group) const {
 	const SceneTreeGroup *group = group_map.getptr(p_group);
-	return group != nullptr ? int32_t(group->nodes.size()) : 0;
+	return group != nullptr ? int32_t(group->nodes.count()) : 0;
 }
 
 void SceneTree::_notify_node_added(Node *p_node) {
@@ -139,33 +210,49 @@ void SceneTree::_notify_tree_changed() {
 
 void SceneTree::_add_to_process_lists(Node *p_node) {
 	if (p_node->is_processing() || p_node->is_processing_internal()) {
-		process_nodes.push_back(p_node);
+		process_nodes.add(p_node, &p_node->data.process_slot);
 		process_order_dirty = true;
 	}
 	if (p_node->is_physics_processing() || p_node->is_physics_processing_internal()) {
-		physics_process_nodes.push_back(p_node);
+		physics_process_nodes.add(p_node, &p_node->data.physics_process_slot);
 		physics_process_order_dirty = true;
 	}
 }
 
 void SceneTree::_remove_from_process_lists(Node *p_node) {
-	process_nodes.erase(p_node);
-	physics_process_nodes.erase(p_node);
+	if (p_node->data.process_slot != -1) {
+		process_nodes.remove(&p_node->data.process_slot);
+	}
+	if (p_node->data.physics_process_slot != -1) {
+		physics_process_nodes.remove(&p_node->data.physics_process_slot);
+	}
 }
 
-void SceneTree::_walk_process_list(LocalVector<Node *> &p_list, bool &r_dirty, bool p_physics) {
+bool SceneTree::_validate_lists() const {
+	ERR_FAIL_COND_V(!process_nodes._validate(), false);
+	ERR_FAIL_COND_V(!physics_process_nodes._validate(), false);
+	for (const auto &E : group_map) {
+		ERR_FAIL_COND_V(!E.value.nodes._validate(), false);
+		ERR_FAIL_COND_V(E.value.nodes.is_empty(), false);
+	}
+	return true;
+}
+
+void SceneTree::_walk_process_list(SceneTreeNodeList &p_list, bool &r_dirty, bool p_physics) {
 	if (r_dirty) {
 		if (p_physics) {
-			p_list.sort_custom<SceneTreePhysicsProcessOrder>();
+			p_list.sort_nodes<SceneTreePhysicsProcessOrder>();
 		} else {
-			p_list.sort_custom<SceneTreeProcessOrder>();
+			p_list.sort_nodes<SceneTreeProcessOrder>();
 		}
 		r_dirty = false;
 	}
 	// A callback may free or remove other nodes of the list: walk ids, not pointers.
+	LocalVector<Node *> nodes;
+	p_list.get_nodes(nodes);
 	LocalVector<ObjectID> snapshot;
-	snapshot.reserve(p_list.size());
-	for (Node *node : p_list) {
+	snapshot.reserve(nodes.size());
+	for (Node *node : nodes) {
 		snapshot.push_back(node->get_instance_id());
 	}
 	for (const ObjectID id : snapshot) {

@@ -12,6 +12,10 @@
 // order when marked. A pass walks a snapshot of object ids, so a node freed or removed by
 // another node's callback is skipped, never touched.
 //
+// Both kinds of list are SceneTreeNodeLists: a member keeps its position in the list, so
+// leaving costs constant time however long the list, and a whole subtree leaving its tree
+// costs time linear in its size.
+//
 // Threads: the main thread only.
 
 #include "core/object/message_queue.h"
@@ -22,9 +26,49 @@
 
 class Node;
 
+// A list of nodes that a member leaves in constant time, keeping the others' order. Each
+// member stores its position (its slot) in a field of its own record, which the list keeps
+// current; leaving puts a hole in that place. Holes are closed in one order-keeping pass once
+// they make up half the list, and before the list is sorted or read in full, so a mass
+// removal costs linear time in all and a reader never sees a hole.
+struct SceneTreeNodeList {
+	struct Member {
+		Node *node = nullptr;	 // Null for a hole.
+		int32_t *slot = nullptr; // The member's own record of its position; -1 outside.
+	};
+	LocalVector<Member> members;
+	uint32_t holes = 0;
+
+	void add(Node *p_node, int32_t *p_slot);
+	// Takes out the member whose slot field this is.
+	void remove(int32_t *p_slot);
+	// Closes the holes, keeping the order of the members.
+	void compact();
+	uint32_t count() const { return members.size() - holes; }
+	bool is_empty() const { return count() == 0; }
+	// Sorts the members by a comparator of nodes (strict weak order), then renumbers them.
+	template <typename C>
+	void sort_nodes() {
+		compact();
+		struct MemberOrder {
+			bool operator()(const Member &p_a, const Member &p_b) const { return C()(p_a.node, p_b.node); }
+		};
+		members.sort_custom<MemberOrder>();
+		_renumber();
+	}
+	// The members in order; the list is compacted first.
+	void get_nodes(LocalVector<Node *> &r_nodes);
+	// Checks slots against positions and the hole count; for tests.
+	bool _validate() const;
+
+private:
+	void _renumber();
+};
+
 // The tree's record of one group.
 struct SceneTreeGroup {
-	LocalVector<Node *> nodes;
+	StringName name;
+	SceneTreeNodeList nodes;
 	bool changed = false; // Must be sorted into tree order before the next walk.
 };
 
@@ -46,13 +90,13 @@ class SceneTree : public Object {
 	LocalVector<ObjectID> delete_queue;
 
 	// The main process group: every processing node, until thread groups exist.
-	LocalVector<Node *> process_nodes;
-	LocalVector<Node *> physics_process_nodes;
+	SceneTreeNodeList process_nodes;
+	SceneTreeNodeList physics_process_nodes;
 	bool process_order_dirty = false;
 	bool physics_process_order_dirty = false;
 
 	void _sort_group(SceneTreeGroup &p_group);
-	void _walk_process_list(LocalVector<Node *> &p_list, bool &r_dirty, bool p_physics);
+	void _walk_process_list(SceneTreeNodeList &p_list, bool &r_dirty, bool p_physics);
 
 protected:
 	static void _bind_methods();
@@ -92,8 +136,10 @@ public:
 	int32_t get_node_count_in_group(const StringName &p_group) const;
 
 	// --- Called by Node ---
-	SceneTreeGroup *add_to_group(const StringName &p_group, Node *p_node);
-	void remove_from_group(const StringName &p_group, Node *p_node);
+	// Lists the node in the group; `r_slot` is the membership's field that keeps the node's
+	// position in the group's list.
+	SceneTreeGroup *add_to_group(const StringName &p_group, Node *p_node, int32_t *r_slot);
+	void remove_from_group(const StringName &p_group, Node *p_node, int32_t *r_slot);
 	void make_group_changed(SceneTreeGroup *p_group) { p_group->changed = true; }
 	void _node_entered() { node_count++; }
 	void _node_exited() { node_count--; }
@@ -103,6 +149,8 @@ public:
 	void _notify_tree_changed();
 	void _add_to_process_lists(Node *p_node);
 	void _remove_from_process_lists(Node *p_node);
+	// The group's and process lists' invariants; for tests.
+	bool _validate_lists() const;
 
 	~SceneTree() override;
 };
