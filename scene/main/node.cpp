@@ -70,6 +70,26 @@ Node::~Node() {
 	}
 }
 
+Node::WindowHooks Node::window_hooks;
+
+Window *Node::get_window() const {
+	if (data.viewport == nullptr || window_hooks.base_window == nullptr) {
+		return nullptr;
+	}
+	return window_hooks.base_window(data.viewport);
+}
+
+Window *Node::get_last_exclusive_window() const {
+	Window *window = get_window();
+	if (window == nullptr || window_hooks.exclusive_child == nullptr) {
+		return window;
+	}
+	for (Window *child = window_hooks.exclusive_child(window); child != nullptr; child = window_hooks.exclusive_child(window)) {
+		window = child;
+	}
+	return window;
+}
+
 SceneTree *Node::get_tree() const {
 	ERR_FAIL_NULL_V(data.tree, nullptr);
 	return data.tree;

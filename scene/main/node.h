@@ -27,6 +27,7 @@
 // count and the automatic-name counter are atomic.
 
 #include "core/object/object.h"
+#include "core/object/ref_counted.h"
 #include "core/string/node_path.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
@@ -36,8 +37,10 @@
 
 #include <atomic>
 
+class Resource;
 class SceneTree;
 class Viewport;
+class Window;
 class SceneState;
 struct SceneTreeGroup;
 
@@ -371,6 +374,13 @@ public:
 	// True when this node comes after the other in tree order (pre-order, children in their
 	// defined order).
 	bool is_greater_than(const Node *p_node) const;
+	// The node at the path, then the resources named by the path's sub-names as far as they
+	// lead; the sub-names left over (from the first value that is no resource on, and the
+	// last one too when it names a property) go to `r_leftover_subpath`.
+	Node *_resolve_node_and_resource(const NodePath &p_path, Ref<Resource> &r_res, Vector<StringName> &r_leftover_subpath, bool p_last_is_property = true) const;
+	// [node, resource, leftover sub-names as a path with no names].
+	Array get_node_and_resource(const NodePath &p_path);
+	bool has_node_and_resource(const NodePath &p_path) const;
 	Node *find_child(const String &p_pattern, bool p_recursive = true, bool p_owned = true) const;
 	TypedArray<Node> find_children(const String &p_pattern, const String &p_type = "", bool p_recursive = true, bool p_owned = true) const;
 	Node *find_parent(const String &p_pattern) const;
@@ -390,6 +400,19 @@ public:
 	void request_ready() { data.ready_pending = true; }
 	bool is_node_ready() const { return !data.ready_pending; }
 	Viewport *get_viewport() const { return data.viewport; }
+	// The window that hosts this node's viewport, and that window's innermost exclusive child.
+	Window *get_window() const;
+	Window *get_last_exclusive_window() const;
+
+	// Viewports and windows are nodes of a higher level that Node cannot see; their classes
+	// fill these slots when they register. Unfilled, a node has no window.
+	struct WindowHooks {
+		Window *(*base_window)(Viewport *p_viewport) = nullptr;		// First window up from a viewport.
+		Window *(*exclusive_child)(Window *p_window) = nullptr;		// Null when the window has none.
+		Object *(*viewport_object)(Viewport *p_viewport) = nullptr; // The viewport as an object.
+		Object *(*window_object)(Window *p_window) = nullptr;		// The window as an object.
+	};
+	static WindowHooks window_hooks;
 
 	// --- Calls across threads ---
 	// Queues a call on the node's process group, run when the tree next flushes it.
