@@ -347,6 +347,19 @@ public:
 	virtual void reparent(Node *p_parent, bool p_keep_global_transform = true);
 	// Puts another node (without parent) in this node's place; this node is not freed.
 	void replace_by(Node *p_node, bool p_keep_groups = false);
+	// Scenes and placeholders are classes of a higher level; duplication reaches them through
+	// these slots, which those classes fill when they register. Unfilled, no scene file loads.
+	struct SceneHooks {
+		// Loads the file as a packed scene, reusing the cache; null when it is none.
+		Ref<Resource> (*load_packed_scene)(const String &p_path) = nullptr;
+		// Instantiates a packed scene with editing off; null when that fails.
+		Node *(*instantiate)(const Ref<Resource> &p_scene) = nullptr;
+		// A new placeholder with the source's instance path when the source is a placeholder;
+		// null for any other node.
+		Node *(*copy_placeholder)(const Node *p_source) = nullptr;
+	};
+	static SceneHooks scene_hooks;
+
 	// A copy of this subtree, without parent.
 	Node *duplicate(int p_flags = DUPLICATE_SIGNALS | DUPLICATE_GROUPS | DUPLICATE_SCRIPTS | DUPLICATE_USE_INSTANTIATION) const;
 
@@ -355,6 +368,16 @@ public:
 	StringName get_name() const { return data.name; }
 	void set_owner(Node *p_owner);
 	Node *get_owner() const { return data.owner; }
+	void set_scene_file_path(const String &p_path) { data.scene_file_path = p_path; }
+	String get_scene_file_path() const { return data.scene_file_path; }
+	// Loaded as a placeholder when its scene is instantiated.
+	void set_scene_instance_load_placeholder(bool p_enable) { data.use_placeholder = p_enable; }
+	bool get_scene_instance_load_placeholder() const { return data.use_placeholder; }
+	// Marks an instanced descendant whose own children are editable in this node's scene.
+	void set_editable_instance(Node *p_node, bool p_editable);
+	bool is_editable_instance(const Node *p_node) const;
+	void set_display_folded(bool p_folded) { data.display_folded = p_folded; }
+	bool is_displayed_folded() const { return data.display_folded; }
 	void set_unique_name_in_owner(bool p_enabled);
 	bool is_unique_name_in_owner() const { return data.unique_name_in_owner; }
 	// Nodes owned by this node, in the order they were given this owner.
