@@ -284,6 +284,14 @@ void Node::_on_enter_tree() {
 		data.process_owner = this;
 	}
 
+	if (data.process_thread_group != PROCESS_THREAD_GROUP_INHERIT) {
+		data.process_thread_group_owner = this;
+		_create_own_process_group();
+	} else {
+		data.process_thread_group_owner = data.parent != nullptr ? data.parent->data.process_thread_group_owner : nullptr;
+		data.process_group = data.process_thread_group_owner != nullptr ? data.process_thread_group_owner->data.process_group : data.tree->get_default_process_group();
+	}
+
 	if (_any_processing()) {
 		_join_process_group();
 	}
@@ -342,7 +350,12 @@ void Node::_on_exit_tree() {
 	if (_any_processing()) {
 		_leave_process_group();
 	}
+	// Children left before this node, so its own group is empty now.
+	if (data.process_thread_group_owner == this) {
+		_drop_own_process_group();
+	}
 	data.process_thread_group_owner = nullptr;
+	data.process_group = nullptr;
 	data.process_owner = nullptr;
 
 	if (data.cached_path != nullptr) {

@@ -26,6 +26,7 @@
 // refuse other threads. Outside a tree a node is used by one thread at a time. The orphan
 // count and the automatic-name counter are atomic.
 
+#include "core/object/bit_field.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/string/node_path.h"
@@ -43,6 +44,7 @@ class Viewport;
 class Window;
 class SceneState;
 struct SceneTreeGroup;
+struct SceneTreeProcessGroup;
 
 class Node : public Object {
 	VXCLASS(Node, Object);
@@ -187,8 +189,10 @@ private:
 		ProcessThreadGroup process_thread_group = PROCESS_THREAD_GROUP_INHERIT;
 		Node *process_thread_group_owner = nullptr;
 		int32_t process_thread_group_order = 0;
-		uint64_t process_thread_messages = 0;
-		void *process_group = nullptr; // The tree's process group; the tree owns it.
+		BitField<ProcessThreadMessages> process_thread_messages;
+		// The tree's record of the group this node is processed in (the tree owns it): its
+		// own when it opens one, else its thread-group owner's or the tree's default group.
+		SceneTreeProcessGroup *process_group = nullptr;
 		// Positions in the process lists, kept by the tree's lists; -1 outside them.
 		int32_t process_slot = -1;
 		int32_t physics_process_slot = -1;
@@ -305,6 +309,16 @@ private:
 	void _set_input_flag(InputFlag p_flag, bool p_enable);
 	String _viewport_group_name(const char *p_prefix) const;
 
+	// --- Process thread groups (node_thread_groups.cpp) ---
+	void _create_own_process_group();
+	void _drop_own_process_group();
+	// Takes the node and its inheriting descendants out of their process group's lists.
+	void _leave_tree_from_process_thread_group();
+	// Files the node and its inheriting descendants under the thread-group owner given.
+	void _assign_process_thread_group(Node *p_owner);
+	// Whether the calling thread may touch this node directly.
+	bool _is_caller_in_thread_group() const;
+
 	// --- Reparenting and duplication (node_reparent.cpp) ---
 	void _collect_owned_by(const Node *p_owner, List<Node *> *r_owned);
 	void _replace_connections_target(Node *p_new_target);
@@ -320,6 +334,7 @@ private:
 protected:
 	void _notification(int p_notification);
 	static void _bind_methods();
+	void _validate_property(PropertyInfo &p_property) const;
 
 	virtual void physics_interpolated_changed() {}
 	virtual void add_child_notify(Node *) {}
@@ -437,11 +452,32 @@ public:
 	};
 	static WindowHooks window_hooks;
 
-	// --- Calls across threads ---
-	// Queues a call on the node's process group, run when the tree next flushes it.
+	// --- Process thread groups and calls across threads ---
+	// A node that opens a group is processed, with its inheriting descendants, on the main
+	// thread or on a worker thread of its own; groups run in ascending order.
+	void set_process_thread_group(ProcessThreadGroup p_mode);
+	ProcessThreadGroup get_process_thread_group() const { return data.process_thread_group; }
+	void set_process_thread_group_order(int32_t p_order);
+	int32_t get_process_thread_group_order() const { return data.process_thread_group_order; }
+	// When the group this node opens flushes its queued calls without nodes to process.
+	void set_process_thread_messages(BitField<ProcessThreadMessages> p_flags) { data.process_thread_messages = p_flags; }
+	BitField<ProcessThreadMessages> get_process_thread_messages() const { return data.process_thread_messages; }
+	// The node that opened the group this node is processed in; null in the default group.
+	Node *get_process_thread_group_owner() const { return data.process_thread_group_owner; }
+	// The group owner a worker thread is processing right now, for the calling thread; null
+	// on threads that run no group. Set by the tree around each group it runs on a worker.
+	static Node *get_current_process_thread_group();
+	static void _set_current_process_thread_group(Node *p_owner);
+
+	// Queue a call, an assignment or a notification on the node's process group, run when the
+	// tree next flushes the group's queue on the group's thread.
 	void call_deferred_thread_groupp(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
-	// Calls at once when this thread may touch the node, otherwise queues as above.
+	void set_deferred_thread_group(const StringName &p_property, const Variant &p_value);
+	void notify_deferred_thread_group(int p_notification);
+	// The same at once when this thread may touch the node, otherwise queued as above.
 	void call_thread_safep(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
+	void set_thread_safe(const StringName &p_property, const Variant &p_value);
+	void notify_thread_safe(int p_notification);
 	Variant _call_deferred_thread_group_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
 	Variant _call_thread_safe_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
 

@@ -10,6 +10,8 @@ VARIANT_ENUM_CAST(Node::ProcessMode);
 VARIANT_ENUM_CAST(Node::InternalMode);
 VARIANT_ENUM_CAST(Node::AutoTranslateMode);
 VARIANT_ENUM_CAST(Node::PhysicsInterpolationMode);
+VARIANT_ENUM_CAST(Node::ProcessThreadGroup);
+VARIANT_BITFIELD_CAST(Node::ProcessThreadMessages);
 
 void Node::_bind_methods() {
 	const StringName node_class = get_class_static();
@@ -75,6 +77,12 @@ void Node::_bind_methods() {
 	ClassDB::bind_method("set_process_mode", &Node::set_process_mode);
 	ClassDB::bind_method("get_process_mode", &Node::get_process_mode);
 	ClassDB::bind_method("can_process", &Node::can_process);
+	ClassDB::bind_method("set_process_thread_group", &Node::set_process_thread_group);
+	ClassDB::bind_method("get_process_thread_group", &Node::get_process_thread_group);
+	ClassDB::bind_method("set_process_thread_messages", &Node::set_process_thread_messages);
+	ClassDB::bind_method("get_process_thread_messages", &Node::get_process_thread_messages);
+	ClassDB::bind_method("set_process_thread_group_order", &Node::set_process_thread_group_order);
+	ClassDB::bind_method("get_process_thread_group_order", &Node::get_process_thread_group_order);
 	ClassDB::bind_method("set_physics_process_internal", &Node::set_physics_process_internal);
 	ClassDB::bind_method("is_physics_processing_internal", &Node::is_physics_processing_internal);
 	ClassDB::bind_method("set_process_internal", &Node::set_process_internal);
@@ -195,6 +203,9 @@ void Node::_bind_methods() {
 	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "process_mode", PROPERTY_HINT_ENUM, "Inherit,Pausable,When Paused,Always,Disabled"), "set_process_mode", "get_process_mode");
 	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "process_priority"), "set_process_priority", "get_process_priority");
 	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "process_physics_priority"), "set_physics_process_priority", "get_physics_process_priority");
+	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "process_thread_group", PROPERTY_HINT_ENUM, "Inherit,Main Thread,Sub Thread"), "set_process_thread_group", "get_process_thread_group");
+	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "process_thread_group_order"), "set_process_thread_group_order", "get_process_thread_group_order");
+	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "process_thread_messages", PROPERTY_HINT_FLAGS, "Process,Physics Process"), "set_process_thread_messages", "get_process_thread_messages");
 	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "physics_interpolation_mode", PROPERTY_HINT_ENUM, "Inherit,On,Off"), "set_physics_interpolation_mode", "get_physics_interpolation_mode");
 	ClassDB::add_property(node_class, PropertyInfo(Variant::STRING, "editor_description", PROPERTY_HINT_MULTILINE_TEXT), "set_editor_description", "get_editor_description");
 	ClassDB::add_property(node_class, PropertyInfo(Variant::INT, "auto_translate_mode", PROPERTY_HINT_ENUM, "Inherit,Always,Disabled"), "set_auto_translate_mode", "get_auto_translate_mode");

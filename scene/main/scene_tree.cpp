@@ -4,6 +4,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/object_db.h"
+#include "core/object/worker_thread_pool.h"
 #include "core/templates/sort_array.h"
 #include "scene/main/node.h"
 
@@ -19,6 +20,26 @@ struct SceneTreeProcessOrder {
 			return p_a->get_process_priority() < p_b->get_process_priority();
 		}
 		return p_b->is_greater_than(p_a);
+	}
+};
+
+// Groups by their owner's order; a sub-thread group before a main-thread one of equal order.
+int32_t scene_tree_group_order(const SceneTreeProcessGroup *p_group) {
+	return p_group->owner != nullptr ? p_group->owner->get_process_thread_group_order() : 0;
+}
+
+bool scene_tree_group_is_sub_thread(const SceneTreeProcessGroup *p_group) {
+	return p_group->owner != nullptr && p_group->owner->get_process_thread_group() == Node::PROCESS_THREAD_GROUP_SUB_THREAD;
+}
+
+struct SceneTreeGroupOrder {
+	bool operator()(const SceneTreeProcessGroup *p_a, const SceneTreeProcessGroup *p_b) const {
+		const int32_t order_a = scene_tree_group_order(p_a);
+		const int32_t order_b = scene_tree_group_order(p_b);
+		if (order_a != order_b) {
+			return order_a < order_b;
+		}
+		return scene_tree_group_is_sub_thread(p_a) && !scene_tree_group_is_sub_thread(p_b);
 	}
 };
 
@@ -105,12 +126,22 @@ void SceneTree::_bind_methods() {
 	ClassDB::add_signal(get_class_static(), MethodInfo("node_renamed", PropertyInfo(Variant::OBJECT, "node")));
 }
 
+SceneTree::SceneTree() {
+	process_groups.push_back(&default_process_group);
+}
+
 SceneTree::~SceneTree() {
 	_flush_delete_queue();
 	// The tree does not own its root; a root still inside is taken out so that no node keeps
 	// a pointer to this tree.
 	if (root != nullptr) {
 		set_root(nullptr);
+	}
+	for (SceneTreeProcessGroup *group : process_groups) {
+		DEV_ASSERT(group == &default_process_group || group->removed);
+		if (group != &default_process_group) {
+			memdelete(group);
+		}
 	}
 }
 
@@ -144,6 +175,7 @@ void SceneTree::set_pause(bool p_paused) {
 }
 
 SceneTreeGroup *SceneTree::add_to_group(const StringName &p_group, Node *p_node, int32_t *r_slot) {
+	MutexLock mutex_lock(lock);
 	SceneTreeGroup *group = group_map.getptr(p_group);
 	if (group == nullptr) {
 		group = &group_map.insert(p_group, SceneTreeGroup())->value;
@@ -157,6 +189,7 @@ SceneTreeGroup *SceneTree::add_to_group(const StringName &p_group, Node *p_node,
 }
 
 void SceneTree::remove_from_group(const StringName &p_group, Node *p_node, int32_t *r_slot) {
+	MutexLock mutex_lock(lock);
 	SceneTreeGroup *group = group_map.getptr(p_group);
 	ERR_FAIL_NULL(group);
 	ERR_FAIL_COND_MSG(*r_slot < 0 || *r_slot >= int32_t(group->nodes.members.size()) || group->nodes.members[*r_slot].node != p_node, "Node is not in group: " + String(p_group) + ".");
@@ -209,28 +242,74 @@ void SceneTree::_notify_tree_changed() {
 }
 
 void SceneTree::_add_to_process_lists(Node *p_node) {
+	MutexLock mutex_lock(lock);
+	SceneTreeProcessGroup *group = p_node->data.process_group;
+	ERR_FAIL_NULL(group);
 	if (p_node->is_processing() || p_node->is_processing_internal()) {
-		process_nodes.add(p_node, &p_node->data.process_slot);
-		process_order_dirty = true;
+		group->nodes.add(p_node, &p_node->data.process_slot);
+		group->node_order_dirty = true;
 	}
 	if (p_node->is_physics_processing() || p_node->is_physics_processing_internal()) {
-		physics_process_nodes.add(p_node, &p_node->data.physics_process_slot);
-		physics_process_order_dirty = true;
+		group->physics_nodes.add(p_node, &p_node->data.physics_process_slot);
+		group->physics_node_order_dirty = true;
 	}
 }
 
 void SceneTree::_remove_from_process_lists(Node *p_node) {
+	MutexLock mutex_lock(lock);
+	SceneTreeProcessGroup *group = p_node->data.process_group;
+	ERR_FAIL_NULL(group);
 	if (p_node->data.process_slot != -1) {
-		process_nodes.remove(&p_node->data.process_slot);
+		group->nodes.remove(&p_node->data.process_slot);
 	}
 	if (p_node->data.physics_process_slot != -1) {
-		physics_process_nodes.remove(&p_node->data.physics_process_slot);
+		group->physics_nodes.remove(&p_node->data.physics_process_slot);
 	}
 }
 
+void SceneTree::_add_process_group(Node *p_owner) {
+	MutexLock mutex_lock(lock);
+	SceneTreeProcessGroup *group = memnew(SceneTreeProcessGroup);
+	group->owner = p_owner;
+	p_owner->data.process_group = group;
+	process_groups.push_back(group);
+	process_groups_dirty = true;
+}
+
+void SceneTree::_remove_process_group(Node *p_owner) {
+	MutexLock mutex_lock(lock);
+	SceneTreeProcessGroup *pg = p_owner->data.process_group;
+	ERR_FAIL_NULL(pg);
+	ERR_FAIL_COND(pg->removed);
+	DEV_ASSERT(pg->nodes.is_empty() && pg->physics_nodes.is_empty());
+	pg->removed = true;
+	pg->owner = nullptr;
+	p_owner->data.process_group = nullptr;
+	process_groups_dirty = true;
+}
+
+void SceneTree::_make_process_groups_dirty() {
+	MutexLock mutex_lock(lock);
+	process_groups_dirty = true;
+}
+
+int32_t SceneTree::get_process_group_count() const {
+	MutexLock mutex_lock(lock);
+	int32_t count = 0;
+	for (const SceneTreeProcessGroup *group : process_groups) {
+		count += group->removed ? 0 : 1;
+	}
+	return count;
+}
+
 bool SceneTree::_validate_lists() const {
-	ERR_FAIL_COND_V(!process_nodes._validate(), false);
-	ERR_FAIL_COND_V(!physics_process_nodes._validate(), false);
+	MutexLock mutex_lock(lock);
+	for (const SceneTreeProcessGroup *group : process_groups) {
+		ERR_FAIL_COND_V(!group->nodes._validate(), false);
+		ERR_FAIL_COND_V(!group->physics_nodes._validate(), false);
+		ERR_FAIL_COND_V(group->removed && (!group->nodes.is_empty() || !group->physics_nodes.is_empty()), false);
+		ERR_FAIL_COND_V(!group->removed && group->owner != nullptr && group->owner->data.process_group != group, false);
+	}
 	for (const auto &E : group_map) {
 		ERR_FAIL_COND_V(!E.value.nodes._validate(), false);
 		ERR_FAIL_COND_V(E.value.nodes.is_empty(), false);
@@ -278,15 +357,137 @@ void SceneTree::_walk_process_list(SceneTreeNodeList &p_list, bool &r_dirty, boo
 	}
 }
 
+void SceneTree::_update_process_groups() {
+	MutexLock mutex_lock(lock);
+	if (!process_groups_dirty) {
+		return;
+	}
+	uint32_t kept = 0;
+	for (uint32_t i = 0; i < process_groups.size(); i++) {
+		SceneTreeProcessGroup *group = process_groups[i];
+		if (group->removed) {
+			memdelete(group);
+			continue;
+		}
+		process_groups[kept++] = group;
+	}
+	process_groups.resize(kept);
+	// Stable, so that groups of equal order and kind keep the order they were made in.
+	struct Indexed {
+		SceneTreeProcessGroup *group;
+		uint32_t index;
+	};
+	struct IndexedOrder {
+		bool operator()(const Indexed &p_a, const Indexed &p_b) const {
+			if (SceneTreeGroupOrder()(p_a.group, p_b.group)) {
+				return true;
+			}
+			if (SceneTreeGroupOrder()(p_b.group, p_a.group)) {
+				return false;
+			}
+			return p_a.index < p_b.index;
+		}
+	};
+	LocalVector<Indexed> indexed;
+	indexed.reserve(process_groups.size());
+	for (uint32_t i = 0; i < process_groups.size(); i++) {
+		indexed.push_back(Indexed{ process_groups[i], i });
+	}
+	indexed.sort_custom<IndexedOrder>();
+	for (uint32_t i = 0; i < indexed.size(); i++) {
+		process_groups[i] = indexed[i].group;
+	}
+	process_groups_dirty = false;
+}
+
+bool SceneTree::_group_takes_turn(SceneTreeProcessGroup *p_group, bool p_physics) const {
+	if (p_group->removed) {
+		return false;
+	}
+	if (!(p_physics ? p_group->physics_nodes : p_group->nodes).is_empty()) {
+		return true;
+	}
+	if (!p_group->call_queue.has_messages()) {
+		return false;
+	}
+	if (p_group->owner == nullptr) {
+		return true;
+	}
+	const BitField<Node::ProcessThreadMessages> flags = p_group->owner->get_process_thread_messages();
+	return flags.has_flag(p_physics ? Node::FLAG_PROCESS_THREAD_MESSAGES_PHYSICS : Node::FLAG_PROCESS_THREAD_MESSAGES);
+}
+
+void SceneTree::_process_group(SceneTreeProcessGroup *p_group, bool p_physics) {
+	p_group->call_queue.flush();
+	SceneTreeNodeList &list = p_physics ? p_group->physics_nodes : p_group->nodes;
+	bool &dirty = p_physics ? p_group->physics_node_order_dirty : p_group->node_order_dirty;
+	if (list.is_empty()) {
+		return;
+	}
+	_walk_process_list(list, dirty, p_physics);
+	p_group->call_queue.flush();
+}
+
+void SceneTree::_process_group_task(uint32_t p_index, ProcessGroupTask *p_task) {
+	SceneTreeProcessGroup *group = p_task->groups[p_index];
+	Node::_set_current_process_thread_group(group->owner);
+	_process_group(group, p_task->physics);
+	Node::_set_current_process_thread_group(nullptr);
+}
+
+void SceneTree::_process_groups(bool p_physics) {
+	_update_process_groups();
+	// A callback may open or give up groups: walk a copy. Records given up meanwhile stay
+	// allocated, marked removed, until the next pass.
+	LocalVector<SceneTreeProcessGroup *> groups;
+	{
+		MutexLock mutex_lock(lock);
+		groups.reserve(process_groups.size());
+		for (SceneTreeProcessGroup *group : process_groups) {
+			groups.push_back(group);
+		}
+	}
+	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
+	const bool threaded = pool != nullptr && pool->get_thread_count() > 0;
+	uint32_t run_start = 0;
+	while (run_start < groups.size()) {
+		const int32_t order = scene_tree_group_order(groups[run_start]);
+		const bool sub_thread = scene_tree_group_is_sub_thread(groups[run_start]);
+		uint32_t run_end = run_start + 1;
+		while (run_end < groups.size() && scene_tree_group_order(groups[run_end]) == order && scene_tree_group_is_sub_thread(groups[run_end]) == sub_thread) {
+			run_end++;
+		}
+		ProcessGroupTask task;
+		task.physics = p_physics;
+		for (uint32_t i = run_start; i < run_end; i++) {
+			if (_group_takes_turn(groups[i], p_physics)) {
+				task.groups.push_back(groups[i]);
+			}
+		}
+		if (sub_thread && threaded && !task.groups.is_empty()) {
+			const WorkerThreadPool::GroupID id = pool->add_template_group_task(this, &SceneTree::_process_group_task, &task, int(task.groups.size()), -1, true, "Process thread groups");
+			pool->wait_for_group_task_completion(id);
+		} else {
+			for (SceneTreeProcessGroup *group : task.groups) {
+				// A group given up by an earlier group's callback is skipped.
+				if (!group->removed) {
+					_process_group(group, p_physics);
+				}
+			}
+		}
+		run_start = run_end;
+	}
+}
+
 void SceneTree::process(double p_time) {
 	process_time = p_time;
-	main_group_calls.flush();
-	_walk_process_list(process_nodes, process_order_dirty, false);
+	_process_groups(false);
 	_flush_delete_queue();
 }
 
 void SceneTree::queue_delete(Object *p_object) {
 	ERR_FAIL_NULL(p_object);
+	MutexLock mutex_lock(lock);
 	// A node queued twice is found freed the second time and skipped.
 	delete_queue.push_back(p_object->get_instance_id());
 }
@@ -295,11 +496,14 @@ void SceneTree::_flush_delete_queue() {
 	// A node freed here may queue others: take the queue as it is and leave the rest for
 	// the next frame.
 	LocalVector<ObjectID> queue;
-	queue.reserve(delete_queue.size());
-	for (const ObjectID id : delete_queue) {
-		queue.push_back(id);
+	{
+		MutexLock mutex_lock(lock);
+		queue.reserve(delete_queue.size());
+		for (const ObjectID id : delete_queue) {
+			queue.push_back(id);
+		}
+		delete_queue.clear();
 	}
-	delete_queue.clear();
 	for (const ObjectID id : queue) {
 		Object *object = ObjectDB::get_instance(id);
 		if (object != nullptr) {
@@ -310,6 +514,5 @@ void SceneTree::_flush_delete_queue() {
 
 void SceneTree::physics_process(double p_time) {
 	physics_process_time = p_time;
-	main_group_calls.flush();
-	_walk_process_list(physics_process_nodes, physics_process_order_dirty, true);
+	_process_groups(true);
 }
