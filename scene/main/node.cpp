@@ -125,13 +125,14 @@ void Node::_switch_tree(SceneTree *p_tree) {
 }
 
 void Node::_propagate_tree_entry() {
+	Viewport *own_viewport = window_hooks.as_viewport != nullptr ? window_hooks.as_viewport(this) : nullptr;
 	if (data.parent != nullptr) {
 		data.tree = data.parent->data.tree;
 		data.depth = data.parent->data.depth + 1;
-		data.viewport = data.parent->data.viewport;
+		data.viewport = own_viewport != nullptr ? own_viewport : data.parent->data.viewport;
 	} else {
 		data.depth = 1;
-		data.viewport = nullptr;
+		data.viewport = own_viewport;
 	}
 	data.inside_tree = true;
 	_register_groups_with_tree();

@@ -38,6 +38,7 @@
 
 #include <atomic>
 
+class InputEvent;
 class Resource;
 class SceneTree;
 class Viewport;
@@ -309,6 +310,10 @@ private:
 	void _set_input_flag(InputFlag p_flag, bool p_enable);
 	String _viewport_group_name(const char *p_prefix) const;
 
+	// --- Input (node_input.cpp) ---
+	// Gives the event to the script callback; true when the class handler is to see it too.
+	bool _input_reaches_handler(const Ref<InputEvent> &p_event, const StringName &p_callback);
+
 	// --- Process thread groups (node_thread_groups.cpp) ---
 	void _create_own_process_group();
 	void _drop_own_process_group();
@@ -341,6 +346,13 @@ protected:
 	virtual void remove_child_notify(Node *) {}
 	virtual void move_child_notify(Node *) {}
 	virtual void owner_changed_notify() {}
+
+	// The class-level input handlers, one per phase; controls and other node classes override
+	// them.
+	virtual void input(const Ref<InputEvent> &p_event) { (void)p_event; }
+	virtual void shortcut_input(const Ref<InputEvent> &p_key_event) { (void)p_key_event; }
+	virtual void unhandled_input(const Ref<InputEvent> &p_event) { (void)p_event; }
+	virtual void unhandled_key_input(const Ref<InputEvent> &p_key_event) { (void)p_key_event; }
 
 public:
 	// --- Children ---
@@ -445,6 +457,10 @@ public:
 	// Viewports and windows are nodes of a higher level that Node cannot see; their classes
 	// fill these slots when they register. Unfilled, a node has no window.
 	struct WindowHooks {
+		// The node as a viewport when it is one (its descendants then belong to it), else null.
+		Viewport *(*as_viewport)(Node *p_node) = nullptr;
+		// Whether the viewport's current input event has been handled.
+		bool (*is_input_handled)(Viewport *p_viewport) = nullptr;
 		Window *(*base_window)(Viewport *p_viewport) = nullptr;		// First window up from a viewport.
 		Window *(*exclusive_child)(Window *p_window) = nullptr;		// Null when the window has none.
 		Object *(*viewport_object)(Viewport *p_viewport) = nullptr; // The viewport as an object.
@@ -480,6 +496,12 @@ public:
 	void notify_thread_safe(int p_notification);
 	Variant _call_deferred_thread_group_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
 	Variant _call_thread_safe_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+
+	// --- Input: what a viewport calls for the nodes of each phase's group ---
+	void _dispatch_input(const Ref<InputEvent> &p_event);
+	void _dispatch_shortcut_input(const Ref<InputEvent> &p_event);
+	void _dispatch_unhandled_input(const Ref<InputEvent> &p_event);
+	void _dispatch_unhandled_key_input(const Ref<InputEvent> &p_event);
 
 	// --- Processing ---
 	void set_process(bool p_enable);

@@ -200,9 +200,13 @@ void Node::set_physics_process_priority(int32_t p_priority) {
 }
 
 String Node::_viewport_group_name(const char *p_prefix) const {
-	// The group is per viewport, named by its instance id. Until viewports exist a tree has
-	// none, and its one input route is named with id 0.
-	return String(p_prefix) + "0";
+	// The group is per viewport, named by its instance id; a node without viewport (none
+	// exist until the viewport class fills its slots) files under id 0.
+	uint64_t id = 0;
+	if (data.viewport != nullptr && window_hooks.viewport_object != nullptr) {
+		id = uint64_t(window_hooks.viewport_object(data.viewport)->get_instance_id());
+	}
+	return String(p_prefix) + String::num_uint64(id);
 }
 
 void Node::_set_input_flag(InputFlag p_flag, bool p_enable) {

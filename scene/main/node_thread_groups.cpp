@@ -193,4 +193,3 @@ Variant Node::_call_thread_safe_bind(const Variant **p_args, int32_t p_argcount,
 	}
 	return Variant();
 }
-
