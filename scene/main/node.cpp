@@ -90,6 +90,38 @@ Window *Node::get_last_exclusive_window() const {
 	return window;
 }
 
+NodeScriptViewport Node::_get_viewport_bind() const {
+	NodeScriptViewport result;
+	if (data.viewport != nullptr && window_hooks.viewport_object != nullptr) {
+		result.object = window_hooks.viewport_object(data.viewport);
+	}
+	return result;
+}
+
+NodeScriptWindow Node::_get_window_bind() const {
+	NodeScriptWindow result;
+	Window *window = get_window();
+	if (window != nullptr && window_hooks.window_object != nullptr) {
+		result.object = window_hooks.window_object(window);
+	}
+	return result;
+}
+
+NodeScriptWindow Node::_get_last_exclusive_window_bind() const {
+	NodeScriptWindow result;
+	Window *window = get_last_exclusive_window();
+	if (window != nullptr && window_hooks.window_object != nullptr) {
+		result.object = window_hooks.window_object(window);
+	}
+	return result;
+}
+
+NodeScriptMultiplayerAPI Node::_get_multiplayer_bind() const {
+	NodeScriptMultiplayerAPI result;
+	result.object = get_multiplayer().ptr();
+	return result;
+}
+
 SceneTree *Node::get_tree() const {
 	ERR_FAIL_NULL_V(data.tree, nullptr);
 	return data.tree;
@@ -235,9 +267,10 @@ void Node::set_auto_translate_mode(AutoTranslateMode p_mode) {
 	ERR_FAIL_COND_MSG(p_mode == AUTO_TRANSLATE_MODE_INHERIT && data.inside_tree && data.parent == nullptr, "The root node can't be set to Inherit auto translate mode.");
 	data.auto_translate_mode = p_mode;
 	data.is_auto_translate_dirty = true;
-	if (data.inside_tree) {
-		propagate_notification(NOTIFICATION_TRANSLATION_CHANGED);
-	}
+	data.is_auto_translating = p_mode != AUTO_TRANSLATE_MODE_DISABLED;
+	data.blocked++;
+	propagate_notification(NOTIFICATION_TRANSLATION_CHANGED);
+	data.blocked--;
 }
 
 void Node::propagate_notification(int p_notification) {

@@ -20,11 +20,15 @@
 // The source is split by topic: node.cpp (construction, notifications, the enter, ready
 // and exit passes), node_children.cpp (the child set), node_names.cpp (names, owners,
 // unique names), node_paths.cpp (paths and searches), node_processing.cpp (processing and
-// pausing) and node_groups.cpp (groups).
+// pausing), node_thread_groups.cpp (process thread groups and calls across them),
+// node_input.cpp (the input entry points), node_groups.cpp (groups), node_reparent.cpp
+// (reparenting, replacement, duplication), node_services.cpp (multiplayer, translation)
+// and node_bind.cpp (the script interface).
 //
-// Threads: a node inside a tree belongs to the main thread; the structural operations
-// refuse other threads. Outside a tree a node is used by one thread at a time. The orphan
-// count and the automatic-name counter are atomic.
+// Threads: a node inside a tree belongs to the thread that processes its process group
+// (the main thread, or a worker while the tree runs a sub-thread group); the structural
+// operations refuse every thread but the main one. Outside a tree a node is used by one
+// thread at a time. The orphan count and the automatic-name counter are atomic.
 
 #include "core/object/bit_field.h"
 #include "core/object/object.h"
@@ -46,6 +50,21 @@ class Window;
 class SceneState;
 struct SceneTreeGroup;
 struct SceneTreeProcessGroup;
+
+// A script-facing result of a class that lives above Node (viewports, windows, the
+// multiplayer API): scripts get the object, and the binding names the class.
+struct NodeScriptObject {
+	Object *object = nullptr;
+};
+struct NodeScriptViewport : NodeScriptObject {
+	static constexpr const char *class_name = "Viewport";
+};
+struct NodeScriptWindow : NodeScriptObject {
+	static constexpr const char *class_name = "Window";
+};
+struct NodeScriptMultiplayerAPI : NodeScriptObject {
+	static constexpr const char *class_name = "MultiplayerAPI";
+};
 
 class Node : public Object {
 	VXCLASS(Node, Object);
@@ -226,10 +245,10 @@ private:
 		bool ready_pending : 1;
 
 		AutoTranslateMode auto_translate_mode = AUTO_TRANSLATE_MODE_INHERIT;
-		bool is_auto_translating = true;
-		bool is_auto_translate_dirty = true;
+		mutable bool is_auto_translating = true; // Cached answer of can_auto_translate.
+		mutable bool is_auto_translate_dirty = true;
 		bool is_translation_domain_inherited = true;
-		bool is_translation_domain_dirty = true;
+		mutable bool is_translation_domain_dirty = true;
 
 		mutable NodePath *cached_path = nullptr;
 		// Notifications and signals this node is sending right now; it can't be freed
@@ -330,6 +349,9 @@ private:
 	Node *_duplicate(int p_flags) const;
 	void _duplicate_properties(const Node *p_root, const Node *p_original, Node *p_copy, int p_flags) const;
 	void _duplicate_connections(const Node *p_original, Node *p_copy) const;
+
+	// --- Translation (node_services.cpp) ---
+	void _spread_translation_domain_change();
 
 	// --- Groups (node_groups.cpp) ---
 	void _register_groups_with_tree();
@@ -435,11 +457,11 @@ public:
 	TypedArray<Node> find_children(const String &p_pattern, const String &p_type = "", bool p_recursive = true, bool p_owned = true) const;
 	Node *find_parent(const String &p_pattern) const;
 	// One line per node of the subtree: its path from this node.
-	String get_tree_string() const;
+	String get_tree_string();
 	// The subtree drawn with box-drawing characters, one name per line.
-	String get_tree_string_pretty() const;
-	void print_tree() const;
-	void print_tree_pretty() const;
+	String get_tree_string_pretty();
+	void print_tree();
+	void print_tree_pretty();
 
 	// --- Lifecycle ---
 	void propagate_notification(int p_notification);
@@ -453,6 +475,11 @@ public:
 	// The window that hosts this node's viewport, and that window's innermost exclusive child.
 	Window *get_window() const;
 	Window *get_last_exclusive_window() const;
+
+	NodeScriptViewport _get_viewport_bind() const;
+	NodeScriptWindow _get_window_bind() const;
+	NodeScriptWindow _get_last_exclusive_window_bind() const;
+	NodeScriptMultiplayerAPI _get_multiplayer_bind() const;
 
 	// Viewports and windows are nodes of a higher level that Node cannot see; their classes
 	// fill these slots when they register. Unfilled, a node has no window.
@@ -544,15 +571,43 @@ public:
 	int32_t get_multiplayer_authority() const { return data.multiplayer_authority; }
 	double get_physics_process_delta_time() const;
 
+	// --- Multiplayer ---
+	// The multiplayer API serving this node; none exists yet, so always null.
+	Ref<RefCounted> get_multiplayer() const;
+	bool is_multiplayer_authority() const;
+	// Sets (a Dictionary) or clears (nil) the remote-call configuration of a method.
+	void rpc_config(const StringName &p_method, const Variant &p_config);
+	Variant get_rpc_config() const { return data.rpc_config; }
+	Error rpcp(int32_t p_peer_id, const StringName &p_method, const Variant **p_args, int p_argcount);
+	Variant _rpc_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+	Variant _rpc_id_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+
 	// --- Translation ---
 	void set_auto_translate_mode(AutoTranslateMode p_mode);
 	AutoTranslateMode get_auto_translate_mode() const { return data.auto_translate_mode; }
+	bool can_auto_translate() const;
+	// The message translated when this node translates automatically, else unchanged.
+	String atr(const String &p_message, const StringName &p_context = StringName()) const;
+	String atr_n(const String &p_message, const StringName &p_message_plural, int32_t p_n, const StringName &p_context = StringName()) const;
+	StringName get_translation_domain() const override;
+	void set_translation_domain(const StringName &p_domain) override;
+	// Takes the domain from the parent again.
+	void set_translation_domain_inherited();
+
+	// --- Editor and import data, kept for scripts; nothing here uses them ---
+	static void print_orphan_nodes() {}
+	void update_configuration_warnings() {}
+	bool is_part_of_edited_scene() const { return false; }
+	void _set_import_path(const NodePath &p_path) { (void)p_path; }
+	NodePath _get_import_path() const { return NodePath(); }
 
 	// --- Groups ---
 	void add_to_group(const StringName &p_identifier, bool p_persistent = false);
 	void remove_from_group(const StringName &p_identifier);
 	bool is_in_group(const StringName &p_identifier) const { return data.grouped.has(p_identifier); }
 	void get_groups(List<GroupInfo> *r_groups) const;
+	// Every group name in the order first added, engine-internal ones included.
+	TypedArray<StringName> _get_groups_bind() const;
 
 	// The number of nodes outside any tree.
 	static int32_t get_orphan_node_count() { return orphan_node_count.load(std::memory_order_relaxed); }

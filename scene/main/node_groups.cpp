@@ -43,6 +43,14 @@ void Node::get_groups(List<GroupInfo> *r_groups) const {
 	}
 }
 
+TypedArray<StringName> Node::_get_groups_bind() const {
+	TypedArray<StringName> groups;
+	for (const auto &E : data.grouped) {
+		groups.push_back(E.key);
+	}
+	return groups;
+}
+
 void Node::_register_groups_with_tree() {
 	for (auto &E : data.grouped) {
 		E.value.group = data.tree->add_to_group(E.key, this, &E.value.slot);

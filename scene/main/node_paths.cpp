@@ -337,7 +337,7 @@ void Node::_collect_tree_string(const Node *p_from, String &r_string) const {
 	}
 }
 
-String Node::get_tree_string() const {
+String Node::get_tree_string() {
 	String result;
 	_collect_tree_string(this, result);
 	return result;
@@ -355,16 +355,16 @@ void Node::_collect_tree_string_pretty(const String &p_prefix, bool p_last, Stri
 	}
 }
 
-String Node::get_tree_string_pretty() const {
+String Node::get_tree_string_pretty() {
 	String result;
 	_collect_tree_string_pretty(String(), true, result);
 	return result;
 }
 
-void Node::print_tree() const {
+void Node::print_tree() {
 	print_line(get_tree_string());
 }
 
-void Node::print_tree_pretty() const {
+void Node::print_tree_pretty() {
 	print_line(get_tree_string_pretty());
 }
