@@ -134,7 +134,10 @@ void Node::_dispatch_script_callback(const StringName &p_name, const Variant *p_
 	}
 	const Variant *args[1] = { p_arg };
 	Callable::CallError error;
+	// The script runs in the middle of a pass over this node: it must not free it.
+	data.notifying++;
 	instance->callp(p_name, p_arg != nullptr ? args : nullptr, p_arg != nullptr ? 1 : 0, error);
+	data.notifying--;
 }
 
 void Node::_switch_tree(SceneTree *p_tree) {
