@@ -268,10 +268,37 @@ TEST_F(NodePathsTest, FindChildrenMatchesScriptClassesByGlobalNameOrPath) {
 	EXPECT_EQ(t.scene->find_children("B*", "PathsTestEnemy").size(), 1);
 }
 
-TEST_F(NodePathsTest, NoWindowWithoutAViewport) {
+namespace {
+// Stand-ins for windows: a node named "Viewport" is a viewport hosted by window 0, and each
+// window's exclusive child is the next one, up to window 2.
+int paths_test_windows[3];
+Viewport *paths_test_as_viewport(Node *p_node) {
+	return String(p_node->get_name()) == "Viewport" ? reinterpret_cast<Viewport *>(&paths_test_windows[0]) : nullptr;
+}
+Window *paths_test_base_window(Viewport *p_viewport) {
+	return reinterpret_cast<Window *>(p_viewport);
+}
+Window *paths_test_exclusive_child(Window *p_window) {
+	int *window = reinterpret_cast<int *>(p_window);
+	return window < &paths_test_windows[2] ? reinterpret_cast<Window *>(window + 1) : nullptr;
+}
+} // namespace
+
+TEST_F(NodePathsTest, WindowsComeFromTheViewportAndFollowExclusiveChildren) {
 	EXPECT_EQ(t.a1->get_window(), nullptr);
 	EXPECT_EQ(t.a1->get_last_exclusive_window(), nullptr);
-	Node *detached = make("Detached");
-	EXPECT_EQ(detached->get_window(), nullptr);
-	memdelete(detached);
+
+	Node::window_hooks.as_viewport = &paths_test_as_viewport;
+	Node::window_hooks.base_window = &paths_test_base_window;
+	Node *viewport = make("Viewport", t.b);
+	Node *inside = make("Inside", viewport);
+	EXPECT_EQ(inside->get_window(), reinterpret_cast<Window *>(&paths_test_windows[0]));
+	EXPECT_EQ(inside->get_last_exclusive_window(), inside->get_window()) << "no exclusive child known";
+	Node::window_hooks.exclusive_child = &paths_test_exclusive_child;
+	EXPECT_EQ(inside->get_last_exclusive_window(), reinterpret_cast<Window *>(&paths_test_windows[2]));
+	EXPECT_EQ(t.a1->get_window(), nullptr) << "not below the viewport";
+	t.b->remove_child(viewport);
+	EXPECT_EQ(inside->get_window(), nullptr) << "outside a tree";
+	Node::window_hooks = Node::WindowHooks();
+	memdelete(viewport);
 }

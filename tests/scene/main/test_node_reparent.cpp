@@ -4,12 +4,26 @@
 
 #include "core/io/resource.h"
 #include "core/object/class_db.h"
+#include "tests/core/object/script_test_helpers.h"
 #include "tests/scene/main/node_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
 using NodeReparentTest = NodeTreeTest;
 
 namespace {
+// A node that makes a child of its own while it is being constructed; every copy makes its
+// own again, so duplication must not copy it.
+class DuplicateTestWithPart : public Node {
+	VXCLASS(DuplicateTestWithPart, Node);
+
+public:
+	DuplicateTestWithPart() {
+		Node *part = memnew(Node);
+		part->set_name("Part");
+		add_child(part);
+	}
+};
+
 // A resource that duplicates.
 class DuplicateTestResource : public Resource {
 	VXCLASS(DuplicateTestResource, Resource);
@@ -113,6 +127,7 @@ protected:
 		NodeTreeTest::SetUp();
 		ClassDB::register_class<DuplicateTestNode>();
 		ClassDB::register_class<DuplicateTestResource>();
+		ClassDB::register_class<DuplicateTestWithPart>();
 		Node::scene_hooks.load_packed_scene = &DuplicateTestScenes::load;
 		Node::scene_hooks.instantiate = &DuplicateTestScenes::instantiate;
 		Node::scene_hooks.copy_placeholder = &DuplicateTestScenes::copy_placeholder;
@@ -342,4 +357,38 @@ TEST_F(NodeDuplicateTest, PersistentConnectionsAreCopiedWithTheirBoundArguments)
 	memdelete(copy);
 	memdelete(scene);
 	memdelete(outside);
+}
+
+TEST_F(NodeDuplicateTest, ScriptsFollowTheirFlagAndPartsMadeByConstructionAreNotCopied) {
+	Node *scene = make("Scene");
+	Ref<script_test::ProbeScript> script;
+	script.instantiate();
+	script->instance_base_type = "Node";
+	Node *scripted = make("Scripted", scene);
+	scripted->set_script(Variant(static_cast<Object *>(script.ptr())));
+	DuplicateTestWithPart *with_part = memnew(DuplicateTestWithPart);
+	with_part->set_name("WithPart");
+	scene->add_child(with_part);
+	make("Extra", with_part);
+
+	struct Case {
+		const char *name;
+		int flags;
+		bool script_copied;
+	};
+	const Case cases[] = {
+		{ "all flags", Node::DUPLICATE_SIGNALS | Node::DUPLICATE_GROUPS | Node::DUPLICATE_SCRIPTS | Node::DUPLICATE_USE_INSTANTIATION, true },
+		{ "without scripts", Node::DUPLICATE_SIGNALS | Node::DUPLICATE_GROUPS, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Node *copy = scene->duplicate(c.flags);
+		ASSERT_NE(copy, nullptr);
+		Node *copy_scripted = copy->get_node(NodePath("Scripted"));
+		EXPECT_EQ(copy_scripted->get_script().operator Object *(), c.script_copied ? script.ptr() : nullptr);
+		// The copy's own construction made "Part": exactly one, before the copied "Extra".
+		EXPECT_EQ(copy->get_node(NodePath("WithPart"))->get_tree_string(), String(".\nPart\nExtra\n"));
+		memdelete(copy);
+	}
+	memdelete(scene);
 }
