@@ -13,6 +13,16 @@
 #include "core/os/thread.h"
 #include "scene/main/scene_tree.h"
 
+namespace {
+// Signal names interned once, not looked up in the name table at every emission.
+const StringNameConstant node_signal_tree_entered("tree_entered");
+const StringNameConstant node_signal_child_entered_tree("child_entered_tree");
+const StringNameConstant node_signal_ready("ready");
+const StringNameConstant node_signal_tree_exiting("tree_exiting");
+const StringNameConstant node_signal_child_exiting_tree("child_exiting_tree");
+const StringNameConstant node_signal_tree_exited("tree_exited");
+} // namespace
+
 SafeRefCount Node::node_hrcr_count;
 std::atomic<int32_t> Node::orphan_node_count{ 0 };
 
@@ -38,16 +48,29 @@ Node::Data::Data() :
 	ready_propagated(false),
 	ready_pending(true) {}
 
+namespace {
+// Interned once: a new node copies them instead of looking the texts up in the name table.
+const StringNameConstant node_callback_process("_process");
+const StringNameConstant node_callback_physics_process("_physics_process");
+const StringNameConstant node_callback_enter_tree("_enter_tree");
+const StringNameConstant node_callback_exit_tree("_exit_tree");
+const StringNameConstant node_callback_ready("_ready");
+const StringNameConstant node_callback_input("_input");
+const StringNameConstant node_callback_shortcut_input("_shortcut_input");
+const StringNameConstant node_callback_unhandled_input("_unhandled_input");
+const StringNameConstant node_callback_unhandled_key_input("_unhandled_key_input");
+} // namespace
+
 Node::Node() :
-	callback_process("_process"),
-	callback_physics_process("_physics_process"),
-	callback_enter_tree("_enter_tree"),
-	callback_exit_tree("_exit_tree"),
-	callback_ready("_ready"),
-	callback_input("_input"),
-	callback_shortcut_input("_shortcut_input"),
-	callback_unhandled_input("_unhandled_input"),
-	callback_unhandled_key_input("_unhandled_key_input") {
+	callback_process(node_callback_process),
+	callback_physics_process(node_callback_physics_process),
+	callback_enter_tree(node_callback_enter_tree),
+	callback_exit_tree(node_callback_exit_tree),
+	callback_ready(node_callback_ready),
+	callback_input(node_callback_input),
+	callback_shortcut_input(node_callback_shortcut_input),
+	callback_unhandled_input(node_callback_unhandled_input),
+	callback_unhandled_key_input(node_callback_unhandled_key_input) {
 	data.rpc_config = Dictionary();
 	orphan_node_count.fetch_add(1, std::memory_order_relaxed);
 }
@@ -174,14 +197,14 @@ void Node::_propagate_tree_entry() {
 
 	_send_notification(NOTIFICATION_ENTER_TREE);
 	_dispatch_script_callback(callback_enter_tree);
-	_emit_signal_guarded("tree_entered");
+	_emit_signal_guarded(node_signal_tree_entered);
 	if (data.tree != nullptr) {
 		data.notifying++;
 		data.tree->_notify_node_added(this);
 		data.notifying--;
 	}
 	if (data.parent != nullptr) {
-		data.parent->_emit_signal_guarded("child_entered_tree", this);
+		data.parent->_emit_signal_guarded(node_signal_child_entered_tree, this);
 	}
 
 	data.blocked++;
@@ -205,7 +228,7 @@ void Node::_propagate_ready() {
 	if (data.ready_pending) {
 		data.ready_pending = false;
 		_send_notification(NOTIFICATION_READY);
-		_emit_signal_guarded("ready");
+		_emit_signal_guarded(node_signal_ready);
 	}
 }
 
@@ -218,7 +241,7 @@ void Node::_propagate_tree_exit() {
 	data.blocked--;
 
 	_dispatch_script_callback(callback_exit_tree);
-	_emit_signal_guarded("tree_exiting");
+	_emit_signal_guarded(node_signal_tree_exiting);
 	_send_notification(NOTIFICATION_EXIT_TREE, true);
 	if (data.tree != nullptr) {
 		data.notifying++;
@@ -226,7 +249,7 @@ void Node::_propagate_tree_exit() {
 		data.notifying--;
 	}
 	if (data.parent != nullptr) {
-		data.parent->_emit_signal_guarded("child_exiting_tree", this);
+		data.parent->_emit_signal_guarded(node_signal_child_exiting_tree, this);
 	}
 	_unregister_groups_from_tree();
 
@@ -260,7 +283,7 @@ void Node::_propagate_after_exit() {
 	}
 	data.blocked--;
 
-	_emit_signal_guarded("tree_exited");
+	_emit_signal_guarded(node_signal_tree_exited);
 }
 
 void Node::set_auto_translate_mode(AutoTranslateMode p_mode) {

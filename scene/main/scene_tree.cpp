@@ -9,6 +9,14 @@
 #include "scene/main/node.h"
 
 namespace {
+// Signal names interned once, not looked up in the name table at every emission.
+const StringNameConstant scene_tree_signal_node_added("node_added");
+const StringNameConstant scene_tree_signal_node_removed("node_removed");
+const StringNameConstant scene_tree_signal_node_renamed("node_renamed");
+const StringNameConstant scene_tree_signal_tree_changed("tree_changed");
+} // namespace
+
+namespace {
 // Tree order: a pre-order walk with children in their defined order.
 struct SceneTreeOrder {
 	bool operator()(const Node *p_a, const Node *p_b) const { return p_b->is_greater_than(p_a); }
@@ -226,19 +234,19 @@ int32_t SceneTree::get_node_count_in_group(const StringName &p_group) const {
 }
 
 void SceneTree::_notify_node_added(Node *p_node) {
-	emit_signal("node_added", p_node);
+	emit_signal(scene_tree_signal_node_added, p_node);
 }
 
 void SceneTree::_notify_node_removed(Node *p_node) {
-	emit_signal("node_removed", p_node);
+	emit_signal(scene_tree_signal_node_removed, p_node);
 }
 
 void SceneTree::_notify_node_renamed(Node *p_node) {
-	emit_signal("node_renamed", p_node);
+	emit_signal(scene_tree_signal_node_renamed, p_node);
 }
 
 void SceneTree::_notify_tree_changed() {
-	emit_signal("tree_changed");
+	emit_signal(scene_tree_signal_tree_changed);
 }
 
 void SceneTree::_add_to_process_lists(Node *p_node) {
