@@ -208,6 +208,7 @@ void SceneTree::remove_from_group(const StringName &p_group, Node *p_node, int32
 }
 
 void SceneTree::_sort_group(SceneTreeGroup &p_group) {
+	MutexLock mutex_lock(lock);
 	if (p_group.changed) {
 		p_group.nodes.sort_nodes<SceneTreeOrder>();
 		p_group.changed = false;
@@ -216,6 +217,7 @@ void SceneTree::_sort_group(SceneTreeGroup &p_group) {
 
 void SceneTree::get_nodes_in_group(const StringName &p_group, List<Node *> *r_nodes) {
 	ERR_FAIL_NULL(r_nodes);
+	MutexLock mutex_lock(lock);
 	SceneTreeGroup *group = group_map.getptr(p_group);
 	if (group == nullptr) {
 		return;
@@ -229,8 +231,14 @@ void SceneTree::get_nodes_in_group(const StringName &p_group, List<Node *> *r_no
 }
 
 int32_t SceneTree::get_node_count_in_group(const StringName &p_group) const {
+	MutexLock mutex_lock(lock);
 	const SceneTreeGroup *group = group_map.getptr(p_group);
 	return group != nullptr ? int32_t(group->nodes.count()) : 0;
+}
+
+bool SceneTree::has_group(const StringName &p_group) const {
+	MutexLock mutex_lock(lock);
+	return group_map.has(p_group);
 }
 
 void SceneTree::_notify_node_added(Node *p_node) {
@@ -326,21 +334,25 @@ bool SceneTree::_validate_lists() const {
 }
 
 void SceneTree::_walk_process_list(SceneTreeNodeList &p_list, bool &r_dirty, bool p_physics) {
-	if (r_dirty) {
-		if (p_physics) {
-			p_list.sort_nodes<SceneTreePhysicsProcessOrder>();
-		} else {
-			p_list.sort_nodes<SceneTreeProcessOrder>();
-		}
-		r_dirty = false;
-	}
 	// A callback may free or remove other nodes of the list: walk ids, not pointers.
-	LocalVector<Node *> nodes;
-	p_list.get_nodes(nodes);
 	LocalVector<ObjectID> snapshot;
-	snapshot.reserve(nodes.size());
-	for (Node *node : nodes) {
-		snapshot.push_back(node->get_instance_id());
+	{
+		// Sorting and compacting renumber the members, which join and leave under the lock.
+		MutexLock mutex_lock(lock);
+		if (r_dirty) {
+			if (p_physics) {
+				p_list.sort_nodes<SceneTreePhysicsProcessOrder>();
+			} else {
+				p_list.sort_nodes<SceneTreeProcessOrder>();
+			}
+			r_dirty = false;
+		}
+		LocalVector<Node *> nodes;
+		p_list.get_nodes(nodes);
+		snapshot.reserve(nodes.size());
+		for (Node *node : nodes) {
+			snapshot.push_back(node->get_instance_id());
+		}
 	}
 	for (const ObjectID id : snapshot) {
 		Node *node = Object::cast_to<Node>(ObjectDB::get_instance(id));

@@ -160,7 +160,7 @@ public:
 	double get_process_time() const { return process_time; }
 	double get_physics_process_time() const { return physics_process_time; }
 
-	bool has_group(const StringName &p_group) const { return group_map.has(p_group); }
+	bool has_group(const StringName &p_group) const;
 	// The group's nodes in tree order.
 	void get_nodes_in_group(const StringName &p_group, List<Node *> *r_nodes);
 	int32_t get_node_count_in_group(const StringName &p_group) const;

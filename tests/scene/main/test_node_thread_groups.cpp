@@ -278,3 +278,32 @@ TEST_F(NodeThreadGroupTest, TheGroupChoiceIsMainThreadOnlyAndHidesItsSettingsWhi
 	EXPECT_EQ(capture.last().message, "Changing the process thread group can only be done from the main thread. Use call_deferred(\"set_process_thread_group\",mode).");
 	EXPECT_EQ(capture.last().error, "Condition \"data.inside_tree && !Thread::is_main_thread()\" is true.");
 }
+
+// Nodes of parallel sub-thread groups join the same groups, switch processing and queue
+// deletions from their worker threads; the tree's shared lists stay consistent.
+TEST_F(NodeThreadGroupTest, ParallelGroupsShareTheTreesListsSafely) {
+	const int groups = 4;
+	const int per_group = 8;
+	for (int g = 0; g < groups; g++) {
+		ThreadProbeNode *owner = probe(("G" + std::to_string(g)).c_str(), root, Node::PROCESS_THREAD_GROUP_SUB_THREAD);
+		for (int i = 0; i < per_group; i++) {
+			ThreadProbeNode *node = probe(("N" + std::to_string(i)).c_str(), owner);
+			node->on_process = [](ThreadProbeNode *p_self) {
+				p_self->add_to_group("shared");
+				p_self->add_to_group(p_self->get_parent()->get_name());
+				p_self->remove_from_group(p_self->get_parent()->get_name());
+				p_self->set_physics_process(!p_self->is_physics_processing());
+			};
+		}
+		ThreadProbeNode *victim = probe("Victim", owner);
+		victim->on_process = [](ThreadProbeNode *p_self) { p_self->queue_free(); };
+	}
+	const int32_t before = tree->get_node_count();
+	for (int frame = 0; frame < 3; frame++) {
+		tree->process(0.1);
+		tree->physics_process(0.1);
+		ASSERT_TRUE(tree->_validate_lists());
+	}
+	EXPECT_EQ(tree->get_node_count_in_group("shared"), groups * per_group);
+	EXPECT_EQ(tree->get_node_count(), before - groups) << "every victim freed at the end of the first frame";
+}
