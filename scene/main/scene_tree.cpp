@@ -378,20 +378,33 @@ void SceneTree::_walk_process_list(SceneTreeNodeList &p_list, bool &r_dirty, boo
 }
 
 void SceneTree::_update_process_groups() {
-	MutexLock mutex_lock(lock);
-	if (!process_groups_dirty) {
-		return;
-	}
-	uint32_t kept = 0;
-	for (uint32_t i = 0; i < process_groups.size(); i++) {
-		SceneTreeProcessGroup *group = process_groups[i];
-		if (group->removed) {
-			memdelete(group);
-			continue;
+	LocalVector<SceneTreeProcessGroup *> dropped;
+	{
+		MutexLock mutex_lock(lock);
+		if (!process_groups_dirty) {
+			return;
 		}
-		process_groups[kept++] = group;
+		uint32_t kept = 0;
+		for (uint32_t i = 0; i < process_groups.size(); i++) {
+			SceneTreeProcessGroup *group = process_groups[i];
+			if (group->removed) {
+				dropped.push_back(group);
+				continue;
+			}
+			process_groups[kept++] = group;
+		}
+		process_groups.resize(kept);
+		_sort_process_groups();
 	}
-	process_groups.resize(kept);
+	// Calls queued into a group that was given up since are not lost: they run now, on the
+	// main thread, which may touch their nodes wherever those went.
+	for (SceneTreeProcessGroup *group : dropped) {
+		group->call_queue.flush();
+		memdelete(group);
+	}
+}
+
+void SceneTree::_sort_process_groups() {
 	// Stable, so that groups of equal order and kind keep the order they were made in.
 	struct Indexed {
 		SceneTreeProcessGroup *group;

@@ -120,6 +120,7 @@ class SceneTree : public Object {
 	void _sort_group(SceneTreeGroup &p_group);
 	void _walk_process_list(SceneTreeNodeList &p_list, bool &r_dirty, bool p_physics);
 	void _update_process_groups();
+	void _sort_process_groups(); // The lock is held.
 	void _process_groups(bool p_physics);
 	void _process_group(SceneTreeProcessGroup *p_group, bool p_physics);
 	void _process_group_task(uint32_t p_index, ProcessGroupTask *p_task);

@@ -307,3 +307,17 @@ TEST_F(NodeThreadGroupTest, ParallelGroupsShareTheTreesListsSafely) {
 	EXPECT_EQ(tree->get_node_count_in_group("shared"), groups * per_group);
 	EXPECT_EQ(tree->get_node_count(), before - groups) << "every victim freed at the end of the first frame";
 }
+
+// A call queued into a group whose owner gives the group up before its turn still runs, on
+// the main thread, at the next pass.
+TEST_F(NodeThreadGroupTest, CallsQueuedIntoAGroupGivenUpStillRun) {
+	ThreadProbeNode *owner = probe("S", root, Node::PROCESS_THREAD_GROUP_SUB_THREAD);
+	ThreadProbeNode *member = probe("M", owner);
+	member->call_deferred_thread_groupp("ping", nullptr, 0);
+	owner->set_process_thread_group(Node::PROCESS_THREAD_GROUP_INHERIT);
+	EXPECT_EQ(member->pings.load(), 0);
+	tree->process(0.1);
+	EXPECT_EQ(member->pings.load(), 1);
+	EXPECT_TRUE(member->pinged_on_main);
+	EXPECT_EQ(tree->get_process_group_count(), 1);
+}
