@@ -92,6 +92,22 @@ void AudioDriverManager::add_driver(AudioDriver *p_driver) {
 	driver_count++;
 }
 
+void AudioDriverManager::remove_driver(AudioDriver *p_driver) {
+	for (int32_t i = 0; i < driver_count - 1; i++) {
+		if (drivers[i] == p_driver) {
+			for (int32_t j = i; j < driver_count - 1; j++) {
+				drivers[j] = drivers[j + 1];
+			}
+			driver_count--;
+			drivers[driver_count] = nullptr;
+			break;
+		}
+	}
+	if (AudioDriver::get_singleton() == p_driver) {
+		AudioDriver::set_singleton(nullptr);
+	}
+}
+
 AudioDriver *AudioDriverManager::get_driver(int32_t p_driver) {
 	ERR_FAIL_INDEX_V(p_driver, driver_count, nullptr);
 	return drivers[p_driver];

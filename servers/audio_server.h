@@ -102,6 +102,9 @@ class AudioDriverManager {
 public:
 	// Adds a driver before the dummy, which stays last; a full table refuses it.
 	static void add_driver(AudioDriver *p_driver);
+	// Takes a driver out when its owner destroys it, so the table never holds a dangling
+	// driver (the OS layer owns the platform's driver and may be made more than once).
+	static void remove_driver(AudioDriver *p_driver);
 	// Starts the driver at p_driver_index, or else the first in table order that starts,
 	// and makes it the driver singleton. The dummy always starts.
 	static void initialize(int32_t p_driver_index);

@@ -21,7 +21,10 @@
 #include "servers/audio_server.h"
 
 #include <windows.h>
+// <windows.h> defines names that the engine's object model and input enums use.
 #undef CONNECT_DEFERRED
+#undef XBUTTON1
+#undef XBUTTON2
 #include <audioclient.h>
 #include <mmdeviceapi.h>
 

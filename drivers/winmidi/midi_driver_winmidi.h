@@ -14,7 +14,10 @@
 #include "core/templates/vector.h"
 
 #include <windows.h>
+// <windows.h> defines names that the engine's object model and input enums use.
 #undef CONNECT_DEFERRED
+#undef XBUTTON1
+#undef XBUTTON2
 #include <mmsystem.h>
 
 class MIDIDriverWinMidi : public MIDIDriver {

@@ -28,6 +28,8 @@
 // the engine's object model, which files that include this header may still need.
 #undef CONNECT_DEFERRED
 
+class AudioDriverWASAPI;
+class MIDIDriverWinMidi;
 struct IDWriteFactory;
 struct IDWriteFactory2;
 struct IDWriteFontCollection;
@@ -68,6 +70,10 @@ private:
 	IDWriteFontFallback *system_font_fallback = nullptr;
 	bool dwrite_enabled = false;
 	bool dwrite2_enabled = false;
+	// The audio and MIDI drivers, made with the OS object so that start-up finds the audio
+	// driver registered with the driver manager. Owned.
+	AudioDriverWASAPI *driver_wasapi = nullptr;
+	MIDIDriverWinMidi *driver_midi = nullptr;
 	// Handle of a library loaded from a temporary copy, to the copy's path.
 	HashMap<void *, String> temp_libraries;
 

@@ -128,6 +128,12 @@ TEST_F(AudioDriverManagerTest, KeepsTheDummyLastAndRefusesAFullTable) {
 	AudioDriverManager::add_driver(&b);
 	EXPECT_EQ(AudioDriverManager::get_driver_count(), 10);
 	EXPECT_EQ(errors.last().error, "Condition \"driver_count >= MAX_DRIVERS\" is true.");
+
+	// A destroyed driver's owner takes it out; the dummy stays last.
+	AudioDriverManager::remove_driver(&b);
+	EXPECT_EQ(AudioDriverManager::get_driver_count(), 9);
+	EXPECT_EQ(AudioDriverManager::get_driver(7), &a);
+	EXPECT_STREQ(AudioDriverManager::get_driver(8)->get_name(), "Dummy");
 }
 
 TEST_F(AudioDriverManagerTest, StartsTheRequestedDriverOrTheFirstThatStarts) {

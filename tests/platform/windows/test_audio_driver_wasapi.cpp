@@ -5,7 +5,10 @@
 
 #include "drivers/wasapi/audio_driver_wasapi.h"
 
+#include "platform/windows/os_windows.h"
+#include "core/os/midi_driver.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/test_os.h"
 
 #include <gtest/gtest.h>
 
@@ -346,4 +349,19 @@ TEST(AudioDriverWASAPI, CapturesPacketsIntoTheInputRing) {
 	EXPECT_EQ(driver.input_stop(), OK);
 	EXPECT_EQ(client.stops, 1);
 	access.open_input(nullptr, nullptr, 2, 1, 16);
+}
+
+TEST(AudioDriverWASAPI, TheOSLayerRegistersItsDriverAheadOfTheDummy) {
+	AudioDriverManager::reset();
+	{
+		WithoutOS no_test_os;
+		OS_Windows os(nullptr);
+		ASSERT_EQ(AudioDriverManager::get_driver_count(), 2);
+		EXPECT_STREQ(AudioDriverManager::get_driver(0)->get_name(), "WASAPI");
+		EXPECT_STREQ(AudioDriverManager::get_driver(1)->get_name(), "Dummy");
+		EXPECT_NE(MIDIDriver::get_singleton(), nullptr);
+		os.set_logger(nullptr);
+	}
+	EXPECT_EQ(AudioDriverManager::get_driver_count(), 1);
+	EXPECT_EQ(MIDIDriver::get_singleton(), nullptr);
 }
