@@ -108,6 +108,16 @@ public:
 	Vector<String> get_video_adapter_driver_info() const override;
 	bool get_user_prefers_integrated_gpu() const override;
 
+	// --- System fonts (os_windows_fonts.cpp) ---
+	Vector<String> get_system_fonts() const override;
+	String get_system_font_path(const String &p_font_name, int p_weight = 400, int p_stretch = 100, bool p_italic = false) const override;
+	Vector<String> get_system_font_path_for_text(const String &p_font_name, const String &p_text, const String &p_locale = String(),
+			const String &p_script = String(), int p_weight = 400, int p_stretch = 100, bool p_italic = false) const override;
+	// Whether a locale is written right to left: the primary text server's answer, installed
+	// by the text server manager when it starts. Until then the fallback query finds nothing.
+	typedef bool (*LocaleDirectionQuery)(const String &p_locale);
+	static void set_locale_direction_query(LocaleDirectionQuery p_query);
+
 	// --- Standard streams (os_windows_std_streams.cpp) ---
 	String read_string_from_stdin(int64_t p_buffer_size) override;
 	PackedByteArray read_buffer_from_stdin(int64_t p_buffer_size) override;
