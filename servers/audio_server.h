@@ -34,7 +34,7 @@ class AudioDriver {
 	static AudioDriver *singleton;
 
 	uint64_t last_mix_time_usec = 0; // OS ticks of the last mix request.
-	uint64_t last_mix_frames = 0; // Frames that request covered.
+	uint64_t last_mix_frames = 0;	 // Frames that request covered.
 
 public:
 	// Mixes p_frames interleaved frames into p_buffer: the audio server's mixing, which it

@@ -40,13 +40,13 @@ class AudioDriverWASAPI : public AudioDriver {
 		uint32_t channels = 0;
 		uint32_t frame_size = 0;
 		String device_name = "Default"; // The endpoint in use.
-		String new_device = "Default"; // The endpoint the game asked for.
+		String new_device = "Default";	// The endpoint the game asked for.
 	};
 
 	// What the audio thread carries from one cycle to the next.
 	struct ThreadCycleState {
 		uint32_t left_frames = 0; // Frames of the mixed block not yet delivered.
-		uint32_t buffer_idx = 0; // Next sample of samples_in.
+		uint32_t buffer_idx = 0;  // Next sample of samples_in.
 	};
 
 	AudioDeviceWASAPI audio_input;
@@ -57,7 +57,7 @@ class AudioDriverWASAPI : public AudioDriver {
 	bool thread_started = false;
 
 	Vector<int32_t> samples_in; // One mixing block, channels × buffer_frames samples.
-	int32_t channels = 0; // What the mixer produces: 2, 4, 6 or 8.
+	int32_t channels = 0;		// What the mixer produces: 2, 4, 6 or 8.
 	int32_t mix_rate = 0;
 	int32_t buffer_frames = 0; // Frames per mixing block.
 	int32_t target_latency_ms = 0;

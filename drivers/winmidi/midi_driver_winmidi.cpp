@@ -19,7 +19,7 @@ MIDIDriverWinMidi::WinMMFunctions MIDIDriverWinMidi::system_functions() {
 }
 
 MIDIDriverWinMidi::MIDIDriverWinMidi(const WinMMFunctions &p_functions) :
-		winmm(p_functions) {
+	winmm(p_functions) {
 }
 
 MIDIDriverWinMidi::~MIDIDriverWinMidi() {

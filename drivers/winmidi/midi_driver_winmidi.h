@@ -24,13 +24,20 @@ class MIDIDriverWinMidi : public MIDIDriver {
 public:
 	// The WinMM MIDI input functions the driver uses.
 	struct WinMMFunctions {
-		UINT(WINAPI *get_num_devs)();
-		MMRESULT(WINAPI *open)(LPHMIDIIN r_handle, UINT p_device_id, DWORD_PTR p_callback, DWORD_PTR p_instance, DWORD p_flags);
-		MMRESULT(WINAPI *get_dev_caps)(UINT_PTR p_device_id, LPMIDIINCAPSA r_caps, UINT p_size);
-		MMRESULT(WINAPI *get_error_text)(MMRESULT p_error, LPSTR r_text, UINT p_size);
-		MMRESULT(WINAPI *start)(HMIDIIN p_handle);
-		MMRESULT(WINAPI *stop)(HMIDIIN p_handle);
-		MMRESULT(WINAPI *close)(HMIDIIN p_handle);
+		UINT(WINAPI *get_num_devs)
+		();
+		MMRESULT(WINAPI *open)
+		(LPHMIDIIN r_handle, UINT p_device_id, DWORD_PTR p_callback, DWORD_PTR p_instance, DWORD p_flags);
+		MMRESULT(WINAPI *get_dev_caps)
+		(UINT_PTR p_device_id, LPMIDIINCAPSA r_caps, UINT p_size);
+		MMRESULT(WINAPI *get_error_text)
+		(MMRESULT p_error, LPSTR r_text, UINT p_size);
+		MMRESULT(WINAPI *start)
+		(HMIDIIN p_handle);
+		MMRESULT(WINAPI *stop)
+		(HMIDIIN p_handle);
+		MMRESULT(WINAPI *close)
+		(HMIDIIN p_handle);
 	};
 	// The system's functions.
 	static WinMMFunctions system_functions();

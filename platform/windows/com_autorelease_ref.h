@@ -29,7 +29,7 @@ public:
 	~ComAutoreleaseRef() { release(); }
 	// A copy holds a reference of its own.
 	ComAutoreleaseRef(const ComAutoreleaseRef &p_other) :
-			reference(p_other.reference) {
+		reference(p_other.reference) {
 		if (reference != nullptr) {
 			reference->AddRef();
 		}
@@ -45,7 +45,7 @@ public:
 		return *this;
 	}
 	ComAutoreleaseRef(ComAutoreleaseRef &&p_other) :
-			reference(p_other.reference) { p_other.reference = nullptr; }
+		reference(p_other.reference) { p_other.reference = nullptr; }
 	ComAutoreleaseRef &operator=(ComAutoreleaseRef &&p_other) {
 		if (this != &p_other) {
 			release();

@@ -5,10 +5,10 @@
 
 FallbackTextAnalysisSource::FallbackTextAnalysisSource(const Char16String &p_text, const Char16String &p_locale, bool p_rtl,
 		IDWriteNumberSubstitution *p_number_substitution) :
-		rtl(p_rtl),
-		text(p_text),
-		locale(p_locale),
-		number_substitution(p_number_substitution) {
+	rtl(p_rtl),
+	text(p_text),
+	locale(p_locale),
+	number_substitution(p_number_substitution) {
 }
 
 HRESULT STDMETHODCALLTYPE FallbackTextAnalysisSource::QueryInterface(REFIID p_iid, void **r_object) {

@@ -58,7 +58,7 @@ DInputAxisKind joypad_axis_kind(const GUID &p_type) {
 } // namespace
 
 JoypadWindows::JoypadWindows(HWND *p_window) :
-		JoypadWindows(p_window, nullptr) {
+	JoypadWindows(p_window, nullptr) {
 	load_xinput();
 	const HRESULT result = DirectInput8Create(GetModuleHandle(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8A,
 			reinterpret_cast<void **>(&dinput), nullptr);
@@ -75,12 +75,12 @@ JoypadWindows::JoypadWindows(HWND *p_window) :
 }
 
 JoypadWindows::JoypadWindows(HWND *p_window, IDirectInput8A *p_dinput) :
-		window(p_window),
-		dinput(p_dinput),
-		input(Input::get_singleton()),
-		xinput_get_state(&joypad_xinput_get_state_fallback),
-		xinput_set_state(&joypad_xinput_set_state_fallback),
-		get_joy_caps(&joypad_get_joy_caps_fallback) {
+	window(p_window),
+	dinput(p_dinput),
+	input(Input::get_singleton()),
+	xinput_get_state(&joypad_xinput_get_state_fallback),
+	xinput_set_state(&joypad_xinput_set_state_fallback),
+	get_joy_caps(&joypad_get_joy_caps_fallback) {
 }
 
 JoypadWindows::~JoypadWindows() {

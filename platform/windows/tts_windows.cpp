@@ -64,7 +64,7 @@ String tts_take_text(WCHAR *p_text) {
 } // namespace
 
 TTS_Windows::TTS_Windows(UtteranceEventFunction p_post_event) :
-		post_event(p_post_event) {
+	post_event(p_post_event) {
 	singleton = this;
 	if (FAILED(CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, reinterpret_cast<void **>(&synth)))) {
 		synth = nullptr;
@@ -75,8 +75,8 @@ TTS_Windows::TTS_Windows(UtteranceEventFunction p_post_event) :
 }
 
 TTS_Windows::TTS_Windows(UtteranceEventFunction p_post_event, ISpVoice *p_synth) :
-		synth(p_synth),
-		post_event(p_post_event) {
+	synth(p_synth),
+	post_event(p_post_event) {
 	singleton = this;
 	if (synth != nullptr) {
 		_init_engine();

@@ -46,7 +46,7 @@ public:
 	// One utterance handed to the engine, by its stream number.
 	struct UTData {
 		Char16String string; // What was spoken, markup included.
-		int32_t offset = 0; // Characters of markup before the text.
+		int32_t offset = 0;	 // Characters of markup before the text.
 		int32_t id = 0;
 	};
 

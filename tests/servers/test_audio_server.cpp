@@ -19,7 +19,7 @@ public:
 	int32_t init_calls = 0;
 
 	ScriptedAudioDriver(const char *p_name, Error p_init_result) :
-			name(p_name), init_result(p_init_result) {}
+		name(p_name), init_result(p_init_result) {}
 	const char *get_name() const override { return name; }
 	Error init() override {
 		init_calls++;
@@ -103,8 +103,7 @@ TEST(AudioDriver, ConfiguredMixRateFallsBackFromInvalidValues) {
 		ErrorCapture errors;
 		EXPECT_EQ(ScriptedAudioDriver::_get_configured_mix_rate(), 44100);
 		ASSERT_EQ(errors.count(), 1u);
-		EXPECT_EQ(errors.last().error, "Invalid mix rate of " + std::to_string(bad) +
-						", consider reassigning setting 'audio/driver/mix_rate'. \nDefaulting mix rate to value 44100.");
+		EXPECT_EQ(errors.last().error, "Invalid mix rate of " + std::to_string(bad) + ", consider reassigning setting 'audio/driver/mix_rate'. \nDefaulting mix rate to value 44100.");
 	}
 }
 

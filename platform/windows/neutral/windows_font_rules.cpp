@@ -23,8 +23,16 @@ String substitute_font_family(const String &p_name) {
 
 int32_t font_weight_to_dwrite(int32_t p_weight) {
 	static const int32_t bounds[][2] = {
-		{ 150, 100 }, { 250, 200 }, { 325, 300 }, { 375, 350 }, { 450, 400 },
-		{ 550, 500 }, { 650, 600 }, { 750, 700 }, { 850, 800 }, { 925, 900 },
+		{ 150, 100 },
+		{ 250, 200 },
+		{ 325, 300 },
+		{ 375, 350 },
+		{ 450, 400 },
+		{ 550, 500 },
+		{ 650, 600 },
+		{ 750, 700 },
+		{ 850, 800 },
+		{ 925, 900 },
 	};
 	for (const auto &bound : bounds) {
 		if (p_weight < bound[0]) {

@@ -14,8 +14,18 @@ namespace {
 // The product ids of the known XInput pads (first GUID field); the other fields are 0 and
 // "PIDVID".
 const uint32_t KNOWN_XINPUT_PRODUCTS[] = {
-	0x11FF28DE, 0x02A1045E, 0x028E045E, 0x0B13045E, 0x0B05045E, 0x02FF045E,
-	0x02DD045E, 0x02D1045E, 0x02EA045E, 0x02E0045E, 0x02E3045E, 0x0B22045E,
+	0x11FF28DE,
+	0x02A1045E,
+	0x028E045E,
+	0x0B13045E,
+	0x0B05045E,
+	0x02FF045E,
+	0x02DD045E,
+	0x02D1045E,
+	0x02EA045E,
+	0x02E0045E,
+	0x02E3045E,
+	0x0B22045E,
 };
 
 uint16_t swap_bytes16(uint16_t p_value) {

@@ -61,7 +61,7 @@ int32_t dinput_axis_offset(DInputAxisKind p_kind, int32_t &r_slider_count);
 struct VibrationState {
 	bool vibrating = false;
 	uint64_t timestamp = 0; // The request last applied (Input's microsecond tick).
-	uint64_t end_time = 0; // When to stop by itself; 0 for no end.
+	uint64_t end_time = 0;	// When to stop by itself; 0 for no end.
 };
 // What one pass asks of the motors, and the state to keep when the motors took it.
 struct VibrationStep {

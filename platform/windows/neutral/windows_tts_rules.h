@@ -11,8 +11,8 @@
 namespace tts_windows_internal {
 
 int32_t clamp_volume(int32_t p_volume); // 0 … 100
-float clamp_pitch(float p_pitch); // 0 … 2
-float clamp_rate(float p_rate); // 0.1 … 10
+float clamp_pitch(float p_pitch);		// 0 … 2
+float clamp_rate(float p_rate);			// 0.1 … 10
 
 // The markup before an utterance's text: its pitch as -10 … 10.
 String pitch_markup_prefix(float p_pitch);

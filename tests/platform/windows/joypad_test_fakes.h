@@ -38,15 +38,18 @@ class FakeDInputDevice : public IDirectInputDevice8A {
 
 public:
 	explicit FakeDInputDevice(FakeDInputDeviceRecord *p_record) :
-			record(p_record) {}
+		record(p_record) {}
 	virtual ~FakeDInputDevice() = default;
 
-	STDMETHOD_(HRESULT, QueryInterface)(REFIID, void **r_object) override {
+	STDMETHOD_(HRESULT, QueryInterface)
+	(REFIID, void **r_object) override {
 		*r_object = nullptr;
 		return E_NOINTERFACE;
 	}
-	STDMETHOD_(ULONG, AddRef)() override { return ULONG(++refs); }
-	STDMETHOD_(ULONG, Release)() override {
+	STDMETHOD_(ULONG, AddRef)
+	() override { return ULONG(++refs); }
+	STDMETHOD_(ULONG, Release)
+	() override {
 		const LONG left = --refs;
 		if (left == 0) {
 			record->released++;
@@ -54,8 +57,10 @@ public:
 		}
 		return ULONG(left);
 	}
-	STDMETHOD(GetCapabilities)(LPDIDEVCAPS) override { return E_NOTIMPL; }
-	STDMETHOD(EnumObjects)(LPDIENUMDEVICEOBJECTSCALLBACKA p_callback, LPVOID p_context, DWORD) override {
+	STDMETHOD(GetCapabilities)
+	(LPDIDEVCAPS) override { return E_NOTIMPL; }
+	STDMETHOD(EnumObjects)
+	(LPDIENUMDEVICEOBJECTSCALLBACKA p_callback, LPVOID p_context, DWORD) override {
 		for (const DIDEVICEOBJECTINSTANCEA &object : record->objects) {
 			if (p_callback(&object, p_context) != DIENUM_CONTINUE) {
 				break;
@@ -63,8 +68,10 @@ public:
 		}
 		return DI_OK;
 	}
-	STDMETHOD(GetProperty)(REFGUID, LPDIPROPHEADER) override { return E_NOTIMPL; }
-	STDMETHOD(SetProperty)(REFGUID p_property, LPCDIPROPHEADER p_header) override {
+	STDMETHOD(GetProperty)
+	(REFGUID, LPDIPROPHEADER) override { return E_NOTIMPL; }
+	STDMETHOD(SetProperty)
+	(REFGUID p_property, LPCDIPROPHEADER p_header) override {
 		if (&p_property == &DIPROP_RANGE) {
 			const DIPROPRANGE *range = reinterpret_cast<const DIPROPRANGE *>(p_header);
 			if (range->lMin == -32768 && range->lMax == 32768) {
@@ -73,40 +80,65 @@ public:
 		}
 		return record->set_property_result;
 	}
-	STDMETHOD(Acquire)() override { return DI_OK; }
-	STDMETHOD(Unacquire)() override {
+	STDMETHOD(Acquire)
+	() override { return DI_OK; }
+	STDMETHOD(Unacquire)
+	() override {
 		record->unacquired++;
 		return DI_OK;
 	}
-	STDMETHOD(GetDeviceState)(DWORD p_size, LPVOID r_data) override {
+	STDMETHOD(GetDeviceState)
+	(DWORD p_size, LPVOID r_data) override {
 		if (p_size != sizeof(DIJOYSTATE2)) {
 			return E_INVALIDARG;
 		}
 		memcpy(r_data, &record->state, sizeof(DIJOYSTATE2));
 		return DI_OK;
 	}
-	STDMETHOD(GetDeviceData)(DWORD, LPDIDEVICEOBJECTDATA, LPDWORD, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(SetDataFormat)(LPCDIDATAFORMAT) override { return DI_OK; }
-	STDMETHOD(SetEventNotification)(HANDLE) override { return E_NOTIMPL; }
-	STDMETHOD(SetCooperativeLevel)(HWND, DWORD) override { return DI_OK; }
-	STDMETHOD(GetObjectInfo)(LPDIDEVICEOBJECTINSTANCEA, DWORD, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(GetDeviceInfo)(LPDIDEVICEINSTANCEA) override { return E_NOTIMPL; }
-	STDMETHOD(RunControlPanel)(HWND, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(Initialize)(HINSTANCE, DWORD, REFGUID) override { return E_NOTIMPL; }
-	STDMETHOD(CreateEffect)(REFGUID, LPCDIEFFECT, LPDIRECTINPUTEFFECT *, LPUNKNOWN) override { return E_NOTIMPL; }
-	STDMETHOD(EnumEffects)(LPDIENUMEFFECTSCALLBACKA, LPVOID, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(GetEffectInfo)(LPDIEFFECTINFOA, REFGUID) override { return E_NOTIMPL; }
-	STDMETHOD(GetForceFeedbackState)(LPDWORD) override { return E_NOTIMPL; }
-	STDMETHOD(SendForceFeedbackCommand)(DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(EnumCreatedEffectObjects)(LPDIENUMCREATEDEFFECTOBJECTSCALLBACK, LPVOID, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(Escape)(LPDIEFFESCAPE) override { return E_NOTIMPL; }
-	STDMETHOD(Poll)() override { return DI_NOEFFECT; }
-	STDMETHOD(SendDeviceData)(DWORD, LPCDIDEVICEOBJECTDATA, LPDWORD, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(EnumEffectsInFile)(LPCSTR, LPDIENUMEFFECTSINFILECALLBACK, LPVOID, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(WriteEffectToFile)(LPCSTR, DWORD, LPDIFILEEFFECT, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(BuildActionMap)(LPDIACTIONFORMATA, LPCSTR, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(SetActionMap)(LPDIACTIONFORMATA, LPCSTR, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(GetImageInfo)(LPDIDEVICEIMAGEINFOHEADERA) override { return E_NOTIMPL; }
+	STDMETHOD(GetDeviceData)
+	(DWORD, LPDIDEVICEOBJECTDATA, LPDWORD, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(SetDataFormat)
+	(LPCDIDATAFORMAT) override { return DI_OK; }
+	STDMETHOD(SetEventNotification)
+	(HANDLE) override { return E_NOTIMPL; }
+	STDMETHOD(SetCooperativeLevel)
+	(HWND, DWORD) override { return DI_OK; }
+	STDMETHOD(GetObjectInfo)
+	(LPDIDEVICEOBJECTINSTANCEA, DWORD, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(GetDeviceInfo)
+	(LPDIDEVICEINSTANCEA) override { return E_NOTIMPL; }
+	STDMETHOD(RunControlPanel)
+	(HWND, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(Initialize)
+	(HINSTANCE, DWORD, REFGUID) override { return E_NOTIMPL; }
+	STDMETHOD(CreateEffect)
+	(REFGUID, LPCDIEFFECT, LPDIRECTINPUTEFFECT *, LPUNKNOWN) override { return E_NOTIMPL; }
+	STDMETHOD(EnumEffects)
+	(LPDIENUMEFFECTSCALLBACKA, LPVOID, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(GetEffectInfo)
+	(LPDIEFFECTINFOA, REFGUID) override { return E_NOTIMPL; }
+	STDMETHOD(GetForceFeedbackState)
+	(LPDWORD) override { return E_NOTIMPL; }
+	STDMETHOD(SendForceFeedbackCommand)
+	(DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(EnumCreatedEffectObjects)
+	(LPDIENUMCREATEDEFFECTOBJECTSCALLBACK, LPVOID, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(Escape)
+	(LPDIEFFESCAPE) override { return E_NOTIMPL; }
+	STDMETHOD(Poll)
+	() override { return DI_NOEFFECT; }
+	STDMETHOD(SendDeviceData)
+	(DWORD, LPCDIDEVICEOBJECTDATA, LPDWORD, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(EnumEffectsInFile)
+	(LPCSTR, LPDIENUMEFFECTSINFILECALLBACK, LPVOID, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(WriteEffectToFile)
+	(LPCSTR, DWORD, LPDIFILEEFFECT, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(BuildActionMap)
+	(LPDIACTIONFORMATA, LPCSTR, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(SetActionMap)
+	(LPDIACTIONFORMATA, LPCSTR, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(GetImageInfo)
+	(LPDIDEVICEIMAGEINFOHEADERA) override { return E_NOTIMPL; }
 };
 
 // Lists the plugged-in records and makes fake devices of them.
@@ -117,14 +149,18 @@ public:
 	std::vector<FakeDInputDeviceRecord *> plugged;
 	virtual ~FakeDirectInput() = default;
 
-	STDMETHOD_(HRESULT, QueryInterface)(REFIID, void **r_object) override {
+	STDMETHOD_(HRESULT, QueryInterface)
+	(REFIID, void **r_object) override {
 		*r_object = nullptr;
 		return E_NOINTERFACE;
 	}
-	STDMETHOD_(ULONG, AddRef)() override { return ULONG(++refs); }
+	STDMETHOD_(ULONG, AddRef)
+	() override { return ULONG(++refs); }
 	// The test owns the object; the driver's release only counts.
-	STDMETHOD_(ULONG, Release)() override { return ULONG(--refs); }
-	STDMETHOD(CreateDevice)(REFGUID p_instance, LPDIRECTINPUTDEVICE8A *r_device, LPUNKNOWN) override {
+	STDMETHOD_(ULONG, Release)
+	() override { return ULONG(--refs); }
+	STDMETHOD(CreateDevice)
+	(REFGUID p_instance, LPDIRECTINPUTDEVICE8A *r_device, LPUNKNOWN) override {
 		for (FakeDInputDeviceRecord *record : plugged) {
 			if (record->instance.guidInstance == p_instance) {
 				record->created++;
@@ -135,7 +171,8 @@ public:
 		*r_device = nullptr;
 		return DIERR_DEVICENOTREG;
 	}
-	STDMETHOD(EnumDevices)(DWORD, LPDIENUMDEVICESCALLBACKA p_callback, LPVOID p_context, DWORD) override {
+	STDMETHOD(EnumDevices)
+	(DWORD, LPDIENUMDEVICESCALLBACKA p_callback, LPVOID p_context, DWORD) override {
 		const std::vector<FakeDInputDeviceRecord *> listed = plugged;
 		for (FakeDInputDeviceRecord *record : listed) {
 			if (p_callback(&record->instance, p_context) != DIENUM_CONTINUE) {
@@ -144,12 +181,18 @@ public:
 		}
 		return DI_OK;
 	}
-	STDMETHOD(GetDeviceStatus)(REFGUID) override { return E_NOTIMPL; }
-	STDMETHOD(RunControlPanel)(HWND, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(Initialize)(HINSTANCE, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(FindDevice)(REFGUID, LPCSTR, LPGUID) override { return E_NOTIMPL; }
-	STDMETHOD(EnumDevicesBySemantics)(LPCSTR, LPDIACTIONFORMATA, LPDIENUMDEVICESBYSEMANTICSCBA, LPVOID, DWORD) override { return E_NOTIMPL; }
-	STDMETHOD(ConfigureDevices)(LPDICONFIGUREDEVICESCALLBACK, LPDICONFIGUREDEVICESPARAMSA, DWORD, LPVOID) override { return E_NOTIMPL; }
+	STDMETHOD(GetDeviceStatus)
+	(REFGUID) override { return E_NOTIMPL; }
+	STDMETHOD(RunControlPanel)
+	(HWND, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(Initialize)
+	(HINSTANCE, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(FindDevice)
+	(REFGUID, LPCSTR, LPGUID) override { return E_NOTIMPL; }
+	STDMETHOD(EnumDevicesBySemantics)
+	(LPCSTR, LPDIACTIONFORMATA, LPDIENUMDEVICESBYSEMANTICSCBA, LPVOID, DWORD) override { return E_NOTIMPL; }
+	STDMETHOD(ConfigureDevices)
+	(LPDICONFIGUREDEVICESCALLBACK, LPDICONFIGUREDEVICESPARAMSA, DWORD, LPVOID) override { return E_NOTIMPL; }
 	LONG reference_count() const { return refs; }
 };
 

@@ -5,8 +5,8 @@
 
 #include "drivers/wasapi/audio_driver_wasapi.h"
 
-#include "platform/windows/os_windows.h"
 #include "core/os/midi_driver.h"
+#include "platform/windows/os_windows.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/test_os.h"
 
@@ -22,7 +22,7 @@ public:
 	AudioDriverWASAPI::ThreadCycleState state;
 
 	explicit AudioDriverWASAPITestAccess(AudioDriverWASAPI &p_driver) :
-			driver(p_driver) {}
+		driver(p_driver) {}
 	void open_output(IAudioClient *p_client, IAudioRenderClient *p_render, uint32_t p_channels, WORD p_tag, WORD p_bits, int32_t p_block_frames) {
 		driver.audio_output.audio_client = p_client;
 		driver.audio_output.render_client = p_render;

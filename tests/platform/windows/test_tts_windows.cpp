@@ -14,8 +14,10 @@
 
 namespace {
 
-#define VEXON_TTS_FAKE_UNUSED(m_signature) \
-	HRESULT STDMETHODCALLTYPE m_signature override { return E_NOTIMPL; }
+#define VEXON_TTS_FAKE_UNUSED(m_signature)           \
+	HRESULT STDMETHODCALLTYPE m_signature override { \
+		return E_NOTIMPL;                            \
+	}
 
 // A speech engine that records what it is asked and hands out queued notifications.
 class FakeSpVoice : public ISpVoice {

@@ -76,10 +76,14 @@ TEST(WasapiSampleRules, ChoosesTheMixerChannelsAndSpeakerMode) {
 		bool supported;
 		AudioServer::SpeakerMode mode;
 	} cases[] = {
-		{ 1, 2, true, AudioServer::SPEAKER_MODE_STEREO }, { 2, 2, true, AudioServer::SPEAKER_MODE_STEREO },
-		{ 3, 4, true, AudioServer::SPEAKER_SURROUND_31 }, { 5, 6, true, AudioServer::SPEAKER_SURROUND_51 },
-		{ 6, 6, true, AudioServer::SPEAKER_SURROUND_51 }, { 7, 8, true, AudioServer::SPEAKER_SURROUND_71 },
-		{ 8, 8, true, AudioServer::SPEAKER_SURROUND_71 }, { 0, 2, false, AudioServer::SPEAKER_MODE_STEREO },
+		{ 1, 2, true, AudioServer::SPEAKER_MODE_STEREO },
+		{ 2, 2, true, AudioServer::SPEAKER_MODE_STEREO },
+		{ 3, 4, true, AudioServer::SPEAKER_SURROUND_31 },
+		{ 5, 6, true, AudioServer::SPEAKER_SURROUND_51 },
+		{ 6, 6, true, AudioServer::SPEAKER_SURROUND_51 },
+		{ 7, 8, true, AudioServer::SPEAKER_SURROUND_71 },
+		{ 8, 8, true, AudioServer::SPEAKER_SURROUND_71 },
+		{ 0, 2, false, AudioServer::SPEAKER_MODE_STEREO },
 		{ 10, 2, false, AudioServer::SPEAKER_MODE_STEREO },
 	};
 	for (const auto &c : cases) {
@@ -131,5 +135,5 @@ TEST(WasapiSampleRules, PicksThePeriodNearestTheWantedLatency) {
 	EXPECT_EQ(choose_period_frames(16, 48000, 480, 128, 4800), 960u);
 	EXPECT_EQ(choose_period_frames(16, 48000, 480, 128, 600), 600u); // Capped at the maximum.
 	EXPECT_EQ(choose_period_frames(1, 48000, 480, 256, 4800), 256u); // Below the minimum.
-	EXPECT_EQ(choose_period_frames(15, 48000, 0, 256, 4800), 256u); // No fundamental period.
+	EXPECT_EQ(choose_period_frames(15, 48000, 0, 256, 4800), 256u);	 // No fundamental period.
 }

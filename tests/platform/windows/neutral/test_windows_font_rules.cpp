@@ -8,9 +8,14 @@ using namespace os_windows_internal;
 
 TEST(WindowsFontRules, SubstitutesGenericFamiliesInAnyCase) {
 	const char *const cases[][2] = {
-		{ "sans-serif", "Arial" }, { "Serif", "Times New Roman" }, { "MONOSPACE", "Courier New" },
-		{ "cursive", "Comic Sans MS" }, { "fantasy", "Gabriola" }, { "Arial", "Arial" },
-		{ "serif ", "serif " }, { "", "" },
+		{ "sans-serif", "Arial" },
+		{ "Serif", "Times New Roman" },
+		{ "MONOSPACE", "Courier New" },
+		{ "cursive", "Comic Sans MS" },
+		{ "fantasy", "Gabriola" },
+		{ "Arial", "Arial" },
+		{ "serif ", "serif " },
+		{ "", "" },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(text(substitute_font_family(c[0])), c[1]) << c[0];
