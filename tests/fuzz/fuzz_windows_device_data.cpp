@@ -61,8 +61,9 @@ void fuzz_boundary(const uint8_t *p_data, size_t p_size) {
 	}
 	int32_t position;
 	memcpy(&position, p_data, 4);
-	std::vector<char16_t> units((p_size - 4) / 2);
-	memcpy(units.data(), p_data + 4, units.size() * 2);
+	std::vector<char16_t> units((p_size - 4) / 2 + 1); // One more, so data() is never null.
+	memcpy(units.data(), p_data + 4, (units.size() - 1) * 2);
+	units.pop_back();
 	const int32_t markup = int32_t(units.size() / 3);
 	const int32_t result = tts_windows_internal::boundary_char_position(units.data(), int64_t(units.size()), position, markup);
 	FUZZ_CHECK(result >= -markup);

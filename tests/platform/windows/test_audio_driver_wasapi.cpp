@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -184,8 +185,23 @@ struct WithCom {
 	~WithCom() { CoUninitialize(); }
 };
 
+// Under Wine there is no endpoint unless the run set one up (a sound card that plays into
+// nothing, which VEXON_TEST_AUDIO_ENDPOINT announces).
 bool wine_has_no_audio_endpoint() {
-	return getenv("VEXON_TEST_UNDER_WINE") != nullptr;
+	return getenv("VEXON_TEST_UNDER_WINE") != nullptr && getenv("VEXON_TEST_AUDIO_ENDPOINT") == nullptr;
+}
+
+std::atomic<int64_t> wasapi_mixed_frames{ 0 };
+void wasapi_count_mix(int32_t p_frames, int32_t *) {
+	wasapi_mixed_frames += p_frames;
+}
+
+// Waits up to two seconds for the audio thread to mix more than p_frames frames in total.
+bool wasapi_mixed_beyond(int64_t p_frames) {
+	for (int i = 0; i < 200 && wasapi_mixed_frames.load() <= p_frames; i++) {
+		Sleep(10);
+	}
+	return wasapi_mixed_frames.load() > p_frames;
 }
 
 } // namespace
@@ -364,4 +380,58 @@ TEST(AudioDriverWASAPI, TheOSLayerRegistersItsDriverAheadOfTheDummy) {
 	}
 	EXPECT_EQ(AudioDriverManager::get_driver_count(), 1);
 	EXPECT_EQ(MIDIDriver::get_singleton(), nullptr);
+}
+
+TEST(AudioDriverWASAPI, OpensAnEndpointMixesAndFollowsDeviceChoices) {
+	if (getenv("VEXON_TEST_AUDIO_ENDPOINT") == nullptr) {
+		GTEST_SKIP() << "no audio endpoint was set up for this run";
+	}
+	WithCom com;
+	AudioDriver::set_server_mix_function(&wasapi_count_mix);
+	AudioDriverWASAPI driver;
+	ASSERT_EQ(driver.init(), OK);
+	EXPECT_GT(driver.get_mix_rate(), 0);
+	EXPECT_GT(driver.get_latency(), 0.0f);
+	const AudioServer::SpeakerMode mode = driver.get_speaker_mode();
+	EXPECT_TRUE(mode == AudioServer::SPEAKER_MODE_STEREO || mode == AudioServer::SPEAKER_SURROUND_31 ||
+			mode == AudioServer::SPEAKER_SURROUND_51 || mode == AudioServer::SPEAKER_SURROUND_71);
+
+	// Nothing is mixed until the stream starts.
+	Sleep(50);
+	EXPECT_EQ(wasapi_mixed_frames.load(), 0);
+	driver.start();
+	ASSERT_TRUE(wasapi_mixed_beyond(0));
+
+	const PackedStringArray outputs = driver.get_output_device_list();
+	ASSERT_GE(outputs.size(), 2);
+	EXPECT_EQ(outputs[0], "Default");
+
+	// A name no endpoint has: the thread closes the endpoint, finds nothing by that name and
+	// opens the default one; the driver reports the name it was given.
+	driver.set_output_device("Speakers Nobody Has");
+	for (int i = 0; i < 200 && driver.get_output_device() != "Speakers Nobody Has"; i++) {
+		Sleep(10);
+	}
+	EXPECT_EQ(driver.get_output_device(), "Speakers Nobody Has");
+	EXPECT_TRUE(wasapi_mixed_beyond(wasapi_mixed_frames.load()));
+	// An endpoint by its name.
+	driver.set_output_device(outputs[1]);
+	for (int i = 0; i < 200 && driver.get_output_device() != outputs[1]; i++) {
+		Sleep(10);
+	}
+	EXPECT_EQ(driver.get_output_device(), outputs[1]);
+	EXPECT_TRUE(wasapi_mixed_beyond(wasapi_mixed_frames.load()));
+
+	// Capture, where the endpoint records too: starting twice restarts it.
+	if (driver.input_start() == OK) {
+		EXPECT_EQ(driver.input_start(), OK);
+		EXPECT_EQ(driver.input_stop(), OK);
+	}
+	EXPECT_EQ(driver.input_stop(), FAILED);
+
+	driver.finish();
+	AudioDriver::set_server_mix_function(nullptr);
+	const int64_t after_finish = wasapi_mixed_frames.load();
+	Sleep(50);
+	EXPECT_EQ(wasapi_mixed_frames.load(), after_finish);
 }

@@ -262,6 +262,20 @@ TEST_F(TTSWindowsTest, EmptyTextIsCanceledAtOnceAndPauseHoldsTheQueue) {
 	EXPECT_TRUE(engine.spoken.empty());
 }
 
+TEST_F(TTSWindowsTest, AnInstalledVoiceIdSelectsThatVoice) {
+	CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+	const Array voices = tts->get_voices();
+	if (voices.is_empty()) {
+		CoUninitialize();
+		GTEST_SKIP() << "no voice installed";
+	}
+	const String id = Dictionary(voices[0])["id"];
+	tts->speak("hello", id, 50, 1.0f, 1.0f, 1);
+	tts->process_events();
+	EXPECT_EQ(engine.voices_set, 1);
+	CoUninitialize();
+}
+
 TEST(TTSWindows, WithoutAnEngineEveryCallReportsIt) {
 	TTS_Windows tts(&record_utterance_event, nullptr);
 	ErrorCapture errors;
