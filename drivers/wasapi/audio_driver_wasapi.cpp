@@ -452,6 +452,13 @@ void AudioDriverWASAPI::finish() {
 	MutexLock lock(mutex);
 	finish_input_device();
 	finish_output_device();
+	// The notification client outlives the driver (it is static): it lets go of the system's
+	// enumerator now, while COM is still up, rather than at program exit.
+	if (notif_client.enumerator != nullptr) {
+		notif_client.enumerator->UnregisterEndpointNotificationCallback(&notif_client);
+		notif_client.enumerator->Release();
+		notif_client.enumerator = nullptr;
+	}
 }
 
 AudioServer::SpeakerMode AudioDriverWASAPI::get_speaker_mode() const {
