@@ -311,9 +311,13 @@ void WorkerThreadPool::_process_task(Task *p_task, ThreadData *p_thread, const T
 			group->completed.set();
 		}
 		// The group's tasks and its waiter each count themselves out; the last one frees it.
+		// Read the count of users first: once this task has counted itself out, the waiter
+		// may free the group (under the task lock, which this thread does not hold yet) and
+		// the next group may reuse its memory.
+		const uint32_t users = group->tasks_used + 1;
 		const uint32_t finished = group->finished.increment();
-		DEV_ASSERT(finished <= group->tasks_used + 1);
-		last_group_user = finished == group->tasks_used + 1;
+		DEV_ASSERT(finished <= users);
+		last_group_user = finished == users;
 	} else if (p_task->native_func != nullptr) {
 		p_task->native_func(p_task->native_func_userdata);
 	} else if (p_task->template_userdata != nullptr) {
