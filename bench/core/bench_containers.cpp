@@ -9,6 +9,15 @@
 // int64_t. Each pair runs in one binary; compare with
 // --benchmark_filter=BM_Containers --benchmark_repetitions=7
 // --benchmark_enable_random_interleaving=true and take the medians.
+//
+// The C library's allocator decides much of the 1e6 figures, and not the same way for both
+// sides: glibc serves a block above its mmap threshold with fresh pages (a page fault per
+// 4 KiB written) and raises that threshold only when such a block is freed, up to 32 MiB. The
+// Array's largest block (24 MB of elements in a 32 MiB data area) is always above it, while
+// the vector's 8 MB block comes from reused heap pages once an earlier benchmark in the
+// process has freed something larger, and from fresh pages when it runs alone. To compare
+// the containers rather than the allocator's history, run the pair also with a fixed policy:
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=536870912
 
 #include "bench/bench_support.h"
 #include "core/string/ustring.h"

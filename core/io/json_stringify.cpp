@@ -1,15 +1,21 @@
 // JSON's writer. The text goes into one buffer passed down the recursion, grown by doubling
 // and cut to its length once at the end: a large document costs a few reallocations rather
-// than a temporary and a resize per value. Numbers are written straight into it. Containers
-// on the current path are kept in a set of their shared bodies: a container that holds itself
-// is written as a marker string instead of recursing forever, while the same container met
-// twice side by side is simply written twice.
+// than a temporary and a resize per value. Numbers are written straight into it, and a
+// dictionary in insertion order is walked in place rather than listed into key and value
+// arrays. Containers on the current path are kept by their shared bodies: a container that
+// holds itself is written as a marker string instead of recursing forever, while the same
+// container met twice side by side is simply written twice. The path is a stack searched
+// from the bottom, since real documents are shallow; only the levels beyond the first few
+// go into a hash set as well, so that very deep nesting is not searched element by element.
 
 #include "core/io/json.h"
 
 #include "core/math/math_funcs.h"
 #include "core/os/error_macros.h"
 #include "core/string/ustring.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_internal.h"
@@ -19,7 +25,8 @@
 #include <cstring>
 
 // The text being written: the String's storage used as a buffer, with room beyond the
-// characters written so far.
+// characters written so far. Also the settings of the stringify and the containers on the
+// current path.
 struct JSON::StringifyBuffer {
 	String &out;
 	char32_t *chars = nullptr;
@@ -27,8 +34,45 @@ struct JSON::StringifyBuffer {
 	int64_t capacity = 0;
 	bool failed = false; // The text could not grow (reported); the rest is dropped.
 
-	explicit StringifyBuffer(String &r_out) :
-		out(r_out) {}
+	const String &indent;
+	const bool sort_keys;
+	const bool full_precision;
+
+	// The bodies of the containers being written, outermost first; those past the first
+	// PATH_SCAN_DEPTH levels are also in deep_path.
+	static constexpr uint32_t PATH_SCAN_DEPTH = 16;
+	LocalVector<const void *> path;
+	HashSet<const void *> deep_path;
+
+	StringifyBuffer(String &r_out, const String &p_indent, bool p_sort_keys, bool p_full_precision) :
+		out(r_out), indent(p_indent), sort_keys(p_sort_keys), full_precision(p_full_precision) {}
+
+	// Puts the container on the path; false when it is already there (it holds itself).
+	bool enter(const void *p_id) {
+		const uint32_t scanned = path.size() < PATH_SCAN_DEPTH ? path.size() : PATH_SCAN_DEPTH;
+		for (uint32_t i = 0; i < scanned; i++) {
+			if (path[i] == p_id) {
+				return false;
+			}
+		}
+		if (path.size() > PATH_SCAN_DEPTH && deep_path.has(p_id)) {
+			return false;
+		}
+		if (path.size() >= PATH_SCAN_DEPTH) {
+			deep_path.insert(p_id);
+		}
+		path.push_back(p_id);
+		return true;
+	}
+
+	// Takes the innermost container off the path.
+	void leave() {
+		DEV_ASSERT(!path.is_empty());
+		if (path.size() > PATH_SCAN_DEPTH) {
+			deep_path.erase(path[path.size() - 1]);
+		}
+		path.resize(path.size() - 1);
+	}
 
 	// Room for p_count more characters; false once the text cannot grow.
 	bool reserve(int64_t p_count) {
@@ -91,6 +135,9 @@ struct JSON::StringifyBuffer {
 namespace {
 
 void json_write_indent(JSON::StringifyBuffer &r_out, const String &p_indent, int32_t p_count) {
+	if (p_indent.is_empty()) {
+		return; // Compact text: nothing to repeat for every value.
+	}
 	for (int32_t i = 0; i < p_count; i++) {
 		r_out.append(p_indent);
 	}
@@ -101,26 +148,64 @@ bool json_needs_escape(char32_t p_char) {
 	return p_char < 32 || p_char == '"' || p_char == '\\';
 }
 
-// Most texts need no escape: those are copied into the output with their quotes in one step
-// instead of through an escaped temporary.
+// The escape of one character that needs one, as String::json_escape writes it: the short
+// forms for backspace, tab, newline, form feed and carriage return, \u00XX for the other
+// control characters.
+void json_write_escape(JSON::StringifyBuffer &r_out, char32_t p_char) {
+	char32_t escape[6] = { '\\', p_char, 0, 0, 0, 0 };
+	int64_t count = 2;
+	switch (p_char) {
+		case '"':
+		case '\\':
+			break;
+		case '\b':
+			escape[1] = 'b';
+			break;
+		case '\t':
+			escape[1] = 't';
+			break;
+		case '\n':
+			escape[1] = 'n';
+			break;
+		case '\f':
+			escape[1] = 'f';
+			break;
+		case '\r':
+			escape[1] = 'r';
+			break;
+		default: {
+			static const char hex[] = "0123456789abcdef";
+			escape[1] = 'u';
+			escape[2] = '0';
+			escape[3] = '0';
+			escape[4] = char32_t(hex[(p_char >> 4) & 0xF]);
+			escape[5] = char32_t(hex[p_char & 0xF]);
+			count = 6;
+		} break;
+	}
+	r_out.append(escape, count);
+}
+
+// Quoted and escaped straight into the output: the runs between escapes are copied whole,
+// and no escaped temporary is made.
 void json_write_quoted(JSON::StringifyBuffer &r_out, const String &p_text) {
 	const char32_t *chars = p_text.get_data();
 	const int64_t length = p_text.length();
-	for (int64_t i = 0; i < length; i++) {
-		if (json_needs_escape(chars[i])) {
-			r_out.append('"');
-			r_out.append(p_text.json_escape());
-			r_out.append('"');
-			return;
-		}
-	}
 	if (!r_out.reserve(length + 2)) {
 		return;
 	}
-	r_out.chars[r_out.length] = '"';
-	memcpy(r_out.chars + r_out.length + 1, chars, size_t(length) * sizeof(char32_t));
-	r_out.chars[r_out.length + length + 1] = '"';
-	r_out.length += length + 2;
+	r_out.chars[r_out.length++] = '"';
+	int64_t run_start = 0;
+	for (int64_t i = 0; i < length; i++) {
+		if (likely(!json_needs_escape(chars[i]))) {
+			continue;
+		}
+		r_out.append(chars + run_start, i - run_start);
+		json_write_escape(r_out, chars[i]);
+		run_start = i + 1;
+	}
+	r_out.append(chars + run_start, length - run_start);
+	r_out.append('"');
 }
 
 // The ASCII characters as code points.
@@ -196,14 +281,14 @@ void json_write_float(JSON::StringifyBuffer &r_out, double p_value, bool p_full_
 
 } // namespace
 
-void JSON::_stringify(StringifyBuffer &r_out, const Variant &p_var, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, HashSet<const void *> &r_markers, bool p_full_precision) {
+void JSON::_stringify(StringifyBuffer &r_out, const Variant &p_var, int32_t p_cur_indent) {
 	if (p_cur_indent > MAX_RECURSION_DEPTH) {
 		ERR_PRINT("JSON structure is too deep. Bailing.");
 		r_out.append("...");
 		return;
 	}
-	const char *colon = p_indent.is_empty() ? ":" : ": ";
-	const char *end_statement = p_indent.is_empty() ? "" : "\n";
+	const String &indent = r_out.indent;
+	const bool pretty = !indent.is_empty();
 
 	switch (p_var.get_type()) {
 		case Variant::NIL:
@@ -220,7 +305,7 @@ void JSON::_stringify(StringifyBuffer &r_out, const Variant &p_var, const String
 			json_write_int(r_out, int64_t(p_var));
 			return;
 		case Variant::FLOAT:
-			json_write_float(r_out, double(p_var), p_full_precision);
+			json_write_float(r_out, double(p_var), r_out.full_precision);
 			return;
 		case Variant::PACKED_INT32_ARRAY:
 		case Variant::PACKED_INT64_ARRAY:
@@ -232,72 +317,91 @@ void JSON::_stringify(StringifyBuffer &r_out, const Variant &p_var, const String
 			const Array converted = p_var.get_type() == Variant::ARRAY ? Array() : Array(p_var);
 			const Array &a = p_var.get_type() == Variant::ARRAY ? *VariantInternal::get_array(&p_var) : converted;
 			if (a.is_empty()) {
-				r_out.append("[]");
+				json_write_ascii(r_out, "[]", 2);
 				return;
 			}
-			if (r_markers.has(a.id())) {
+			if (!r_out.enter(a.id())) {
 				ERR_PRINT("Converting circular structure to JSON.");
 				r_out.append("\"[...]\"");
 				return;
 			}
-			r_markers.insert(a.id());
 			r_out.append('[');
-			r_out.append(end_statement);
+			if (pretty) {
+				r_out.append('\n');
+			}
 			bool first = true;
 			for (const Variant &element : a) {
 				if (!first) {
 					r_out.append(',');
-					r_out.append(end_statement);
+					if (pretty) {
+						r_out.append('\n');
+					}
 				}
 				first = false;
-				json_write_indent(r_out, p_indent, p_cur_indent + 1);
-				_stringify(r_out, element, p_indent, p_cur_indent + 1, p_sort_keys, r_markers, p_full_precision);
+				json_write_indent(r_out, indent, p_cur_indent + 1);
+				_stringify(r_out, element, p_cur_indent + 1);
 			}
-			r_out.append(end_statement);
-			json_write_indent(r_out, p_indent, p_cur_indent);
+			if (pretty) {
+				r_out.append('\n');
+			}
+			json_write_indent(r_out, indent, p_cur_indent);
 			r_out.append(']');
-			r_markers.erase(a.id());
+			r_out.leave();
 			return;
 		}
 		case Variant::DICTIONARY: {
 			const Dictionary &d = *VariantInternal::get_dictionary(&p_var);
-			if (r_markers.has(d.id())) {
+			if (!r_out.enter(d.id())) {
 				ERR_PRINT("Converting circular structure to JSON.");
 				r_out.append("\"{...}\"");
 				return;
 			}
-			r_markers.insert(d.id());
 			r_out.append('{');
-			r_out.append(end_statement);
-			Array keys = d.keys();
-			if (p_sort_keys) {
-				keys.sort();
+			if (pretty) {
+				r_out.append('\n');
 			}
-			// In insertion order the values come as a list of their own, so that no key is
-			// looked up again; sorted keys are each looked up (and the list is unused).
-			const Array values = p_sort_keys ? keys : d.values();
 			bool first = true;
-			for (int32_t i = 0; i < keys.size(); i++) {
+			// One member; the value is written by the recursion.
+			auto write_member = [&](const Variant &p_key, const Variant &p_value) {
 				if (!first) {
 					r_out.append(',');
-					r_out.append(end_statement);
+					if (pretty) {
+						r_out.append('\n');
+					}
 				}
 				first = false;
-				json_write_indent(r_out, p_indent, p_cur_indent + 1);
-				const Variant &key = keys[i];
-				if (key.get_type() == Variant::STRING) {
-					json_write_quoted(r_out, *VariantInternal::get_string(&key));
+				json_write_indent(r_out, indent, p_cur_indent + 1);
+				if (p_key.get_type() == Variant::STRING) {
+					json_write_quoted(r_out, *VariantInternal::get_string(&p_key));
 				} else {
-					json_write_quoted(r_out, String(key));
+					json_write_quoted(r_out, String(p_key));
 				}
-				r_out.append(colon);
-				const Variant &value = p_sort_keys ? d[keys[i]] : values[i];
-				_stringify(r_out, value, p_indent, p_cur_indent + 1, p_sort_keys, r_markers, p_full_precision);
+				r_out.append(':');
+				if (pretty) {
+					r_out.append(' ');
+				}
+				_stringify(r_out, p_value, p_cur_indent + 1);
+			};
+			if (r_out.sort_keys) {
+				Array keys = d.keys();
+				keys.sort();
+				for (int32_t i = 0; i < keys.size(); i++) {
+					write_member(keys[i], d[keys[i]]);
+				}
+			} else {
+				// Walked in place, as arrays are: the writer only reads. (A container that an
+				// object's own text conversion changes while it is written is not supported by
+				// either walk.)
+				for (const HashMapElement<Variant, Variant> *entry = d.front_entry(); entry != nullptr; entry = entry->next) {
+					write_member(entry->key, entry->value);
+				}
 			}
-			r_out.append(end_statement);
-			json_write_indent(r_out, p_indent, p_cur_indent);
+			if (pretty) {
+				r_out.append('\n');
+			}
+			json_write_indent(r_out, indent, p_cur_indent);
 			r_out.append('}');
-			r_markers.erase(d.id());
+			r_out.leave();
 			return;
 		}
 		case Variant::STRING:
@@ -310,10 +414,9 @@ void JSON::_stringify(StringifyBuffer &r_out, const Variant &p_var, const String
 }
 
 String JSON::stringify(const Variant &p_var, const String &p_indent, bool p_sort_keys, bool p_full_precision) {
-	HashSet<const void *> markers;
 	String out;
-	StringifyBuffer buffer(out);
-	_stringify(buffer, p_var, p_indent, 0, p_sort_keys, markers, p_full_precision);
+	StringifyBuffer buffer(out, p_indent, p_sort_keys, p_full_precision);
+	_stringify(buffer, p_var, 0);
 	buffer.finish();
 	return out;
 }

@@ -80,9 +80,14 @@ void ClassDB::add_property_array_count(const StringName &p_class, const String &
 
 bool ClassDB::set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid) {
 	ERR_FAIL_NULL_V(p_object, false);
-	PropertySetGet accessors;
+	// Only what the call needs is taken out of the record, under the lock (the setter may use
+	// the class database itself): the setter's name, whose copy costs an atomic count pair,
+	// only when the call goes by name.
+	int32_t index = -1;
+	bool has_setter = false;
+	MethodBind *setter_bind = nullptr;
+	StringName setter_name;
 	{
-		// Only the lookup holds the lock: the setter may use the class database itself.
 		ReadScope read;
 		const PropertySetGet *found = nullptr;
 		for (const ClassInfo *ti = _record_or_find(p_object); ti != nullptr && found == nullptr; ti = ti->parent_info) {
@@ -91,24 +96,29 @@ bool ClassDB::set_property(Object *p_object, const StringName &p_property, const
 		if (found == nullptr) {
 			return false;
 		}
-		accessors = *found;
+		index = found->index;
+		has_setter = !found->setter.is_empty();
+		setter_bind = found->setter_bind;
+		if (has_setter && setter_bind == nullptr) {
+			setter_name = found->setter;
+		}
 	}
-	if (accessors.setter.is_empty()) {
+	if (!has_setter) {
 		if (r_valid != nullptr) {
 			*r_valid = false;
 		}
 		return true;
 	}
-	const Variant index(accessors.index);
-	const Variant *args[2] = { &index, &p_value };
-	const Variant **argptrs = accessors.index >= 0 ? args : args + 1;
-	const int32_t argcount = accessors.index >= 0 ? 2 : 1;
+	const Variant index_arg(index);
+	const Variant *args[2] = { &index_arg, &p_value };
+	const Variant **argptrs = index >= 0 ? args : args + 1;
+	const int32_t argcount = index >= 0 ? 2 : 1;
 	Callable::CallError error;
-	if (accessors.setter_bind != nullptr) {
-		accessors.setter_bind->call(p_object, argptrs, argcount, error);
+	if (setter_bind != nullptr) {
+		setter_bind->call(p_object, argptrs, argcount, error);
 	} else {
 		// By name, so that a script's override of the setter answers.
-		p_object->call_by_name(accessors.setter, argptrs, argcount, error);
+		p_object->call_by_name(setter_name, argptrs, argcount, error);
 	}
 	if (r_valid != nullptr) {
 		*r_valid = error.error == Callable::CallError::CALL_OK;
@@ -126,7 +136,11 @@ bool ClassDB::get_property(Object *p_object, const StringName &p_property, Varia
 		SIGNAL,
 	};
 	Found found = NOT_FOUND;
-	PropertySetGet accessors;
+	// As in set_property: the getter's name is copied only for a call by name.
+	int32_t index = -1;
+	bool has_getter = false;
+	MethodBind *getter_bind = nullptr;
+	StringName getter_name;
 	int64_t constant = 0;
 	{
 		ReadScope read;
@@ -134,7 +148,13 @@ bool ClassDB::get_property(Object *p_object, const StringName &p_property, Varia
 			const PropertySetGet *property = ti->property_accessors.getptr(p_property);
 			const int64_t *value = nullptr;
 			if (property != nullptr) {
-				accessors = *property;
+				index = property->index;
+				has_getter = !property->getter.is_empty();
+				getter_bind = property->getter_bind;
+				// With an index the getter always goes by name.
+				if (has_getter && (index >= 0 || getter_bind == nullptr)) {
+					getter_name = property->getter;
+				}
 				found = ACCESSOR;
 			} else if ((value = ti->constant_values.getptr(p_property)) != nullptr) {
 				constant = *value;
@@ -149,20 +169,20 @@ bool ClassDB::get_property(Object *p_object, const StringName &p_property, Varia
 
 	switch (found) {
 		case ACCESSOR: {
-			if (accessors.getter.is_empty()) {
+			if (!has_getter) {
 				return true; // Write-only: the value is left as it was.
 			}
 			Callable::CallError error;
 			Variant result;
-			if (accessors.index >= 0) {
+			if (index >= 0) {
 				// Always by name, with the index as the only argument.
-				const Variant index(accessors.index);
-				const Variant *args[1] = { &index };
-				result = p_object->call_by_name(accessors.getter, args, 1, error);
-			} else if (accessors.getter_bind != nullptr) {
-				result = accessors.getter_bind->call(p_object, nullptr, 0, error);
+				const Variant index_arg(index);
+				const Variant *args[1] = { &index_arg };
+				result = p_object->call_by_name(getter_name, args, 1, error);
+			} else if (getter_bind != nullptr) {
+				result = getter_bind->call(p_object, nullptr, 0, error);
 			} else {
-				result = p_object->call_by_name(accessors.getter, nullptr, 0, error);
+				result = p_object->call_by_name(getter_name, nullptr, 0, error);
 			}
 			r_value = error.error == Callable::CallError::CALL_OK ? result : Variant();
 			return true;

@@ -284,10 +284,10 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 	Error result = OK;
 	for (int32_t i = 0; i < taken; i++) {
 		const Callable &callable = callables[i];
-		if (!callable.is_valid()) {
-			continue;
-		}
 		if (flags[i] & CONNECT_DEFERRED) {
+			if (!callable.is_valid()) {
+				continue;
+			}
 			// Without any queue there is nowhere to put the call: reported, not dereferenced.
 			CallQueue *queue = MessageQueue::get_singleton();
 			ERR_CONTINUE_MSG(queue == nullptr, "No deferred-call queue to take a deferred signal call.");
@@ -299,7 +299,13 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		}
 		Callable::CallError ce;
 		Variant ret;
-		callable.callp(p_args, p_argcount, ret, ce);
+		if (!callable.call_if_valid(p_args, p_argcount, ret, ce)) {
+			// A target freed since the connection (or without the method) is skipped.
+			if (self_alive) {
+				emitting = false;
+			}
+			continue;
+		}
 		// A direct call may have destroyed a non-counted emitter: from then on it is not
 		// touched again.
 		self_alive = self_ref != nullptr || (self_id.is_valid() && ObjectDB::get_instance(self_id) == this);

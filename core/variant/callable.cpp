@@ -214,6 +214,24 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 	r_return_value = target->callp(method, p_arguments, p_argcount, r_call_error);
 }
 
+bool Callable::call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const {
+	if (is_custom()) {
+		if (!custom->is_valid()) {
+			return false;
+		}
+		custom->call(p_arguments, p_argcount, r_return_value, r_call_error);
+		return true;
+	}
+	// One identifier look-up serves both the check and the call: each look-up goes through the
+	// object table's lock.
+	Object *target = is_null() ? nullptr : ObjectDB::get_instance(ObjectID(object));
+	if (target == nullptr || !target->has_method(method)) {
+		return false;
+	}
+	r_return_value = target->callp(method, p_arguments, p_argcount, r_call_error);
+	return true;
+}
+
 Variant Callable::callv(const Array &p_arguments) const {
 	const int count = p_arguments.size();
 	CallArguments arguments(count);

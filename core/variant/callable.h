@@ -71,6 +71,9 @@ public:
 	// The whole call: failures come back in r_call_error (nothing is printed) with a nil
 	// return value. A null, freed or invalid target is CALL_ERROR_INSTANCE_IS_NULL.
 	void callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
+	// is_valid() and then callp(), with the target looked up once: false, without a call, when
+	// the callable is not valid now. For callers that skip dead targets (signal emission).
+	bool call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
 	// The Array's elements as the arguments; the call error is dropped.
 	Variant callv(const Array &p_arguments) const;
 	// Queues the call (copies of the arguments) on the calling thread's own call queue when

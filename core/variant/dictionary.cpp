@@ -337,6 +337,11 @@ Array Dictionary::values() const {
 	return list_entries(map, _p->typed_value, [](const auto &E) -> const Variant & { return E.value; });
 }
 
+const HashMapElement<Variant, Variant> *Dictionary::front_entry() const {
+	const auto first = static_cast<const DictionaryBody *>(_p)->variant_map.begin();
+	return first ? &*first : nullptr;
+}
+
 void Dictionary::get_key_list(List<Variant> *p_keys) const {
 	const auto &map = _p->variant_map;
 	for (const auto &E : map) {

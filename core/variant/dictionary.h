@@ -32,6 +32,8 @@ class StringName;
 class Variant;
 struct ContainerElementType;
 struct DictionaryBody;
+template <typename TKey, typename TValue>
+struct HashMapElement;
 
 class Dictionary {
 	mutable DictionaryBody *_p = nullptr;
@@ -87,6 +89,10 @@ public:
 	// Iteration: null gives the first key, a key the one after it; null at the end and for
 	// an absent or refused key. The result points into the entry.
 	const Variant *next(const Variant *p_key = nullptr) const;
+	// The first entry in order, null when empty: a walk over every entry in place along the
+	// entries' `next` links (core/templates/hash_map.h), with neither the copies of keys() and
+	// values() nor the lookups of next(). The dictionary must not change during the walk.
+	const HashMapElement<Variant, Variant> *front_entry() const;
 
 	// For good: there is no way back, but a duplicate is writable.
 	void make_read_only();

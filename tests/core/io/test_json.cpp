@@ -242,6 +242,21 @@ TEST(JSON, StringifyWritesEveryTypeAndHonoursIndentAndSorting) {
 	// Other types are written as their text, escaped.
 	// The vertical tab becomes a six-character hex escape (valid JSON), from the engine's escaper.
 	EXPECT_EQ(text(JSON::stringify(String("a\"\\\n\x0b"))), "\"a\\\"\\\\\\n\\u000b\"");
+	// Every character the escaper changes, alone and between plain runs, as the engine's
+	// escaper writes it.
+	for (char32_t c = 0; c < 128; c++) {
+		if (c == 0) {
+			continue; // Text holds no NUL.
+		}
+		const char32_t inside[5] = { 'a', 'b', c, 'c', c };
+		String alone;
+		alone.copy_from_char32_array(inside + 2, 1);
+		String mixed;
+		mixed.copy_from_char32_array(inside, 5);
+		for (const String &value : { alone, mixed }) {
+			EXPECT_EQ(JSON::stringify(value), "\"" + value.json_escape() + "\"") << int(c);
+		}
+	}
 	EXPECT_EQ(text(JSON::stringify(Vector2(1, 2))), "\"(1.0, 2.0)\"");
 	EXPECT_EQ(text(JSON::stringify(String::utf8("caf\xc3\xa9"))), "\"caf\xc3\xa9\"");
 	EXPECT_EQ(text(JSON::stringify(String())), "\"\"");
@@ -286,6 +301,29 @@ TEST(JSON, StringifyBreaksCyclesAndBoundsDepth) {
 	capture.clear();
 	EXPECT_EQ(text(JSON::stringify(twice)), "[[1],[1]]");
 	EXPECT_EQ(capture.count(), 0u);
+
+	// Cycles and shared siblings far below the top, where the path is searched through its
+	// hash set as well as its first levels: a chain of 40 arrays whose innermost holds a shared
+	// leaf twice and then loops back to a level of the chain.
+	for (int32_t back_to : { 0, 10, 30, 39 }) {
+		SCOPED_TRACE(back_to);
+		std::vector<Array> chain(40);
+		for (size_t i = 1; i < chain.size(); i++) {
+			chain[i - 1].push_back(chain[i]);
+		}
+		Array leaf;
+		leaf.push_back(7);
+		chain.back().push_back(leaf);
+		chain.back().push_back(leaf);
+		chain.back().push_back(chain[size_t(back_to)]);
+		capture.clear();
+		const std::string written = text(JSON::stringify(chain[0]));
+		EXPECT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.last().error, "Converting circular structure to JSON.");
+		const std::string innermost = "[[7],[7],\"[...]\"]";
+		EXPECT_EQ(written, std::string(39, '[') + innermost + std::string(39, ']'));
+		chain.back().clear();
+	}
 
 	Array deep;
 	Array cursor = deep;

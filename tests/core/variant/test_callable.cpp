@@ -218,6 +218,11 @@ TEST(Callable, CallsWithoutALiveTargetReportInstanceIsNull) {
 		EXPECT_FALSE(valid);
 		expect_instance_is_null(call_with(callable, { 1, 2 }));
 		EXPECT_EQ(callable.callv(Array()).get_type(), Variant::NIL);
+		// The checked call refuses without calling: the return value is left alone.
+		Variant untouched = 5;
+		Callable::CallError error;
+		EXPECT_FALSE(callable.call_if_valid(nullptr, 0, untouched, error));
+		EXPECT_EQ(untouched, Variant(5));
 	}
 }
 
@@ -250,6 +255,22 @@ TEST(Callable, StandardCallsGoToTheObjectByName) {
 	EXPECT_FALSE(valid);
 	EXPECT_EQ(call_with(missing, {}).error.error, Callable::CallError::CALL_ERROR_INVALID_METHOD);
 	object->calls.clear();
+
+	// The checked call: refused without a call for the missing method, made for the present one.
+	{
+		const Variant arg = 4;
+		const Variant *args[] = { &arg };
+		Variant result;
+		Callable::CallError error;
+		EXPECT_FALSE(missing.call_if_valid(args, 1, result, error));
+		EXPECT_TRUE(object->calls.empty());
+		EXPECT_TRUE(callable.call_if_valid(args, 1, result, error));
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+		EXPECT_EQ(result, Variant(7));
+		ASSERT_EQ(object->calls.size(), 1u);
+		EXPECT_EQ(object->calls[0].arguments, std::vector<Variant>({ 4 }));
+		object->calls.clear();
+	}
 
 	// The object's failure comes back untouched, unprinted.
 	ErrorCapture capture;
