@@ -13,6 +13,7 @@
 // Runtime errors end the run silently with the result as it was; the text is kept in the
 // thread's last runtime error, with the function and line, for the debugger.
 
+#include "modules/vxscript/vxscript_debugger_seam.h"
 #include "modules/vxscript/vxscript_vm_internal.h"
 
 #include "core/os/memory.h"
@@ -244,11 +245,14 @@ RunEnd vm_execute(Run &r) {
 			case OPCODE_BREAKPOINT:
 				r.ip += 1;
 				break;
-			case OPCODE_LINE:
-				// The debugger's step and breakpoint checks join here when it exists.
+			case OPCODE_LINE: {
 				r.line = w[1];
 				r.ip += 2;
-				break;
+				ScriptDebugState *debugger = VXScriptDebuggerSeam::get_active_state();
+				if (unlikely(debugger != nullptr)) {
+					run_debugger_line(r, debugger);
+				}
+			} break;
 			default: {
 				const int32_t op = w[0];
 				if (op < 0 || op >= VXSCRIPT_OPCODE_DISPATCH_COUNT) {
