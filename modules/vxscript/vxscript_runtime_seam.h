@@ -76,6 +76,11 @@ public:
 	// and its bases are found.
 	static VXScriptRuntimeClass *(*runtime_class_of)(const Object *p_script);
 
+	// The instance of this language that p_object runs; null when it runs none (no script, or
+	// a script of another language). Set by the language once its instances exist; until
+	// then script type tests follow the objects' Script chains.
+	static VXScriptRuntimeInstance *(*runtime_instance_of)(Object *p_object);
+
 	// The class name of a native-class proxy object, set by the language once the proxies
 	// exist; until then a native-class operand must be the class name itself.
 	static StringName (*native_class_name_of)(const Object *p_proxy);
