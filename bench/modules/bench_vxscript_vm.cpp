@@ -222,11 +222,13 @@ public:
 		patch_here(p_range.step_exit);
 	}
 
+	// Finishes the record as the generator does, with the frame sized to the slots used.
 	VXScriptFunction *finish(BenchVMClass &r_class) {
-		VXScriptFunction *f = a.finish();
+		VXScriptFunction *f = a.release();
+		f->code.push_back(OPCODE_END);
 		f->stack_size = ADDR_FIXED_SLOTS + slots;
 		f->script = &r_class;
-		f = a.release();
+		f->cache_tables();
 		r_class.functions.insert(f->name, f);
 		return f;
 	}
