@@ -580,7 +580,10 @@ inline void vm_init_slot(Variant::Type p_type, Variant *r_slot) {
 // Fills slot 3 + i from argument i: as given when the parameter is untyped or the value
 // already fits, else converted; false when it cannot be converted.
 bool vm_store_argument(const VXScriptDataType &p_type, const Variant &p_value, Variant *r_slot) {
-	if (!p_type.has_type || p_type.is_type(p_value, false)) {
+	// A value of the parameter's built-in type, the common typed call, needs no further test
+	// unless the type is a container with element types.
+	const bool same_builtin = p_type.kind == VXScriptDataType::BUILTIN && p_value.get_type() == p_type.builtin_type && !p_type.has_container_element_types();
+	if (!p_type.has_type || same_builtin || p_type.is_type(p_value, false)) {
 		new (r_slot) Variant(p_value);
 		return true;
 	}
@@ -733,7 +736,7 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 		memfree(block);
 	}
 	vm_call_depth--;
-	return r.result;
+	return std::move(r.result);
 }
 
 Variant VXScriptFunction::_get_default_variant_for_data_type(const VXScriptDataType &p_data_type) {
