@@ -185,10 +185,10 @@ VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
 		&&vm_family,
 		&&vm_family,
 		&&vm_family,
+		&&vm_opcode_set_indexed_validated,
 		&&vm_family,
 		&&vm_family,
-		&&vm_family,
-		&&vm_family,
+		&&vm_opcode_get_indexed_validated,
 		&&vm_family,
 		&&vm_family,
 		&&vm_family,
@@ -483,6 +483,38 @@ VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
 						VM_NEXT();
 					}
 					VM_CALL_OUT(run_iterate_instruction(r, OPCODE_ITERATE_INT));
+				}
+				VM_NEXT();
+			case OPCODE_GET_INDEXED_VALIDATED:
+				VM_LABEL(vm_opcode_get_indexed_validated) {
+					// Typed element reads and writes in loops, kept in the loop as the operators
+					// are; the same steps as the access family's.
+					const Variant *source = operand(w[1]);
+					const Variant *index = operand(w[2]);
+					Variant *dst = operand(w[3]);
+					if (unlikely(source == nullptr || index == nullptr || dst == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					DEV_ASSERT(w[4] >= 0 && w[4] < r.function->_indexed_getters_count);
+					bool oob = false;
+					Variant value;
+					r.function->_indexed_getters_ptr[w[4]](source, *VariantInternal::get_int(index), &value, &oob);
+					*dst = std::move(value);
+					ip += 5;
+				}
+				VM_NEXT();
+			case OPCODE_SET_INDEXED_VALIDATED:
+				VM_LABEL(vm_opcode_set_indexed_validated) {
+					Variant *target = operand(w[1]);
+					const Variant *index = operand(w[2]);
+					const Variant *value = operand(w[3]);
+					if (unlikely(target == nullptr || index == nullptr || value == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					DEV_ASSERT(w[4] >= 0 && w[4] < r.function->_indexed_setters_count);
+					bool oob = false;
+					r.function->_indexed_setters_ptr[w[4]](target, *VariantInternal::get_int(index), value, &oob);
+					ip += 5;
 				}
 				VM_NEXT();
 			case OPCODE_STORE_GLOBAL:

@@ -431,6 +431,46 @@ TEST(VXScriptVM, Constructions) {
 	EXPECT_TRUE(Dictionary(result[4]).is_empty());
 }
 
+TEST(VXScriptVM, ValidatedIndexedAccessReadsAndWritesElements) {
+	// "c[i] = v; return [c[i], c[5]]" on a container of three elements: index 5 is past the
+	// end, so its read leaves nil and the run goes on.
+	struct Case {
+		const char *name;
+		Variant container;
+		Variant value;
+	};
+	const Case cases[] = {
+		{ "Array", array_of({ 1, 2, 3 }), String("x") },
+		{ "PackedInt32Array", Variant(Vector<int32_t>({ 1, 2, 3 })), 7 },
+		{ "PackedByteArray", Variant(Vector<uint8_t>({ 1, 2, 3 })), 200 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const Variant::Type type = c.container.get_type();
+		Assembler a(6);
+		a.add_parameter();
+		a.add_parameter();
+		a.add_parameter();
+		VXScriptFunction *f = a.get();
+		const int32_t setter = Assembler::add_entry(f->indexed_setters, Variant::get_member_validated_indexed_setter(type));
+		const int32_t getter = Assembler::add_entry(f->indexed_getters, Variant::get_member_validated_indexed_getter(type));
+		a.op(OPCODE_SET_INDEXED_VALIDATED, { local(0), local(1), local(2), setter });
+		a.op(OPCODE_GET_INDEXED_VALIDATED, { local(0), local(1), local(3), getter });
+		a.op(OPCODE_GET_INDEXED_VALIDATED, { local(0), a.constant(5), local(4), getter });
+		a.op_list(OPCODE_CONSTRUCT_ARRAY, { local(3), local(4), local(0), local(5) }, { 3 });
+		a.op(OPCODE_RETURN, { local(5) });
+		const Array result = run(a.finish(), { c.container, 1, c.value });
+		ASSERT_EQ(result.size(), 3);
+		EXPECT_EQ(result[0], c.value);
+		EXPECT_EQ(result[1].get_type(), Variant::NIL);
+		// The element was written into the parameter's container, not into a copy of it.
+		Variant written;
+		bool oob = false;
+		Variant::get_member_validated_indexed_getter(type)(&result[2], 1, &written, &oob);
+		EXPECT_EQ(written, c.value);
+	}
+}
+
 TEST(VXScriptVM, TypeTestsAndCasts) {
 	VMCounter *counter = memnew(VMCounter);
 	Assembler a(6);
