@@ -176,162 +176,162 @@ VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
 	// One entry per opcode, then the end: each handler jumps to the next one itself, so every
 	// instruction has its own indirect jump for the branch predictor.
 	static const void *const dispatch_table[] = {
-		&&vm_opcode_operator,
-		&&vm_opcode_operator_validated,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_opcode_set_indexed_validated,
-		&&vm_family,
-		&&vm_family,
-		&&vm_opcode_get_indexed_validated,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_opcode_assign,
-		&&vm_opcode_assign_false,
-		&&vm_opcode_assign_false,
-		&&vm_opcode_assign_false,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_opcode_await,
-		&&vm_opcode_await_resume,
-		&&vm_family,
-		&&vm_family,
-		&&vm_opcode_jump,
-		&&vm_opcode_jump_if_not,
-		&&vm_opcode_jump_if_not,
-		&&vm_opcode_jump_to_default_argument,
-		&&vm_opcode_jump_if_shared,
-		&&vm_opcode_return,
-		&&vm_opcode_return_typed_script,
-		&&vm_opcode_return_typed_script,
-		&&vm_opcode_return_typed_script,
-		&&vm_opcode_return_typed_script,
-		&&vm_opcode_return_typed_script,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_opcode_iterate_int,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_opcode_store_named_global,
-		&&vm_opcode_store_named_global,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_family,
-		&&vm_opcode_assert,
-		&&vm_opcode_breakpoint,
-		&&vm_opcode_line,
-		&&vm_end
+		&&vm_opcode_operator,				  // OPCODE_OPERATOR
+		&&vm_opcode_operator_validated,		  // OPCODE_OPERATOR_VALIDATED
+		&&vm_family,						  // OPCODE_TYPE_TEST_BUILTIN
+		&&vm_family,						  // OPCODE_TYPE_TEST_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_TEST_DICTIONARY
+		&&vm_family,						  // OPCODE_TYPE_TEST_NATIVE
+		&&vm_family,						  // OPCODE_TYPE_TEST_SCRIPT
+		&&vm_family,						  // OPCODE_SET_KEYED
+		&&vm_family,						  // OPCODE_SET_KEYED_VALIDATED
+		&&vm_opcode_set_indexed_validated,	  // OPCODE_SET_INDEXED_VALIDATED
+		&&vm_family,						  // OPCODE_GET_KEYED
+		&&vm_family,						  // OPCODE_GET_KEYED_VALIDATED
+		&&vm_opcode_get_indexed_validated,	  // OPCODE_GET_INDEXED_VALIDATED
+		&&vm_family,						  // OPCODE_SET_NAMED
+		&&vm_family,						  // OPCODE_SET_NAMED_VALIDATED
+		&&vm_family,						  // OPCODE_GET_NAMED
+		&&vm_family,						  // OPCODE_GET_NAMED_VALIDATED
+		&&vm_family,						  // OPCODE_SET_MEMBER
+		&&vm_family,						  // OPCODE_GET_MEMBER
+		&&vm_family,						  // OPCODE_SET_STATIC_VARIABLE
+		&&vm_family,						  // OPCODE_GET_STATIC_VARIABLE
+		&&vm_opcode_assign,					  // OPCODE_ASSIGN
+		&&vm_opcode_assign_constant,		  // OPCODE_ASSIGN_NULL
+		&&vm_opcode_assign_constant,		  // OPCODE_ASSIGN_TRUE
+		&&vm_opcode_assign_constant,		  // OPCODE_ASSIGN_FALSE
+		&&vm_family,						  // OPCODE_ASSIGN_TYPED_BUILTIN
+		&&vm_family,						  // OPCODE_ASSIGN_TYPED_ARRAY
+		&&vm_family,						  // OPCODE_ASSIGN_TYPED_DICTIONARY
+		&&vm_family,						  // OPCODE_ASSIGN_TYPED_NATIVE
+		&&vm_family,						  // OPCODE_ASSIGN_TYPED_SCRIPT
+		&&vm_family,						  // OPCODE_CAST_TO_BUILTIN
+		&&vm_family,						  // OPCODE_CAST_TO_NATIVE
+		&&vm_family,						  // OPCODE_CAST_TO_SCRIPT
+		&&vm_family,						  // OPCODE_CONSTRUCT
+		&&vm_family,						  // OPCODE_CONSTRUCT_VALIDATED
+		&&vm_family,						  // OPCODE_CONSTRUCT_ARRAY
+		&&vm_family,						  // OPCODE_CONSTRUCT_TYPED_ARRAY
+		&&vm_family,						  // OPCODE_CONSTRUCT_DICTIONARY
+		&&vm_family,						  // OPCODE_CONSTRUCT_TYPED_DICTIONARY
+		&&vm_family,						  // OPCODE_CALL
+		&&vm_family,						  // OPCODE_CALL_RETURN
+		&&vm_family,						  // OPCODE_CALL_ASYNC
+		&&vm_family,						  // OPCODE_CALL_UTILITY
+		&&vm_family,						  // OPCODE_CALL_UTILITY_VALIDATED
+		&&vm_family,						  // OPCODE_CALL_VXSCRIPT_UTILITY
+		&&vm_family,						  // OPCODE_CALL_BUILTIN_TYPE_VALIDATED
+		&&vm_family,						  // OPCODE_CALL_SELF_BASE
+		&&vm_family,						  // OPCODE_CALL_METHOD_BIND
+		&&vm_family,						  // OPCODE_CALL_METHOD_BIND_RETURN
+		&&vm_family,						  // OPCODE_CALL_BUILTIN_STATIC
+		&&vm_family,						  // OPCODE_CALL_NATIVE_STATIC
+		&&vm_family,						  // OPCODE_CALL_NATIVE_STATIC_VALIDATED_RETURN
+		&&vm_family,						  // OPCODE_CALL_NATIVE_STATIC_VALIDATED_NO_RETURN
+		&&vm_family,						  // OPCODE_CALL_METHOD_BIND_VALIDATED_RETURN
+		&&vm_family,						  // OPCODE_CALL_METHOD_BIND_VALIDATED_NO_RETURN
+		&&vm_opcode_await,					  // OPCODE_AWAIT
+		&&vm_opcode_await_resume,			  // OPCODE_AWAIT_RESUME
+		&&vm_family,						  // OPCODE_CREATE_LAMBDA
+		&&vm_family,						  // OPCODE_CREATE_SELF_LAMBDA
+		&&vm_opcode_jump,					  // OPCODE_JUMP
+		&&vm_opcode_jump_conditional,		  // OPCODE_JUMP_IF
+		&&vm_opcode_jump_conditional,		  // OPCODE_JUMP_IF_NOT
+		&&vm_opcode_jump_to_default_argument, // OPCODE_JUMP_TO_DEFAULT_ARGUMENT
+		&&vm_opcode_jump_if_shared,			  // OPCODE_JUMP_IF_SHARED
+		&&vm_opcode_return,					  // OPCODE_RETURN
+		&&vm_opcode_return_typed,			  // OPCODE_RETURN_TYPED_BUILTIN
+		&&vm_opcode_return_typed,			  // OPCODE_RETURN_TYPED_ARRAY
+		&&vm_opcode_return_typed,			  // OPCODE_RETURN_TYPED_DICTIONARY
+		&&vm_opcode_return_typed,			  // OPCODE_RETURN_TYPED_NATIVE
+		&&vm_opcode_return_typed,			  // OPCODE_RETURN_TYPED_SCRIPT
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_INT
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_FLOAT
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_VECTOR2
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_VECTOR2I
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_VECTOR3
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_VECTOR3I
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_STRING
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_DICTIONARY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_BYTE_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_INT32_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_INT64_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_FLOAT32_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_FLOAT64_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_STRING_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_VECTOR2_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_VECTOR3_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_COLOR_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_VECTOR4_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_OBJECT
+		&&vm_family,						  // OPCODE_ITERATE
+		&&vm_opcode_iterate_int,			  // OPCODE_ITERATE_INT
+		&&vm_family,						  // OPCODE_ITERATE_FLOAT
+		&&vm_family,						  // OPCODE_ITERATE_VECTOR2
+		&&vm_family,						  // OPCODE_ITERATE_VECTOR2I
+		&&vm_family,						  // OPCODE_ITERATE_VECTOR3
+		&&vm_family,						  // OPCODE_ITERATE_VECTOR3I
+		&&vm_family,						  // OPCODE_ITERATE_STRING
+		&&vm_family,						  // OPCODE_ITERATE_DICTIONARY
+		&&vm_family,						  // OPCODE_ITERATE_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_BYTE_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_INT32_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_INT64_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_FLOAT32_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_FLOAT64_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_STRING_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_VECTOR2_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_VECTOR3_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_COLOR_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_VECTOR4_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_OBJECT
+		&&vm_opcode_store_global,			  // OPCODE_STORE_GLOBAL
+		&&vm_opcode_store_global,			  // OPCODE_STORE_NAMED_GLOBAL
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_BOOL
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_INT
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_FLOAT
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_STRING
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR2
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR2I
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_RECT2
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_RECT2I
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR3
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR3I
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_TRANSFORM2D
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR4
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR4I
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PLANE
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_QUATERNION
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_AABB
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_BASIS
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_TRANSFORM3D
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PROJECTION
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_COLOR
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_STRING_NAME
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_NODE_PATH
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_RID
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_OBJECT
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_CALLABLE
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_SIGNAL
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_DICTIONARY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_BYTE_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_INT32_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_INT64_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_FLOAT32_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_FLOAT64_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_STRING_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_VECTOR2_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_VECTOR3_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_COLOR_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_VECTOR4_ARRAY
+		&&vm_opcode_assert,					  // OPCODE_ASSERT
+		&&vm_opcode_breakpoint,				  // OPCODE_BREAKPOINT
+		&&vm_opcode_line,					  // OPCODE_LINE
+		&&vm_end							  // OPCODE_END
 	};
 	static_assert(std::size(dispatch_table) == VXSCRIPT_OPCODE_DISPATCH_COUNT + 1, "one dispatch entry per opcode, in opcode order, then the end");
 #define VM_NEXT()                                                                                                                \
@@ -377,7 +377,7 @@ VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
 			case OPCODE_ASSIGN_NULL:
 			case OPCODE_ASSIGN_TRUE:
 			case OPCODE_ASSIGN_FALSE:
-				VM_LABEL(vm_opcode_assign_false) {
+				VM_LABEL(vm_opcode_assign_constant) {
 					Variant *dst = operand(w[1]);
 					if (unlikely(dst == nullptr)) {
 						return RunEnd::STOPPED;
@@ -396,7 +396,7 @@ VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
 				VM_NEXT();
 			case OPCODE_JUMP_IF:
 			case OPCODE_JUMP_IF_NOT:
-				VM_LABEL(vm_opcode_jump_if_not) {
+				VM_LABEL(vm_opcode_jump_conditional) {
 					const Variant *test = operand(w[1]);
 					if (unlikely(test == nullptr)) {
 						return RunEnd::STOPPED;
@@ -437,7 +437,7 @@ VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
 			case OPCODE_RETURN_TYPED_DICTIONARY:
 			case OPCODE_RETURN_TYPED_NATIVE:
 			case OPCODE_RETURN_TYPED_SCRIPT:
-				VM_LABEL(vm_opcode_return_typed_script)
+				VM_LABEL(vm_opcode_return_typed)
 				r.ip = ip;
 				return run_typed_return_instruction(r, w[0]) ? RunEnd::RETURNED : RunEnd::STOPPED;
 			case OPCODE_AWAIT:
@@ -519,7 +519,7 @@ VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
 				VM_NEXT();
 			case OPCODE_STORE_GLOBAL:
 			case OPCODE_STORE_NAMED_GLOBAL:
-				VM_LABEL(vm_opcode_store_named_global) {
+				VM_LABEL(vm_opcode_store_global) {
 					Variant *dst = operand(w[1]);
 					if (unlikely(dst == nullptr)) {
 						return RunEnd::STOPPED;
