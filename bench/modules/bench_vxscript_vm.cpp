@@ -509,7 +509,6 @@ struct BenchVMProgram {
 	BenchVMInstance *instance = nullptr;
 
 	explicit BenchVMProgram(const std::function<void(BenchVMProgram &)> &p_build) {
-		bench_ensure_variant_types();
 		owner = memnew(BenchVMOwner);
 		instance = memnew(BenchVMInstance);
 		instance->owner = owner;
@@ -554,6 +553,7 @@ const std::vector<BenchProgramSpec> &bench_programs() {
 // The program is made before the timed run and destroyed after it: with one iteration per
 // repetition, a run starts on a fresh instance (the await program leaves a suspended call).
 void bench_vxscript(benchmark::State &state, const BenchProgramSpec *p_spec) {
+	bench_ensure_variant_types(); // Before the program's class makes its first object.
 	BenchVMProgram program(p_spec->build);
 	double checksum = 0;
 	for (auto _ : state) {
