@@ -23,6 +23,9 @@ packages=(
 	# The container and hash map benchmarks compare against absl's flat map, the JSON
 	# benchmark against RapidJSON (host only, linked into the benchmarks alone).
 	libabsl-dev rapidjson-dev
+	# The script VM benchmark runs the same programs in Lua 5.4 and LuaJIT (host only, loaded
+	# by the benchmark at run time).
+	liblua5.4-dev libluajit-5.1-dev
 	# Polygon clipping and offsetting (Clipper 1).
 	libpolyclipping-dev
 	# The library-backed image codecs: PNG (drivers/png), WebP and JPEG (modules/webp, modules/jpg).

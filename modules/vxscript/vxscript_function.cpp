@@ -55,6 +55,16 @@ void VXScriptFunction::cache_tables() {
 	_methods_ptr = methods.is_empty() ? nullptr : methods.ptr();
 	_lambdas_count = int32_t(lambdas.size());
 	_lambdas_ptr = lambdas.is_empty() ? nullptr : lambdas.ptr();
+	_slot_types.resize(MAX(stack_size, 0));
+	_slot_types.fill(uint8_t(Variant::NIL));
+	for (const auto &E : temporary_slots) {
+		// Only locals and temporaries start typed: the fixed slots and passed arguments are
+		// filled by the call.
+		ERR_CONTINUE(E.key < ADDR_FIXED_SLOTS || E.key >= stack_size || E.value < 0 || E.value >= Variant::VARIANT_MAX);
+		_slot_types.write[E.key] = uint8_t(E.value);
+	}
+	_slot_types_count = int32_t(_slot_types.size());
+	_slot_types_ptr = _slot_types.is_empty() ? nullptr : _slot_types.ptr();
 	DEV_ASSERT(code.is_empty() || code[code.size() - 1] == OPCODE_END);
 }
 

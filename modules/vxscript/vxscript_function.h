@@ -124,6 +124,7 @@ public:
 	int32_t _language_utilities_count = 0;
 	int32_t _methods_count = 0;
 	int32_t _lambdas_count = 0;
+	int32_t _slot_types_count = 0;
 
 	int32_t *_code_ptr = nullptr; // Writable: the operator cache fills its own words.
 	const int32_t *_default_arg_ptr = nullptr;
@@ -142,6 +143,10 @@ public:
 	const VXScriptUtilityFunctionPtr *_language_utilities_ptr = nullptr;
 	MethodBind *const *_methods_ptr = nullptr;
 	VXScriptFunction *const *_lambdas_ptr = nullptr;
+	// The Variant type each frame slot starts a run with: nil, or the type of the typed
+	// temporary it holds; one byte per slot, so that entry is one pass without a lookup.
+	Vector<uint8_t> _slot_types;
+	const uint8_t *_slot_types_ptr = nullptr;
 
 	// Caches every table's count and first element; the last step of building a record.
 	// The code is made unique here, so that the operator cache never writes a shared copy.

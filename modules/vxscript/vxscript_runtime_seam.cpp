@@ -4,6 +4,8 @@
 
 LocalVector<Variant> VXScriptRuntimeLanguage::global_values;
 HashMap<StringName, Variant> VXScriptRuntimeLanguage::named_globals;
+VXScriptRuntimeClass *(*VXScriptRuntimeLanguage::runtime_class_of)(const Object *p_script) = nullptr;
+VXScriptRuntimeInstance *(*VXScriptRuntimeLanguage::runtime_instance_of)(Object *p_object) = nullptr;
 StringName (*VXScriptRuntimeLanguage::native_class_name_of)(const Object *p_proxy) = nullptr;
 
 Mutex &VXScriptRuntimeLanguage::get_language_mutex() {

@@ -23,6 +23,9 @@ class VXScriptRuntimeClass {
 public:
 	// Calls of this class's functions suspended by an await; guarded by the language mutex.
 	SelfList<VXScriptFunctionState>::List pending_states;
+	// The values of the static variables this class itself declares, by index; the
+	// static-variable instructions read and write them without a lock.
+	Vector<Variant> static_variables;
 
 	// The script as an object: the value of a run's class slot.
 	virtual Object *get_runtime_object() = 0;
@@ -67,6 +70,16 @@ public:
 	// Null when the index or name is unknown.
 	static const Variant *get_global_value(int32_t p_index);
 	static const Variant *get_named_global(const StringName &p_name);
+
+	// The script class whose runtime object is p_script; null when p_script is none. Set by
+	// the language once script classes exist; until then only the running function's class
+	// and its bases are found.
+	static VXScriptRuntimeClass *(*runtime_class_of)(const Object *p_script);
+
+	// The instance of this language that p_object runs; null when it runs none (no script, or
+	// a script of another language). Set by the language once its instances exist; until
+	// then script type tests follow the objects' Script chains.
+	static VXScriptRuntimeInstance *(*runtime_instance_of)(Object *p_object);
 
 	// The class name of a native-class proxy object, set by the language once the proxies
 	// exist; until then a native-class operand must be the class name itself.

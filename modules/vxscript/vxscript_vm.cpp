@@ -13,6 +13,7 @@
 // Runtime errors end the run silently with the result as it was; the text is kept in the
 // thread's last runtime error, with the function and line, for the debugger.
 
+#include "modules/vxscript/vxscript_debugger_seam.h"
 #include "modules/vxscript/vxscript_vm_internal.h"
 
 #include "core/os/memory.h"
@@ -22,11 +23,29 @@
 #include "core/variant/vformat.h"
 
 #include <atomic>
+#include <iterator>
 #include <new>
 
 static_assert(sizeof(Variant) == 24, "the frame layout counts 24 bytes per slot");
 
 using namespace vxscript_vm_internal;
+
+// Where the compiler takes the addresses of labels, the loop dispatches from each instruction
+// straight to the next (VM_NEXT); elsewhere the same handlers run as the cases of one switch.
+#if defined(__GNUC__) || defined(__clang__)
+#define VM_THREADED_DISPATCH
+#define VM_LABEL(m_name) \
+	m_name:
+#else
+#define VM_LABEL(m_name)
+#endif
+// GCC merges the handlers' identical jumps back into one unless told not to, which would undo
+// the per-instruction jumps.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VM_KEEP_DISPATCH_JUMPS __attribute__((optimize("no-crossjumping", "no-gcse")))
+#else
+#define VM_KEEP_DISPATCH_JUMPS
+#endif
 
 namespace {
 
@@ -119,168 +138,484 @@ bool vm_run_operator(Run &r) {
 	return true;
 }
 
-RunEnd vm_execute(Run &r) {
+// The loop keeps ip and the address bases in locals, which the stores of the instructions
+// cannot alias, so they stay in registers; r.ip is written back before a family handler runs
+// and read again after it.
+VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
+	const int32_t *const code = r.code;
+	Variant *const bases[ADDR_TYPE_MAX] = { r.bases[ADDR_TYPE_STACK], r.bases[ADDR_TYPE_CONSTANT], r.bases[ADDR_TYPE_MEMBER] };
+	int32_t ip = r.ip;
+	// As address() in vxscript_vm_internal.h, on the local bases.
+	const auto operand = [&bases, &r](int32_t p_word) -> Variant * {
+		const uint32_t type = uint32_t(vxscript_address_type(p_word));
+		if (unlikely(type >= uint32_t(ADDR_TYPE_MAX) || bases[type] == nullptr)) {
+			return nullptr;
+		}
+#ifdef DEV_ENABLED
+		const int32_t index = vxscript_address_index(p_word);
+		DEV_ASSERT(type != ADDR_TYPE_STACK || index < r.function->stack_size);
+		DEV_ASSERT(type != ADDR_TYPE_CONSTANT || index < r.function->_constant_count);
+		DEV_ASSERT(type != ADDR_TYPE_MEMBER || index < r.instance->members.size());
+#else
+		(void)r;
+#endif
+		return bases[type] + vxscript_address_index(p_word);
+	};
+#define VM_CALL_OUT(m_call)         \
+	{                               \
+		r.ip = ip;                  \
+		const bool ok = m_call;     \
+		ip = r.ip;                  \
+		if (unlikely(!ok)) {        \
+			return RunEnd::STOPPED; \
+		}                           \
+	}
+
+	const int32_t *w = nullptr;
+#ifdef VM_THREADED_DISPATCH
+	// One entry per opcode, then the end: each handler jumps to the next one itself, so every
+	// instruction has its own indirect jump for the branch predictor.
+	static const void *const dispatch_table[] = {
+		&&vm_opcode_operator,				  // OPCODE_OPERATOR
+		&&vm_opcode_operator_validated,		  // OPCODE_OPERATOR_VALIDATED
+		&&vm_family,						  // OPCODE_TYPE_TEST_BUILTIN
+		&&vm_family,						  // OPCODE_TYPE_TEST_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_TEST_DICTIONARY
+		&&vm_family,						  // OPCODE_TYPE_TEST_NATIVE
+		&&vm_family,						  // OPCODE_TYPE_TEST_SCRIPT
+		&&vm_family,						  // OPCODE_SET_KEYED
+		&&vm_family,						  // OPCODE_SET_KEYED_VALIDATED
+		&&vm_opcode_set_indexed_validated,	  // OPCODE_SET_INDEXED_VALIDATED
+		&&vm_family,						  // OPCODE_GET_KEYED
+		&&vm_family,						  // OPCODE_GET_KEYED_VALIDATED
+		&&vm_opcode_get_indexed_validated,	  // OPCODE_GET_INDEXED_VALIDATED
+		&&vm_family,						  // OPCODE_SET_NAMED
+		&&vm_family,						  // OPCODE_SET_NAMED_VALIDATED
+		&&vm_family,						  // OPCODE_GET_NAMED
+		&&vm_family,						  // OPCODE_GET_NAMED_VALIDATED
+		&&vm_family,						  // OPCODE_SET_MEMBER
+		&&vm_family,						  // OPCODE_GET_MEMBER
+		&&vm_family,						  // OPCODE_SET_STATIC_VARIABLE
+		&&vm_family,						  // OPCODE_GET_STATIC_VARIABLE
+		&&vm_opcode_assign,					  // OPCODE_ASSIGN
+		&&vm_opcode_assign_constant,		  // OPCODE_ASSIGN_NULL
+		&&vm_opcode_assign_constant,		  // OPCODE_ASSIGN_TRUE
+		&&vm_opcode_assign_constant,		  // OPCODE_ASSIGN_FALSE
+		&&vm_family,						  // OPCODE_ASSIGN_TYPED_BUILTIN
+		&&vm_family,						  // OPCODE_ASSIGN_TYPED_ARRAY
+		&&vm_family,						  // OPCODE_ASSIGN_TYPED_DICTIONARY
+		&&vm_family,						  // OPCODE_ASSIGN_TYPED_NATIVE
+		&&vm_family,						  // OPCODE_ASSIGN_TYPED_SCRIPT
+		&&vm_family,						  // OPCODE_CAST_TO_BUILTIN
+		&&vm_family,						  // OPCODE_CAST_TO_NATIVE
+		&&vm_family,						  // OPCODE_CAST_TO_SCRIPT
+		&&vm_family,						  // OPCODE_CONSTRUCT
+		&&vm_family,						  // OPCODE_CONSTRUCT_VALIDATED
+		&&vm_family,						  // OPCODE_CONSTRUCT_ARRAY
+		&&vm_family,						  // OPCODE_CONSTRUCT_TYPED_ARRAY
+		&&vm_family,						  // OPCODE_CONSTRUCT_DICTIONARY
+		&&vm_family,						  // OPCODE_CONSTRUCT_TYPED_DICTIONARY
+		&&vm_family,						  // OPCODE_CALL
+		&&vm_family,						  // OPCODE_CALL_RETURN
+		&&vm_family,						  // OPCODE_CALL_ASYNC
+		&&vm_family,						  // OPCODE_CALL_UTILITY
+		&&vm_family,						  // OPCODE_CALL_UTILITY_VALIDATED
+		&&vm_family,						  // OPCODE_CALL_VXSCRIPT_UTILITY
+		&&vm_family,						  // OPCODE_CALL_BUILTIN_TYPE_VALIDATED
+		&&vm_family,						  // OPCODE_CALL_SELF_BASE
+		&&vm_family,						  // OPCODE_CALL_METHOD_BIND
+		&&vm_family,						  // OPCODE_CALL_METHOD_BIND_RETURN
+		&&vm_family,						  // OPCODE_CALL_BUILTIN_STATIC
+		&&vm_family,						  // OPCODE_CALL_NATIVE_STATIC
+		&&vm_family,						  // OPCODE_CALL_NATIVE_STATIC_VALIDATED_RETURN
+		&&vm_family,						  // OPCODE_CALL_NATIVE_STATIC_VALIDATED_NO_RETURN
+		&&vm_family,						  // OPCODE_CALL_METHOD_BIND_VALIDATED_RETURN
+		&&vm_family,						  // OPCODE_CALL_METHOD_BIND_VALIDATED_NO_RETURN
+		&&vm_opcode_await,					  // OPCODE_AWAIT
+		&&vm_opcode_await_resume,			  // OPCODE_AWAIT_RESUME
+		&&vm_family,						  // OPCODE_CREATE_LAMBDA
+		&&vm_family,						  // OPCODE_CREATE_SELF_LAMBDA
+		&&vm_opcode_jump,					  // OPCODE_JUMP
+		&&vm_opcode_jump_conditional,		  // OPCODE_JUMP_IF
+		&&vm_opcode_jump_conditional,		  // OPCODE_JUMP_IF_NOT
+		&&vm_opcode_jump_to_default_argument, // OPCODE_JUMP_TO_DEFAULT_ARGUMENT
+		&&vm_opcode_jump_if_shared,			  // OPCODE_JUMP_IF_SHARED
+		&&vm_opcode_return,					  // OPCODE_RETURN
+		&&vm_opcode_return_typed,			  // OPCODE_RETURN_TYPED_BUILTIN
+		&&vm_opcode_return_typed,			  // OPCODE_RETURN_TYPED_ARRAY
+		&&vm_opcode_return_typed,			  // OPCODE_RETURN_TYPED_DICTIONARY
+		&&vm_opcode_return_typed,			  // OPCODE_RETURN_TYPED_NATIVE
+		&&vm_opcode_return_typed,			  // OPCODE_RETURN_TYPED_SCRIPT
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_INT
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_FLOAT
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_VECTOR2
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_VECTOR2I
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_VECTOR3
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_VECTOR3I
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_STRING
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_DICTIONARY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_BYTE_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_INT32_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_INT64_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_FLOAT32_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_FLOAT64_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_STRING_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_VECTOR2_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_VECTOR3_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_COLOR_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_PACKED_VECTOR4_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_BEGIN_OBJECT
+		&&vm_family,						  // OPCODE_ITERATE
+		&&vm_opcode_iterate_int,			  // OPCODE_ITERATE_INT
+		&&vm_family,						  // OPCODE_ITERATE_FLOAT
+		&&vm_family,						  // OPCODE_ITERATE_VECTOR2
+		&&vm_family,						  // OPCODE_ITERATE_VECTOR2I
+		&&vm_family,						  // OPCODE_ITERATE_VECTOR3
+		&&vm_family,						  // OPCODE_ITERATE_VECTOR3I
+		&&vm_family,						  // OPCODE_ITERATE_STRING
+		&&vm_family,						  // OPCODE_ITERATE_DICTIONARY
+		&&vm_family,						  // OPCODE_ITERATE_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_BYTE_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_INT32_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_INT64_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_FLOAT32_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_FLOAT64_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_STRING_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_VECTOR2_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_VECTOR3_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_COLOR_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_PACKED_VECTOR4_ARRAY
+		&&vm_family,						  // OPCODE_ITERATE_OBJECT
+		&&vm_opcode_store_global,			  // OPCODE_STORE_GLOBAL
+		&&vm_opcode_store_global,			  // OPCODE_STORE_NAMED_GLOBAL
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_BOOL
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_INT
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_FLOAT
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_STRING
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR2
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR2I
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_RECT2
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_RECT2I
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR3
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR3I
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_TRANSFORM2D
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR4
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_VECTOR4I
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PLANE
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_QUATERNION
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_AABB
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_BASIS
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_TRANSFORM3D
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PROJECTION
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_COLOR
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_STRING_NAME
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_NODE_PATH
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_RID
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_OBJECT
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_CALLABLE
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_SIGNAL
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_DICTIONARY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_BYTE_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_INT32_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_INT64_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_FLOAT32_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_FLOAT64_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_STRING_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_VECTOR2_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_VECTOR3_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_COLOR_ARRAY
+		&&vm_family,						  // OPCODE_TYPE_ADJUST_PACKED_VECTOR4_ARRAY
+		&&vm_opcode_assert,					  // OPCODE_ASSERT
+		&&vm_opcode_breakpoint,				  // OPCODE_BREAKPOINT
+		&&vm_opcode_line,					  // OPCODE_LINE
+		&&vm_end							  // OPCODE_END
+	};
+	static_assert(std::size(dispatch_table) == VXSCRIPT_OPCODE_DISPATCH_COUNT + 1, "one dispatch entry per opcode, in opcode order, then the end");
+#define VM_NEXT()                                                                                                                \
+	{                                                                                                                            \
+		w = code + ip;                                                                                                           \
+		goto *dispatch_table[uint32_t(w[0]) < uint32_t(VXSCRIPT_OPCODE_DISPATCH_COUNT) ? w[0] : VXSCRIPT_OPCODE_DISPATCH_COUNT]; \
+	}
+#else
+#define VM_NEXT() continue
+#endif
+
 	for (;;) {
-		const int32_t *w = r.code + r.ip;
+		w = code + ip;
 		switch (w[0]) {
-			case OPCODE_OPERATOR: {
-				if (!vm_run_operator(r)) {
-					return RunEnd::STOPPED;
+			case OPCODE_OPERATOR:
+				VM_LABEL(vm_opcode_operator)
+				VM_CALL_OUT(vm_run_operator(r));
+				VM_NEXT();
+			case OPCODE_OPERATOR_VALIDATED:
+				VM_LABEL(vm_opcode_operator_validated) {
+					const Variant *a = operand(w[1]);
+					const Variant *b = operand(w[2]);
+					Variant *dst = operand(w[3]);
+					if (unlikely(a == nullptr || b == nullptr || dst == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					DEV_ASSERT(w[4] >= 0 && w[4] < r.function->_operator_funcs_count);
+					r.function->_operator_funcs_ptr[w[4]](a, b, dst);
+					ip += 5;
 				}
-			} break;
-			case OPCODE_OPERATOR_VALIDATED: {
-				const Variant *a = address(r, w[1]);
-				const Variant *b = address(r, w[2]);
-				Variant *dst = address(r, w[3]);
-				if (unlikely(a == nullptr || b == nullptr || dst == nullptr)) {
-					return RunEnd::STOPPED;
+				VM_NEXT();
+			case OPCODE_ASSIGN:
+				VM_LABEL(vm_opcode_assign) {
+					Variant *dst = operand(w[1]);
+					const Variant *src = operand(w[2]);
+					if (unlikely(dst == nullptr || src == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					*dst = *src;
+					ip += 3;
 				}
-				DEV_ASSERT(w[4] >= 0 && w[4] < r.function->_operator_funcs_count);
-				r.function->_operator_funcs_ptr[w[4]](a, b, dst);
-				r.ip += 5;
-			} break;
-			case OPCODE_ASSIGN: {
-				Variant *dst = address(r, w[1]);
-				const Variant *src = address(r, w[2]);
-				if (unlikely(dst == nullptr || src == nullptr)) {
-					return RunEnd::STOPPED;
-				}
-				*dst = *src;
-				r.ip += 3;
-			} break;
+				VM_NEXT();
 			case OPCODE_ASSIGN_NULL:
 			case OPCODE_ASSIGN_TRUE:
-			case OPCODE_ASSIGN_FALSE: {
-				Variant *dst = address(r, w[1]);
-				if (unlikely(dst == nullptr)) {
-					return RunEnd::STOPPED;
+			case OPCODE_ASSIGN_FALSE:
+				VM_LABEL(vm_opcode_assign_constant) {
+					Variant *dst = operand(w[1]);
+					if (unlikely(dst == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					if (w[0] == OPCODE_ASSIGN_NULL) {
+						*dst = Variant();
+					} else {
+						*dst = w[0] == OPCODE_ASSIGN_TRUE;
+					}
+					ip += 2;
 				}
-				if (w[0] == OPCODE_ASSIGN_NULL) {
-					*dst = Variant();
-				} else {
-					*dst = w[0] == OPCODE_ASSIGN_TRUE;
-				}
-				r.ip += 2;
-			} break;
+				VM_NEXT();
 			case OPCODE_JUMP:
-				r.ip = w[1];
-				break;
+				VM_LABEL(vm_opcode_jump)
+				ip = w[1];
+				VM_NEXT();
 			case OPCODE_JUMP_IF:
-			case OPCODE_JUMP_IF_NOT: {
-				const Variant *test = address(r, w[1]);
-				if (unlikely(test == nullptr)) {
-					return RunEnd::STOPPED;
+			case OPCODE_JUMP_IF_NOT:
+				VM_LABEL(vm_opcode_jump_conditional) {
+					const Variant *test = operand(w[1]);
+					if (unlikely(test == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					// A bool test, the typed case, without the general truth test.
+					const bool truth = test->get_type() == Variant::BOOL ? *VariantInternal::get_bool(test) : test->booleanize();
+					ip = truth == (w[0] == OPCODE_JUMP_IF) ? w[2] : ip + 3;
 				}
-				const bool jump = test->booleanize() == (w[0] == OPCODE_JUMP_IF);
-				r.ip = jump ? w[2] : r.ip + 3;
-			} break;
-			case OPCODE_JUMP_IF_SHARED: {
-				const Variant *value = address(r, w[1]);
-				if (unlikely(value == nullptr)) {
-					return RunEnd::STOPPED;
+				VM_NEXT();
+			case OPCODE_JUMP_IF_SHARED:
+				VM_LABEL(vm_opcode_jump_if_shared) {
+					const Variant *value = operand(w[1]);
+					if (unlikely(value == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					const Variant::Type type = value->get_type();
+					const bool shared = type == Variant::OBJECT || type == Variant::DICTIONARY || type == Variant::ARRAY;
+					ip = shared ? w[2] : ip + 3;
 				}
-				const Variant::Type type = value->get_type();
-				const bool shared = type == Variant::OBJECT || type == Variant::DICTIONARY || type == Variant::ARRAY;
-				r.ip = shared ? w[2] : r.ip + 3;
-			} break;
-			case OPCODE_JUMP_TO_DEFAULT_ARGUMENT: {
-				DEV_ASSERT(r.defaulted_args >= 0 && r.defaulted_args <= r.function->_default_arg_count);
-				r.ip = r.function->_default_arg_ptr[r.defaulted_args];
-			} break;
-			case OPCODE_RETURN: {
-				const Variant *value = address(r, w[1]);
-				if (unlikely(value == nullptr)) {
-					return RunEnd::STOPPED;
+				VM_NEXT();
+			case OPCODE_JUMP_TO_DEFAULT_ARGUMENT:
+				VM_LABEL(vm_opcode_jump_to_default_argument) {
+					DEV_ASSERT(r.defaulted_args >= 0 && r.defaulted_args <= r.function->_default_arg_count);
+					ip = r.function->_default_arg_ptr[r.defaulted_args];
 				}
-				r.result = *value;
-				return RunEnd::RETURNED;
-			}
+				VM_NEXT();
+			case OPCODE_RETURN:
+				VM_LABEL(vm_opcode_return) {
+					const Variant *value = operand(w[1]);
+					if (unlikely(value == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					r.result = *value;
+					return RunEnd::RETURNED;
+				}
 			case OPCODE_RETURN_TYPED_BUILTIN:
 			case OPCODE_RETURN_TYPED_ARRAY:
 			case OPCODE_RETURN_TYPED_DICTIONARY:
 			case OPCODE_RETURN_TYPED_NATIVE:
 			case OPCODE_RETURN_TYPED_SCRIPT:
+				VM_LABEL(vm_opcode_return_typed)
+				r.ip = ip;
 				return run_typed_return_instruction(r, w[0]) ? RunEnd::RETURNED : RunEnd::STOPPED;
-			case OPCODE_AWAIT: {
-				bool suspended = false;
-				if (!run_await_instruction(r, suspended)) {
-					return RunEnd::STOPPED;
+			case OPCODE_AWAIT:
+				VM_LABEL(vm_opcode_await) {
+					bool suspended = false;
+					VM_CALL_OUT(run_await_instruction(r, suspended));
+					if (suspended) {
+						return RunEnd::SUSPENDED;
+					}
 				}
-				if (suspended) {
-					return RunEnd::SUSPENDED;
+				VM_NEXT();
+			case OPCODE_AWAIT_RESUME:
+				VM_LABEL(vm_opcode_await_resume) {
+					// Only reached by a resumed run: a run that does not suspend skips it.
+					Variant *dst = operand(w[1]);
+					if (unlikely(dst == nullptr || r.resumed == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					*dst = r.resumed->result;
+					ip += 2;
 				}
-			} break;
-			case OPCODE_AWAIT_RESUME: {
-				// Only reached by a resumed run: a run that does not suspend skips it.
-				Variant *dst = address(r, w[1]);
-				if (unlikely(dst == nullptr)) {
-					return RunEnd::STOPPED;
+				VM_NEXT();
+			case OPCODE_ITERATE_INT:
+				VM_LABEL(vm_opcode_iterate_int) {
+					// The step of an int range loop, the commonest loop, without leaving the loop;
+					// anything unusual (a replaced counter, another container) takes the family's path.
+					Variant *counter = operand(w[1]);
+					const Variant *container = operand(w[2]);
+					Variant *iterator = operand(w[3]);
+					if (likely(counter != nullptr && container != nullptr && iterator != nullptr && counter->get_type() == Variant::INT && container->get_type() == Variant::INT)) {
+						const int64_t next = *VariantInternal::get_int(counter) + 1;
+						*VariantInternal::get_int(counter) = next;
+						if (next < *VariantInternal::get_int(container)) {
+							if (likely(iterator->get_type() == Variant::INT)) {
+								*VariantInternal::get_int(iterator) = next;
+							} else {
+								*iterator = next;
+							}
+							ip += 5;
+						} else {
+							ip = w[4];
+						}
+						VM_NEXT();
+					}
+					VM_CALL_OUT(run_iterate_instruction(r, OPCODE_ITERATE_INT));
 				}
-				if (unlikely(r.resumed == nullptr)) {
-					return RunEnd::STOPPED;
+				VM_NEXT();
+			case OPCODE_GET_INDEXED_VALIDATED:
+				VM_LABEL(vm_opcode_get_indexed_validated) {
+					// Typed element reads and writes in loops, kept in the loop as the operators
+					// are; the same steps as the access family's.
+					const Variant *source = operand(w[1]);
+					const Variant *index = operand(w[2]);
+					Variant *dst = operand(w[3]);
+					if (unlikely(source == nullptr || index == nullptr || dst == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					DEV_ASSERT(w[4] >= 0 && w[4] < r.function->_indexed_getters_count);
+					bool oob = false;
+					Variant value;
+					r.function->_indexed_getters_ptr[w[4]](source, *VariantInternal::get_int(index), &value, &oob);
+					*dst = std::move(value);
+					ip += 5;
 				}
-				*dst = r.resumed->result;
-				r.ip += 2;
-			} break;
+				VM_NEXT();
+			case OPCODE_SET_INDEXED_VALIDATED:
+				VM_LABEL(vm_opcode_set_indexed_validated) {
+					Variant *target = operand(w[1]);
+					const Variant *index = operand(w[2]);
+					const Variant *value = operand(w[3]);
+					if (unlikely(target == nullptr || index == nullptr || value == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					DEV_ASSERT(w[4] >= 0 && w[4] < r.function->_indexed_setters_count);
+					bool oob = false;
+					r.function->_indexed_setters_ptr[w[4]](target, *VariantInternal::get_int(index), value, &oob);
+					ip += 5;
+				}
+				VM_NEXT();
 			case OPCODE_STORE_GLOBAL:
-			case OPCODE_STORE_NAMED_GLOBAL: {
-				Variant *dst = address(r, w[1]);
-				if (unlikely(dst == nullptr)) {
-					return RunEnd::STOPPED;
+			case OPCODE_STORE_NAMED_GLOBAL:
+				VM_LABEL(vm_opcode_store_global) {
+					Variant *dst = operand(w[1]);
+					if (unlikely(dst == nullptr)) {
+						return RunEnd::STOPPED;
+					}
+					const Variant *value = w[0] == OPCODE_STORE_GLOBAL ? VXScriptRuntimeLanguage::get_global_value(w[2])
+																	   : VXScriptRuntimeLanguage::get_named_global(global_name(r, w[2]));
+					if (value == nullptr) {
+						r.error_text = w[0] == OPCODE_STORE_GLOBAL ? String("Global not found.")
+																   : vformat("Global named \"%s\" not found.", global_name(r, w[2]));
+						return RunEnd::STOPPED;
+					}
+					*dst = *value;
+					ip += 3;
 				}
-				const Variant *value = w[0] == OPCODE_STORE_GLOBAL ? VXScriptRuntimeLanguage::get_global_value(w[2])
-																   : VXScriptRuntimeLanguage::get_named_global(global_name(r, w[2]));
-				if (value == nullptr) {
-					r.error_text = w[0] == OPCODE_STORE_GLOBAL ? String("Global not found.")
-															   : vformat("Global named \"%s\" not found.", global_name(r, w[2]));
-					return RunEnd::STOPPED;
-				}
-				*dst = *value;
-				r.ip += 3;
-			} break;
+				VM_NEXT();
 			case OPCODE_ASSERT:
-				r.ip += 3;
-				break;
+				VM_LABEL(vm_opcode_assert)
+				ip += 3;
+				VM_NEXT();
 			case OPCODE_BREAKPOINT:
-				r.ip += 1;
-				break;
+				VM_LABEL(vm_opcode_breakpoint)
+				ip += 1;
+				VM_NEXT();
 			case OPCODE_LINE:
-				// The debugger's step and breakpoint checks join here when it exists.
-				r.line = w[1];
-				r.ip += 2;
-				break;
-			default: {
-				const int32_t op = w[0];
-				if (op < 0 || op >= VXSCRIPT_OPCODE_DISPATCH_COUNT) {
-					return RunEnd::END;
+				VM_LABEL(vm_opcode_line) {
+					r.line = w[1];
+					ip += 2;
+					ScriptDebugState *debugger = VXScriptDebuggerSeam::get_active_state();
+					if (unlikely(debugger != nullptr)) {
+						r.ip = ip;
+						run_debugger_line(r, debugger);
+					}
 				}
-				bool ok;
-				if (op <= OPCODE_TYPE_TEST_SCRIPT || (op >= OPCODE_ASSIGN_TYPED_BUILTIN && op <= OPCODE_CAST_TO_SCRIPT)) {
-					ok = run_type_instruction(r, op);
-				} else if (op >= OPCODE_SET_KEYED && op <= OPCODE_GET_STATIC_VARIABLE) {
-					ok = run_access_instruction(r, op);
-				} else if (op >= OPCODE_CONSTRUCT && op <= OPCODE_CONSTRUCT_TYPED_DICTIONARY) {
-					ok = run_construct_instruction(r, op);
-				} else if ((op >= OPCODE_CALL && op <= OPCODE_CALL_METHOD_BIND_VALIDATED_NO_RETURN) || op == OPCODE_CREATE_LAMBDA || op == OPCODE_CREATE_SELF_LAMBDA) {
-					ok = run_call_instruction(r, op);
-				} else if (op >= OPCODE_ITERATE_BEGIN && op <= OPCODE_ITERATE_OBJECT) {
-					ok = run_iterate_instruction(r, op);
-				} else {
-					DEV_ASSERT(op >= OPCODE_TYPE_ADJUST_BOOL && op <= OPCODE_TYPE_ADJUST_PACKED_VECTOR4_ARRAY);
-					ok = run_type_adjust_instruction(r, op);
+				VM_NEXT();
+			default:
+				VM_LABEL(vm_family) {
+					const int32_t op = w[0];
+					if (op < 0 || op >= VXSCRIPT_OPCODE_DISPATCH_COUNT) {
+						return RunEnd::END;
+					}
+					if (op <= OPCODE_TYPE_TEST_SCRIPT || (op >= OPCODE_ASSIGN_TYPED_BUILTIN && op <= OPCODE_CAST_TO_SCRIPT)) {
+						VM_CALL_OUT(run_type_instruction(r, op));
+					} else if (op >= OPCODE_SET_KEYED && op <= OPCODE_GET_STATIC_VARIABLE) {
+						VM_CALL_OUT(run_access_instruction(r, op));
+					} else if (op >= OPCODE_CONSTRUCT && op <= OPCODE_CONSTRUCT_TYPED_DICTIONARY) {
+						VM_CALL_OUT(run_construct_instruction(r, op));
+					} else if ((op >= OPCODE_CALL && op <= OPCODE_CALL_METHOD_BIND_VALIDATED_NO_RETURN) || op == OPCODE_CREATE_LAMBDA || op == OPCODE_CREATE_SELF_LAMBDA) {
+						VM_CALL_OUT(run_call_instruction(r, op));
+					} else if (op >= OPCODE_ITERATE_BEGIN && op <= OPCODE_ITERATE_OBJECT) {
+						VM_CALL_OUT(run_iterate_instruction(r, op));
+					} else {
+						DEV_ASSERT(op >= OPCODE_TYPE_ADJUST_BOOL && op <= OPCODE_TYPE_ADJUST_PACKED_VECTOR4_ARRAY);
+						VM_CALL_OUT(run_type_adjust_instruction(r, op));
+					}
 				}
-				if (!ok) {
-					return RunEnd::STOPPED;
-				}
-			} break;
+				VM_NEXT();
 		}
+#ifdef VM_THREADED_DISPATCH
+	vm_end:
+		return RunEnd::END;
+#endif
+	}
+#undef VM_CALL_OUT
+#undef VM_NEXT
+}
+
+// Constructs a frame slot as the empty value of its start type; the common scalar types
+// without the general retype call.
+inline void vm_init_slot(Variant::Type p_type, Variant *r_slot) {
+	switch (p_type) {
+		case Variant::NIL:
+			new (r_slot) Variant();
+			break;
+		case Variant::BOOL:
+			new (r_slot) Variant(false);
+			break;
+		case Variant::INT:
+			new (r_slot) Variant(int64_t(0));
+			break;
+		case Variant::FLOAT:
+			new (r_slot) Variant(0.0);
+			break;
+		default:
+			new (r_slot) Variant();
+			VariantInternal::retype(r_slot, p_type);
+			break;
 	}
 }
 
 // Fills slot 3 + i from argument i: as given when the parameter is untyped or the value
 // already fits, else converted; false when it cannot be converted.
 bool vm_store_argument(const VXScriptDataType &p_type, const Variant &p_value, Variant *r_slot) {
-	if (!p_type.has_type || p_type.is_type(p_value, false)) {
+	// A value of the parameter's built-in type, the common typed call, needs no further test
+	// unless the type is a container with element types.
+	const bool same_builtin = p_type.kind == VXScriptDataType::BUILTIN && p_value.get_type() == p_type.builtin_type && !p_type.has_container_element_types();
+	if (!p_type.has_type || same_builtin || p_type.is_type(p_value, false)) {
 		new (r_slot) Variant(p_value);
 		return true;
 	}
@@ -320,6 +655,7 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 	if (unlikely(_code_ptr == nullptr)) {
 		return _get_default_variant_for_data_type(return_type);
 	}
+	ERR_FAIL_COND_V_MSG(_slot_types_count != stack_size, _get_default_variant_for_data_type(return_type), "The function's frame size changed after its tables were cached.");
 	r_err.error = Callable::CallError::CALL_OK;
 	const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
 	if (vm_call_depth == 0) {
@@ -363,8 +699,8 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 
 		for (int i = 0; i < p_argcount; i++) {
 			Variant *slot = &r.stack[ADDR_FIXED_SLOTS + i];
-			const bool typed = i < argument_types.size();
-			if (!vm_store_argument(typed ? argument_types[i] : VXScriptDataType(), *p_args[i], slot)) {
+			static const VXScriptDataType untyped;
+			if (!vm_store_argument(i < argument_types.size() ? argument_types[i] : untyped, *p_args[i], slot)) {
 				r_err.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
 				r_err.argument = i;
 				r_err.expected = argument_types[i].builtin_type;
@@ -379,11 +715,7 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 			}
 		}
 		for (int32_t i = ADDR_FIXED_SLOTS + p_argcount; i < stack_size; i++) {
-			new (&r.stack[i]) Variant();
-		}
-		for (const auto &E : temporary_slots) {
-			DEV_ASSERT(E.key >= ADDR_FIXED_SLOTS && E.key < stack_size);
-			VariantInternal::retype(&r.stack[E.key], E.value);
+			vm_init_slot(Variant::Type(_slot_types_ptr[i]), &r.stack[i]);
 		}
 		r.instance = p_instance;
 		r.ip = 0;
@@ -436,7 +768,7 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 		memfree(block);
 	}
 	vm_call_depth--;
-	return r.result;
+	return std::move(r.result);
 }
 
 Variant VXScriptFunction::_get_default_variant_for_data_type(const VXScriptDataType &p_data_type) {

@@ -8,8 +8,56 @@
 
 #include "core/object/class_db.h"
 #include "core/variant/variant_internal.h"
+#include "core/variant/vformat.h"
 
 namespace vxscript_vm_internal {
+
+namespace {
+
+// The script class a static-variable instruction's class operand names: the running class or
+// one of its bases without a lookup, any other class through the language.
+VXScriptRuntimeClass *vm_static_class(const Run &r, const Variant &p_class) {
+	const Object *object = held_object(p_class);
+	if (object == nullptr) {
+		return nullptr;
+	}
+	for (VXScriptRuntimeClass *script = r.script; script != nullptr; script = script->get_runtime_base()) {
+		if (script->get_runtime_object() == object) {
+			return script;
+		}
+	}
+	return VXScriptRuntimeLanguage::runtime_class_of != nullptr ? VXScriptRuntimeLanguage::runtime_class_of(object) : nullptr;
+}
+
+// OPCODE_SET_STATIC_VARIABLE and OPCODE_GET_STATIC_VARIABLE. The index is checked although
+// the compiler guarantees it: a class reloaded since may have fewer static variables.
+bool vm_static_variable(Run &r, bool p_set) {
+	const int32_t *w = r.code + r.ip;
+	Variant *value = address(r, w[1]);
+	const Variant *type = address(r, w[2]);
+	if (unlikely(value == nullptr || type == nullptr)) {
+		return false;
+	}
+	VXScriptRuntimeClass *script = vm_static_class(r, *type);
+	if (unlikely(script == nullptr)) {
+		r.error_text = "Cannot access a static variable of a value that is not a script class.";
+		return false;
+	}
+	const int32_t index = w[3];
+	if (unlikely(index < 0 || index >= script->static_variables.size())) {
+		r.error_text = vformat("Static variable %d does not exist in the class.", index);
+		return false;
+	}
+	if (p_set) {
+		script->static_variables.write[index] = *value;
+	} else {
+		*value = script->static_variables[index];
+	}
+	r.ip += 4;
+	return true;
+}
+
+} // namespace
 
 bool run_access_instruction(Run &r, int32_t p_opcode) {
 	const int32_t *w = r.code + r.ip;
@@ -125,9 +173,7 @@ bool run_access_instruction(Run &r, int32_t p_opcode) {
 		}
 		case OPCODE_SET_STATIC_VARIABLE:
 		case OPCODE_GET_STATIC_VARIABLE:
-			// Static variables live in the script classes, which the interpreter does not reach yet.
-			r.error_text = "Static variables are not available in this build.";
-			return false;
+			return vm_static_variable(r, p_opcode == OPCODE_SET_STATIC_VARIABLE);
 		default:
 			break;
 	}

@@ -1,5 +1,6 @@
-// Constructions and calls: the argument-list instructions. Each resolves its n address words
-// into the run's instruction-argument array, then reads its fixed tail. The general forms
+// Constructions, calls and lambda creation: the argument-list instructions. Each resolves its
+// n address words into the run's instruction-argument array, then reads its fixed tail.
+// Lambdas become Callables through the factories of vxscript_lambda_seam.h. The general forms
 // compute into a temporary before they store, so a destination that is also an argument is
 // read before it is overwritten; the validated forms write into the destination in place,
 // which the compiler has given the result's type.
@@ -7,6 +8,7 @@
 // Engine methods are called on the object their base holds only while it is alive and of
 // the method's class: a validated call on any other object would read it as the wrong type.
 
+#include "modules/vxscript/vxscript_lambda_seam.h"
 #include "modules/vxscript/vxscript_vm_internal.h"
 
 #include "core/object/class_db.h"
@@ -79,6 +81,33 @@ bool vm_call_self_base(Run &r, const StringName &p_name, int32_t p_argc, Variant
 		return false;
 	}
 	*r_dst = std::move(result);
+	return true;
+}
+
+// OPCODE_CREATE_LAMBDA and OPCODE_CREATE_SELF_LAMBDA. The captures are copied before the
+// destination is written, so a destination that is also a capture is read first.
+bool vm_create_lambda(Run &r, bool p_self, int32_t p_capture_count, int32_t p_index, Variant *r_dst) {
+	DEV_ASSERT(p_index >= 0 && p_index < r.function->_lambdas_count);
+	VXScriptFunction *lambda = r.function->_lambdas_ptr[p_index];
+	Object *owner = nullptr;
+	if (p_self) {
+		owner = r.instance != nullptr ? r.instance->get_runtime_owner() : nullptr;
+		if (owner == nullptr) {
+			r.error_text = "Cannot create a self lambda without an instance to run on.";
+			return false;
+		}
+	}
+	if ((p_self ? VXScriptLambdaSeam::create_self_lambda == nullptr : VXScriptLambdaSeam::create_lambda == nullptr)) {
+		r.error_text = "Lambdas are not available in this build.";
+		return false;
+	}
+	Vector<Variant> captures;
+	captures.resize(p_capture_count);
+	Variant *values = captures.ptrw();
+	for (int32_t i = 0; i < p_capture_count; i++) {
+		values[i] = *r.instruction_args[i];
+	}
+	*r_dst = p_self ? VXScriptLambdaSeam::create_self_lambda(owner, lambda, captures) : VXScriptLambdaSeam::create_lambda(r.script, lambda, captures);
 	return true;
 }
 
@@ -262,9 +291,10 @@ bool run_call_instruction(Run &r, int32_t p_opcode) {
 		} break;
 		case OPCODE_CREATE_LAMBDA:
 		case OPCODE_CREATE_SELF_LAMBDA:
-			// Lambda callables come with the script classes; until then a lambda cannot be made.
-			r.error_text = "Lambdas are not available in this build.";
-			return false;
+			if (!vm_create_lambda(r, p_opcode == OPCODE_CREATE_SELF_LAMBDA, argc, tail[1], dst)) {
+				return false;
+			}
+			break;
 		default:
 			DEV_ASSERT(false);
 			return false;

@@ -9,6 +9,8 @@
 
 #include "core/os/error_macros.h"
 
+class ScriptDebugState;
+
 namespace vxscript_vm_internal {
 
 struct Run {
@@ -91,6 +93,9 @@ bool run_iterate_instruction(Run &r, int32_t p_opcode);
 bool run_type_adjust_instruction(Run &r, int32_t p_opcode);
 // OPCODE_AWAIT; sets r_suspended when the run suspends (the result then holds the state).
 bool run_await_instruction(Run &r, bool &r_suspended);
+
+// The debugger's checks of OPCODE_LINE, once r.line holds the new line.
+void run_debugger_line(Run &r, ScriptDebugState *p_debugger);
 
 // Typed returns set the result themselves; r_returned tells the loop to end the run.
 bool run_typed_return_instruction(Run &r, int32_t p_opcode);

@@ -57,7 +57,11 @@ bool vm_iterate_range(Run &r, const Loop &p_loop, bool p_begin, T p_from, T p_to
 	}
 	*VariantInternalAccessor<T>::get(p_loop.counter) = value;
 	if (more) {
-		*p_loop.iterator = value;
+		if (p_loop.iterator->get_type() == TYPE) {
+			*VariantInternalAccessor<T>::get(p_loop.iterator) = value; // A typed iterator stays in place.
+		} else {
+			*p_loop.iterator = value;
+		}
 	}
 	return vm_loop_next(r, more);
 }

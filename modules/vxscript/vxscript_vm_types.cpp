@@ -27,8 +27,22 @@ StringName native_class_name(const Variant &p_class) {
 }
 
 bool object_has_script(Object *p_object, const Object *p_script) {
+	if (p_script == nullptr) {
+		return false;
+	}
+	// An instance of this language walks its classes through the seam, which every script
+	// class of the language answers, compiled as a resource or not.
+	VXScriptRuntimeInstance *runtime = VXScriptRuntimeLanguage::runtime_instance_of != nullptr ? VXScriptRuntimeLanguage::runtime_instance_of(p_object) : nullptr;
+	if (runtime != nullptr) {
+		for (VXScriptRuntimeClass *script = runtime->get_runtime_script(); script != nullptr; script = script->get_runtime_base()) {
+			if (script->get_runtime_object() == p_script) {
+				return true;
+			}
+		}
+		return false;
+	}
 	ScriptInstance *instance = p_object->get_script_instance();
-	if (instance == nullptr || p_script == nullptr) {
+	if (instance == nullptr) {
 		return false;
 	}
 	for (Ref<Script> script = instance->get_script(); script.is_valid(); script = script->get_base_script()) {

@@ -431,6 +431,46 @@ TEST(VXScriptVM, Constructions) {
 	EXPECT_TRUE(Dictionary(result[4]).is_empty());
 }
 
+TEST(VXScriptVM, ValidatedIndexedAccessReadsAndWritesElements) {
+	// "c[i] = v; return [c[i], c[5]]" on a container of three elements: index 5 is past the
+	// end, so its read leaves nil and the run goes on.
+	struct Case {
+		const char *name;
+		Variant container;
+		Variant value;
+	};
+	const Case cases[] = {
+		{ "Array", array_of({ 1, 2, 3 }), String("x") },
+		{ "PackedInt32Array", Variant(Vector<int32_t>({ 1, 2, 3 })), 7 },
+		{ "PackedByteArray", Variant(Vector<uint8_t>({ 1, 2, 3 })), 200 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const Variant::Type type = c.container.get_type();
+		Assembler a(6);
+		a.add_parameter();
+		a.add_parameter();
+		a.add_parameter();
+		VXScriptFunction *f = a.get();
+		const int32_t setter = Assembler::add_entry(f->indexed_setters, Variant::get_member_validated_indexed_setter(type));
+		const int32_t getter = Assembler::add_entry(f->indexed_getters, Variant::get_member_validated_indexed_getter(type));
+		a.op(OPCODE_SET_INDEXED_VALIDATED, { local(0), local(1), local(2), setter });
+		a.op(OPCODE_GET_INDEXED_VALIDATED, { local(0), local(1), local(3), getter });
+		a.op(OPCODE_GET_INDEXED_VALIDATED, { local(0), a.constant(5), local(4), getter });
+		a.op_list(OPCODE_CONSTRUCT_ARRAY, { local(3), local(4), local(0), local(5) }, { 3 });
+		a.op(OPCODE_RETURN, { local(5) });
+		const Array result = run(a.finish(), { c.container, 1, c.value });
+		ASSERT_EQ(result.size(), 3);
+		EXPECT_EQ(result[0], c.value);
+		EXPECT_EQ(result[1].get_type(), Variant::NIL);
+		// The element was written into the parameter's container, not into a copy of it.
+		Variant written;
+		bool oob = false;
+		Variant::get_member_validated_indexed_getter(type)(&result[2], 1, &written, &oob);
+		EXPECT_EQ(written, c.value);
+	}
+}
+
 TEST(VXScriptVM, TypeTestsAndCasts) {
 	VMCounter *counter = memnew(VMCounter);
 	Assembler a(6);
@@ -485,11 +525,87 @@ TEST(VXScriptVM, TypeAdjustGivesASlotItsType) {
 }
 
 TEST(VXScriptVM, OpcodeOutsideTheTableEndsTheRun) {
-	Assembler a(1);
-	a.op(OPCODE_ASSIGN, { local(0), a.constant(1) });
-	a.op(200);
-	a.op(OPCODE_RETURN, { local(0) });
-	EXPECT_EQ(run(a.finish()).get_type(), Variant::NIL);
+	for (const int32_t opcode : { 200, -5, int32_t(OPCODE_END) }) {
+		SCOPED_TRACE(opcode);
+		Assembler a(1);
+		a.op(OPCODE_ASSIGN, { local(0), a.constant(1) });
+		a.op(opcode);
+		a.op(OPCODE_RETURN, { local(0) });
+		EXPECT_EQ(run(a.finish()).get_type(), Variant::NIL);
+	}
+}
+
+TEST(VXScriptVM, TypedTemporariesStartEmptyOnEveryRun) {
+	// Each typed slot is returned after the first run has changed it in place.
+	Assembler a(6);
+	VXScriptFunction *f = a.get();
+	const Variant::Type types[] = { Variant::BOOL, Variant::INT, Variant::FLOAT, Variant::STRING, Variant::ARRAY };
+	for (int32_t i = 0; i < 5; i++) {
+		f->temporary_slots.insert(ADDR_FIXED_SLOTS + i, types[i]);
+	}
+	a.op_list(OPCODE_CONSTRUCT_ARRAY, { local(0), local(1), local(2), local(3), local(4), local(5) }, { 5 });
+	a.op_list(OPCODE_CALL, { a.constant(9), local(4), NIL }, { 1, a.name(StringName("append")) });
+	a.op(OPCODE_ASSIGN, { local(1), a.constant(5) });
+	a.op(OPCODE_RETURN, { local(5) });
+	a.finish();
+	for (int pass = 0; pass < 2; pass++) {
+		SCOPED_TRACE(pass);
+		const Array result = run(f);
+		ASSERT_EQ(result.size(), 5);
+		for (int32_t i = 0; i < 5; i++) {
+			EXPECT_EQ(result[i].get_type(), types[i]);
+		}
+		EXPECT_EQ(result[0], Variant(false));
+		EXPECT_EQ(result[1], Variant(0));
+		EXPECT_EQ(result[2], Variant(0.0));
+		EXPECT_EQ(result[3], Variant(String()));
+		// The array the slot held was appended to after it was stored: a shared empty value
+		// would start the next run non-empty.
+		EXPECT_EQ(result[4], Variant(array_of({ 9 })));
+	}
+
+	// A frame resized after the tables were cached is refused, not run past its end.
+	f->stack_size++;
+	ErrorCapture errors;
+	EXPECT_EQ(run(f).get_type(), Variant::NIL);
+	EXPECT_EQ(errors.last().message, "The function's frame size changed after its tables were cached.");
+}
+
+TEST(VXScriptVM, IntRangeLoopKeepsATypedIteratorAndStopsOnAReplacedCounter) {
+	// "var sum: int; for i: int in range(5): sum += i + 1", optionally replacing the counter.
+	for (const bool replace : { false, true }) {
+		SCOPED_TRACE(replace);
+		Assembler a(4);
+		VXScriptFunction *f = a.get();
+		const int32_t sum = local(0);
+		const int32_t counter = local(1);
+		const int32_t i = local(2);
+		const int32_t step = local(3);
+		f->temporary_slots.insert(ADDR_FIXED_SLOTS + 0, Variant::INT);
+		f->temporary_slots.insert(ADDR_FIXED_SLOTS + 2, Variant::INT);
+		f->temporary_slots.insert(ADDR_FIXED_SLOTS + 3, Variant::INT);
+		const int32_t add = Assembler::add_entry(f->operator_funcs, Variant::get_validated_operator_evaluator(Variant::OP_ADD, Variant::INT, Variant::INT));
+		a.op(OPCODE_ITERATE_BEGIN_INT, { counter, a.constant(5), i, 0 });
+		const int32_t begin_exit = a.here() - 1;
+		a.op(OPCODE_JUMP, { a.here() + 2 + 5 });
+		const int32_t loop = a.here();
+		a.op(OPCODE_ITERATE_INT, { counter, a.constant(5), i, 0 });
+		const int32_t step_exit = a.here() - 1;
+		a.op(OPCODE_OPERATOR_VALIDATED, { i, a.constant(1), step, add });
+		a.op(OPCODE_OPERATOR_VALIDATED, { sum, step, sum, add });
+		if (replace) {
+			a.op(OPCODE_ASSIGN, { counter, a.constant(String("replaced")) });
+		}
+		a.op(OPCODE_JUMP, { loop });
+		a.patch(begin_exit, a.here());
+		a.patch(step_exit, a.here());
+		a.op_list(OPCODE_CONSTRUCT_ARRAY, { sum, i, local(1) }, { 2 });
+		a.op(OPCODE_RETURN, { local(1) });
+		const Array result = run(a.finish());
+		EXPECT_EQ(result[0], Variant(replace ? 1 : 15));
+		EXPECT_EQ(result[1].get_type(), Variant::INT);
+		EXPECT_EQ(result[1], Variant(replace ? 0 : 4));
+	}
 }
 
 TEST(VXScriptVM, GlobalsComeFromTheLanguage) {

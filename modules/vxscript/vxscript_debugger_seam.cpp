@@ -1,0 +1,13 @@
+// The debugger hooks, empty until the language installs them.
+
+#include "modules/vxscript/vxscript_debugger_seam.h"
+
+VXScriptDebuggerSeam::Hooks VXScriptDebuggerSeam::hooks;
+std::atomic<ScriptDebugState *> VXScriptDebuggerSeam::active_state{ nullptr };
+
+void VXScriptDebuggerSeam::set_hooks(const Hooks &p_hooks) {
+	// Unpublish first, so that no thread reads hooks half-replaced.
+	active_state.store(nullptr, std::memory_order_release);
+	hooks = p_hooks;
+	active_state.store(p_hooks.state, std::memory_order_release);
+}
