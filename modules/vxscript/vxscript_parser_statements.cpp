@@ -199,6 +199,9 @@ VXScriptParser::SuiteNode *VXScriptParser::parse_suite(const String &p_context, 
 }
 
 void VXScriptParser::declare_local(Node *p_statement) {
+	// A shadowing report needs no resynchronisation: the statement itself was read whole,
+	// and skipping tokens here would lose the end of the enclosing block.
+	const bool was_panicking = panic_mode;
 	if (p_statement->type == Node::CONSTANT) {
 		ConstantNode *constant = static_cast<ConstantNode *>(p_statement);
 		const SuiteNode::Local &local = current_suite->get_local(constant->identifier->name);
@@ -215,6 +218,7 @@ void VXScriptParser::declare_local(Node *p_statement) {
 		}
 		current_suite->add_local(variable, current_function);
 	}
+	panic_mode = was_panicking;
 }
 
 VXScriptParser::ReturnNode *VXScriptParser::parse_return() {
