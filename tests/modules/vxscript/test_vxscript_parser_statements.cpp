@@ -10,16 +10,6 @@
 
 namespace {
 
-struct SourceCase {
-	const char *source;
-	const char *tree;
-};
-
-struct ErrorCase {
-	const char *source;
-	std::vector<std::string> errors;
-};
-
 std::string body_text(const char *p_source, std::vector<std::string> *r_errors = nullptr) {
 	VXScriptParser parser;
 	parser.parse(p_source, "res://t.vx", false);

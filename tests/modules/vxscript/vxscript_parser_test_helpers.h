@@ -334,6 +334,19 @@ inline std::string print_node(const VXP::Node *p_node) {
 
 } // namespace vxscript_parser_test
 
+// A table row: a source and its printed tree, or a source and its error texts.
+struct SourceCase {
+	const char *source;
+	const char *tree;
+};
+
+struct ErrorCase {
+	const char *source;
+	std::vector<std::string> errors;
+	// Only the first errors are compared: what follows is the recovery's fallout.
+	bool leading_only = false;
+};
+
 // "line:column message" for every parse error, in report order.
 inline std::vector<std::string> parser_errors(const VXScriptParser &p_parser) {
 	std::vector<std::string> out;
