@@ -140,12 +140,12 @@ VXScriptParser::AnnotationNode *VXScriptParser::parse_annotation(uint32_t p_vali
 		consume(Token::TK_PARENTHESIS_CLOSE, R"*(Expected ")" after annotation arguments.)*");
 	}
 	complete_extents(annotation);
-	// The line break after an annotation belongs to it.
-	match(Token::TK_NEWLINE);
-
+	// Checked before the line break is taken, so that a count error stands at the ")".
 	if (valid) {
 		valid = validate_annotation_arguments(annotation);
 	}
+	// The line break after an annotation belongs to it.
+	match(Token::TK_NEWLINE);
 	return valid ? annotation : nullptr;
 }
 
