@@ -23,7 +23,7 @@ HashMap<StringName, VXScriptParser::AnnotationInfo> VXScriptParser::valid_annota
 
 namespace {
 
-PropertyInfo annotation_argument(Variant::Type p_type, const char *p_name, const char *p_enum = nullptr) {
+PropertyInfo parser_annotation_argument(Variant::Type p_type, const char *p_name, const char *p_enum = nullptr) {
 	PropertyInfo info(p_type, p_name);
 	if (p_enum != nullptr) {
 		info.class_name = p_enum;
@@ -65,19 +65,19 @@ void VXScriptParser::_register_annotations() {
 		typedef VXScriptParser P;
 		const Variant::Type STRING = Variant::STRING;
 		register_annotation(MethodInfo("@tool"), TARGET_SCRIPT, &P::tool_annotation);
-		register_annotation(MethodInfo("@icon", annotation_argument(STRING, "icon_path")), TARGET_SCRIPT, &P::icon_annotation);
+		register_annotation(MethodInfo("@icon", parser_annotation_argument(STRING, "icon_path")), TARGET_SCRIPT, &P::icon_annotation);
 		register_annotation(MethodInfo("@static_unload"), TARGET_SCRIPT, &P::static_unload_annotation);
 		register_annotation(MethodInfo("@onready"), TARGET_VARIABLE, &P::onready_annotation);
 		register_export_annotations();
-		register_annotation(MethodInfo("@warning_ignore", annotation_argument(STRING, "warning")), TARGET_CLASS | TARGET_VARIABLE | TARGET_CONSTANT | TARGET_SIGNAL | TARGET_FUNCTION | TARGET_STATEMENT, &P::no_op_annotation, Vector<Variant>(), true);
-		register_annotation(MethodInfo("@warning_ignore_start", annotation_argument(STRING, "warning")), TARGET_STANDALONE, &P::no_op_annotation, Vector<Variant>(), true);
-		register_annotation(MethodInfo("@warning_ignore_restore", annotation_argument(STRING, "warning")), TARGET_STANDALONE, &P::no_op_annotation, Vector<Variant>(), true);
+		register_annotation(MethodInfo("@warning_ignore", parser_annotation_argument(STRING, "warning")), TARGET_CLASS | TARGET_VARIABLE | TARGET_CONSTANT | TARGET_SIGNAL | TARGET_FUNCTION | TARGET_STATEMENT, &P::no_op_annotation, Vector<Variant>(), true);
+		register_annotation(MethodInfo("@warning_ignore_start", parser_annotation_argument(STRING, "warning")), TARGET_STANDALONE, &P::no_op_annotation, Vector<Variant>(), true);
+		register_annotation(MethodInfo("@warning_ignore_restore", parser_annotation_argument(STRING, "warning")), TARGET_STANDALONE, &P::no_op_annotation, Vector<Variant>(), true);
 		Vector<Variant> rpc_defaults;
 		rpc_defaults.push_back("authority");
 		rpc_defaults.push_back("call_remote");
 		rpc_defaults.push_back("unreliable");
 		rpc_defaults.push_back(0);
-		register_annotation(MethodInfo("@rpc", annotation_argument(STRING, "mode"), annotation_argument(STRING, "sync"), annotation_argument(STRING, "transfer_mode"), annotation_argument(Variant::INT, "transfer_channel")), TARGET_FUNCTION, &P::rpc_annotation, rpc_defaults);
+		register_annotation(MethodInfo("@rpc", parser_annotation_argument(STRING, "mode"), parser_annotation_argument(STRING, "sync"), parser_annotation_argument(STRING, "transfer_mode"), parser_annotation_argument(Variant::INT, "transfer_channel")), TARGET_FUNCTION, &P::rpc_annotation, rpc_defaults);
 	});
 }
 

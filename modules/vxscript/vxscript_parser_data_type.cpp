@@ -58,7 +58,7 @@ String parser_class_global_name(const VXScriptParser::ClassNode *p_class) {
 }
 
 // How an element type is named in a typed collection's hint string.
-String element_hint_name(const VXScriptParser::DataType &p_type) {
+String parser_element_hint_name(const VXScriptParser::DataType &p_type) {
 	typedef VXScriptParser::DataType DataType;
 	switch (p_type.kind) {
 		case DataType::BUILTIN:
@@ -151,7 +151,7 @@ PropertyInfo VXScriptParser::DataType::to_property_info(const String &p_name) co
 				const DataType &element = container_element_types[0];
 				if (!element.is_variant()) {
 					result.hint = PROPERTY_HINT_ARRAY_TYPE;
-					result.hint_string = element_hint_name(element);
+					result.hint_string = parser_element_hint_name(element);
 				}
 			} else if (builtin_type == Variant::DICTIONARY && has_container_element_type(0)) {
 				const DataType &key = container_element_types[0];
@@ -159,7 +159,7 @@ PropertyInfo VXScriptParser::DataType::to_property_info(const String &p_name) co
 				const bool both_variant = key.kind == VARIANT && value.kind == VARIANT;
 				if (!both_variant && key.is_set() && value.is_set()) {
 					result.hint = PROPERTY_HINT_DICTIONARY_TYPE;
-					result.hint_string = element_hint_name(key) + ";" + element_hint_name(value);
+					result.hint_string = parser_element_hint_name(key) + ";" + parser_element_hint_name(value);
 				}
 			}
 			break;

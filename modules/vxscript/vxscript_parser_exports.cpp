@@ -97,7 +97,7 @@ String export_type_error_message(const StringName &p_annotation, const Vector<Va
 	return vformat(R"("%s" annotation requires a variable of type %s, but type "%s" was given instead.)", p_annotation, list, p_given.to_string());
 }
 
-StringName find_narrowest_native_or_global_class(const ExportDataType &p_type) {
+StringName export_narrowest_class(const ExportDataType &p_type) {
 	switch (p_type.kind) {
 		case ExportDataType::NATIVE:
 			return p_type.is_meta_type ? StringName("Object") : p_type.native_type;
@@ -136,7 +136,7 @@ StringName find_narrowest_native_or_global_class(const ExportDataType &p_type) {
 					return type->native_type;
 				}
 				if (type->kind != ExportDataType::CLASS) {
-					return find_narrowest_native_or_global_class(*type);
+					return export_narrowest_class(*type);
 				}
 				const VXScriptParser::ClassNode *class_node = type->class_type;
 				if (class_node == nullptr) {
@@ -154,12 +154,12 @@ StringName find_narrowest_native_or_global_class(const ExportDataType &p_type) {
 	}
 }
 
-bool inherits_or_is(const StringName &p_class, const char *p_base) {
+bool export_inherits_or_is(const StringName &p_class, const char *p_base) {
 	const StringName base = p_base;
 	return p_class == base || ClassDB::is_parent_class(p_class, base);
 }
 
-String element_format(const PropertyInfo &p_info) {
+String export_element_format(const PropertyInfo &p_info) {
 	String prefix = String::num_int64(p_info.type);
 	if (p_info.hint != PROPERTY_HINT_NONE) {
 		prefix += "/" + String::num_int64(p_info.hint);
@@ -281,7 +281,7 @@ bool VXScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 				push_error(vformat(R"(Invalid argument %d of annotation "@export_node_path": The class "%s" was not found in the global scope.)", i + 1, argument), origin);
 				return false;
 			}
-			if (!inherits_or_is(checked, "Node")) {
+			if (!export_inherits_or_is(checked, "Node")) {
 				push_error(vformat(R"(Invalid argument %d of annotation "@export_node_path": The class "%s" does not inherit "Node".)", i + 1, argument), origin);
 				return false;
 			}
@@ -346,12 +346,12 @@ bool VXScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 				case DataType::NATIVE:
 				case DataType::SCRIPT:
 				case DataType::CLASS: {
-					const StringName class_name = find_narrowest_native_or_global_class(r_type);
-					if (inherits_or_is(r_type.native_type, "Resource")) {
+					const StringName class_name = export_narrowest_class(r_type);
+					if (export_inherits_or_is(r_type.native_type, "Resource")) {
 						info.type = Variant::OBJECT;
 						info.hint = PROPERTY_HINT_RESOURCE_TYPE;
 						info.hint_string = class_name;
-					} else if (inherits_or_is(r_type.native_type, "Node")) {
+					} else if (export_inherits_or_is(r_type.native_type, "Node")) {
 						info.type = Variant::OBJECT;
 						info.hint = PROPERTY_HINT_NODE_TYPE;
 						info.hint_string = class_name;
@@ -383,7 +383,7 @@ bool VXScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 					push_error("Export type can only be built-in, a resource, a node, or an enum.", p_annotation);
 					return false;
 			}
-			if (info.hint == PROPERTY_HINT_NODE_TYPE && !inherits_or_is(p_class->base_type.native_type, "Node")) {
+			if (info.hint == PROPERTY_HINT_NODE_TYPE && !export_inherits_or_is(p_class->base_type.native_type, "Node")) {
 				push_error(vformat(R"(Node export is only supported in Node-derived classes, but the current class inherits "%s".)", p_class->base_type.to_string()), p_annotation);
 				return false;
 			}
@@ -393,11 +393,11 @@ bool VXScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 			return false;
 		}
 		if (is_dictionary) {
-			const String key_part = element_format(variable->export_info);
+			const String key_part = export_element_format(variable->export_info);
 			if (!describe(dictionary_value, true)) {
 				return false;
 			}
-			const String value_part = element_format(variable->export_info);
+			const String value_part = export_element_format(variable->export_info);
 			variable->export_info.type = Variant::DICTIONARY;
 			variable->export_info.hint = PROPERTY_HINT_TYPE_STRING;
 			variable->export_info.hint_string = key_part + ";" + value_part;
@@ -437,7 +437,7 @@ bool VXScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 	}
 
 	if (is_array) {
-		variable->export_info.hint_string = element_format(variable->export_info);
+		variable->export_info.hint_string = export_element_format(variable->export_info);
 		variable->export_info.type = outer_type;
 		variable->export_info.hint = PROPERTY_HINT_TYPE_STRING;
 		variable->export_info.usage = PROPERTY_USAGE_DEFAULT;

@@ -14,7 +14,7 @@
 
 namespace {
 
-typedef VXScriptParser::DataType DataType;
+typedef VXScriptParser::DataType ParserDataType;
 
 std::vector<std::string> annotation_errors(const char *p_source) {
 	VXScriptParser parser;
@@ -30,9 +30,9 @@ std::vector<std::string> annotation_names(const VXScriptParser::Node *p_node) {
 	return names;
 }
 
-DataType builtin_type(Variant::Type p_type, DataType::TypeSource p_source = DataType::EXPLICIT) {
-	DataType type;
-	type.kind = DataType::BUILTIN;
+ParserDataType explicit_builtin(Variant::Type p_type, ParserDataType::TypeSource p_source = ParserDataType::EXPLICIT) {
+	ParserDataType type;
+	type.kind = ParserDataType::BUILTIN;
 	type.builtin_type = p_type;
 	type.type_source = p_source;
 	return type;
@@ -46,7 +46,7 @@ struct ExportFixture {
 	VXScriptParser::AnnotationNode *annotation = nullptr;
 	bool applied = false;
 
-	ExportFixture(const char *p_source, const DataType &p_type, const std::vector<Variant> &p_arguments) {
+	ExportFixture(const char *p_source, const ParserDataType &p_type, const std::vector<Variant> &p_arguments) {
 		parser.parse(p_source, "res://t.vx", false);
 		for (int i = 0; i < parser.head->members.size(); i++) {
 			if (parser.head->members[i].type == VXScriptParser::ClassNode::Member::VARIABLE) {
@@ -120,7 +120,7 @@ TEST(VXScriptParserAnnotations, GroupsBecomeMembersKeyedByPosition) {
 }
 
 TEST(VXScriptParserAnnotations, AnnotationErrors) {
-	const ErrorCase cases[] = {
+	const ParserErrorCase cases[] = {
 		{ "@nope(1, 2)\nvar x\n", { "1:1 Unrecognized annotation: \"@nope\"." } },
 		{ "@deprecated\nvar x\n", { "1:1 \"@deprecated\" annotation does not exist. Use \"## @deprecated: Reason here.\" instead." } },
 		{ "var a\n@icon(\"x\")\nvar x\n", { "2:1 Annotation \"@icon\" must be at the top of the script, before \"extends\" and \"class_name\"." } },
@@ -139,7 +139,7 @@ TEST(VXScriptParserAnnotations, AnnotationErrors) {
 		// Cut off before its ")", the annotation is still kept and waits for a target.
 		{ "@export_range(0, 10\n", { "1:18 Expected \")\" after annotation arguments.", "1:1 Annotation \"@export_range\" does not precede a valid target, so it will have no effect." } },
 	};
-	for (const ErrorCase &test_case : cases) {
+	for (const ParserErrorCase &test_case : cases) {
 		EXPECT_EQ(annotation_errors(test_case.source), test_case.errors) << test_case.source;
 	}
 }
@@ -190,44 +190,44 @@ TEST(VXScriptParserAnnotations, RpcBuildsTheRemoteCallConfiguration) {
 TEST(VXScriptParserAnnotations, ExportsDescribeTheVariable) {
 	struct ExportCase {
 		const char *source;
-		DataType type;
+		ParserDataType type;
 		std::vector<Variant> arguments;
 		Variant::Type exported_type;
 		PropertyHint hint;
 		const char *hint_string;
 	};
-	DataType string_array = builtin_type(Variant::ARRAY);
-	string_array.container_element_types.push_back(builtin_type(Variant::STRING));
-	DataType int_array = builtin_type(Variant::ARRAY);
-	int_array.container_element_types.push_back(builtin_type(Variant::INT));
-	DataType string_to_int = builtin_type(Variant::DICTIONARY);
-	string_to_int.container_element_types.push_back(builtin_type(Variant::STRING));
-	string_to_int.container_element_types.push_back(builtin_type(Variant::INT));
-	DataType weak = DataType::make_variant();
-	DataType states;
-	states.kind = DataType::ENUM;
-	states.type_source = DataType::EXPLICIT;
+	ParserDataType string_array = explicit_builtin(Variant::ARRAY);
+	string_array.container_element_types.push_back(explicit_builtin(Variant::STRING));
+	ParserDataType int_array = explicit_builtin(Variant::ARRAY);
+	int_array.container_element_types.push_back(explicit_builtin(Variant::INT));
+	ParserDataType string_to_int = explicit_builtin(Variant::DICTIONARY);
+	string_to_int.container_element_types.push_back(explicit_builtin(Variant::STRING));
+	string_to_int.container_element_types.push_back(explicit_builtin(Variant::INT));
+	ParserDataType weak = ParserDataType::make_variant();
+	ParserDataType states;
+	states.kind = ParserDataType::ENUM;
+	states.type_source = ParserDataType::EXPLICIT;
 	states.builtin_type = Variant::INT;
 	states.native_type = "Player::State";
 	states.enum_values["idle"] = 0;
 	states.enum_values["run_fast"] = 5;
 	const ExportCase cases[] = {
-		{ "@export_file(\"F1\", \"F2\") var x: String", builtin_type(Variant::STRING), { "F1", "F2" }, Variant::STRING, PROPERTY_HINT_FILE, "F1,F2" },
+		{ "@export_file(\"F1\", \"F2\") var x: String", explicit_builtin(Variant::STRING), { "F1", "F2" }, Variant::STRING, PROPERTY_HINT_FILE, "F1,F2" },
 		{ "@export_file(\"F1\", \"F2\") var x: Array[String]", string_array, { "F1", "F2" }, Variant::ARRAY, PROPERTY_HINT_TYPE_STRING, "4/13:F1,F2" },
-		{ "@export_file(\"F\") var x: PackedStringArray", builtin_type(Variant::PACKED_STRING_ARRAY), { "F" }, Variant::PACKED_STRING_ARRAY, PROPERTY_HINT_TYPE_STRING, "4/13:F" },
-		{ "@export_placeholder(\"a, b\") var x: String", builtin_type(Variant::STRING), { "a, b" }, Variant::STRING, PROPERTY_HINT_PLACEHOLDER_TEXT, "a, b" },
-		{ "@export_flags(\"Fire\", \"Water:4\") var x: int", builtin_type(Variant::INT), { "Fire", "Water:4" }, Variant::INT, PROPERTY_HINT_FLAGS, "Fire,Water:4" },
-		{ "@export_flags(\"Fire\") var x: float", builtin_type(Variant::FLOAT), { "Fire" }, Variant::INT, PROPERTY_HINT_FLAGS, "Fire" },
-		{ "@export_enum(\"Walk\", \"Run:5\") var x: int", builtin_type(Variant::INT), { "Walk", "Run:5" }, Variant::INT, PROPERTY_HINT_ENUM, "Walk,Run:5" },
-		{ "@export_enum(\"Walk\") var x: String", builtin_type(Variant::STRING), { "Walk" }, Variant::STRING, PROPERTY_HINT_ENUM, "Walk" },
+		{ "@export_file(\"F\") var x: PackedStringArray", explicit_builtin(Variant::PACKED_STRING_ARRAY), { "F" }, Variant::PACKED_STRING_ARRAY, PROPERTY_HINT_TYPE_STRING, "4/13:F" },
+		{ "@export_placeholder(\"a, b\") var x: String", explicit_builtin(Variant::STRING), { "a, b" }, Variant::STRING, PROPERTY_HINT_PLACEHOLDER_TEXT, "a, b" },
+		{ "@export_flags(\"Fire\", \"Water:4\") var x: int", explicit_builtin(Variant::INT), { "Fire", "Water:4" }, Variant::INT, PROPERTY_HINT_FLAGS, "Fire,Water:4" },
+		{ "@export_flags(\"Fire\") var x: float", explicit_builtin(Variant::FLOAT), { "Fire" }, Variant::INT, PROPERTY_HINT_FLAGS, "Fire" },
+		{ "@export_enum(\"Walk\", \"Run:5\") var x: int", explicit_builtin(Variant::INT), { "Walk", "Run:5" }, Variant::INT, PROPERTY_HINT_ENUM, "Walk,Run:5" },
+		{ "@export_enum(\"Walk\") var x: String", explicit_builtin(Variant::STRING), { "Walk" }, Variant::STRING, PROPERTY_HINT_ENUM, "Walk" },
 		{ "@export_enum(\"Walk\") var x", weak, { "Walk" }, Variant::INT, PROPERTY_HINT_ENUM, "Walk" },
-		{ "@export_range(0, 10) var x: int", builtin_type(Variant::INT), { 0, 10 }, Variant::INT, PROPERTY_HINT_RANGE, "0,10" },
+		{ "@export_range(0, 10) var x: int", explicit_builtin(Variant::INT), { 0, 10 }, Variant::INT, PROPERTY_HINT_RANGE, "0,10" },
 		{ "@export_range(0, 10) var x: Array[int]", int_array, { 0, 10 }, Variant::ARRAY, PROPERTY_HINT_TYPE_STRING, "2/1:0,10" },
-		{ "@export_range(0, 1) var x: float", builtin_type(Variant::FLOAT), { 0, 1 }, Variant::FLOAT, PROPERTY_HINT_RANGE, "0,1" },
-		{ "@export_multiline var x: Dictionary", builtin_type(Variant::DICTIONARY), {}, Variant::DICTIONARY, PROPERTY_HINT_MULTILINE_TEXT, "" },
+		{ "@export_range(0, 1) var x: float", explicit_builtin(Variant::FLOAT), { 0, 1 }, Variant::FLOAT, PROPERTY_HINT_RANGE, "0,1" },
+		{ "@export_multiline var x: Dictionary", explicit_builtin(Variant::DICTIONARY), {}, Variant::DICTIONARY, PROPERTY_HINT_MULTILINE_TEXT, "" },
 		{ "@export var x: Dictionary[String, int]", string_to_int, {}, Variant::DICTIONARY, PROPERTY_HINT_TYPE_STRING, "4:;2:" },
 		{ "@export var x: Array[int]", int_array, {}, Variant::ARRAY, PROPERTY_HINT_TYPE_STRING, "2:" },
-		{ "@export var x: int = 1", builtin_type(Variant::INT), {}, Variant::INT, PROPERTY_HINT_NONE, "" },
+		{ "@export var x: int = 1", explicit_builtin(Variant::INT), {}, Variant::INT, PROPERTY_HINT_NONE, "" },
 		{ "@export var x: State", states, {}, Variant::INT, PROPERTY_HINT_ENUM, "Idle:0,Run Fast:5" },
 	};
 	for (const ExportCase &test_case : cases) {
@@ -249,24 +249,24 @@ TEST(VXScriptParserAnnotations, ExportsDescribeTheVariable) {
 TEST(VXScriptParserAnnotations, ExportErrors) {
 	struct ExportErrorCase {
 		const char *source;
-		DataType type;
+		ParserDataType type;
 		std::vector<Variant> arguments;
 		const char *error;
 	};
-	DataType weak = DataType::make_variant();
+	ParserDataType weak = ParserDataType::make_variant();
 	const ExportErrorCase cases[] = {
-		{ "@export_flags(\"Water:0\") var x: int", builtin_type(Variant::INT), { "Water:0" }, "Invalid argument 1 of annotation \"@export_flags\": The flag value must be at least 1 and at most 2 ** 32 - 1." },
-		{ "@export_flags(\"Water:4294967296\") var x: int", builtin_type(Variant::INT), { "Water:4294967296" }, "Invalid argument 1 of annotation \"@export_flags\": The flag value must be at least 1 and at most 2 ** 32 - 1." },
-		{ "@export_flags(\"Water:x\") var x: int", builtin_type(Variant::INT), { "Water:x" }, "Invalid argument 1 of annotation \"@export_flags\": The flag value must be a valid integer." },
-		{ "@export_flags(\"Water:\") var x: int", builtin_type(Variant::INT), { "Water:" }, "Invalid argument 1 of annotation \"@export_flags\": Expected flag value." },
-		{ "@export_flags(\":4\") var x: int", builtin_type(Variant::INT), { ":4" }, "Invalid argument 1 of annotation \"@export_flags\": Expected flag name." },
-		{ "@export_file(\"\") var x: String", builtin_type(Variant::STRING), { "" }, "Argument 1 of annotation \"@export_file\" is empty." },
-		{ "@export_file(\"a,b\") var x: String", builtin_type(Variant::STRING), { "a,b" }, "Argument 1 of annotation \"@export_file\" contains a comma. Use separate arguments instead." },
-		{ "@export_enum(\"A\") var x: float", builtin_type(Variant::FLOAT), { "A" }, "\"@export_enum\" annotation requires a variable of type \"int\", \"Array[int]\", \"PackedByteArray\", \"PackedInt32Array\", \"PackedInt64Array\", \"String\", \"Array[String]\", or \"PackedStringArray\", but type \"float\" was given instead." },
-		{ "@export_color_no_alpha var x: Vector4", builtin_type(Variant::VECTOR4), {}, "\"@export_color_no_alpha\" annotation requires a variable of type \"Color\", \"Array[Color]\", or \"PackedColorArray\", but type \"Vector4\" was given instead." },
+		{ "@export_flags(\"Water:0\") var x: int", explicit_builtin(Variant::INT), { "Water:0" }, "Invalid argument 1 of annotation \"@export_flags\": The flag value must be at least 1 and at most 2 ** 32 - 1." },
+		{ "@export_flags(\"Water:4294967296\") var x: int", explicit_builtin(Variant::INT), { "Water:4294967296" }, "Invalid argument 1 of annotation \"@export_flags\": The flag value must be at least 1 and at most 2 ** 32 - 1." },
+		{ "@export_flags(\"Water:x\") var x: int", explicit_builtin(Variant::INT), { "Water:x" }, "Invalid argument 1 of annotation \"@export_flags\": The flag value must be a valid integer." },
+		{ "@export_flags(\"Water:\") var x: int", explicit_builtin(Variant::INT), { "Water:" }, "Invalid argument 1 of annotation \"@export_flags\": Expected flag value." },
+		{ "@export_flags(\":4\") var x: int", explicit_builtin(Variant::INT), { ":4" }, "Invalid argument 1 of annotation \"@export_flags\": Expected flag name." },
+		{ "@export_file(\"\") var x: String", explicit_builtin(Variant::STRING), { "" }, "Argument 1 of annotation \"@export_file\" is empty." },
+		{ "@export_file(\"a,b\") var x: String", explicit_builtin(Variant::STRING), { "a,b" }, "Argument 1 of annotation \"@export_file\" contains a comma. Use separate arguments instead." },
+		{ "@export_enum(\"A\") var x: float", explicit_builtin(Variant::FLOAT), { "A" }, "\"@export_enum\" annotation requires a variable of type \"int\", \"Array[int]\", \"PackedByteArray\", \"PackedInt32Array\", \"PackedInt64Array\", \"String\", \"Array[String]\", or \"PackedStringArray\", but type \"float\" was given instead." },
+		{ "@export_color_no_alpha var x: Vector4", explicit_builtin(Variant::VECTOR4), {}, "\"@export_color_no_alpha\" annotation requires a variable of type \"Color\", \"Array[Color]\", or \"PackedColorArray\", but type \"Vector4\" was given instead." },
 		{ "@export var x", weak, {}, "Cannot use simple \"@export\" annotation with variable without type or initializer, since type can't be inferred." },
 		{ "@export var x = f()", weak, {}, "Cannot use simple \"@export\" annotation because the type of the initialized value can't be inferred." },
-		{ "@export static var x: int", builtin_type(Variant::INT), {}, "Annotation \"@export\" cannot be applied to a static variable." },
+		{ "@export static var x: int", explicit_builtin(Variant::INT), {}, "Annotation \"@export\" cannot be applied to a static variable." },
 	};
 	for (const ExportErrorCase &test_case : cases) {
 		ExportFixture fixture(test_case.source, test_case.type, test_case.arguments);
@@ -281,27 +281,27 @@ TEST(VXScriptParserAnnotations, ExportErrors) {
 	for (int i = 0; i < 33; i++) {
 		flags.push_back(vformat("F%d", i));
 	}
-	ExportFixture too_many("@export_flags(\"a\") var x: int", builtin_type(Variant::INT), flags);
+	ExportFixture too_many("@export_flags(\"a\") var x: int", explicit_builtin(Variant::INT), flags);
 	EXPECT_FALSE(too_many.applied);
 	EXPECT_EQ(text(too_many.parser.errors.front()->get().message), "Invalid argument 33 of annotation \"@export_flags\": Starting from argument 33, the flag value must be specified explicitly.");
 
 	// A second export on one variable is refused, even after a failed first one.
-	ExportFixture twice("@export_file(\"\") @export var x: String", builtin_type(Variant::STRING), { "" });
+	ExportFixture twice("@export_file(\"\") @export var x: String", explicit_builtin(Variant::STRING), { "" });
 	VXScriptParser::AnnotationNode *second = twice.variable->annotations.back()->get();
 	EXPECT_FALSE(second->apply(&twice.parser, twice.variable, twice.parser.head));
 	EXPECT_EQ(text(twice.parser.errors.back()->get().message), "Annotation \"@export\" cannot be used with another \"@export\" annotation.");
 }
 
 TEST(VXScriptParserAnnotations, StorageAndCustomExports) {
-	ExportFixture storage("@export_storage var hp: int", builtin_type(Variant::INT), {});
+	ExportFixture storage("@export_storage var hp: int", explicit_builtin(Variant::INT), {});
 	EXPECT_TRUE(storage.applied);
 	EXPECT_EQ(storage.variable->export_info.type, Variant::INT);
 	EXPECT_EQ(storage.variable->export_info.name, "hp");
 	EXPECT_EQ(storage.variable->export_info.usage, uint32_t(PROPERTY_USAGE_STORAGE));
-	ExportFixture untyped("@export_storage var hp", DataType::make_variant(), {});
+	ExportFixture untyped("@export_storage var hp", ParserDataType::make_variant(), {});
 	EXPECT_EQ(untyped.variable->export_info.usage, uint32_t(PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_NIL_IS_VARIANT));
 
-	ExportFixture custom("@export_custom(PROPERTY_HINT_RANGE, \"0,10\") var x: int", builtin_type(Variant::INT), { PROPERTY_HINT_RANGE, "0,10", PROPERTY_USAGE_STORAGE });
+	ExportFixture custom("@export_custom(PROPERTY_HINT_RANGE, \"0,10\") var x: int", explicit_builtin(Variant::INT), { PROPERTY_HINT_RANGE, "0,10", PROPERTY_USAGE_STORAGE });
 	EXPECT_TRUE(custom.applied);
 	EXPECT_EQ(custom.variable->export_info.hint, PROPERTY_HINT_RANGE);
 	EXPECT_EQ(custom.variable->export_info.hint_string, "0,10");
@@ -309,33 +309,33 @@ TEST(VXScriptParserAnnotations, StorageAndCustomExports) {
 }
 
 TEST(VXScriptParserAnnotations, DataTypesPrintAndPublishThemselves) {
-	DataType unresolved;
+	ParserDataType unresolved;
 	EXPECT_EQ(unresolved.to_string(), "<unresolved type>");
 	PropertyInfo info = unresolved.to_property_info("v");
 	EXPECT_EQ(info.type, Variant::NIL);
 	EXPECT_EQ(info.usage, uint32_t(PROPERTY_USAGE_NIL_IS_VARIANT));
 
-	EXPECT_EQ(builtin_type(Variant::INT).to_property_info("v").usage, uint32_t(PROPERTY_USAGE_NONE));
-	EXPECT_EQ(builtin_type(Variant::INT, DataType::INFERRED_WEAK).to_property_info("v").type, Variant::NIL);
+	EXPECT_EQ(explicit_builtin(Variant::INT).to_property_info("v").usage, uint32_t(PROPERTY_USAGE_NONE));
+	EXPECT_EQ(explicit_builtin(Variant::INT, ParserDataType::INFERRED_WEAK).to_property_info("v").type, Variant::NIL);
 
-	DataType array = builtin_type(Variant::ARRAY);
+	ParserDataType array = explicit_builtin(Variant::ARRAY);
 	EXPECT_EQ(array.to_string(), "Array");
-	array.container_element_types.push_back(builtin_type(Variant::INT));
+	array.container_element_types.push_back(explicit_builtin(Variant::INT));
 	EXPECT_EQ(array.to_string(), "Array[int]");
 	info = array.to_property_info("v");
 	EXPECT_EQ(info.hint, PROPERTY_HINT_ARRAY_TYPE);
 	EXPECT_EQ(info.hint_string, "int");
 
-	DataType dictionary = builtin_type(Variant::DICTIONARY);
-	dictionary.container_element_types.push_back(builtin_type(Variant::STRING));
+	ParserDataType dictionary = explicit_builtin(Variant::DICTIONARY);
+	dictionary.container_element_types.push_back(explicit_builtin(Variant::STRING));
 	EXPECT_EQ(dictionary.to_string(), "Dictionary[String, Variant]");
 	info = dictionary.to_property_info("v");
 	EXPECT_EQ(info.hint, PROPERTY_HINT_DICTIONARY_TYPE);
 	EXPECT_EQ(info.hint_string, "String;Variant");
 
-	DataType enum_type;
-	enum_type.kind = DataType::ENUM;
-	enum_type.type_source = DataType::EXPLICIT;
+	ParserDataType enum_type;
+	enum_type.kind = ParserDataType::ENUM;
+	enum_type.type_source = ParserDataType::EXPLICIT;
 	enum_type.native_type = "A::B";
 	info = enum_type.to_property_info("v");
 	EXPECT_EQ(info.class_name, StringName("A.B"));
@@ -344,12 +344,12 @@ TEST(VXScriptParserAnnotations, DataTypesPrintAndPublishThemselves) {
 	EXPECT_EQ(enum_type.to_string(), "Node.ProcessMode");
 
 	ErrorCapture capture;
-	EXPECT_EQ(array.get_container_element_type(1).kind, DataType::VARIANT);
+	EXPECT_EQ(array.get_container_element_type(1).kind, ParserDataType::VARIANT);
 	EXPECT_EQ(capture.count(), 1u);
 
 	// Copies are independent of their source.
-	DataType copy = array;
-	copy.container_element_types.write[0] = builtin_type(Variant::FLOAT);
+	ParserDataType copy = array;
+	copy.container_element_types.write[0] = explicit_builtin(Variant::FLOAT);
 	EXPECT_EQ(array.to_string(), "Array[int]");
 	EXPECT_EQ(copy.to_string(), "Array[float]");
 }

@@ -19,7 +19,7 @@ std::string tree_text(const char *p_source, std::vector<std::string> *r_errors =
 	return print_tree(parser);
 }
 
-void expect_trees(const SourceCase *p_cases, size_t p_count) {
+void expect_trees(const ParserSourceCase *p_cases, size_t p_count) {
 	for (size_t i = 0; i < p_count; i++) {
 		std::vector<std::string> errors;
 		EXPECT_EQ(tree_text(p_cases[i].source, &errors), p_cases[i].tree) << p_cases[i].source;
@@ -27,7 +27,7 @@ void expect_trees(const SourceCase *p_cases, size_t p_count) {
 	}
 }
 
-void expect_errors(const ErrorCase *p_cases, size_t p_count) {
+void expect_errors(const ParserErrorCase *p_cases, size_t p_count) {
 	for (size_t i = 0; i < p_count; i++) {
 		std::vector<std::string> errors;
 		tree_text(p_cases[i].source, &errors);
@@ -41,7 +41,7 @@ void expect_errors(const ErrorCase *p_cases, size_t p_count) {
 } // namespace
 
 TEST(VXScriptParserDeclarations, ScriptHeadAndClasses) {
-	const SourceCase cases[] = {
+	const ParserSourceCase cases[] = {
 		{ "", "class -:" },
 		{ "\n\n# only a comment\n", "class -:" },
 		{ "extends Node\nclass_name Player\n", "class Player < Node:" },
@@ -125,7 +125,7 @@ TEST(VXScriptParserDeclarations, FunctionsParametersAndStaticData) {
 }
 
 TEST(VXScriptParserDeclarations, DeclarationErrors) {
-	const ErrorCase cases[] = {
+	const ParserErrorCase cases[] = {
 		{ "extends A\nextends B\n", { "2:1 \"extends\" can only be used once." } },
 		{ "class_name A\nclass_name B\n", { "2:1 \"class_name\" can only be used once." } },
 		{ "class_name A B\n", { "1:12 Expected end of statement after class_name statement, found \"Identifier\" instead." } },

@@ -19,14 +19,14 @@ std::string body_text(const char *p_source, std::vector<std::string> *r_errors =
 	return vxscript_parser_test::print_node(first_function_body(parser));
 }
 
-const VXScriptParser::Node *statement(const VXScriptParser &p_parser, int p_index) {
+const VXScriptParser::Node *body_statement(const VXScriptParser &p_parser, int p_index) {
 	return first_function_body(p_parser)->statements[p_index];
 }
 
 } // namespace
 
 TEST(VXScriptParserStatements, StatementFormsBuildTheirTrees) {
-	const SourceCase cases[] = {
+	const ParserSourceCase cases[] = {
 		{ "func f():\n\tpass\n\tbreakpoint\n\treturn\n", "{ pass; breakpoint; return }" },
 		{ "func f():\n\tvar a: int = 1\n\tvar b := 2\n\tconst C = 3\n", "{ var a: int = 1; var b := 2; const C = 3 }" },
 		{ "func f():\n\tif a: pass\n\telif b:\n\t\treturn 1\n\telse: return 2\n", "{ if a { pass } else { if b { return 1 } else { return 2 } } }" },
@@ -39,7 +39,7 @@ TEST(VXScriptParserStatements, StatementFormsBuildTheirTrees) {
 				"{ match x { 1, 2 { pass } | var y when (y > 0) { return y } | [1, ..] { pass } | {\"k\": var v, \"j\", ..} { pass } | _ { pass } } }" },
 		{ "func f():\n\tmatch x:\n\t\tCONST_A, a.b + 1: pass\n", "{ match x { expr CONST_A, expr (a.b + 1) { pass } } }" },
 	};
-	for (const SourceCase &test_case : cases) {
+	for (const ParserSourceCase &test_case : cases) {
 		std::vector<std::string> errors;
 		EXPECT_EQ(body_text(test_case.source, &errors), test_case.tree) << test_case.source;
 		EXPECT_TRUE(errors.empty()) << test_case.source << ": " << (errors.empty() ? "" : errors[0]);
@@ -50,22 +50,22 @@ TEST(VXScriptParserStatements, IdentifiersAreBoundToTheLocalsTheyName) {
 	VXScriptParser parser;
 	ASSERT_EQ(parser.parse("func f(p):\n\tvar v = p\n\tconst c = 1\n\tfor i in v:\n\t\tprint(i, c)\n\tvar l = func(): return v\n\treturn member\n", "res://t.vx", false), OK);
 	typedef VXScriptParser::IdentifierNode Id;
-	auto var_v = static_cast<const VXScriptParser::VariableNode *>(statement(parser, 0));
+	auto var_v = static_cast<const VXScriptParser::VariableNode *>(body_statement(parser, 0));
 	auto p = static_cast<const Id *>(var_v->initializer);
 	EXPECT_EQ(p->source, Id::SOURCE_FUNCTION_PARAMETER);
-	auto for_node = static_cast<const VXScriptParser::ForNode *>(statement(parser, 2));
+	auto for_node = static_cast<const VXScriptParser::ForNode *>(body_statement(parser, 2));
 	auto print_call = static_cast<const VXScriptParser::CallNode *>(for_node->loop->statements[0]);
 	EXPECT_EQ(static_cast<const Id *>(print_call->arguments[0])->source, Id::SOURCE_LOCAL_ITERATOR);
 	EXPECT_EQ(static_cast<const Id *>(print_call->arguments[1])->source, Id::SOURCE_LOCAL_CONSTANT);
 	EXPECT_TRUE(for_node->loop->is_in_loop);
 	// A lambda's body sees the locals around it, declared by the outer function.
-	auto lambda = static_cast<const VXScriptParser::LambdaNode *>(static_cast<const VXScriptParser::VariableNode *>(statement(parser, 3))->initializer);
+	auto lambda = static_cast<const VXScriptParser::LambdaNode *>(static_cast<const VXScriptParser::VariableNode *>(body_statement(parser, 3))->initializer);
 	auto captured = static_cast<const Id *>(static_cast<const VXScriptParser::ReturnNode *>(lambda->function->body->statements[0])->return_value);
 	EXPECT_EQ(captured->source, Id::SOURCE_LOCAL_VARIABLE);
 	EXPECT_EQ(captured->variable_source, var_v);
 	EXPECT_EQ(captured->source_function, parser.head->members[0].function);
 	EXPECT_EQ(var_v->usages, 2);
-	auto member = static_cast<const Id *>(static_cast<const VXScriptParser::ReturnNode *>(statement(parser, 4))->return_value);
+	auto member = static_cast<const Id *>(static_cast<const VXScriptParser::ReturnNode *>(body_statement(parser, 4))->return_value);
 	EXPECT_EQ(member->source, Id::SOURCE_UNDEFINED);
 }
 
@@ -95,7 +95,7 @@ TEST(VXScriptParserStatements, BlockFlagsFollowEveryPath) {
 
 	VXScriptParser loops;
 	ASSERT_EQ(loops.parse("func f():\n\twhile a:\n\t\tif b:\n\t\t\tcontinue\n\t\telif c:\n\t\t\tpass\n\t\tvar l = func(): pass\n", "res://t.vx", false), OK);
-	auto loop = static_cast<const VXScriptParser::WhileNode *>(statement(loops, 0))->loop;
+	auto loop = static_cast<const VXScriptParser::WhileNode *>(body_statement(loops, 0))->loop;
 	EXPECT_TRUE(loop->is_in_loop);
 	EXPECT_TRUE(loop->has_continue);
 	auto n_if = static_cast<const VXScriptParser::IfNode *>(loop->statements[0]);
@@ -110,7 +110,7 @@ TEST(VXScriptParserStatements, BlockFlagsFollowEveryPath) {
 TEST(VXScriptParserStatements, MatchBindsBecomeLocalsOfTheBranch) {
 	VXScriptParser parser;
 	ASSERT_EQ(parser.parse("func f():\n\tmatch x:\n\t\t[var a, {\"k\": var b}] when a: print(b)\n", "res://t.vx", false), OK);
-	auto n_match = static_cast<const VXScriptParser::MatchNode *>(statement(parser, 0));
+	auto n_match = static_cast<const VXScriptParser::MatchNode *>(body_statement(parser, 0));
 	const VXScriptParser::MatchBranchNode *branch = n_match->branches[0];
 	ASSERT_EQ(branch->patterns.size(), 1);
 	EXPECT_EQ(branch->patterns[0]->binds.size(), 2u);
@@ -122,7 +122,7 @@ TEST(VXScriptParserStatements, MatchBindsBecomeLocalsOfTheBranch) {
 }
 
 TEST(VXScriptParserStatements, StatementErrorsAndRecovery) {
-	const ErrorCase cases[] = {
+	const ParserErrorCase cases[] = {
 		{ "func f():\n\tbreak\n\tcontinue\n", { "2:5 Cannot use \"break\" outside of a loop.", "3:5 Cannot use \"continue\" outside of a loop." } },
 		{ "func f():\n\tfor i in a:\n\t\tvar l = func(): break\n", { "3:25 Cannot use \"break\" outside of a loop." } },
 		{ "func f():\n\twhile a: pass\n\tbreak\n", { "3:5 Cannot use \"break\" outside of a loop." } },
@@ -146,7 +146,7 @@ TEST(VXScriptParserStatements, StatementErrorsAndRecovery) {
 		{ "func f():\n\tmatch x:\n\t\t1\n\t\t2: pass\n", { "3:9 Expected \":\" or \"when\" after \"match\" patterns." } },
 		{ "func f():\n\tmatch x: 1\n", { "2:12 Expected a newline after \"match\" statement.", "2:12 Expected an indented block after \"match\" statement." } },
 	};
-	for (const ErrorCase &test_case : cases) {
+	for (const ParserErrorCase &test_case : cases) {
 		std::vector<std::string> errors;
 		body_text(test_case.source, &errors);
 		EXPECT_EQ(errors, test_case.errors) << test_case.source;

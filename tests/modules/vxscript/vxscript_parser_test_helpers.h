@@ -335,12 +335,12 @@ inline std::string print_node(const VXP::Node *p_node) {
 } // namespace vxscript_parser_test
 
 // A table row: a source and its printed tree, or a source and its error texts.
-struct SourceCase {
+struct ParserSourceCase {
 	const char *source;
 	const char *tree;
 };
 
-struct ErrorCase {
+struct ParserErrorCase {
 	const char *source;
 	std::vector<std::string> errors;
 	// Only the first errors are compared: what follows is the recovery's fallout.
