@@ -142,12 +142,12 @@ TEST(VXScriptParserExpressions, LuaStyleKeysAreMarkedConstant) {
 }
 
 TEST(VXScriptParserExpressions, ErrorsAreReportedAtTheTokenBeforeThem) {
-	struct ParserErrorCase {
+	struct ExpressionErrorCase {
 		const char *statement;
 		std::vector<std::string> errors;
 	};
 	// Statements sit on line 2 after one tab, so their first token is at column 5.
-	const ParserErrorCase cases[] = {
+	const ExpressionErrorCase cases[] = {
 		{ "a +", { "2:7 Expected expression after \"+\" operator." } },
 		{ "a && ", { "2:7 Expected expression after \"&&\" operator." } },
 		{ "x not y", { "2:7 Expected \"in\" after \"not\" in content-test operator." } },
@@ -169,7 +169,7 @@ TEST(VXScriptParserExpressions, ErrorsAreReportedAtTheTokenBeforeThem) {
 		{ "x = super + 1", { "2:9 Expected \".\" or \"(\" after \"super\".", "2:9 Expected function name after \".\".", "2:9 Expected an expression after \"=\"." } },
 		{ "x = ()", { "2:9 Expected grouping expression.", "2:9 Expected an expression after \"=\".", "2:9 Expected end of statement after expression, found \")\" instead." } },
 	};
-	for (const ParserErrorCase &test_case : cases) {
+	for (const ExpressionErrorCase &test_case : cases) {
 		std::vector<std::string> errors;
 		parse_statement_text(test_case.statement, &errors);
 		EXPECT_EQ(errors, test_case.errors) << test_case.statement;
