@@ -10,7 +10,9 @@
 // - every error has a message and stands on a line of the script (line 0 only before the
 //   first token);
 // - parsing the same text again with the same parser gives the same errors;
-// - a compiled stream of a script that tokenizes cleanly parses with as many errors.
+// - a compiled stream of a script that tokenizes cleanly parses without error exactly when
+//   the text does. Messages are not compared: after the last token the two streams may
+//   close differently (a line cut off inside brackets), and errors about that close differ.
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -94,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		const Error compiled_result = from_buffer.parse_binary(compiled, "res://fuzz.vxc");
 		FUZZ_CHECK(compiled_result == OK || compiled_result == ERR_PARSE_ERROR);
 		check_errors(from_buffer, compiled_result, line_count);
+		FUZZ_CHECK(from_buffer.errors.is_empty() == parser.errors.is_empty());
 	}
 	return 0;
 }
