@@ -19,7 +19,8 @@
 // rest of the script is reported once and skipped.
 //
 // A parser has no lock and serves one thread at a time. The annotation registry is shared by
-// all parsers; it is filled once, under a one-time guard, by the first parser constructed.
+// all parsers; the first parser constructed fills it under a lock (again after the engine
+// restarts its name table), and afterwards it is only read.
 
 #include "core/object/property_info.h"
 #include "core/object/script.h"
@@ -830,8 +831,11 @@ public:
 	// The shared registry, filled by the first parser constructed.
 	static const HashMap<StringName, AnnotationInfo> &get_valid_annotations();
 	static bool register_annotation(const MethodInfo &p_info, uint32_t p_target_kinds, AnnotationAction p_apply, const Vector<Variant> &p_default_arguments = Vector<Variant>(), bool p_is_vararg = false);
-	// The registered annotations' signatures, in name order.
+	// The registered annotations' signatures, in registration order.
 	static void get_annotation_list(List<MethodInfo> *r_annotations);
+	// Empties the registry, for the module's shutdown: its names must not outlive the name
+	// table. The next parser constructed fills it again.
+	static void clear_annotation_registry();
 
 	VXScriptParser();
 	~VXScriptParser();

@@ -4,9 +4,9 @@
 // "@rpc" and the warning marks).
 //
 // The registry maps each name to where it may stand, its declared arguments (with defaults
-// and a vararg flag) and its handler. It is filled once, under a one-time guard, by the
-// first parser constructed, and only read afterwards. Handlers run through
-// `AnnotationNode::apply`, at most once per annotation node.
+// and a vararg flag) and its handler. The first parser constructed fills it under a lock,
+// and again after the engine restarts its name table; otherwise it is only read. Handlers
+// run through `AnnotationNode::apply`, at most once per annotation node.
 
 #include "modules/vxscript/vxscript_parser.h"
 
@@ -15,6 +15,7 @@
 #include "core/object/class_db.h"
 #include "core/variant/dictionary.h"
 
+#include <atomic>
 #include <mutex>
 
 using Token = VXScriptTokenizer::Token;
@@ -60,25 +61,40 @@ void VXScriptParser::get_annotation_list(List<MethodInfo> *r_annotations) {
 }
 
 void VXScriptParser::_register_annotations() {
-	static std::once_flag registered;
-	std::call_once(registered, []() {
-		typedef VXScriptParser P;
-		const Variant::Type STRING = Variant::STRING;
-		register_annotation(MethodInfo("@tool"), TARGET_SCRIPT, &P::tool_annotation);
-		register_annotation(MethodInfo("@icon", parser_annotation_argument(STRING, "icon_path")), TARGET_SCRIPT, &P::icon_annotation);
-		register_annotation(MethodInfo("@static_unload"), TARGET_SCRIPT, &P::static_unload_annotation);
-		register_annotation(MethodInfo("@onready"), TARGET_VARIABLE, &P::onready_annotation);
-		register_export_annotations();
-		register_annotation(MethodInfo("@warning_ignore", parser_annotation_argument(STRING, "warning")), TARGET_CLASS | TARGET_VARIABLE | TARGET_CONSTANT | TARGET_SIGNAL | TARGET_FUNCTION | TARGET_STATEMENT, &P::no_op_annotation, Vector<Variant>(), true);
-		register_annotation(MethodInfo("@warning_ignore_start", parser_annotation_argument(STRING, "warning")), TARGET_STANDALONE, &P::no_op_annotation, Vector<Variant>(), true);
-		register_annotation(MethodInfo("@warning_ignore_restore", parser_annotation_argument(STRING, "warning")), TARGET_STANDALONE, &P::no_op_annotation, Vector<Variant>(), true);
-		Vector<Variant> rpc_defaults;
-		rpc_defaults.push_back("authority");
-		rpc_defaults.push_back("call_remote");
-		rpc_defaults.push_back("unreliable");
-		rpc_defaults.push_back(0);
-		register_annotation(MethodInfo("@rpc", parser_annotation_argument(STRING, "mode"), parser_annotation_argument(STRING, "sync"), parser_annotation_argument(STRING, "transfer_mode"), parser_annotation_argument(Variant::INT, "transfer_channel")), TARGET_FUNCTION, &P::rpc_annotation, rpc_defaults);
-	});
+	// Names belong to one run of the name table: after the engine restarts it, the registry
+	// is filled anew. Only the filling takes the lock; afterwards every parser only reads.
+	static std::mutex registry_mutex;
+	static std::atomic<uint32_t> registry_generation{ 0 };
+	const uint32_t generation = StringName::table_generation();
+	if (registry_generation.load(std::memory_order_acquire) == generation && !valid_annotations.is_empty()) {
+		return;
+	}
+	std::lock_guard<std::mutex> lock(registry_mutex);
+	if (registry_generation.load(std::memory_order_relaxed) == generation && !valid_annotations.is_empty()) {
+		return;
+	}
+	valid_annotations.clear();
+	typedef VXScriptParser P;
+	const Variant::Type STRING = Variant::STRING;
+	register_annotation(MethodInfo("@tool"), TARGET_SCRIPT, &P::tool_annotation);
+	register_annotation(MethodInfo("@icon", parser_annotation_argument(STRING, "icon_path")), TARGET_SCRIPT, &P::icon_annotation);
+	register_annotation(MethodInfo("@static_unload"), TARGET_SCRIPT, &P::static_unload_annotation);
+	register_annotation(MethodInfo("@onready"), TARGET_VARIABLE, &P::onready_annotation);
+	register_export_annotations();
+	register_annotation(MethodInfo("@warning_ignore", parser_annotation_argument(STRING, "warning")), TARGET_CLASS | TARGET_VARIABLE | TARGET_CONSTANT | TARGET_SIGNAL | TARGET_FUNCTION | TARGET_STATEMENT, &P::no_op_annotation, Vector<Variant>(), true);
+	register_annotation(MethodInfo("@warning_ignore_start", parser_annotation_argument(STRING, "warning")), TARGET_STANDALONE, &P::no_op_annotation, Vector<Variant>(), true);
+	register_annotation(MethodInfo("@warning_ignore_restore", parser_annotation_argument(STRING, "warning")), TARGET_STANDALONE, &P::no_op_annotation, Vector<Variant>(), true);
+	Vector<Variant> rpc_defaults;
+	rpc_defaults.push_back("authority");
+	rpc_defaults.push_back("call_remote");
+	rpc_defaults.push_back("unreliable");
+	rpc_defaults.push_back(0);
+	register_annotation(MethodInfo("@rpc", parser_annotation_argument(STRING, "mode"), parser_annotation_argument(STRING, "sync"), parser_annotation_argument(STRING, "transfer_mode"), parser_annotation_argument(Variant::INT, "transfer_channel")), TARGET_FUNCTION, &P::rpc_annotation, rpc_defaults);
+	registry_generation.store(generation, std::memory_order_release);
+}
+
+void VXScriptParser::clear_annotation_registry() {
+	valid_annotations.clear();
 }
 
 bool VXScriptParser::AnnotationNode::apply(VXScriptParser *p_this, Node *p_target, ClassNode *p_class) {

@@ -132,8 +132,8 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_call(ExpressionNode *p_pre
 				complete_extents(call);
 				return nullptr;
 			}
-			static const StringName anonymous_name = "<anonymous>";
-			call->function_name = current_function->identifier != nullptr ? current_function->identifier->name : anonymous_name;
+			static const StringNameConstant anonymous_name("<anonymous>");
+			call->function_name = current_function->identifier != nullptr ? current_function->identifier->name : anonymous_name.get();
 		} else {
 			consume(Token::TK_PERIOD, R"(Expected "." or "(" after "super".)");
 			if (!consume(Token::TK_IDENTIFIER, R"(Expected function name after ".".)")) {

@@ -81,6 +81,13 @@ TEST(VXScriptParserAnnotations, RegistryHoldsEveryAnnotationOnce) {
 	EXPECT_FALSE(VXScriptParser::register_annotation(MethodInfo("@tool"), VXScriptParser::TARGET_CLASS, nullptr));
 	EXPECT_EQ(capture.last().message, "Annotation \"@tool\" already registered.");
 	EXPECT_EQ(registry.get("@tool").target_kind, uint32_t(VXScriptParser::TARGET_SCRIPT));
+
+	// Emptied at the module's shutdown, it is filled again by the next parser.
+	VXScriptParser::clear_annotation_registry();
+	EXPECT_EQ(VXScriptParser::get_valid_annotations().size(), 34u);
+	VXScriptParser parser;
+	EXPECT_EQ(parser.parse("@tool\n", "res://t.vx", false), OK);
+	EXPECT_TRUE(parser.is_tool);
 }
 
 TEST(VXScriptParserAnnotations, AnnotationsReachTheirTargets) {
