@@ -844,6 +844,10 @@ public:
 
 private:
 	friend struct AnnotationNode;
+	// The later stages work on the same tree: they set `current_class` while they apply
+	// annotations, allocate nodes of their own and position them.
+	friend class VXScriptAnalyzer;
+	friend class VXScriptCompiler;
 
 	static HashMap<StringName, AnnotationInfo> valid_annotations;
 	static void _register_annotations();
