@@ -97,6 +97,9 @@ Error VXScriptParser::_run_parse() {
 	push_multiline(false);
 	parse_program();
 	pop_multiline();
+	// Later stages report through the same list; only this parse's fallout was muted.
+	depth_exceeded = false;
+	nesting_depth = 0;
 	memdelete(tokenizer);
 	tokenizer = nullptr;
 	return errors.is_empty() ? OK : ERR_PARSE_ERROR;

@@ -114,6 +114,13 @@ TEST(VXScriptParser, DeepNestingIsRefusedWithoutExhaustingTheStack) {
 		EXPECT_TRUE(parser.errors.back()->get().message.begins_with("Code is nested too deeply"));
 	}
 
+	// Errors reported after the parse (by the analyzer) are recorded again.
+	VXScriptParser refused;
+	refused.parse(blocks, "res://t.vx", false);
+	const int refused_errors = refused.errors.size();
+	refused.push_error("Later error.");
+	EXPECT_EQ(refused.errors.size(), refused_errors + 1);
+
 	// Nesting up to the limit is fine.
 	String within = "var x = ";
 	for (int i = 0; i < 100; i++) {
