@@ -15,6 +15,7 @@
 #include "bench/modules/bench_vxscript_lua.h"
 #include "modules/vxscript/vxscript_function_state.h"
 #include "tests/modules/vxscript/vxscript_vm_assembler.h"
+#include "tests/test_host/stub_script.h"
 
 #include "core/object/class_db.h"
 #include "core/object/script.h"
@@ -31,43 +32,6 @@ using namespace vxscript_test;
 
 namespace {
 
-// A script with no declarations of its own: the object that an instance's Script is.
-class BenchVMScript : public Script {
-	VXCLASS(BenchVMScript, Script);
-
-public:
-	bool can_instantiate() const override { return false; }
-	Ref<Script> get_base_script() const override { return Ref<Script>(); }
-	StringName get_global_name() const override { return StringName(); }
-	bool inherits_script(const Ref<Script> &p_script) const override { return p_script.ptr() == this; }
-	StringName get_instance_base_type() const override { return "Object"; }
-	ScriptInstance *instance_create(Object *) override { return nullptr; }
-	PlaceHolderScriptInstance *placeholder_instance_create(Object *) override { return nullptr; }
-	bool instance_has(const Object *) const override { return false; }
-	bool has_source_code() const override { return false; }
-	String get_source_code() const override { return String(); }
-	void set_source_code(const String &) override {}
-	Error reload(bool) override { return OK; }
-	bool has_method(const StringName &) const override { return false; }
-	bool has_static_method(const StringName &) const override { return false; }
-	MethodInfo get_method_info(const StringName &) const override { return MethodInfo(); }
-	bool is_tool() const override { return false; }
-	bool is_valid() const override { return true; }
-	bool is_abstract() const override { return false; }
-	ScriptLanguage *get_language() const override { return nullptr; }
-	bool has_script_signal(const StringName &) const override { return false; }
-	void get_script_signal_list(List<MethodInfo> *) const override {}
-	bool has_property_default_value(const StringName &, Variant &) const override { return false; }
-	void update_exports() override {}
-	void get_script_method_list(List<MethodInfo> *) const override {}
-	void get_script_property_list(List<PropertyInfo> *) const override {}
-	int32_t get_member_line(const StringName &) const override { return -1; }
-	void get_constants(HashMap<StringName, Variant> *) override {}
-	void get_members(HashSet<StringName> *) override {}
-	bool is_placeholder_fallback_enabled() const override { return false; }
-	Variant get_rpc_config() const override { return Variant(); }
-};
-
 // The object the programs run on; "tick" is the signal the await program waits for.
 class BenchVMOwner : public Object {
 	VXCLASS(BenchVMOwner, Object);
@@ -79,7 +43,7 @@ protected:
 // The compiled class: its functions by name (owned).
 class BenchVMClass : public VXScriptRuntimeClass {
 public:
-	Ref<BenchVMScript> script;
+	Ref<StubScript> script;
 	HashMap<StringName, VXScriptFunction *> functions;
 
 	BenchVMClass() { script.instantiate(); }

@@ -6,6 +6,7 @@
 #include "core/object/placeholder_script_instance.h"
 #include "core/object/script.h"
 #include "core/object/script_instance.h"
+#include "tests/test_host/stub_script.h"
 #include "tests/test_host/text_helpers.h"
 
 #include <functional>
@@ -14,43 +15,6 @@
 #include <vector>
 
 namespace a_star_test {
-
-// A script with no declarations; only its instances matter here.
-class CostScript : public Script {
-	VXCLASS(CostScript, Script);
-
-public:
-	bool can_instantiate() const override { return false; }
-	Ref<Script> get_base_script() const override { return Ref<Script>(); }
-	StringName get_global_name() const override { return StringName(); }
-	bool inherits_script(const Ref<Script> &p_script) const override { return p_script.ptr() == this; }
-	StringName get_instance_base_type() const override { return "RefCounted"; }
-	ScriptInstance *instance_create(Object *) override { return nullptr; }
-	PlaceHolderScriptInstance *placeholder_instance_create(Object *) override { return nullptr; }
-	bool instance_has(const Object *) const override { return false; }
-	bool has_source_code() const override { return false; }
-	String get_source_code() const override { return String(); }
-	void set_source_code(const String &) override {}
-	Error reload(bool) override { return OK; }
-	bool has_method(const StringName &) const override { return false; }
-	bool has_static_method(const StringName &) const override { return false; }
-	MethodInfo get_method_info(const StringName &) const override { return MethodInfo(); }
-	bool is_tool() const override { return false; }
-	bool is_valid() const override { return true; }
-	bool is_abstract() const override { return false; }
-	ScriptLanguage *get_language() const override { return nullptr; }
-	bool has_script_signal(const StringName &) const override { return false; }
-	void get_script_signal_list(List<MethodInfo> *) const override {}
-	bool has_property_default_value(const StringName &, Variant &) const override { return false; }
-	void update_exports() override {}
-	void get_script_method_list(List<MethodInfo> *) const override {}
-	void get_script_property_list(List<PropertyInfo> *) const override {}
-	int32_t get_member_line(const StringName &) const override { return -1; }
-	void get_constants(HashMap<StringName, Variant> *) override {}
-	void get_members(HashSet<StringName> *) override {}
-	bool is_placeholder_fallback_enabled() const override { return false; }
-	Variant get_rpc_config() const override { return Variant(); }
-};
 
 // The running instance: `methods` maps a callback name to its body; a body that sets
 // `fail` makes the call report a call error, as a failing script method would.
@@ -99,7 +63,9 @@ public:
 // Attaches a new cost script to p_object; the object owns the returned instance.
 inline CostInstance *attach_cost_script(Object *p_object) {
 	CostInstance *instance = memnew(CostInstance);
-	instance->script = Ref<Script>(memnew(CostScript));
+	StubScript *script = memnew(StubScript);
+	script->instance_base_type = "RefCounted";
+	instance->script = Ref<Script>(script);
 	p_object->set_script_instance(instance);
 	return instance;
 }
