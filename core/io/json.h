@@ -10,7 +10,7 @@
 // message and the line (counted from 0) kept in the object, not printed.
 //
 // The writer walks the value recursively, bounded by the same nesting limit, and keeps the
-// containers on the current path in a set so that a container that holds itself is written
+// containers on the current path in a list so that a container that holds itself is written
 // as a marker string instead of recursing forever.
 //
 // JSON is a resource, so that ".json" files load as one and a scene or resource that embeds
@@ -20,7 +20,6 @@
 // Threads: a JSON object belongs to one thread at a time; the static operations keep no state.
 
 #include "core/io/resource.h"
-#include "core/templates/hash_set.h"
 #include "core/variant/variant.h"
 
 class JSON : public Resource {
@@ -73,7 +72,9 @@ private:
 	static Error _parse_array(ParseState &r_state, Array &r_array, int32_t p_depth);
 	static Error _parse_object(ParseState &r_state, Dictionary &r_object, int32_t p_depth);
 	static Error _parse_string(const String &p_json, Variant &r_ret, String &r_err_str, int32_t &r_err_line);
-	static void _stringify(StringifyBuffer &r_out, const Variant &p_var, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, HashSet<const void *> &r_markers, bool p_full_precision);
+	static void _stringify(StringifyBuffer &r_out, const Variant &p_var, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, bool p_full_precision);
+	static void _stringify_array(StringifyBuffer &r_out, const Array &p_array, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, bool p_full_precision);
+	static void _stringify_dictionary(StringifyBuffer &r_out, const Dictionary &p_dict, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, bool p_full_precision);
 
 	static Variant _from_native(const Variant &p_variant, bool p_full_objects, int32_t p_depth);
 	static Variant _from_native_object(const Variant &p_variant, bool p_full_objects, int32_t p_depth);

@@ -1,7 +1,7 @@
 // JSON's writer. The text goes into one buffer passed down the recursion, grown by doubling
 // and cut to its length once at the end: a large document costs a few reallocations rather
 // than a temporary and a resize per value. Numbers are written straight into it. Containers
-// on the current path are kept in a set of their shared bodies: a container that holds itself
+// on the current path are kept in a list of their shared bodies: a container that holds itself
 // is written as a marker string instead of recursing forever, while the same container met
 // twice side by side is simply written twice.
 
@@ -10,6 +10,7 @@
 #include "core/math/math_funcs.h"
 #include "core/os/error_macros.h"
 #include "core/string/ustring.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_internal.h"
@@ -26,6 +27,9 @@ struct JSON::StringifyBuffer {
 	int64_t length = 0;
 	int64_t capacity = 0;
 	bool failed = false; // The text could not grow (reported); the rest is dropped.
+	// The containers being written, outermost first: one met again inside itself is a cycle.
+	// The path is as short as the nesting, so a scan beats hashing every container.
+	LocalVector<const void *> path;
 
 	explicit StringifyBuffer(String &r_out) :
 		out(r_out) {}
@@ -49,6 +53,15 @@ struct JSON::StringifyBuffer {
 		chars = out.ptrw();
 		capacity = new_capacity;
 		return true;
+	}
+
+	bool on_path(const void *p_container) const {
+		for (const void *container : path) {
+			if (container == p_container) {
+				return true;
+			}
+		}
+		return false;
 	}
 
 	void append(char32_t p_char) {
@@ -93,6 +106,13 @@ namespace {
 void json_write_indent(JSON::StringifyBuffer &r_out, const String &p_indent, int32_t p_count) {
 	for (int32_t i = 0; i < p_count; i++) {
 		r_out.append(p_indent);
+	}
+}
+
+// Pretty text breaks the line after each element; compact text has no whitespace at all.
+void json_write_line_end(JSON::StringifyBuffer &r_out, bool p_pretty) {
+	if (p_pretty) {
+		r_out.append('\n');
 	}
 }
 
@@ -196,110 +216,120 @@ void json_write_float(JSON::StringifyBuffer &r_out, double p_value, bool p_full_
 
 } // namespace
 
-void JSON::_stringify(StringifyBuffer &r_out, const Variant &p_var, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, HashSet<const void *> &r_markers, bool p_full_precision) {
+void JSON::_stringify_array(StringifyBuffer &r_out, const Array &p_array, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, bool p_full_precision) {
+	if (p_array.is_empty()) {
+		r_out.append("[]");
+		return;
+	}
+	if (r_out.on_path(p_array.id())) {
+		ERR_PRINT("Converting circular structure to JSON.");
+		r_out.append("\"[...]\"");
+		return;
+	}
+	const bool pretty = !p_indent.is_empty();
+	r_out.path.push_back(p_array.id());
+	r_out.append('[');
+	json_write_line_end(r_out, pretty);
+	bool first = true;
+	for (const Variant &element : p_array) {
+		if (!first) {
+			r_out.append(',');
+			json_write_line_end(r_out, pretty);
+		}
+		first = false;
+		json_write_indent(r_out, p_indent, p_cur_indent + 1);
+		_stringify(r_out, element, p_indent, p_cur_indent + 1, p_sort_keys, p_full_precision);
+	}
+	json_write_line_end(r_out, pretty);
+	json_write_indent(r_out, p_indent, p_cur_indent);
+	r_out.append(']');
+	r_out.path.resize(r_out.path.size() - 1);
+}
+
+void JSON::_stringify_dictionary(StringifyBuffer &r_out, const Dictionary &p_dict, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, bool p_full_precision) {
+	if (r_out.on_path(p_dict.id())) {
+		ERR_PRINT("Converting circular structure to JSON.");
+		r_out.append("\"{...}\"");
+		return;
+	}
+	const bool pretty = !p_indent.is_empty();
+	r_out.path.push_back(p_dict.id());
+	r_out.append('{');
+	json_write_line_end(r_out, pretty);
+	bool first = true;
+	const auto write_entry = [&](const Variant &p_key, const Variant *p_value) {
+		if (!first) {
+			r_out.append(',');
+			json_write_line_end(r_out, pretty);
+		}
+		first = false;
+		json_write_indent(r_out, p_indent, p_cur_indent + 1);
+		if (p_key.get_type() == Variant::STRING) {
+			json_write_quoted(r_out, *VariantInternal::get_string(&p_key));
+		} else {
+			json_write_quoted(r_out, String(p_key));
+		}
+		r_out.append(':');
+		if (pretty) {
+			r_out.append(' ');
+		}
+		_stringify(r_out, p_value != nullptr ? *p_value : Variant(), p_indent, p_cur_indent + 1, p_sort_keys, p_full_precision);
+	};
+	if (p_sort_keys) {
+		Array keys = p_dict.keys();
+		keys.sort();
+		for (const Variant &key : keys) {
+			write_entry(key, p_dict.getptr(key));
+		}
+	} else {
+		// Walked in place: listing the keys and values as Arrays would cost four allocations
+		// per dictionary, more than the lookups of the walk.
+		for (const Variant *key = p_dict.next(); key != nullptr; key = p_dict.next(key)) {
+			write_entry(*key, p_dict.getptr(*key));
+		}
+	}
+	json_write_line_end(r_out, pretty);
+	json_write_indent(r_out, p_indent, p_cur_indent);
+	r_out.append('}');
+	r_out.path.resize(r_out.path.size() - 1);
+}
+
+void JSON::_stringify(StringifyBuffer &r_out, const Variant &p_var, const String &p_indent, int32_t p_cur_indent, bool p_sort_keys, bool p_full_precision) {
 	if (p_cur_indent > MAX_RECURSION_DEPTH) {
 		ERR_PRINT("JSON structure is too deep. Bailing.");
 		r_out.append("...");
 		return;
 	}
-	const char *colon = p_indent.is_empty() ? ":" : ": ";
-	const char *end_statement = p_indent.is_empty() ? "" : "\n";
-
 	switch (p_var.get_type()) {
 		case Variant::NIL:
 			json_write_ascii(r_out, "null", 4);
 			return;
 		case Variant::BOOL:
-			if (bool(p_var)) {
+			if (*VariantInternal::get_bool(&p_var)) {
 				json_write_ascii(r_out, "true", 4);
 			} else {
 				json_write_ascii(r_out, "false", 5);
 			}
 			return;
 		case Variant::INT:
-			json_write_int(r_out, int64_t(p_var));
+			json_write_int(r_out, *VariantInternal::get_int(&p_var));
 			return;
 		case Variant::FLOAT:
-			json_write_float(r_out, double(p_var), p_full_precision);
+			json_write_float(r_out, *VariantInternal::get_float(&p_var), p_full_precision);
+			return;
+		case Variant::ARRAY:
+			_stringify_array(r_out, *VariantInternal::get_array(&p_var), p_indent, p_cur_indent, p_sort_keys, p_full_precision);
 			return;
 		case Variant::PACKED_INT32_ARRAY:
 		case Variant::PACKED_INT64_ARRAY:
 		case Variant::PACKED_FLOAT32_ARRAY:
 		case Variant::PACKED_FLOAT64_ARRAY:
 		case Variant::PACKED_STRING_ARRAY:
-		case Variant::ARRAY: {
-			// An ARRAY is read in place; the packed arrays are converted to one.
-			const Array converted = p_var.get_type() == Variant::ARRAY ? Array() : Array(p_var);
-			const Array &a = p_var.get_type() == Variant::ARRAY ? *VariantInternal::get_array(&p_var) : converted;
-			if (a.is_empty()) {
-				r_out.append("[]");
-				return;
-			}
-			if (r_markers.has(a.id())) {
-				ERR_PRINT("Converting circular structure to JSON.");
-				r_out.append("\"[...]\"");
-				return;
-			}
-			r_markers.insert(a.id());
-			r_out.append('[');
-			r_out.append(end_statement);
-			bool first = true;
-			for (const Variant &element : a) {
-				if (!first) {
-					r_out.append(',');
-					r_out.append(end_statement);
-				}
-				first = false;
-				json_write_indent(r_out, p_indent, p_cur_indent + 1);
-				_stringify(r_out, element, p_indent, p_cur_indent + 1, p_sort_keys, r_markers, p_full_precision);
-			}
-			r_out.append(end_statement);
-			json_write_indent(r_out, p_indent, p_cur_indent);
-			r_out.append(']');
-			r_markers.erase(a.id());
+			_stringify_array(r_out, Array(p_var), p_indent, p_cur_indent, p_sort_keys, p_full_precision);
 			return;
-		}
-		case Variant::DICTIONARY: {
-			const Dictionary &d = *VariantInternal::get_dictionary(&p_var);
-			if (r_markers.has(d.id())) {
-				ERR_PRINT("Converting circular structure to JSON.");
-				r_out.append("\"{...}\"");
-				return;
-			}
-			r_markers.insert(d.id());
-			r_out.append('{');
-			r_out.append(end_statement);
-			Array keys = d.keys();
-			if (p_sort_keys) {
-				keys.sort();
-			}
-			// In insertion order the values come as a list of their own, so that no key is
-			// looked up again; sorted keys are each looked up (and the list is unused).
-			const Array values = p_sort_keys ? keys : d.values();
-			bool first = true;
-			for (int32_t i = 0; i < keys.size(); i++) {
-				if (!first) {
-					r_out.append(',');
-					r_out.append(end_statement);
-				}
-				first = false;
-				json_write_indent(r_out, p_indent, p_cur_indent + 1);
-				const Variant &key = keys[i];
-				if (key.get_type() == Variant::STRING) {
-					json_write_quoted(r_out, *VariantInternal::get_string(&key));
-				} else {
-					json_write_quoted(r_out, String(key));
-				}
-				r_out.append(colon);
-				const Variant &value = p_sort_keys ? d[keys[i]] : values[i];
-				_stringify(r_out, value, p_indent, p_cur_indent + 1, p_sort_keys, r_markers, p_full_precision);
-			}
-			r_out.append(end_statement);
-			json_write_indent(r_out, p_indent, p_cur_indent);
-			r_out.append('}');
-			r_markers.erase(d.id());
+		case Variant::DICTIONARY:
+			_stringify_dictionary(r_out, *VariantInternal::get_dictionary(&p_var), p_indent, p_cur_indent, p_sort_keys, p_full_precision);
 			return;
-		}
 		case Variant::STRING:
 			json_write_quoted(r_out, *VariantInternal::get_string(&p_var));
 			return;
@@ -310,10 +340,9 @@ void JSON::_stringify(StringifyBuffer &r_out, const Variant &p_var, const String
 }
 
 String JSON::stringify(const Variant &p_var, const String &p_indent, bool p_sort_keys, bool p_full_precision) {
-	HashSet<const void *> markers;
 	String out;
 	StringifyBuffer buffer(out);
-	_stringify(buffer, p_var, p_indent, 0, p_sort_keys, markers, p_full_precision);
+	_stringify(buffer, p_var, p_indent, 0, p_sort_keys, p_full_precision);
 	buffer.finish();
 	return out;
 }
