@@ -146,6 +146,7 @@ TEST(JSON, ReportsEachFailureWithItsMessageAndLine) {
 		{ "{\"a\" 2}", ERR_PARSE_ERROR, 0, "Expected ':'" },
 		{ "{\n\"a\":\n1}\n}", ERR_PARSE_ERROR, 3, "Expected 'EOF'" },
 		{ "[-]", ERR_PARSE_ERROR, 0, "Expected ','" },
+		{ "[1.2.3]", ERR_PARSE_ERROR, 0, "Unexpected character" }, // A second point ends the number.
 		// A raw line feed inside a string counts as a line too, before an escape as after it.
 		{ "\"a\nb\" x", ERR_PARSE_ERROR, 1, "Expected 'EOF'" },
 		{ "\"a\nb\\t\nc\" x", ERR_PARSE_ERROR, 2, "Expected 'EOF'" },
@@ -218,6 +219,18 @@ TEST(JSON, StringifyWritesEveryTypeAndHonoursIndentAndSorting) {
 	d["a"] = Dictionary();
 	EXPECT_EQ(text(JSON::stringify(d)), "{\"a\":{},\"b\":1}");
 	EXPECT_EQ(text(JSON::stringify(d, "  ", false)), "{\n  \"b\": 1,\n  \"a\": {\n\n  }\n}");
+	// Unsorted text follows the insertion order, also of typed and read-only dictionaries and
+	// of keys that are no strings.
+	Dictionary typed;
+	typed.set_typed(Variant::STRING, StringName(), Variant(), Variant::INT, StringName(), Variant());
+	typed["z"] = 1;
+	typed["y"] = 2;
+	typed.make_read_only();
+	Dictionary mixed;
+	mixed[3] = typed;
+	mixed[Vector2(1, 2)] = Variant();
+	mixed["a"] = false;
+	EXPECT_EQ(text(JSON::stringify(mixed, "", false)), "{\"3\":{\"z\":1,\"y\":2},\"(1.0, 2.0)\":null,\"a\":false}");
 
 	struct FloatCase {
 		double value;
