@@ -305,7 +305,7 @@ TEST(JSON, StringifyWritesEveryFloatAsItsRoundedFixedText) {
 	for (int32_t i = 0; i < 2000; i++) {
 		const double scale = std::pow(10.0, double(int32_t(next() % 40) - 22));
 		values.push_back(double(int64_t(next() % 2000001) - 1000000) / 1000.0 * scale); // Short.
-		values.push_back((double(next() >> 11) / 9007199254740992.0 - 0.5) * scale); // All 53 bits.
+		values.push_back((double(next() >> 11) / 9007199254740992.0 - 0.5) * scale);	// All 53 bits.
 	}
 	for (int32_t e = -20; e <= 16; e++) {
 		const double power = std::pow(10.0, double(e));
