@@ -204,19 +204,15 @@ Error JSON::_read_string(ParseState &r_state, Token &r_token) {
 	}
 
 	// Collected first and made a String once: appending one character at a time would grow
-	// the shared buffer for every character. The runs between escapes are copied whole.
+	// the shared buffer for every character.
 	LocalVector<char32_t> &str = r_state.scratch;
 	str.clear();
+	for (int32_t k = start; k < pos; k++) {
+		str.push_back(p_str[k]);
+	}
+	r_state.index = pos;
 	int32_t &r_index = r_state.index;
-	r_index = start;
-	int32_t run_end = pos; // The first run is already measured.
 	while (true) {
-		if (run_end > r_index) {
-			const uint32_t old_size = str.size();
-			str.resize(old_size + uint32_t(run_end - r_index));
-			memcpy(str.ptr() + old_size, p_str + r_index, size_t(run_end - r_index) * sizeof(char32_t));
-			r_index = run_end;
-		}
 		const char32_t ch = p_str[r_index];
 		if (ch == 0) {
 			r_state.err_str = "Unterminated string";
@@ -225,6 +221,14 @@ Error JSON::_read_string(ParseState &r_state, Token &r_token) {
 		if (ch == '"') {
 			r_index++;
 			break;
+		}
+		if (ch != '\\') {
+			if (ch == '\n') {
+				r_state.line++;
+			}
+			str.push_back(ch);
+			r_index++;
+			continue;
 		}
 		r_index++;
 		const char32_t next = p_str[r_index];
@@ -296,15 +300,6 @@ Error JSON::_read_string(ParseState &r_state, Token &r_token) {
 		// An escaped NUL is dropped: text holds none.
 		if (res != 0) {
 			str.push_back(res);
-		}
-		run_end = r_index;
-		while (true) {
-			const char32_t ch = p_str[run_end];
-			if (ch == '"' || ch == '\\' || ch == 0) {
-				break;
-			}
-			r_state.line += ch == '\n' ? 1 : 0;
-			run_end++;
 		}
 	}
 	String value;

@@ -176,44 +176,6 @@ void json_write_int(JSON::StringifyBuffer &r_out, int64_t p_value) {
 	r_out.length += count;
 }
 
-// Most fractions in data have few digits (0.5, 12.25, -3.125): their shortest text that reads
-// back to the same double has at most 14 significant digits. That text is then exactly what
-// rounding the value to the writer's 14 to 16 significant digits gives, since it lies within
-// half a unit in the last place of the double, far less than half a unit of the 14th digit.
-// So it is written as it is, without the costlier fixed-precision formatting. The range keeps
-// the writer's count of decimals within its bounds, where its rule holds unchanged. Returns
-// false, writing nothing, for any other value.
-bool json_write_short_float(JSON::StringifyBuffer &r_out, double p_value) {
-	const double magnitude = std::fabs(p_value);
-	if (!(magnitude >= 1e-17 && magnitude < 1e14)) {
-		return false;
-	}
-	char text[64];
-	const std::to_chars_result written = std::to_chars(text, text + sizeof(text), p_value, std::chars_format::fixed);
-	if (written.ec != std::errc()) {
-		return false;
-	}
-	const int64_t length = written.ptr - text;
-	int32_t significant = 0;
-	bool leading = true;
-	bool point = false;
-	for (int64_t i = 0; i < length; i++) {
-		const char c = text[i];
-		if (c == '.') {
-			point = true;
-		} else if (c >= '0' && c <= '9' && !(leading && c == '0')) {
-			leading = false;
-			significant++;
-		}
-	}
-	// Whole numbers were written before; a value without a point here is not one of ours.
-	if (!point || significant > 14) {
-		return false;
-	}
-	json_write_ascii(r_out, text, length);
-	return true;
-}
-
 // A float as String::num writes it with 14 (or 17) significant digits: fixed notation with that
 // many decimals less the integer digits beyond the first (at least 1, at most 32), trailing zeros
 // dropped but one digit kept after the point. A whole number, the most common float in data,
@@ -231,9 +193,6 @@ void json_write_float(JSON::StringifyBuffer &r_out, double p_value, bool p_full_
 	if (p_value > -two_63 && p_value < two_63 && double(int64_t(p_value)) == p_value) {
 		json_write_int(r_out, int64_t(p_value));
 		json_write_ascii(r_out, ".0", 2);
-		return;
-	}
-	if (!p_full_precision && json_write_short_float(r_out, p_value)) {
 		return;
 	}
 	int32_t decimals = (p_full_precision ? 17 : 14) - int32_t(std::floor(std::log10(std::fabs(p_value))));

@@ -290,9 +290,9 @@ std::string json_reference_float_text(double p_value) {
 
 } // namespace
 
-// Short fractions take a quicker path than long ones; both must give the same text. The values
-// are short decimals, doubles with every bit pattern of their mantissa, and neighbours of
-// powers of ten, across the whole range the quicker path serves and beyond it.
+// The writer formats floats itself; its text must be the C library's rounding. The values are
+// short decimals, doubles with every bit pattern of their mantissa, and neighbours of powers
+// of ten, where the decimal exponent (and so the count of decimals) is easiest to get wrong.
 TEST(JSON, StringifyWritesEveryFloatAsItsRoundedFixedText) {
 	uint64_t state = 0x243f6a8885a308d3u;
 	const auto next = [&state]() {
