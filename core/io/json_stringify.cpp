@@ -279,13 +279,21 @@ void JSON::_stringify_dictionary(StringifyBuffer &r_out, const Dictionary &p_dic
 		Array keys = p_dict.keys();
 		keys.sort();
 		for (const Variant &key : keys) {
-			write_entry(key, p_dict.getptr(key));
+			write_entry(key, &p_dict[key]);
 		}
-	} else {
+	} else if (!p_dict.is_typed_key()) {
 		// Walked in place: listing the keys and values as Arrays would cost four allocations
 		// per dictionary, more than the lookups of the walk.
 		for (const Variant *key = p_dict.next(); key != nullptr; key = p_dict.next(key)) {
 			write_entry(*key, p_dict.getptr(*key));
+		}
+	} else {
+		// Typed keys are listed instead: the walk checks each key against the type, and one it
+		// now refuses (a freed object) would end it early.
+		const Array keys = p_dict.keys();
+		const Array values = p_dict.values();
+		for (int32_t i = 0; i < keys.size(); i++) {
+			write_entry(keys[i], &values[i]);
 		}
 	}
 	json_write_line_end(r_out, pretty);
