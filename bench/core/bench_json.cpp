@@ -4,6 +4,13 @@
 // nested arrays and objects). The engine parses a String, so its UTF-8 decoding is measured
 // separately and once more together with the parse; RapidJSON parses the bytes in place of
 // nothing (a copy of the text, as its non-destructive parse does).
+//
+// The engine's figures include freeing hundreds of thousands of small blocks, so on the host
+// they follow glibc's heap heuristics: a change that merely reorders a few small allocations
+// can make it return the whole heap to the system after each parse and fault it back in
+// during the next (seen as thousands of brk calls and a parse up to twice as slow). To compare
+// two versions of the code, also run both with fixed thresholds, e.g.
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=33554432
 
 #include "bench/bench_support.h"
 #include "core/io/json.h"

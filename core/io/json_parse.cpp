@@ -10,6 +10,7 @@
 // - object keys repeat from record to record, so a small table remembers the last key seen
 //   for each hash and equal keys share one String body instead of each owning a copy;
 // - true, false and null are compared in place, never made Strings;
+// - short plain numbers are read without the general decimal reader;
 // - tokens hand their values on by moving them, and dictionary values are moved into place.
 
 #include "core/io/json.h"
@@ -71,6 +72,54 @@ Error json_read_hex4(const char32_t *p_str, int32_t &r_index, char32_t &r_unit, 
 	r_index += 4;
 	r_unit = unit;
 	return OK;
+}
+
+// The common numbers of data files, -?digits(.digits)? with at most 15 digits and no
+// exponent, read directly: their digits make an integer below 2^53 and their scale a power of
+// ten up to 10^15, both exact doubles, so one correctly rounded division gives the nearest
+// double, the same that the full reader finds. Returns the end of the number, or null for any
+// other form (which the full reader then reads, with its leniencies).
+const char32_t *json_read_short_number(const char32_t *p_str, double &r_value) {
+	static constexpr double powers_of_ten[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+	constexpr int32_t MAX_DIGITS = 15;
+	const char32_t *p = p_str;
+	const bool negative = *p == '-';
+	p += negative ? 1 : 0;
+	uint64_t mantissa = 0;
+	int32_t digits = 0;
+	while (*p >= '0' && *p <= '9') {
+		mantissa = mantissa * 10 + uint64_t(*p - '0');
+		digits++;
+		p++;
+		if (digits > MAX_DIGITS) {
+			return nullptr;
+		}
+	}
+	if (digits == 0) {
+		return nullptr;
+	}
+	int32_t decimals = 0;
+	if (*p == '.') {
+		p++;
+		while (*p >= '0' && *p <= '9') {
+			mantissa = mantissa * 10 + uint64_t(*p - '0');
+			digits++;
+			decimals++;
+			p++;
+			if (digits > MAX_DIGITS) {
+				return nullptr;
+			}
+		}
+		if (decimals == 0) {
+			return nullptr;
+		}
+	}
+	if (*p == 'e' || *p == 'E' || *p == '.') {
+		return nullptr;
+	}
+	const double value = double(mantissa) / powers_of_ten[decimals];
+	r_value = negative ? -value : value;
+	return p;
 }
 
 bool json_is_ascii_letter(char32_t p_char) {
@@ -316,8 +365,11 @@ Error JSON::_get_token(ParseState &r_state, Token &r_token) {
 			continue;
 		}
 		if (c == '-' || (c >= '0' && c <= '9')) {
-			const char32_t *end = nullptr;
-			const double number = built_in_strtod(p_str + r_index, p_str + p_len, &end);
+			double number = 0.0;
+			const char32_t *end = json_read_short_number(p_str + r_index, number);
+			if (end == nullptr) {
+				number = built_in_strtod(p_str + r_index, p_str + p_len, &end);
+			}
 			r_index += int32_t(end - (p_str + r_index));
 			r_token.type = TK_NUMBER;
 			r_token.value = number;

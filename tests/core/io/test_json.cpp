@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -146,6 +147,7 @@ TEST(JSON, ReportsEachFailureWithItsMessageAndLine) {
 		{ "{\"a\" 2}", ERR_PARSE_ERROR, 0, "Expected ':'" },
 		{ "{\n\"a\":\n1}\n}", ERR_PARSE_ERROR, 3, "Expected 'EOF'" },
 		{ "[-]", ERR_PARSE_ERROR, 0, "Expected ','" },
+		{ "[1.2.3]", ERR_PARSE_ERROR, 0, "Unexpected character" }, // A second point ends the number.
 		// A raw line feed inside a string counts as a line too, before an escape as after it.
 		{ "\"a\nb\" x", ERR_PARSE_ERROR, 1, "Expected 'EOF'" },
 		{ "\"a\nb\\t\nc\" x", ERR_PARSE_ERROR, 2, "Expected 'EOF'" },
@@ -218,6 +220,18 @@ TEST(JSON, StringifyWritesEveryTypeAndHonoursIndentAndSorting) {
 	d["a"] = Dictionary();
 	EXPECT_EQ(text(JSON::stringify(d)), "{\"a\":{},\"b\":1}");
 	EXPECT_EQ(text(JSON::stringify(d, "  ", false)), "{\n  \"b\": 1,\n  \"a\": {\n\n  }\n}");
+	// Unsorted text follows the insertion order, also of typed and read-only dictionaries and
+	// of keys that are no strings.
+	Dictionary typed;
+	typed.set_typed(Variant::STRING, StringName(), Variant(), Variant::INT, StringName(), Variant());
+	typed["z"] = 1;
+	typed["y"] = 2;
+	typed.make_read_only();
+	Dictionary mixed;
+	mixed[3] = typed;
+	mixed[Vector2(1, 2)] = Variant();
+	mixed["a"] = false;
+	EXPECT_EQ(text(JSON::stringify(mixed, "", false)), "{\"3\":{\"z\":1,\"y\":2},\"(1.0, 2.0)\":null,\"a\":false}");
 
 	struct FloatCase {
 		double value;
@@ -268,6 +282,59 @@ TEST(JSON, StringifyWritesEveryTypeAndHonoursIndentAndSorting) {
 	PackedInt32Array packed;
 	packed.push_back(3);
 	EXPECT_EQ(text(JSON::stringify(packed)), "[3]");
+}
+
+namespace {
+
+// The writer's float text, from the C library: the value rounded to 14 decimals less its
+// decimal exponent (1 to 32), trailing zeros dropped but one digit kept after the point.
+std::string json_reference_float_text(double p_value) {
+	int32_t decimals = 14 - int32_t(std::floor(std::log10(std::fabs(p_value))));
+	decimals = decimals < 1 ? 1 : (decimals > 32 ? 32 : decimals);
+	char buffer[400];
+	snprintf(buffer, sizeof(buffer), "%.*f", decimals, p_value);
+	std::string out = buffer;
+	while (out.size() > 1 && out.back() == '0') {
+		out.pop_back();
+	}
+	if (out.back() == '.') {
+		out += '0';
+	}
+	return out;
+}
+
+} // namespace
+
+// The writer formats floats itself; its text must be the C library's rounding. The values are
+// short decimals, doubles with every bit pattern of their mantissa, and neighbours of powers
+// of ten, where the decimal exponent (and so the count of decimals) is easiest to get wrong.
+TEST(JSON, StringifyWritesEveryFloatAsItsRoundedFixedText) {
+	uint64_t state = 0x243f6a8885a308d3u;
+	const auto next = [&state]() {
+		state ^= state << 13;
+		state ^= state >> 7;
+		state ^= state << 17;
+		return state;
+	};
+	std::vector<double> values;
+	for (int32_t i = 0; i < 2000; i++) {
+		const double scale = std::pow(10.0, double(int32_t(next() % 40) - 22));
+		values.push_back(double(int64_t(next() % 2000001) - 1000000) / 1000.0 * scale); // Short.
+		values.push_back((double(next() >> 11) / 9007199254740992.0 - 0.5) * scale);	// All 53 bits.
+	}
+	for (int32_t e = -20; e <= 16; e++) {
+		const double power = std::pow(10.0, double(e));
+		values.push_back(power);
+		values.push_back(std::nextafter(power, 0.0));
+		values.push_back(std::nextafter(power, INFINITY));
+		values.push_back(-1.5 * power);
+	}
+	for (const double value : values) {
+		if (value == 0.0 || value == std::trunc(value)) {
+			continue; // Whole numbers have their own form.
+		}
+		ASSERT_EQ(text(JSON::stringify(value)), json_reference_float_text(value)) << value;
+	}
 }
 
 TEST(JSON, NumbersBeyondTheDoubleRangeReadAsInfinityAndWriteAsBareWords) {

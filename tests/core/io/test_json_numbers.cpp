@@ -57,6 +57,34 @@ TEST(JSONNumbers, EveryNumberReadsAsTheCorrectlyRoundedDouble) {
 	}
 }
 
+// Generated texts around the shortcut's limits (14 to 16 digits, the point anywhere, signs),
+// where a wrong power of ten or a lost digit would show as a different double.
+TEST(JSONNumbers, GeneratedShortDecimalsReadAsTheCorrectlyRoundedDouble) {
+	uint64_t state = 0x9e3779b97f4a7c15u;
+	const auto next = [&state]() {
+		state ^= state << 13;
+		state ^= state >> 7;
+		state ^= state << 17;
+		return state;
+	};
+	for (int32_t i = 0; i < 3000; i++) {
+		const int32_t digits = 1 + int32_t(next() % 16);
+		std::string text = (next() & 1) ? "-" : "";
+		const int32_t point = int32_t(next() % uint64_t(digits + 1)); // digits means no point.
+		for (int32_t d = 0; d < digits; d++) {
+			if (d == point && d > 0) {
+				text += '.';
+			}
+			text += char('0' + next() % 10);
+		}
+		const Variant value = JSON::parse_string(String(text.c_str()));
+		ASSERT_EQ(value.get_type(), Variant::FLOAT) << text;
+		const double read = value;
+		const double expected = std::strtod(text.c_str(), nullptr);
+		ASSERT_EQ(std::memcmp(&read, &expected, sizeof(double)), 0) << text << ": " << read << " against " << expected;
+	}
+}
+
 TEST(JSONNumbers, NumbersInsideContainersEndAtTheirDelimiters) {
 	const Variant value = JSON::parse_string("[1.25,-3e2 ,0.5e1,\n12]");
 	ASSERT_EQ(value.get_type(), Variant::ARRAY);
