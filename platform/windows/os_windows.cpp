@@ -21,6 +21,8 @@
 #include "core/os/main_loop.h"
 #include "core/os/memory.h"
 #include "core/os/thread.h"
+#include "drivers/wasapi/audio_driver_wasapi.h"
+#include "drivers/winmidi/midi_driver_winmidi.h"
 #include "platform/windows/dir_access_windows.h"
 #include "platform/windows/file_access_windows.h"
 #include "platform/windows/file_access_windows_pipe.h"
@@ -128,7 +130,10 @@ OS_Windows::OS_Windows(HINSTANCE p_hInstance) :
 	SetConsoleOutputCP(CP_UTF8);
 	SetConsoleCP(CP_UTF8);
 	CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-	// The audio driver and the display server register here once they exist.
+	driver_wasapi = memnew(AudioDriverWASAPI);
+	AudioDriverManager::add_driver(driver_wasapi);
+	driver_midi = memnew(MIDIDriverWinMidi);
+	// The display server registers here once it exists.
 
 	const HANDLE stdout_handle = GetStdHandle(STD_OUTPUT_HANDLE);
 	DWORD mode = 0;
@@ -147,6 +152,9 @@ OS_Windows::OS_Windows(HINSTANCE p_hInstance) :
 
 OS_Windows::~OS_Windows() {
 	_release_dwrite(); // When shut-down did not run.
+	memdelete(driver_midi);
+	AudioDriverManager::remove_driver(driver_wasapi);
+	memdelete(driver_wasapi);
 	CoUninitialize();
 }
 

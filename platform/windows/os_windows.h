@@ -28,6 +28,8 @@
 // the engine's object model, which files that include this header may still need.
 #undef CONNECT_DEFERRED
 
+class AudioDriverWASAPI;
+class MIDIDriverWinMidi;
 struct IDWriteFactory;
 struct IDWriteFactory2;
 struct IDWriteFontCollection;
@@ -68,6 +70,10 @@ private:
 	IDWriteFontFallback *system_font_fallback = nullptr;
 	bool dwrite_enabled = false;
 	bool dwrite2_enabled = false;
+	// The audio and MIDI drivers, made with the OS object so that start-up finds the audio
+	// driver registered with the driver manager. Owned.
+	AudioDriverWASAPI *driver_wasapi = nullptr;
+	MIDIDriverWinMidi *driver_midi = nullptr;
 	// Handle of a library loaded from a temporary copy, to the copy's path.
 	HashMap<void *, String> temp_libraries;
 
@@ -101,6 +107,16 @@ public:
 	// The adapter's driver name and version, looked up once per run.
 	Vector<String> get_video_adapter_driver_info() const override;
 	bool get_user_prefers_integrated_gpu() const override;
+
+	// --- System fonts (os_windows_fonts.cpp) ---
+	Vector<String> get_system_fonts() const override;
+	String get_system_font_path(const String &p_font_name, int p_weight = 400, int p_stretch = 100, bool p_italic = false) const override;
+	Vector<String> get_system_font_path_for_text(const String &p_font_name, const String &p_text, const String &p_locale = String(),
+			const String &p_script = String(), int p_weight = 400, int p_stretch = 100, bool p_italic = false) const override;
+	// Whether a locale is written right to left: the primary text server's answer, installed
+	// by the text server manager when it starts. Until then the fallback query finds nothing.
+	typedef bool (*LocaleDirectionQuery)(const String &p_locale);
+	static void set_locale_direction_query(LocaleDirectionQuery p_query);
 
 	// --- Standard streams (os_windows_std_streams.cpp) ---
 	String read_string_from_stdin(int64_t p_buffer_size) override;
