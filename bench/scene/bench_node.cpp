@@ -1,6 +1,8 @@
 // Node's child set and tree passes at scale: adding many children under one parent, looking
 // them up by name and removing them; and a deep tree entering and leaving a scene tree. Each
-// runs at two sizes so that growth shows: time per node should stay flat.
+// runs at two sizes so that growth shows: time per node should stay flat. The "_members"
+// variants do the same inside a tree with every node in a group and processing, so that the
+// tree's group and process lists take part: leaving them must not cost a scan per node.
 
 #include "core/os/thread.h"
 #include "core/string/ustring.h"
@@ -79,7 +81,9 @@ Node *bench_node_build_deep_tree(int32_t p_count, int32_t p_depth) {
 	return top;
 }
 
-void bench_node_deep_tree_enter_exit(benchmark::State &p_state) {
+// Children of one parent inside a tree, each in two groups and processing, removed one by one
+// in the order they were added (the worst order for a list that erases by scanning).
+void bench_node_flat_members(benchmark::State &p_state) {
 	bench_node_setup();
 	const int32_t count = int32_t(p_state.range(0));
 	SceneTree *tree = memnew(SceneTree);
@@ -87,7 +91,54 @@ void bench_node_deep_tree_enter_exit(benchmark::State &p_state) {
 	root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
 	root->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_ALWAYS);
 	tree->set_root(root);
+	const StringName group_a = "a";
+	const StringName group_b = "b";
+	for (auto _ : p_state) {
+		std::vector<Node *> children;
+		children.reserve(count);
+		for (int32_t i = 0; i < count; i++) {
+			Node *child = memnew(Node);
+			child->add_to_group(group_a);
+			child->add_to_group(group_b);
+			child->set_process(true);
+			child->set_physics_process(true);
+			root->add_child(child);
+			children.push_back(child);
+		}
+		for (int32_t i = 0; i < count; i++) {
+			root->remove_child(children[i]);
+			memdelete(children[i]);
+		}
+	}
+	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * count);
+	tree->set_root(nullptr);
+	memdelete(root);
+	memdelete(tree);
+}
+
+// Every node of the subtree in a shared group and processing.
+void bench_node_make_members(Node *p_node) {
+	static const StringName group = "members";
+	p_node->add_to_group(group);
+	p_node->set_process(true);
+	for (int32_t i = 0; i < p_node->get_child_count(); i++) {
+		bench_node_make_members(p_node->get_child(i));
+	}
+}
+
+void bench_node_deep_tree_enter_exit(benchmark::State &p_state) {
+	bench_node_setup();
+	const int32_t count = int32_t(p_state.range(0));
+	const bool members = p_state.range(1) != 0;
+	SceneTree *tree = memnew(SceneTree);
+	Node *root = memnew(Node);
+	root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
+	root->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_ALWAYS);
+	tree->set_root(root);
 	Node *top = bench_node_build_deep_tree(count, 10);
+	if (members) {
+		bench_node_make_members(top);
+	}
 	for (auto _ : p_state) {
 		root->add_child(top);
 		root->remove_child(top);
@@ -101,4 +152,5 @@ void bench_node_deep_tree_enter_exit(benchmark::State &p_state) {
 } // namespace
 
 BENCHMARK(bench_node_flat_children)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(bench_node_deep_tree_enter_exit)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_node_flat_members)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_node_deep_tree_enter_exit)->ArgsProduct({ { 100000, 200000 }, { 0, 1 } })->ArgNames({ "nodes", "members" })->Unit(benchmark::kMillisecond);

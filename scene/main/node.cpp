@@ -13,6 +13,16 @@
 #include "core/os/thread.h"
 #include "scene/main/scene_tree.h"
 
+namespace {
+// Signal names interned once, not looked up in the name table at every emission.
+const StringNameConstant node_signal_tree_entered("tree_entered");
+const StringNameConstant node_signal_child_entered_tree("child_entered_tree");
+const StringNameConstant node_signal_ready("ready");
+const StringNameConstant node_signal_tree_exiting("tree_exiting");
+const StringNameConstant node_signal_child_exiting_tree("child_exiting_tree");
+const StringNameConstant node_signal_tree_exited("tree_exited");
+} // namespace
+
 SafeRefCount Node::node_hrcr_count;
 std::atomic<int32_t> Node::orphan_node_count{ 0 };
 
@@ -38,16 +48,29 @@ Node::Data::Data() :
 	ready_propagated(false),
 	ready_pending(true) {}
 
+namespace {
+// Interned once: a new node copies them instead of looking the texts up in the name table.
+const StringNameConstant node_callback_process("_process");
+const StringNameConstant node_callback_physics_process("_physics_process");
+const StringNameConstant node_callback_enter_tree("_enter_tree");
+const StringNameConstant node_callback_exit_tree("_exit_tree");
+const StringNameConstant node_callback_ready("_ready");
+const StringNameConstant node_callback_input("_input");
+const StringNameConstant node_callback_shortcut_input("_shortcut_input");
+const StringNameConstant node_callback_unhandled_input("_unhandled_input");
+const StringNameConstant node_callback_unhandled_key_input("_unhandled_key_input");
+} // namespace
+
 Node::Node() :
-	callback_process("_process"),
-	callback_physics_process("_physics_process"),
-	callback_enter_tree("_enter_tree"),
-	callback_exit_tree("_exit_tree"),
-	callback_ready("_ready"),
-	callback_input("_input"),
-	callback_shortcut_input("_shortcut_input"),
-	callback_unhandled_input("_unhandled_input"),
-	callback_unhandled_key_input("_unhandled_key_input") {
+	callback_process(node_callback_process),
+	callback_physics_process(node_callback_physics_process),
+	callback_enter_tree(node_callback_enter_tree),
+	callback_exit_tree(node_callback_exit_tree),
+	callback_ready(node_callback_ready),
+	callback_input(node_callback_input),
+	callback_shortcut_input(node_callback_shortcut_input),
+	callback_unhandled_input(node_callback_unhandled_input),
+	callback_unhandled_key_input(node_callback_unhandled_key_input) {
 	data.rpc_config = Dictionary();
 	orphan_node_count.fetch_add(1, std::memory_order_relaxed);
 }
@@ -70,6 +93,58 @@ Node::~Node() {
 	}
 }
 
+Node::WindowHooks Node::window_hooks;
+
+Window *Node::get_window() const {
+	if (data.viewport == nullptr || window_hooks.base_window == nullptr) {
+		return nullptr;
+	}
+	return window_hooks.base_window(data.viewport);
+}
+
+Window *Node::get_last_exclusive_window() const {
+	Window *window = get_window();
+	if (window == nullptr || window_hooks.exclusive_child == nullptr) {
+		return window;
+	}
+	for (Window *child = window_hooks.exclusive_child(window); child != nullptr; child = window_hooks.exclusive_child(window)) {
+		window = child;
+	}
+	return window;
+}
+
+NodeScriptViewport Node::_get_viewport_bind() const {
+	NodeScriptViewport result;
+	if (data.viewport != nullptr && window_hooks.viewport_object != nullptr) {
+		result.object = window_hooks.viewport_object(data.viewport);
+	}
+	return result;
+}
+
+NodeScriptWindow Node::_get_window_bind() const {
+	NodeScriptWindow result;
+	Window *window = get_window();
+	if (window != nullptr && window_hooks.window_object != nullptr) {
+		result.object = window_hooks.window_object(window);
+	}
+	return result;
+}
+
+NodeScriptWindow Node::_get_last_exclusive_window_bind() const {
+	NodeScriptWindow result;
+	Window *window = get_last_exclusive_window();
+	if (window != nullptr && window_hooks.window_object != nullptr) {
+		result.object = window_hooks.window_object(window);
+	}
+	return result;
+}
+
+NodeScriptMultiplayerAPI Node::_get_multiplayer_bind() const {
+	NodeScriptMultiplayerAPI result;
+	result.object = get_multiplayer().ptr();
+	return result;
+}
+
 SceneTree *Node::get_tree() const {
 	ERR_FAIL_NULL_V(data.tree, nullptr);
 	return data.tree;
@@ -82,7 +157,10 @@ void Node::_dispatch_script_callback(const StringName &p_name, const Variant *p_
 	}
 	const Variant *args[1] = { p_arg };
 	Callable::CallError error;
+	// The script runs in the middle of a pass over this node: it must not free it.
+	data.notifying++;
 	instance->callp(p_name, p_arg != nullptr ? args : nullptr, p_arg != nullptr ? 1 : 0, error);
+	data.notifying--;
 }
 
 void Node::_switch_tree(SceneTree *p_tree) {
@@ -105,27 +183,28 @@ void Node::_switch_tree(SceneTree *p_tree) {
 }
 
 void Node::_propagate_tree_entry() {
+	Viewport *own_viewport = window_hooks.as_viewport != nullptr ? window_hooks.as_viewport(this) : nullptr;
 	if (data.parent != nullptr) {
 		data.tree = data.parent->data.tree;
 		data.depth = data.parent->data.depth + 1;
-		data.viewport = data.parent->data.viewport;
+		data.viewport = own_viewport != nullptr ? own_viewport : data.parent->data.viewport;
 	} else {
 		data.depth = 1;
-		data.viewport = nullptr;
+		data.viewport = own_viewport;
 	}
 	data.inside_tree = true;
 	_register_groups_with_tree();
 
 	_send_notification(NOTIFICATION_ENTER_TREE);
 	_dispatch_script_callback(callback_enter_tree);
-	_emit_signal_guarded("tree_entered");
+	_emit_signal_guarded(node_signal_tree_entered);
 	if (data.tree != nullptr) {
 		data.notifying++;
 		data.tree->_notify_node_added(this);
 		data.notifying--;
 	}
 	if (data.parent != nullptr) {
-		data.parent->_emit_signal_guarded("child_entered_tree", this);
+		data.parent->_emit_signal_guarded(node_signal_child_entered_tree, this);
 	}
 
 	data.blocked++;
@@ -149,7 +228,7 @@ void Node::_propagate_ready() {
 	if (data.ready_pending) {
 		data.ready_pending = false;
 		_send_notification(NOTIFICATION_READY);
-		_emit_signal_guarded("ready");
+		_emit_signal_guarded(node_signal_ready);
 	}
 }
 
@@ -162,7 +241,7 @@ void Node::_propagate_tree_exit() {
 	data.blocked--;
 
 	_dispatch_script_callback(callback_exit_tree);
-	_emit_signal_guarded("tree_exiting");
+	_emit_signal_guarded(node_signal_tree_exiting);
 	_send_notification(NOTIFICATION_EXIT_TREE, true);
 	if (data.tree != nullptr) {
 		data.notifying++;
@@ -170,7 +249,7 @@ void Node::_propagate_tree_exit() {
 		data.notifying--;
 	}
 	if (data.parent != nullptr) {
-		data.parent->_emit_signal_guarded("child_exiting_tree", this);
+		data.parent->_emit_signal_guarded(node_signal_child_exiting_tree, this);
 	}
 	_unregister_groups_from_tree();
 
@@ -204,7 +283,7 @@ void Node::_propagate_after_exit() {
 	}
 	data.blocked--;
 
-	_emit_signal_guarded("tree_exited");
+	_emit_signal_guarded(node_signal_tree_exited);
 }
 
 void Node::set_auto_translate_mode(AutoTranslateMode p_mode) {
@@ -214,9 +293,10 @@ void Node::set_auto_translate_mode(AutoTranslateMode p_mode) {
 	ERR_FAIL_COND_MSG(p_mode == AUTO_TRANSLATE_MODE_INHERIT && data.inside_tree && data.parent == nullptr, "The root node can't be set to Inherit auto translate mode.");
 	data.auto_translate_mode = p_mode;
 	data.is_auto_translate_dirty = true;
-	if (data.inside_tree) {
-		propagate_notification(NOTIFICATION_TRANSLATION_CHANGED);
-	}
+	data.is_auto_translating = p_mode != AUTO_TRANSLATE_MODE_DISABLED;
+	data.blocked++;
+	propagate_notification(NOTIFICATION_TRANSLATION_CHANGED);
+	data.blocked--;
 }
 
 void Node::propagate_notification(int p_notification) {
@@ -262,6 +342,14 @@ void Node::_on_enter_tree() {
 		}
 	} else {
 		data.process_owner = this;
+	}
+
+	if (data.process_thread_group != PROCESS_THREAD_GROUP_INHERIT) {
+		data.process_thread_group_owner = this;
+		_create_own_process_group();
+	} else {
+		data.process_thread_group_owner = data.parent != nullptr ? data.parent->data.process_thread_group_owner : nullptr;
+		data.process_group = data.process_thread_group_owner != nullptr ? data.process_thread_group_owner->data.process_group : data.tree->get_default_process_group();
 	}
 
 	if (_any_processing()) {
@@ -322,7 +410,12 @@ void Node::_on_exit_tree() {
 	if (_any_processing()) {
 		_leave_process_group();
 	}
+	// Children left before this node, so its own group is empty now.
+	if (data.process_thread_group_owner == this) {
+		_drop_own_process_group();
+	}
 	data.process_thread_group_owner = nullptr;
+	data.process_group = nullptr;
 	data.process_owner = nullptr;
 
 	if (data.cached_path != nullptr) {

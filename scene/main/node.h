@@ -20,13 +20,19 @@
 // The source is split by topic: node.cpp (construction, notifications, the enter, ready
 // and exit passes), node_children.cpp (the child set), node_names.cpp (names, owners,
 // unique names), node_paths.cpp (paths and searches), node_processing.cpp (processing and
-// pausing) and node_groups.cpp (groups).
+// pausing), node_thread_groups.cpp (process thread groups and calls across them),
+// node_input.cpp (the input entry points), node_groups.cpp (groups), node_reparent.cpp
+// (reparenting, replacement, duplication), node_services.cpp (multiplayer, translation)
+// and node_bind.cpp (the script interface).
 //
-// Threads: a node inside a tree belongs to the main thread; the structural operations
-// refuse other threads. Outside a tree a node is used by one thread at a time. The orphan
-// count and the automatic-name counter are atomic.
+// Threads: a node inside a tree belongs to the thread that processes its process group
+// (the main thread, or a worker while the tree runs a sub-thread group); the structural
+// operations refuse every thread but the main one. Outside a tree a node is used by one
+// thread at a time. The orphan count and the automatic-name counter are atomic.
 
+#include "core/object/bit_field.h"
 #include "core/object/object.h"
+#include "core/object/ref_counted.h"
 #include "core/string/node_path.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
@@ -36,10 +42,29 @@
 
 #include <atomic>
 
+class InputEvent;
+class Resource;
 class SceneTree;
 class Viewport;
+class Window;
 class SceneState;
 struct SceneTreeGroup;
+struct SceneTreeProcessGroup;
+
+// A script-facing result of a class that lives above Node (viewports, windows, the
+// multiplayer API): scripts get the object, and the binding names the class.
+struct NodeScriptObject {
+	Object *object = nullptr;
+};
+struct NodeScriptViewport : NodeScriptObject {
+	static constexpr const char *class_name = "Viewport";
+};
+struct NodeScriptWindow : NodeScriptObject {
+	static constexpr const char *class_name = "Window";
+};
+struct NodeScriptMultiplayerAPI : NodeScriptObject {
+	static constexpr const char *class_name = "MultiplayerAPI";
+};
 
 class Node : public Object {
 	VXCLASS(Node, Object);
@@ -141,6 +166,7 @@ public:
 	struct GroupData {
 		bool persistent = false;
 		SceneTreeGroup *group = nullptr;
+		int32_t slot = -1; // Position in the tree record's list, which keeps it current.
 	};
 
 	// A membership as handed out by the group listing.
@@ -183,8 +209,13 @@ private:
 		ProcessThreadGroup process_thread_group = PROCESS_THREAD_GROUP_INHERIT;
 		Node *process_thread_group_owner = nullptr;
 		int32_t process_thread_group_order = 0;
-		uint64_t process_thread_messages = 0;
-		void *process_group = nullptr; // The tree's process group; the tree owns it.
+		BitField<ProcessThreadMessages> process_thread_messages;
+		// The tree's record of the group this node is processed in (the tree owns it): its
+		// own when it opens one, else its thread-group owner's or the tree's default group.
+		SceneTreeProcessGroup *process_group = nullptr;
+		// Positions in the process lists, kept by the tree's lists; -1 outside them.
+		int32_t process_slot = -1;
+		int32_t physics_process_slot = -1;
 
 		int32_t multiplayer_authority = 1;
 		Variant rpc_config;
@@ -214,10 +245,10 @@ private:
 		bool ready_pending : 1;
 
 		AutoTranslateMode auto_translate_mode = AUTO_TRANSLATE_MODE_INHERIT;
-		bool is_auto_translating = true;
-		bool is_auto_translate_dirty = true;
+		mutable bool is_auto_translating = true; // Cached answer of can_auto_translate.
+		mutable bool is_auto_translate_dirty = true;
 		bool is_translation_domain_inherited = true;
-		bool is_translation_domain_dirty = true;
+		mutable bool is_translation_domain_dirty = true;
 
 		mutable NodePath *cached_path = nullptr;
 		// Notifications and signals this node is sending right now; it can't be freed
@@ -298,12 +329,29 @@ private:
 	void _set_input_flag(InputFlag p_flag, bool p_enable);
 	String _viewport_group_name(const char *p_prefix) const;
 
+	// --- Input (node_input.cpp) ---
+	// Gives the event to the script callback; true when the class handler is to see it too.
+	bool _input_reaches_handler(const Ref<InputEvent> &p_event, const StringName &p_callback);
+
+	// --- Process thread groups (node_thread_groups.cpp) ---
+	void _create_own_process_group();
+	void _drop_own_process_group();
+	// Takes the node and its inheriting descendants out of their process group's lists.
+	void _leave_tree_from_process_thread_group();
+	// Files the node and its inheriting descendants under the thread-group owner given.
+	void _assign_process_thread_group(Node *p_owner);
+	// Whether the calling thread may touch this node directly.
+	bool _is_caller_in_thread_group() const;
+
 	// --- Reparenting and duplication (node_reparent.cpp) ---
 	void _collect_owned_by(const Node *p_owner, List<Node *> *r_owned);
 	void _replace_connections_target(Node *p_new_target);
 	Node *_duplicate(int p_flags) const;
 	void _duplicate_properties(const Node *p_root, const Node *p_original, Node *p_copy, int p_flags) const;
 	void _duplicate_connections(const Node *p_original, Node *p_copy) const;
+
+	// --- Translation (node_services.cpp) ---
+	void _spread_translation_domain_change();
 
 	// --- Groups (node_groups.cpp) ---
 	void _register_groups_with_tree();
@@ -313,12 +361,20 @@ private:
 protected:
 	void _notification(int p_notification);
 	static void _bind_methods();
+	void _validate_property(PropertyInfo &p_property) const;
 
 	virtual void physics_interpolated_changed() {}
 	virtual void add_child_notify(Node *) {}
 	virtual void remove_child_notify(Node *) {}
 	virtual void move_child_notify(Node *) {}
 	virtual void owner_changed_notify() {}
+
+	// The class-level input handlers, one per phase; controls and other node classes override
+	// them.
+	virtual void input(const Ref<InputEvent> &p_event) { (void)p_event; }
+	virtual void shortcut_input(const Ref<InputEvent> &p_key_event) { (void)p_key_event; }
+	virtual void unhandled_input(const Ref<InputEvent> &p_event) { (void)p_event; }
+	virtual void unhandled_key_input(const Ref<InputEvent> &p_key_event) { (void)p_key_event; }
 
 public:
 	// --- Children ---
@@ -340,6 +396,19 @@ public:
 	virtual void reparent(Node *p_parent, bool p_keep_global_transform = true);
 	// Puts another node (without parent) in this node's place; this node is not freed.
 	void replace_by(Node *p_node, bool p_keep_groups = false);
+	// Scenes and placeholders are classes of a higher level; duplication reaches them through
+	// these slots, which those classes fill when they register. Unfilled, no scene file loads.
+	struct SceneHooks {
+		// Loads the file as a packed scene, reusing the cache; null when it is none.
+		Ref<Resource> (*load_packed_scene)(const String &p_path) = nullptr;
+		// Instantiates a packed scene with editing off; null when that fails.
+		Node *(*instantiate)(const Ref<Resource> &p_scene) = nullptr;
+		// A new placeholder with the source's instance path when the source is a placeholder;
+		// null for any other node.
+		Node *(*copy_placeholder)(const Node *p_source) = nullptr;
+	};
+	static SceneHooks scene_hooks;
+
 	// A copy of this subtree, without parent.
 	Node *duplicate(int p_flags = DUPLICATE_SIGNALS | DUPLICATE_GROUPS | DUPLICATE_SCRIPTS | DUPLICATE_USE_INSTANTIATION) const;
 
@@ -348,6 +417,16 @@ public:
 	StringName get_name() const { return data.name; }
 	void set_owner(Node *p_owner);
 	Node *get_owner() const { return data.owner; }
+	void set_scene_file_path(const String &p_path) { data.scene_file_path = p_path; }
+	String get_scene_file_path() const { return data.scene_file_path; }
+	// Loaded as a placeholder when its scene is instantiated.
+	void set_scene_instance_load_placeholder(bool p_enable) { data.use_placeholder = p_enable; }
+	bool get_scene_instance_load_placeholder() const { return data.use_placeholder; }
+	// Marks an instanced descendant whose own children are editable in this node's scene.
+	void set_editable_instance(Node *p_node, bool p_editable);
+	bool is_editable_instance(const Node *p_node) const;
+	void set_display_folded(bool p_folded) { data.display_folded = p_folded; }
+	bool is_displayed_folded() const { return data.display_folded; }
 	void set_unique_name_in_owner(bool p_enabled);
 	bool is_unique_name_in_owner() const { return data.unique_name_in_owner; }
 	// Nodes owned by this node, in the order they were given this owner.
@@ -367,15 +446,22 @@ public:
 	// True when this node comes after the other in tree order (pre-order, children in their
 	// defined order).
 	bool is_greater_than(const Node *p_node) const;
+	// The node at the path, then the resources named by the path's sub-names as far as they
+	// lead; the sub-names left over (from the first value that is no resource on, and the
+	// last one too when it names a property) go to `r_leftover_subpath`.
+	Node *_resolve_node_and_resource(const NodePath &p_path, Ref<Resource> &r_res, Vector<StringName> &r_leftover_subpath, bool p_last_is_property = true) const;
+	// [node, resource, leftover sub-names as a path with no names].
+	Array get_node_and_resource(const NodePath &p_path);
+	bool has_node_and_resource(const NodePath &p_path) const;
 	Node *find_child(const String &p_pattern, bool p_recursive = true, bool p_owned = true) const;
 	TypedArray<Node> find_children(const String &p_pattern, const String &p_type = "", bool p_recursive = true, bool p_owned = true) const;
 	Node *find_parent(const String &p_pattern) const;
 	// One line per node of the subtree: its path from this node.
-	String get_tree_string() const;
+	String get_tree_string();
 	// The subtree drawn with box-drawing characters, one name per line.
-	String get_tree_string_pretty() const;
-	void print_tree() const;
-	void print_tree_pretty() const;
+	String get_tree_string_pretty();
+	void print_tree();
+	void print_tree_pretty();
 
 	// --- Lifecycle ---
 	void propagate_notification(int p_notification);
@@ -386,14 +472,63 @@ public:
 	void request_ready() { data.ready_pending = true; }
 	bool is_node_ready() const { return !data.ready_pending; }
 	Viewport *get_viewport() const { return data.viewport; }
+	// The window that hosts this node's viewport, and that window's innermost exclusive child.
+	Window *get_window() const;
+	Window *get_last_exclusive_window() const;
 
-	// --- Calls across threads ---
-	// Queues a call on the node's process group, run when the tree next flushes it.
+	NodeScriptViewport _get_viewport_bind() const;
+	NodeScriptWindow _get_window_bind() const;
+	NodeScriptWindow _get_last_exclusive_window_bind() const;
+	NodeScriptMultiplayerAPI _get_multiplayer_bind() const;
+
+	// Viewports and windows are nodes of a higher level that Node cannot see; their classes
+	// fill these slots when they register. Unfilled, a node has no window.
+	struct WindowHooks {
+		// The node as a viewport when it is one (its descendants then belong to it), else null.
+		Viewport *(*as_viewport)(Node *p_node) = nullptr;
+		// Whether the viewport's current input event has been handled.
+		bool (*is_input_handled)(Viewport *p_viewport) = nullptr;
+		Window *(*base_window)(Viewport *p_viewport) = nullptr;		// First window up from a viewport.
+		Window *(*exclusive_child)(Window *p_window) = nullptr;		// Null when the window has none.
+		Object *(*viewport_object)(Viewport *p_viewport) = nullptr; // The viewport as an object.
+		Object *(*window_object)(Window *p_window) = nullptr;		// The window as an object.
+	};
+	static WindowHooks window_hooks;
+
+	// --- Process thread groups and calls across threads ---
+	// A node that opens a group is processed, with its inheriting descendants, on the main
+	// thread or on a worker thread of its own; groups run in ascending order.
+	void set_process_thread_group(ProcessThreadGroup p_mode);
+	ProcessThreadGroup get_process_thread_group() const { return data.process_thread_group; }
+	void set_process_thread_group_order(int32_t p_order);
+	int32_t get_process_thread_group_order() const { return data.process_thread_group_order; }
+	// When the group this node opens flushes its queued calls without nodes to process.
+	void set_process_thread_messages(BitField<ProcessThreadMessages> p_flags) { data.process_thread_messages = p_flags; }
+	BitField<ProcessThreadMessages> get_process_thread_messages() const { return data.process_thread_messages; }
+	// The node that opened the group this node is processed in; null in the default group.
+	Node *get_process_thread_group_owner() const { return data.process_thread_group_owner; }
+	// The group owner a worker thread is processing right now, for the calling thread; null
+	// on threads that run no group. Set by the tree around each group it runs on a worker.
+	static Node *get_current_process_thread_group();
+	static void _set_current_process_thread_group(Node *p_owner);
+
+	// Queue a call, an assignment or a notification on the node's process group, run when the
+	// tree next flushes the group's queue on the group's thread.
 	void call_deferred_thread_groupp(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
-	// Calls at once when this thread may touch the node, otherwise queues as above.
+	void set_deferred_thread_group(const StringName &p_property, const Variant &p_value);
+	void notify_deferred_thread_group(int p_notification);
+	// The same at once when this thread may touch the node, otherwise queued as above.
 	void call_thread_safep(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
+	void set_thread_safe(const StringName &p_property, const Variant &p_value);
+	void notify_thread_safe(int p_notification);
 	Variant _call_deferred_thread_group_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
 	Variant _call_thread_safe_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+
+	// --- Input: what a viewport calls for the nodes of each phase's group ---
+	void _dispatch_input(const Ref<InputEvent> &p_event);
+	void _dispatch_shortcut_input(const Ref<InputEvent> &p_event);
+	void _dispatch_unhandled_input(const Ref<InputEvent> &p_event);
+	void _dispatch_unhandled_key_input(const Ref<InputEvent> &p_event);
 
 	// --- Processing ---
 	void set_process(bool p_enable);
@@ -436,15 +571,43 @@ public:
 	int32_t get_multiplayer_authority() const { return data.multiplayer_authority; }
 	double get_physics_process_delta_time() const;
 
+	// --- Multiplayer ---
+	// The multiplayer API serving this node; none exists yet, so always null.
+	Ref<RefCounted> get_multiplayer() const;
+	bool is_multiplayer_authority() const;
+	// Sets (a Dictionary) or clears (nil) the remote-call configuration of a method.
+	void rpc_config(const StringName &p_method, const Variant &p_config);
+	Variant get_rpc_config() const { return data.rpc_config; }
+	Error rpcp(int32_t p_peer_id, const StringName &p_method, const Variant **p_args, int p_argcount);
+	Variant _rpc_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+	Variant _rpc_id_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
+
 	// --- Translation ---
 	void set_auto_translate_mode(AutoTranslateMode p_mode);
 	AutoTranslateMode get_auto_translate_mode() const { return data.auto_translate_mode; }
+	bool can_auto_translate() const;
+	// The message translated when this node translates automatically, else unchanged.
+	String atr(const String &p_message, const StringName &p_context = StringName()) const;
+	String atr_n(const String &p_message, const StringName &p_message_plural, int32_t p_n, const StringName &p_context = StringName()) const;
+	StringName get_translation_domain() const override;
+	void set_translation_domain(const StringName &p_domain) override;
+	// Takes the domain from the parent again.
+	void set_translation_domain_inherited();
+
+	// --- Editor and import data, kept for scripts; nothing here uses them ---
+	static void print_orphan_nodes() {}
+	void update_configuration_warnings() {}
+	bool is_part_of_edited_scene() const { return false; }
+	void _set_import_path(const NodePath &p_path) { (void)p_path; }
+	NodePath _get_import_path() const { return NodePath(); }
 
 	// --- Groups ---
 	void add_to_group(const StringName &p_identifier, bool p_persistent = false);
 	void remove_from_group(const StringName &p_identifier);
 	bool is_in_group(const StringName &p_identifier) const { return data.grouped.has(p_identifier); }
 	void get_groups(List<GroupInfo> *r_groups) const;
+	// Every group name in the order first added, engine-internal ones included.
+	TypedArray<StringName> _get_groups_bind() const;
 
 	// The number of nodes outside any tree.
 	static int32_t get_orphan_node_count() { return orphan_node_count.load(std::memory_order_relaxed); }

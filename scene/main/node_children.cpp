@@ -13,6 +13,9 @@
 #include "scene/main/scene_tree.h"
 
 namespace {
+// Signal names interned once, not looked up in the name table at every emission.
+const StringNameConstant node_children_signal_child_order_changed("child_order_changed");
+
 int32_t node_group_rank(Node::InternalMode p_mode) {
 	switch (p_mode) {
 		case Node::INTERNAL_MODE_FRONT:
@@ -103,7 +106,7 @@ void Node::add_child(Node *p_child, bool p_force_readable_name, InternalMode p_i
 	p_child->data.created_by_parent = data.constructing;
 	add_child_notify(p_child);
 	_send_notification(NOTIFICATION_CHILD_ORDER_CHANGED);
-	_emit_signal_guarded("child_order_changed");
+	_emit_signal_guarded(node_children_signal_child_order_changed);
 }
 
 void Node::add_sibling(Node *p_sibling, bool p_force_readable_name) {
@@ -143,7 +146,7 @@ void Node::remove_child(Node *p_child) {
 	p_child->data.index = -1;
 
 	_send_notification(NOTIFICATION_CHILD_ORDER_CHANGED);
-	_emit_signal_guarded("child_order_changed");
+	_emit_signal_guarded(node_children_signal_child_order_changed);
 
 	if (data.inside_tree) {
 		p_child->_propagate_after_exit();
@@ -226,7 +229,7 @@ void Node::_move_child(Node *p_child, int32_t p_pos) {
 	}
 	move_child_notify(p_child);
 	_send_notification(NOTIFICATION_CHILD_ORDER_CHANGED);
-	_emit_signal_guarded("child_order_changed");
+	_emit_signal_guarded(node_children_signal_child_order_changed);
 	p_child->_mark_groups_changed();
 	data.blocked--;
 }

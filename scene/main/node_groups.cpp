@@ -14,11 +14,12 @@ void Node::add_to_group(const StringName &p_identifier, bool p_persistent) {
 		return;
 	}
 	GroupData group_data;
-	if (data.tree != nullptr) {
-		group_data.group = data.tree->add_to_group(p_identifier, this);
-	}
 	group_data.persistent = p_persistent;
-	data.grouped.insert(p_identifier, group_data);
+	// The record's address is stable: the tree keeps the slot field in it current.
+	GroupData &stored = data.grouped.insert(p_identifier, group_data)->value;
+	if (data.tree != nullptr) {
+		stored.group = data.tree->add_to_group(p_identifier, this, &stored.slot);
+	}
 }
 
 void Node::remove_from_group(const StringName &p_identifier) {
@@ -27,7 +28,7 @@ void Node::remove_from_group(const StringName &p_identifier) {
 		return;
 	}
 	if (data.tree != nullptr) {
-		data.tree->remove_from_group(p_identifier, this);
+		data.tree->remove_from_group(p_identifier, this, &group_data->slot);
 	}
 	data.grouped.erase(p_identifier);
 }
@@ -42,16 +43,24 @@ void Node::get_groups(List<GroupInfo> *r_groups) const {
 	}
 }
 
+TypedArray<StringName> Node::_get_groups_bind() const {
+	TypedArray<StringName> groups;
+	for (const auto &E : data.grouped) {
+		groups.push_back(E.key);
+	}
+	return groups;
+}
+
 void Node::_register_groups_with_tree() {
 	for (auto &E : data.grouped) {
-		E.value.group = data.tree->add_to_group(E.key, this);
+		E.value.group = data.tree->add_to_group(E.key, this, &E.value.slot);
 	}
 }
 
 void Node::_unregister_groups_from_tree() {
 	for (auto &E : data.grouped) {
 		if (data.tree != nullptr) {
-			data.tree->remove_from_group(E.key, this);
+			data.tree->remove_from_group(E.key, this, &E.value.slot);
 		}
 		E.value.group = nullptr;
 	}

@@ -237,3 +237,20 @@ void Node::_acquire_unique_name_in_owner() {
 	}
 	data.owner->data.unique_name_map.insert(key, this);
 }
+
+void Node::set_editable_instance(Node *p_node, bool p_editable) {
+	ERR_FAIL_NULL(p_node);
+	ERR_FAIL_COND(!is_ancestor_of(p_node));
+	if (!p_editable) {
+		data.display_folded = false;
+	}
+	p_node->data.editable_instance = p_editable;
+}
+
+bool Node::is_editable_instance(const Node *p_node) const {
+	if (p_node == nullptr) {
+		return false;
+	}
+	ERR_FAIL_COND_V(!is_ancestor_of(p_node), false);
+	return p_node->data.editable_instance;
+}

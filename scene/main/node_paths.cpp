@@ -7,6 +7,10 @@
 
 #include "scene/main/node.h"
 
+#include "core/io/resource.h"
+#include "core/object/script.h"
+#include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 #include "core/string/print_string.h"
 #include "core/templates/hash_set.h"
 #include "core/variant/vformat.h"
@@ -17,6 +21,24 @@ namespace {
 // outside one.
 String node_message_label(const Node *p_node) {
 	return p_node->is_inside_tree() ? String(p_node->get_path()) : String(p_node->get_name());
+}
+
+// Whether the node's script, or one of its base scripts, is the class named: a global script
+// class registered at that script's path, or the script's path itself.
+bool node_script_is_class(const Node *p_node, const String &p_type) {
+	const ScriptInstance *instance = p_node->get_script_instance();
+	if (instance == nullptr) {
+		return false;
+	}
+	const bool is_global = ScriptServer::is_global_class(p_type);
+	const String global_path = is_global ? ScriptServer::get_global_class_path(p_type) : String();
+	for (Ref<Script> script = instance->get_script(); script.is_valid(); script = script->get_base_script()) {
+		const String path = script->get_path();
+		if ((is_global && path == global_path) || path == p_type) {
+			return true;
+		}
+	}
+	return false;
 }
 } // namespace
 
@@ -236,7 +258,7 @@ TypedArray<Node> Node::find_children(const String &p_pattern, const String &p_ty
 			continue;
 		}
 		if (p_pattern.is_empty() || String(child->data.name).match(p_pattern)) {
-			if (p_type.is_empty() || child->is_class(p_type)) {
+			if (p_type.is_empty() || child->is_class(p_type) || node_script_is_class(child, p_type)) {
 				ret.push_back(child);
 			}
 		}
@@ -245,6 +267,57 @@ TypedArray<Node> Node::find_children(const String &p_pattern, const String &p_ty
 		}
 	}
 	return ret;
+}
+
+Node *Node::_resolve_node_and_resource(const NodePath &p_path, Ref<Resource> &r_res, Vector<StringName> &r_leftover_subpath, bool p_last_is_property) const {
+	r_res = Ref<Resource>();
+	r_leftover_subpath = Vector<StringName>();
+	Node *node = get_node_or_null(p_path);
+	if (node == nullptr) {
+		return nullptr;
+	}
+	const int32_t subname_count = p_path.get_subname_count();
+	if (subname_count == 0) {
+		return node;
+	}
+	const int32_t walked = p_last_is_property ? subname_count - 1 : subname_count;
+	int32_t j = 0;
+	for (; j < walked; j++) {
+		bool valid = false;
+		const Variant value = j == 0 ? node->get(p_path.get_subname(j), &valid) : r_res->get(p_path.get_subname(j), &valid);
+		if (!valid) {
+			return nullptr;
+		}
+		Ref<Resource> resource(Object::cast_to<Resource>(value.get_live_object()));
+		if (resource.is_null()) {
+			break;
+		}
+		r_res = resource;
+	}
+	for (; j < subname_count; j++) {
+		r_leftover_subpath.push_back(p_path.get_subname(j));
+	}
+	return node;
+}
+
+Array Node::get_node_and_resource(const NodePath &p_path) {
+	Ref<Resource> resource;
+	Vector<StringName> leftover;
+	Node *node = _resolve_node_and_resource(p_path, resource, leftover, false);
+	Array result;
+	result.push_back(node);
+	result.push_back(Variant(static_cast<Object *>(resource.ptr())));
+	result.push_back(NodePath(Vector<StringName>(), leftover, false));
+	return result;
+}
+
+bool Node::has_node_and_resource(const NodePath &p_path) const {
+	if (get_node_or_null(p_path) == nullptr) {
+		return false;
+	}
+	Ref<Resource> resource;
+	Vector<StringName> leftover;
+	return _resolve_node_and_resource(p_path, resource, leftover, false) != nullptr;
 }
 
 Node *Node::find_parent(const String &p_pattern) const {
@@ -264,7 +337,7 @@ void Node::_collect_tree_string(const Node *p_from, String &r_string) const {
 	}
 }
 
-String Node::get_tree_string() const {
+String Node::get_tree_string() {
 	String result;
 	_collect_tree_string(this, result);
 	return result;
@@ -282,16 +355,16 @@ void Node::_collect_tree_string_pretty(const String &p_prefix, bool p_last, Stri
 	}
 }
 
-String Node::get_tree_string_pretty() const {
+String Node::get_tree_string_pretty() {
 	String result;
 	_collect_tree_string_pretty(String(), true, result);
 	return result;
 }
 
-void Node::print_tree() const {
+void Node::print_tree() {
 	print_line(get_tree_string());
 }
 
-void Node::print_tree_pretty() const {
+void Node::print_tree_pretty() {
 	print_line(get_tree_string_pretty());
 }

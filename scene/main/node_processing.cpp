@@ -10,8 +10,6 @@
 
 #include "scene/main/node.h"
 
-#include "core/os/thread.h"
-#include "core/os/thread_safe.h"
 #include "scene/main/scene_tree.h"
 
 bool Node::_any_processing() const {
@@ -202,9 +200,13 @@ void Node::set_physics_process_priority(int32_t p_priority) {
 }
 
 String Node::_viewport_group_name(const char *p_prefix) const {
-	// The group is per viewport, named by its instance id. Until viewports exist a tree has
-	// none, and its one input route is named with id 0.
-	return String(p_prefix) + "0";
+	// The group is per viewport, named by its instance id; a node without viewport (none
+	// exist until the viewport class fills its slots) files under id 0.
+	uint64_t id = 0;
+	if (data.viewport != nullptr && window_hooks.viewport_object != nullptr) {
+		id = uint64_t(window_hooks.viewport_object(data.viewport)->get_instance_id());
+	}
+	return String(p_prefix) + String::num_uint64(id);
 }
 
 void Node::_set_input_flag(InputFlag p_flag, bool p_enable) {
@@ -261,60 +263,6 @@ double Node::get_process_delta_time() const {
 
 double Node::get_physics_process_delta_time() const {
 	return data.tree != nullptr ? data.tree->get_physics_process_time() : 0.0;
-}
-
-void Node::call_deferred_thread_groupp(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error) {
-	ERR_FAIL_COND(!is_inside_tree());
-	// Until thread groups exist every node is in the tree's main group.
-	data.tree->get_main_group_call_queue()->push_callp(this, p_method, p_args, p_argcount, p_show_error);
-}
-
-void Node::call_thread_safep(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error) {
-	if (!is_inside_tree() || Thread::is_main_thread() || is_current_thread_safe_for_nodes()) {
-		Callable::CallError error;
-		callp(p_method, p_args, p_argcount, error);
-		if (p_show_error && error.error != Callable::CallError::CALL_OK) {
-			ERR_PRINT("Error calling method from 'call_thread_safe': " + Variant::get_call_error_text(this, p_method, p_args, p_argcount, error) + ".");
-		}
-		return;
-	}
-	call_deferred_thread_groupp(p_method, p_args, p_argcount, p_show_error);
-}
-
-namespace {
-// The method name of a vararg call: its first argument, a String or StringName.
-bool node_vararg_method(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error, StringName &r_method) {
-	if (p_argcount < 1) {
-		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
-		r_error.expected = 1;
-		return false;
-	}
-	if (p_args[0]->get_type() != Variant::STRING && p_args[0]->get_type() != Variant::STRING_NAME) {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
-		r_error.argument = 0;
-		r_error.expected = Variant::STRING_NAME;
-		return false;
-	}
-	r_error.error = Callable::CallError::CALL_OK;
-	r_method = *p_args[0];
-	return true;
-}
-} // namespace
-
-Variant Node::_call_deferred_thread_group_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) {
-	StringName method;
-	if (node_vararg_method(p_args, p_argcount, r_error, method)) {
-		call_deferred_thread_groupp(method, p_args + 1, p_argcount - 1, true);
-	}
-	return Variant();
-}
-
-Variant Node::_call_thread_safe_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) {
-	StringName method;
-	if (node_vararg_method(p_args, p_argcount, r_error, method)) {
-		call_thread_safep(method, p_args + 1, p_argcount - 1, true);
-	}
-	return Variant();
 }
 
 void Node::set_physics_interpolation_mode(PhysicsInterpolationMode p_mode) {

@@ -4,6 +4,7 @@
 
 #include "scene/main/node.h"
 
+#include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/variant/vformat.h"
 
@@ -132,18 +133,75 @@ void Node::_replace_connections_target(Node *p_new_target) {
 	}
 }
 
-Node *Node::_duplicate(int p_flags) const {
-	Object *obj = ClassDB::instantiate(get_class());
-	ERR_FAIL_NULL_V(obj, nullptr);
-	Node *node = Object::cast_to<Node>(obj);
-	if (node == nullptr) {
-		memdelete(obj);
-		ERR_FAIL_NULL_V(node, nullptr);
+Node::SceneHooks Node::scene_hooks;
+
+namespace {
+// The nodes a scene instantiation re-creates and the ones it does not: walking down from the
+// duplicated node through every child owned by a re-instantiated instance root, a child with
+// another owner was added below the instance by another scene or at run time. Such a hidden
+// root is copied on its own, and its parent's copy is found by path.
+void node_collect_hidden_roots(const Node *p_source, LocalVector<const Node *> &r_hidden_roots) {
+	LocalVector<const Node *> instance_roots;
+	instance_roots.push_back(p_source);
+	LocalVector<const Node *> walk;
+	walk.push_back(p_source);
+	for (uint32_t i = 0; i < walk.size(); i++) {
+		const Node *node = walk[i];
+		const int32_t count = node->get_child_count(true);
+		for (int32_t j = 0; j < count; j++) {
+			const Node *child = node->get_child(j, true);
+			const Node *owner = child->get_owner();
+			if (owner == nullptr) {
+				continue;
+			}
+			if (!instance_roots.has(owner)) {
+				if (child->get_parent() != nullptr && child->get_parent() != p_source && child->get_parent() != owner) {
+					r_hidden_roots.push_back(child);
+				}
+				continue;
+			}
+			walk.push_back(child);
+			if (!child->get_scene_file_path().is_empty()) {
+				instance_roots.push_back(child);
+			}
+		}
 	}
+}
+} // namespace
+
+Node *Node::_duplicate(int p_flags) const {
+	Node *node = nullptr;
+	bool instantiated = false;
+	Node *placeholder = scene_hooks.copy_placeholder != nullptr ? scene_hooks.copy_placeholder(this) : nullptr;
+	if (placeholder != nullptr) {
+		node = placeholder;
+	} else if ((p_flags & DUPLICATE_USE_INSTANTIATION) && !data.scene_file_path.is_empty()) {
+		const Ref<Resource> res = scene_hooks.load_packed_scene != nullptr ? scene_hooks.load_packed_scene(data.scene_file_path) : Ref<Resource>();
+		ERR_FAIL_COND_V(res.is_null(), nullptr);
+		node = scene_hooks.instantiate != nullptr ? scene_hooks.instantiate(res) : nullptr;
+		ERR_FAIL_NULL_V(node, nullptr);
+		node->data.use_placeholder = data.use_placeholder;
+		instantiated = true;
+	} else {
+		Object *obj = ClassDB::instantiate(get_class());
+		ERR_FAIL_NULL_V(obj, nullptr);
+		node = Object::cast_to<Node>(obj);
+		if (node == nullptr) {
+			memdelete(obj);
+			ERR_FAIL_NULL_V(node, nullptr);
+		}
+	}
+
 	if (!data.scene_file_path.is_empty()) {
 		node->data.scene_file_path = data.scene_file_path;
 		node->data.editable_instance = data.editable_instance;
 	}
+
+	LocalVector<const Node *> hidden_roots;
+	if (instantiated) {
+		node_collect_hidden_roots(this, hidden_roots);
+	}
+
 	if (data.name != StringName()) {
 		node->set_name(data.name);
 	}
@@ -152,11 +210,11 @@ Node *Node::_duplicate(int p_flags) const {
 			node->add_to_group(E.key, E.value.persistent);
 		}
 	}
-	_update_children_cache();
-	for (uint32_t i = 0; i < data.children_cache.size(); i++) {
-		const Node *child = data.children_cache[i];
-		if (child->data.created_by_parent) {
-			continue;
+
+	for (int32_t i = 0; i < get_child_count(true); i++) {
+		const Node *child = get_child(i, true);
+		if (child->data.created_by_parent || (instantiated && child->data.owner == this)) {
+			continue; // Its copy's construction or the instantiation made it already.
 		}
 		Node *copy = child->_duplicate(p_flags);
 		if (copy == nullptr) {
@@ -164,12 +222,51 @@ Node *Node::_duplicate(int p_flags) const {
 			return nullptr;
 		}
 		node->add_child(copy);
-		if (int32_t(i) < node->get_child_count() - 1) {
-			node->move_child(copy, int32_t(i));
+		if (i < node->get_child_count() - 1) {
+			node->move_child(copy, i);
+		}
+	}
+
+	for (const Node *hidden : hidden_roots) {
+		Node *parent_copy = node->get_node(get_path_to(hidden->data.parent));
+		if (parent_copy == nullptr) {
+			memdelete(node);
+			return nullptr;
+		}
+		Node *copy = hidden->_duplicate(p_flags);
+		if (copy == nullptr) {
+			memdelete(node);
+			return nullptr;
+		}
+		parent_copy->add_child(copy);
+		const Node *source_parent = hidden->data.parent;
+		source_parent->_update_children_cache();
+		int32_t position = hidden->data.index;
+		if (hidden->data.internal_mode != INTERNAL_MODE_FRONT) {
+			position += source_parent->data.internal_children_front_count_cache;
+		}
+		if (hidden->data.internal_mode == INTERNAL_MODE_BACK) {
+			position += source_parent->data.normal_children_count_cache;
+		}
+		if (position < parent_copy->get_child_count() - 1) {
+			parent_copy->move_child(copy, position);
 		}
 	}
 	return node;
 }
+
+namespace {
+// The copy's counterpart of a node the original refers to: for a node at or below the
+// duplicated root, the copy's node at the same path (null when the copy has none).
+bool node_remap_reference(const Node *p_root, const Node *p_original, Node *p_copy, const Variant &p_value, Variant &r_remapped) {
+	const Node *target = Object::cast_to<Node>(p_value.get_live_object());
+	if (target == nullptr || !(target == p_root || p_root->is_ancestor_of(target))) {
+		return false;
+	}
+	r_remapped = Variant(static_cast<Object *>(p_copy->get_node_or_null(p_original->get_path_to(target))));
+	return true;
+}
+} // namespace
 
 void Node::_duplicate_properties(const Node *p_root, const Node *p_original, Node *p_copy, int p_flags) const {
 	List<PropertyInfo> properties;
@@ -187,24 +284,38 @@ void Node::_duplicate_properties(const Node *p_root, const Node *p_original, Nod
 		if (!(info.usage & PROPERTY_USAGE_STORAGE) || info.name == script_name) {
 			continue;
 		}
-		const Variant value = p_original->get(info.name).duplicate(true);
+		Variant value = p_original->get(info.name).duplicate(true);
 		if (info.usage & PROPERTY_USAGE_ALWAYS_DUPLICATE) {
-			continue; // Resources are duplicated once resources take part.
+			const Resource *resource = Object::cast_to<Resource>(value.get_live_object());
+			if (resource != nullptr) {
+				const Ref<Resource> copy = resource->duplicate(false);
+				p_copy->set(info.name, Variant(static_cast<Object *>(copy.ptr())));
+			}
+			continue;
 		}
 		if (value.get_type() == Variant::OBJECT) {
-			const Node *target = Object::cast_to<Node>(value.operator Object *());
-			if (target != nullptr && (target == p_root || p_root->is_ancestor_of(target))) {
-				p_copy->set(info.name, p_copy->get_node_or_null(p_original->get_path_to(target)));
-				continue;
+			Variant remapped;
+			p_copy->set(info.name, node_remap_reference(p_root, p_original, p_copy, value, remapped) ? remapped : value);
+			continue;
+		}
+		if (value.get_type() == Variant::ARRAY) {
+			Array array = value;
+			if (array.get_typed_builtin() == Variant::OBJECT) {
+				for (int64_t i = 0; i < array.size(); i++) {
+					Variant remapped;
+					if (node_remap_reference(p_root, p_original, p_copy, array[i], remapped)) {
+						array[i] = remapped;
+					}
+				}
 			}
 		}
 		p_copy->set(info.name, value);
 	}
-	p_original->_update_children_cache();
-	for (uint32_t i = 0; i < p_original->data.children_cache.size(); i++) {
-		Node *copy_child = p_copy->get_child(int32_t(i), true);
+	const int32_t count = p_original->get_child_count(true);
+	for (int32_t i = 0; i < count; i++) {
+		Node *copy_child = p_copy->get_child(i, true);
 		ERR_FAIL_NULL_MSG(copy_child, "Child node disappeared while duplicating.");
-		_duplicate_properties(p_root, p_original->data.children_cache[i], copy_child, p_flags);
+		_duplicate_properties(p_root, p_original->get_child(i, true), copy_child, p_flags);
 	}
 }
 

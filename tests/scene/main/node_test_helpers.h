@@ -3,6 +3,7 @@
 // by a whole test tree, and a fixture that owns a tree and frees what a test built.
 
 #include "core/object/callable_method_pointer.h"
+#include "core/os/thread_safe.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
 #include "scene/register_scene_types.h"
@@ -119,6 +120,8 @@ protected:
 
 	void SetUp() override {
 		register_scene_types();
+		// As at start-up: the main thread may touch nodes.
+		set_current_thread_safe_for_nodes(true);
 		tree = memnew(SceneTree);
 		root = memnew(Node);
 		root->set_name("root");

@@ -5,6 +5,7 @@
 
 #include "core/os/thread.h"
 #include "core/variant/vformat.h"
+#include "tests/core/object/script_test_helpers.h"
 #include "tests/scene/main/node_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -373,4 +374,77 @@ TEST_F(NodeChildrenTest, QueuedNodesAreFreedAtTheEndOfTheFrame) {
 	EXPECT_EQ(capture.last().error, "Parameter \"tree\" is null.");
 	EXPECT_EQ(capture.last().message, "Can't queue free a node when no SceneTree is available.");
 	memdelete(loose);
+}
+
+// Script callbacks run user code in the middle of a pass, like notifications: a script that
+// frees its node from "_enter_tree", "_exit_tree" or "_ready", or detaches it while its
+// parent is detaching it, is refused with a report, and the pass carries on with live
+// nodes. Detaching itself from "_ready", when no walk of the parent is under way, is allowed.
+TEST_F(NodeChildrenTest, ScriptCallbacksCannotFreeOrDetachTheirNodeMidPass) {
+	struct Case {
+		const char *callback;
+		bool free_self; // Else: removes itself from its parent.
+		bool as_root;	// The node is a tree's root, taken out with set_root(nullptr).
+		bool refused;
+	};
+	const Case cases[] = {
+		{ "_exit_tree", true, false, true },
+		{ "_exit_tree", true, true, true },
+		{ "_exit_tree", false, false, true },
+		{ "_enter_tree", true, false, true },
+		{ "_ready", true, false, true },
+		{ "_ready", false, false, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.callback) + (c.free_self ? " frees" : " detaches") + (c.as_root ? " a root" : ""));
+		Node *parent = make("P", root);
+		Node *node = make("N");
+		make("Child", node);
+		Ref<script_test::ProbeScript> script;
+		script.instantiate();
+		script->instance_base_type = "Node";
+		const bool free_self = c.free_self;
+		script->instance_methods.insert(StringName(c.callback), [free_self](Object *p_owner, const Variant **, int32_t) {
+			Node *self = Object::cast_to<Node>(p_owner);
+			if (free_self) {
+				memdelete(self);
+			} else if (self->get_parent() != nullptr) {
+				self->get_parent()->remove_child(self);
+			}
+			return Variant();
+		});
+		node->set_script(Variant(static_cast<Object *>(script.ptr())));
+
+		SceneTree *other = nullptr;
+		ErrorCapture capture;
+		if (c.as_root) {
+			other = memnew(SceneTree);
+			other->set_root(node);
+			capture.clear();
+			other->set_root(nullptr);
+		} else {
+			parent->add_child(node);
+			if (String(c.callback) == "_exit_tree") {
+				capture.clear();
+				parent->remove_child(node);
+			}
+		}
+		EXPECT_EQ(capture.count() > 0, c.refused);
+		if (!c.refused) {
+			EXPECT_EQ(node->get_parent(), nullptr);
+			EXPECT_FALSE(node->is_inside_tree());
+		}
+		// The node is alive and consistent: it can be used and freed normally.
+		EXPECT_EQ(node->get_child_count(), 1);
+		EXPECT_TRUE(node->_validate());
+		node->set_script(Variant());
+		if (node->get_parent() != nullptr) {
+			node->get_parent()->remove_child(node);
+		}
+		memdelete(node);
+		memdelete(parent);
+		if (other != nullptr) {
+			memdelete(other);
+		}
+	}
 }

@@ -2,10 +2,51 @@
 
 #include "scene/main/node.h"
 
+#include "core/io/resource.h"
+#include "core/object/script_language.h"
+#include "tests/core/object/script_test_helpers.h"
 #include "tests/scene/main/node_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
 namespace {
+// A resource with a resource-valued property "inner" and a plain one "size".
+class PathsTestResource : public Resource {
+	VXCLASS(PathsTestResource, Resource);
+
+protected:
+	bool _get(const StringName &p_name, Variant &r_value) const {
+		if (p_name == "inner") {
+			r_value = Variant(static_cast<Object *>(inner.ptr()));
+			return true;
+		}
+		if (p_name == "size") {
+			r_value = 4;
+			return true;
+		}
+		return false;
+	}
+
+public:
+	Ref<Resource> inner;
+};
+
+// A node with a resource-valued property "texture".
+class PathsTestNode : public Node {
+	VXCLASS(PathsTestNode, Node);
+
+protected:
+	bool _get(const StringName &p_name, Variant &r_value) const {
+		if (p_name == "texture") {
+			r_value = Variant(static_cast<Object *>(texture.ptr()));
+			return true;
+		}
+		return false;
+	}
+
+public:
+	Ref<Resource> texture;
+};
+
 // root
 //  └ Scene (owner of everything below)
 //     ├ A
@@ -143,4 +184,121 @@ TEST_F(NodePathsTest, TreeStringsListTheSubtreeInOrder) {
 															  "    \u2503  \u2516\u2574A1\n"
 															  "    \u2516\u2574B\n"
 															  "       \u2516\u2574B1\n"));
+}
+
+TEST_F(NodePathsTest, PathsReachIntoResourcesThroughSubNames) {
+	PathsTestNode *sprite = make<PathsTestNode>("Sprite", t.b);
+	Ref<PathsTestResource> texture;
+	texture.instantiate();
+	Ref<PathsTestResource> inner;
+	inner.instantiate();
+	texture->inner = inner;
+	sprite->texture = texture;
+
+	struct Case {
+		const char *path;
+		bool node_found;
+		Resource *resource;
+		const char *leftover; // The third element, as text.
+	};
+	const Case cases[] = {
+		{ "B/Sprite", true, nullptr, "" },
+		{ "B/Sprite:texture", true, texture.ptr(), "" },
+		{ "B/Sprite:texture:size", true, texture.ptr(), ":size" },
+		{ "B/Sprite:texture:inner:size", true, inner.ptr(), ":size" },
+		{ "B/Sprite:texture:size:more", true, texture.ptr(), ":size:more" },
+		{ "B/Sprite:missing", false, nullptr, "" },
+		{ "B/Sprite:texture:missing", false, texture.ptr(), "" },
+		{ "B/Nobody:texture", false, nullptr, "" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.path);
+		const Array result = t.scene->get_node_and_resource(NodePath(c.path));
+		ASSERT_EQ(result.size(), 3);
+		EXPECT_EQ(result[0].operator Object *(), c.node_found ? sprite : nullptr);
+		EXPECT_EQ(result[1].operator Object *(), c.resource);
+		EXPECT_EQ(String(result[2].operator NodePath()), String(c.leftover));
+		EXPECT_EQ(t.scene->has_node_and_resource(NodePath(c.path)), c.node_found);
+	}
+	// The engine form leaves the last sub-name to be read as a property.
+	Ref<Resource> resource;
+	Vector<StringName> leftover;
+	EXPECT_EQ(t.scene->_resolve_node_and_resource(NodePath("B/Sprite:texture:inner"), resource, leftover), sprite);
+	EXPECT_EQ(resource, Ref<Resource>(texture));
+	ASSERT_EQ(leftover.size(), 1);
+	EXPECT_EQ(leftover[0], StringName("inner"));
+}
+
+TEST_F(NodePathsTest, FindChildrenMatchesScriptClassesByGlobalNameOrPath) {
+	Ref<script_test::ProbeScript> base;
+	base.instantiate();
+	base->set_path_cache("res://paths_test_enemy.vs");
+	Ref<script_test::ProbeScript> derived;
+	derived.instantiate();
+	derived->base = base;
+	derived->set_path_cache("res://paths_test_boss.vs");
+	ScriptServer::add_global_class("PathsTestEnemy", "Node", "", "res://paths_test_enemy.vs", false, false);
+
+	Node *enemy = make("Enemy", t.a);
+	enemy->set_owner(t.scene);
+	enemy->set_script(Variant(static_cast<Object *>(base.ptr())));
+	Node *boss = make("Boss", t.b1);
+	boss->set_owner(t.scene);
+	boss->set_script(Variant(static_cast<Object *>(derived.ptr())));
+
+	struct Case {
+		const char *type;
+		std::vector<Node *> expected;
+	};
+	const Case cases[] = {
+		{ "PathsTestEnemy", { enemy, boss } },			   // Global name, also through a base script.
+		{ "res://paths_test_boss.vs", { boss } },		   // A script's own path.
+		{ "Node", { t.a, t.a1, enemy, t.b, t.b1, boss } }, // A native class, in pre-order.
+		{ "PathsTestNobody", {} },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.type);
+		const TypedArray<Node> found = t.scene->find_children("", c.type);
+		std::vector<Node *> nodes;
+		for (int64_t i = 0; i < found.size(); i++) {
+			nodes.push_back(Object::cast_to<Node>(found[i].operator Object *()));
+		}
+		EXPECT_EQ(nodes, c.expected);
+	}
+	EXPECT_EQ(t.scene->find_children("B*", "PathsTestEnemy").size(), 1);
+}
+
+namespace {
+// Stand-ins for windows: a node named "Viewport" is a viewport hosted by window 0, and each
+// window's exclusive child is the next one, up to window 2.
+int paths_test_windows[3];
+Viewport *paths_test_as_viewport(Node *p_node) {
+	return String(p_node->get_name()) == "Viewport" ? reinterpret_cast<Viewport *>(&paths_test_windows[0]) : nullptr;
+}
+Window *paths_test_base_window(Viewport *p_viewport) {
+	return reinterpret_cast<Window *>(p_viewport);
+}
+Window *paths_test_exclusive_child(Window *p_window) {
+	int *window = reinterpret_cast<int *>(p_window);
+	return window < &paths_test_windows[2] ? reinterpret_cast<Window *>(window + 1) : nullptr;
+}
+} // namespace
+
+TEST_F(NodePathsTest, WindowsComeFromTheViewportAndFollowExclusiveChildren) {
+	EXPECT_EQ(t.a1->get_window(), nullptr);
+	EXPECT_EQ(t.a1->get_last_exclusive_window(), nullptr);
+
+	Node::window_hooks.as_viewport = &paths_test_as_viewport;
+	Node::window_hooks.base_window = &paths_test_base_window;
+	Node *viewport = make("Viewport", t.b);
+	Node *inside = make("Inside", viewport);
+	EXPECT_EQ(inside->get_window(), reinterpret_cast<Window *>(&paths_test_windows[0]));
+	EXPECT_EQ(inside->get_last_exclusive_window(), inside->get_window()) << "no exclusive child known";
+	Node::window_hooks.exclusive_child = &paths_test_exclusive_child;
+	EXPECT_EQ(inside->get_last_exclusive_window(), reinterpret_cast<Window *>(&paths_test_windows[2]));
+	EXPECT_EQ(t.a1->get_window(), nullptr) << "not below the viewport";
+	t.b->remove_child(viewport);
+	EXPECT_EQ(inside->get_window(), nullptr) << "outside a tree";
+	Node::window_hooks = Node::WindowHooks();
+	memdelete(viewport);
 }

@@ -50,3 +50,63 @@ TEST_F(SceneTreeTest, TreeAndParentsReportNodesEnteringLeavingAndRenamed) {
 	memdelete(p);
 	memdelete(log);
 }
+
+// Members leave the groups and process lists in any order; the remaining ones keep tree order
+// and every slot stays true after each step.
+TEST_F(SceneTreeTest, MembersLeaveGroupsAndProcessListsInAnyOrderKeepingTheRest) {
+	struct Case {
+		const char *name;
+		std::vector<int> removal_order;
+	};
+	const int count = 9;
+	const Case cases[] = {
+		{ "from the front", { 0, 1, 2, 3, 4, 5, 6, 7, 8 } },
+		{ "from the back", { 8, 7, 6, 5, 4, 3, 2, 1, 0 } },
+		{ "alternating", { 0, 2, 4, 6, 8, 1, 3, 5, 7 } },
+		{ "middle out", { 4, 3, 5, 2, 6, 1, 7, 0, 8 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<Node *> nodes;
+		for (int i = 0; i < count; i++) {
+			Node *node = make(("N" + std::to_string(i)).c_str());
+			node->add_to_group("g");
+			node->set_process(true);
+			root->add_child(node);
+			nodes.push_back(node);
+		}
+		std::vector<bool> present(count, true);
+		for (const int index : c.removal_order) {
+			root->remove_child(nodes[index]);
+			present[index] = false;
+			ASSERT_TRUE(tree->_validate_lists());
+			List<Node *> listed;
+			tree->get_nodes_in_group("g", &listed);
+			std::vector<Node *> expected;
+			for (int i = 0; i < count; i++) {
+				if (present[i]) {
+					expected.push_back(nodes[i]);
+				}
+			}
+			std::vector<Node *> listed_nodes;
+			for (Node *node : listed) {
+				listed_nodes.push_back(node);
+			}
+			EXPECT_EQ(listed_nodes, expected);
+			EXPECT_EQ(tree->get_node_count_in_group("g"), int32_t(expected.size()));
+		}
+		EXPECT_FALSE(tree->has_group("g"));
+		// Processing still reaches a node that joins again after the list emptied.
+		std::vector<std::string> log;
+		RecordingNode *again = make<RecordingNode>("Again");
+		again->log = &log;
+		again->set_process(true);
+		root->add_child(again);
+		tree->process(0.1);
+		EXPECT_EQ(node_log_filter(log, { "PROCESS" }), std::vector<std::string>{ "Again:PROCESS" });
+		memdelete(again);
+		for (Node *node : nodes) {
+			memdelete(node);
+		}
+	}
+}
