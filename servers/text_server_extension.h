@@ -1,0 +1,30 @@
+#pragma once
+// TextServerExtension: the text server that script and native-extension classes derive
+// from. Its operations answer as an empty server would until a derived class overrides them;
+// the forwarding to script implementations comes with the extension wrappers.
+
+#include "servers/text_server.h"
+
+class TextServerExtension : public TextServer {
+	VXCLASS(TextServerExtension, TextServer);
+
+public:
+	bool has_feature(Feature) const override { return false; }
+	String get_name() const override { return String(); }
+	int64_t get_features() const override { return 0; }
+	void free_rid(const RID &) override {}
+	bool has(const RID &) override { return false; }
+
+	RID create_font() override { return RID(); }
+	double font_get_ascent(const RID &, int64_t) const override { return 0.0; }
+	bool font_has_char(const RID &, int64_t) const override { return false; }
+
+	RID create_shaped_text() override { return RID(); }
+	bool shaped_text_add_string(const RID &, const String &, const Vector<RID> &, int64_t) override { return false; }
+	bool shaped_text_shape(const RID &) override { return false; }
+	bool shaped_text_is_ready(const RID &) const override { return false; }
+	Vector2 shaped_text_get_size(const RID &) const override { return Vector2(); }
+	double shaped_text_get_width(const RID &) const override { return 0.0; }
+	int64_t shaped_text_get_trim_pos(const RID &) const override { return -1; }
+	int64_t shaped_text_get_ellipsis_pos(const RID &) const override { return -1; }
+};

@@ -1,0 +1,168 @@
+// The whole start-up path on the test host, as the program's main function runs it: setup
+// (both phases), start, frames until one asks to quit, cleanup. Each scenario runs in a
+// child process; the child exits with 0 only when every check held, and the sanitizers'
+// leak check at its exit turns any leak into another exit code.
+
+#include "core/config/engine.h"
+#include "core/os/main_loop.h"
+#include "core/os/memory.h"
+#include "core/os/os.h"
+#include "main/main.h"
+#include "servers/audio_server.h"
+#include "servers/display_server.h"
+#include "servers/physics_server_2d.h"
+#include "servers/physics_server_3d.h"
+#include "tests/test_host/recording_logger.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A project folder with a main scene set, unless p_main_scene is empty.
+std::string write_project(const std::string &p_main_scene) {
+	char pattern[] = "/tmp/vexon_startup_XXXXXX";
+	const char *folder = mkdtemp(pattern);
+	if (folder == nullptr) {
+		return std::string();
+	}
+	std::ofstream file(std::string(folder) + "/project.vexon");
+	file << "config_version=5\n\n[application]\n\nconfig/name=\"Startup\"\n";
+	if (!p_main_scene.empty()) {
+		file << "run/main_scene=\"" << p_main_scene << "\"\n";
+	}
+	return folder;
+}
+
+struct StartupRun {
+	Error setup_error = OK;
+	int frames = 0;
+	uint64_t physics_frames = 0;
+	bool servers_were_up = false;
+	std::string output;
+};
+
+// Runs the program's main-function sequence with the arguments (the program path first).
+StartupRun run_program(std::vector<std::string> p_args) {
+	StartupRun run;
+	auto journal = std::make_shared<RecordingLogger::Journal>();
+	OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+	std::vector<char *> argv;
+	for (std::string &arg : p_args) {
+		argv.push_back(&arg[0]);
+	}
+	run.setup_error = Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1);
+	if (run.setup_error == OK) {
+		if (Main::start() == 0) {
+			run.servers_were_up = DisplayServer::get_singleton() != nullptr && PhysicsServer2D::get_singleton() != nullptr &&
+					PhysicsServer3D::get_singleton() != nullptr && AudioDriver::get_singleton() != nullptr;
+			MainLoop *loop = OS::get_singleton()->get_main_loop();
+			loop->initialize();
+			while (run.frames < 1000) {
+				run.frames++;
+				if (Main::run_frame()) {
+					break;
+				}
+			}
+			run.physics_frames = Engine::get_singleton()->get_physics_frames();
+			loop->finalize();
+			OS::get_singleton()->delete_main_loop();
+			memdelete(loop); // The test host's OS does not own its main loop.
+		}
+		Main::cleanup();
+	}
+	run.output = journal->get_ordinary() + journal->get_errors();
+	return run;
+}
+
+bool contains(const std::string &p_text, const std::string &p_part) {
+	return p_text.find(p_part) != std::string::npos;
+}
+
+int headless_run_quits_after_three_frames() {
+	const std::string project = write_project("res://main.tscn");
+	const StartupRun run = run_program({ "vexon", "--headless", "--path", project, "--quit-after", "3" });
+	const bool ok = run.setup_error == OK && run.frames == 3 && run.servers_were_up && contains(run.output, "Vexon Engine v");
+	if (!ok) {
+		fprintf(stderr, "setup %d, frames %d, output:\n%s\n", int(run.setup_error), run.frames, run.output.c_str());
+	}
+	// Everything start-up made is gone again.
+	const bool torn_down = DisplayServer::get_singleton() == nullptr && PhysicsServer2D::get_singleton() == nullptr &&
+			PhysicsServer3D::get_singleton() == nullptr && Engine::get_singleton() == nullptr;
+	return ok && torn_down ? 0 : 1;
+}
+
+int fixed_rate_runs_the_physics_steps() {
+	const std::string project = write_project("res://main.tscn");
+	const StartupRun run = run_program({ "vexon", "--headless", "--no-header", "--path", project, "--fixed-fps", "30", "--quit-after", "20" });
+	// 60 ticks per second at 30 frames per second: two steps a frame once the counts settle.
+	const bool ok = run.setup_error == OK && run.frames == 20 && run.physics_frames >= 36 && run.physics_frames <= 40 &&
+			!contains(run.output, "Vexon Engine v");
+	if (!ok) {
+		fprintf(stderr, "setup %d, frames %d, physics %llu\n%s\n", int(run.setup_error), run.frames, (unsigned long long)run.physics_frames, run.output.c_str());
+	}
+	return ok ? 0 : 1;
+}
+
+int help_prints_the_help_and_frees_everything() {
+	const StartupRun run = run_program({ "vexon", "--help" });
+	const bool ok = run.setup_error == ERR_HELP && contains(run.output, "Usage:") && contains(run.output, "--quit-after") &&
+			Engine::get_singleton() == nullptr;
+	return ok ? 0 : 1;
+}
+
+int missing_main_scene_fails_unless_an_argument_is_left() {
+	const std::string project = write_project("");
+	const StartupRun run = run_program({ "vexon", "--headless", "--path", project });
+	if (run.setup_error != ERR_INVALID_PARAMETER || !contains(run.output, "Error: Can't run project: no main scene defined in the project.\n")) {
+		fprintf(stderr, "%s\n", run.output.c_str());
+		return 1;
+	}
+	const StartupRun with_argument = run_program({ "vexon", "--headless", "--path", project, "--quit", "res://other.tscn" });
+	return with_argument.setup_error == OK && with_argument.frames == 1 ? 0 : 2;
+}
+
+int missing_project_names_the_path() {
+	char pattern[] = "/tmp/vexon_startup_empty_XXXXXX";
+	const char *folder = mkdtemp(pattern);
+	const StartupRun run = run_program({ "vexon", "--path", folder });
+	return run.setup_error == ERR_INVALID_PARAMETER && contains(run.output, "Error: Couldn't load project data at path \".\". Is the .pck file missing?") ? 0 : 1;
+}
+
+int bad_option_fails_with_its_message() {
+	const StartupRun run = run_program({ "vexon", "--rendering-method", "Forward_Plus", "--fixed-fps" });
+	return run.setup_error == ERR_INVALID_PARAMETER && contains(run.output, "Missing fixed-fps argument, aborting.\n") ? 0 : 1;
+}
+
+} // namespace
+
+TEST(MainStartup, HeadlessRunQuitsAfterTheGivenFrames) {
+	EXPECT_EXIT(exit(headless_run_quits_after_three_frames()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, FixedFrameRateDrivesThePhysicsSteps) {
+	EXPECT_EXIT(exit(fixed_rate_runs_the_physics_steps()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, HelpStopsAfterPrintingIt) {
+	EXPECT_EXIT(exit(help_prints_the_help_and_frees_everything()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, ProjectWithoutMainSceneNeedsAnArgument) {
+	EXPECT_EXIT(exit(missing_main_scene_fails_unless_an_argument_is_left()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, MissingProjectDataNamesThePath) {
+	EXPECT_EXIT(exit(missing_project_names_the_path()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, BadOptionEndsStartUp) {
+	EXPECT_EXIT(exit(bad_option_fails_with_its_message()), testing::ExitedWithCode(0), "");
+}
