@@ -139,6 +139,11 @@ void define_audio_driver_setting(const String &p_default_driver) {
 	def("audio/driver/driver", p_default_driver, SETTING_RESTART | SETTING_NO_DOC);
 }
 
+void define_window_settings() {
+	def("display/window/handheld/orientation", 0, SETTING_BASIC);
+	def("display/window/vsync/vsync_mode", 1, SETTING_BASIC);
+}
+
 void define_audio_latency_settings() {
 	def_range(Variant::INT, "1,100,1", "audio/driver/output_latency", 15, SETTING_RESTART);
 	def("audio/driver/output_latency.web", 50, SETTING_RESTART);

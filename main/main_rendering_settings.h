@@ -31,6 +31,7 @@ void define_rendering_settings();
 void define_display_and_thread_settings();
 void define_display_driver_settings();
 void define_audio_driver_setting(const String &p_default_driver);
+void define_window_settings();
 void define_audio_latency_settings();
 void define_frame_delay_setting();
 void define_mobile_and_xr_settings();

@@ -8,6 +8,7 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/input/input_map.h"
+#include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/file_access_zip.h"
@@ -342,6 +343,12 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 		engine->set_max_fps(opt.max_fps_override);
 	}
 
+	// The user data folder exists before anything (the log files first) writes into it.
+	const String user_data_dir = os->get_user_data_dir();
+	if (DirAccess::make_dir_recursive_absolute(user_data_dir) != OK) {
+		ERR_PRINT("Could not create the user data folder \"" + user_data_dir + "\".");
+	}
+
 	define_low_processor_settings();
 	os->set_low_processor_usage_mode(project_value("application/run/low_processor_mode"));
 	os->set_low_processor_usage_mode_sleep_usec(project_value("application/run/low_processor_mode_sleep_usec"));
@@ -401,6 +408,7 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	define_display_driver_settings();
 	select_audio_driver(state);
 
+	define_window_settings();
 	state.screen_orientation = project_value("display/window/handheld/orientation");
 	state.vsync_mode = project_value("display/window/vsync/vsync_mode");
 	if (opt.disable_vsync) {
