@@ -51,7 +51,7 @@ class CommandLineParser {
 
 public:
 	CommandLineParser(const List<String> &p_args, const CommandLineEnvironment &p_env, CommandLineOptions &r_opt) :
-			args(p_args), env(p_env), opt(r_opt) {}
+		args(p_args), env(p_env), opt(r_opt) {}
 	Error run();
 };
 

@@ -49,7 +49,7 @@ public:
 	PhysicsDirectSpaceState2D *get_space_state() override { return space_state; }
 
 	explicit PhysicsDirectBodyState2DDummy(PhysicsDirectSpaceState2D *p_space_state = nullptr) :
-			space_state(p_space_state) {}
+		space_state(p_space_state) {}
 };
 
 class PhysicsServer2DDummy : public PhysicsServer2D {

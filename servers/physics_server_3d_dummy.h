@@ -52,7 +52,7 @@ public:
 	PhysicsDirectSpaceState3D *get_space_state() override { return space_state; }
 
 	explicit PhysicsDirectBodyState3DDummy(PhysicsDirectSpaceState3D *p_space_state = nullptr) :
-			space_state(p_space_state) {}
+		space_state(p_space_state) {}
 };
 
 class PhysicsServer3DDummy : public PhysicsServer3D {
