@@ -4,6 +4,7 @@
 // leak check at its exit turns any leak into another exit code.
 
 #include "core/config/engine.h"
+#include "core/object/class_db.h"
 #include "core/os/main_loop.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
@@ -13,6 +14,7 @@
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
 #include "tests/test_host/recording_logger.h"
+#include "tests/test_host/test_os.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +64,7 @@ StartupRun run_program(std::vector<std::string> p_args) {
 	if (run.setup_error == OK) {
 		if (Main::start() == 0) {
 			run.servers_were_up = DisplayServer::get_singleton() != nullptr && PhysicsServer2D::get_singleton() != nullptr &&
-					PhysicsServer3D::get_singleton() != nullptr && AudioDriver::get_singleton() != nullptr;
+					PhysicsServer3D::get_singleton() != nullptr && AudioDriver::get_singleton() != nullptr && ClassDB::is_sealed();
 			MainLoop *loop = OS::get_singleton()->get_main_loop();
 			loop->initialize();
 			while (run.frames < 1000) {
@@ -89,7 +91,8 @@ bool contains(const std::string &p_text, const std::string &p_part) {
 int headless_run_quits_after_three_frames() {
 	const std::string project = write_project("res://main.tscn");
 	const StartupRun run = run_program({ "vexon", "--headless", "--path", project, "--quit-after", "3" });
-	const bool ok = run.setup_error == OK && run.frames == 3 && run.servers_were_up && contains(run.output, "Vexon Engine v");
+	const bool ok = run.setup_error == OK && run.frames == 3 && run.servers_were_up && contains(run.output, "Vexon Engine v") &&
+			!contains(run.output, "leaked") && !contains(run.output, "ERROR");
 	if (!ok) {
 		fprintf(stderr, "setup %d, frames %d, output:\n%s\n", int(run.setup_error), run.frames, run.output.c_str());
 	}
@@ -107,6 +110,47 @@ int fixed_rate_runs_the_physics_steps() {
 			!contains(run.output, "Vexon Engine v");
 	if (!ok) {
 		fprintf(stderr, "setup %d, frames %d, physics %llu\n%s\n", int(run.setup_error), run.frames, (unsigned long long)run.physics_frames, run.output.c_str());
+	}
+	return ok ? 0 : 1;
+}
+
+// Frames of exactly 20 ms on a stopped clock: the first three once-a-second updates print
+// nothing, then one line a second with the frame count and the milliseconds per frame cut
+// to two decimals.
+int print_fps_reports_each_second_after_three() {
+	const std::string project = write_project("res://main.tscn");
+	auto journal = std::make_shared<RecordingLogger::Journal>();
+	OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+	std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--path", project, "--print-fps" };
+	std::vector<char *> argv;
+	for (std::string &arg : args) {
+		argv.push_back(&arg[0]);
+	}
+	if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK || Main::start() != 0) {
+		return 1;
+	}
+	OS_TestHost *os = static_cast<OS_TestHost *>(OS::get_singleton());
+	os->freeze_clock();
+	MainLoop *loop = os->get_main_loop();
+	loop->initialize();
+	for (int frame = 0; frame < 50 * 5 + 10; frame++) {
+		os->advance_clock_usec(20000);
+		Main::run_frame();
+	}
+	const double fps = Engine::get_singleton()->get_frames_per_second();
+	loop->finalize();
+	os->delete_main_loop();
+	memdelete(loop);
+	Main::cleanup();
+	os->thaw_clock();
+	const std::string output = journal->get_ordinary();
+	size_t lines = 0;
+	for (size_t at = output.find("Project FPS: "); at != std::string::npos; at = output.find("Project FPS: ", at + 1)) {
+		lines++;
+	}
+	const bool ok = fps == 50.0 && lines == 2 && output.find("Project FPS: 50 (20.00 mspf)\n") != std::string::npos;
+	if (!ok) {
+		fprintf(stderr, "fps %f, lines %zu\n%s\n", fps, lines, output.c_str());
 	}
 	return ok ? 0 : 1;
 }
@@ -149,6 +193,10 @@ TEST(MainStartup, HeadlessRunQuitsAfterTheGivenFrames) {
 
 TEST(MainStartup, FixedFrameRateDrivesThePhysicsSteps) {
 	EXPECT_EXIT(exit(fixed_rate_runs_the_physics_steps()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, PrintsTheFrameRateOnceASecond) {
+	EXPECT_EXIT(exit(print_fps_reports_each_second_after_three()), testing::ExitedWithCode(0), "");
 }
 
 TEST(MainStartup, HelpStopsAfterPrintingIt) {
