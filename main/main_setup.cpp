@@ -13,6 +13,7 @@
 #include "core/io/file_access_pack.h"
 #include "core/io/file_access_zip.h"
 #include "core/io/logger.h"
+#include "core/io/remote_filesystem_client.h"
 #include "core/io/resource_uid.h"
 #include "core/io/rotated_file_logger.h"
 #include "core/io/variant_encodings.h"
@@ -320,6 +321,21 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 		return fail_setup(state, p_execpath, parse_error == ERR_HELP ? ERR_HELP : ERR_INVALID_PARAMETER);
 	}
 	apply_command_line_effects(opt);
+
+	if (!opt.remote_fs_address.is_empty()) {
+		String host = opt.remote_fs_address;
+		int32_t port = RemoteFilesystemClient::DEFAULT_PORT;
+		const int64_t colon = host.find(":");
+		if (colon >= 0) {
+			port = int32_t(host.substr(colon + 1).to_int());
+			host = host.substr(0, colon);
+		}
+		RemoteFilesystemClient client;
+		if (client.synchronize_with_server(host, port, opt.remote_fs_password, opt.project_path) != OK) {
+			os->printerr("Could not connect to remotefs: %s:%i.\n", host.utf8().get_data(), int(port));
+			return fail_setup(state, p_execpath, ERR_INVALID_PARAMETER);
+		}
+	}
 
 	const Error project_error = obj.project_settings->setup_project(opt.project_path, opt.main_pack, opt.upwards, false);
 	if (project_error != OK) {

@@ -180,6 +180,17 @@ int missing_project_names_the_path() {
 	return run.setup_error == ERR_INVALID_PARAMETER && contains(run.output, "Error: Couldn't load project data at path \".\". Is the .pck file missing?") ? 0 : 1;
 }
 
+// Nothing listens on the port: start-up names the address it could not reach, with the
+// default port when the address has none.
+int unreachable_remote_filesystem_fails() {
+	const StartupRun run = run_program({ "vexon", "--remote-fs", "127.0.0.1" });
+	if (run.setup_error != ERR_INVALID_PARAMETER || !contains(run.output, "Could not connect to remotefs: 127.0.0.1:6010.\n")) {
+		fprintf(stderr, "%s\n", run.output.c_str());
+		return 1;
+	}
+	return 0;
+}
+
 int bad_option_fails_with_its_message() {
 	const StartupRun run = run_program({ "vexon", "--rendering-method", "Forward_Plus", "--fixed-fps" });
 	return run.setup_error == ERR_INVALID_PARAMETER && contains(run.output, "Missing fixed-fps argument, aborting.\n") ? 0 : 1;
@@ -209,6 +220,10 @@ TEST(MainStartup, ProjectWithoutMainSceneNeedsAnArgument) {
 
 TEST(MainStartup, MissingProjectDataNamesThePath) {
 	EXPECT_EXIT(exit(missing_project_names_the_path()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, UnreachableRemoteFilesystemEndsStartUp) {
+	EXPECT_EXIT(exit(unreachable_remote_filesystem_fails()), testing::ExitedWithCode(0), "");
 }
 
 TEST(MainStartup, BadOptionEndsStartUp) {
