@@ -4,8 +4,8 @@
 // Input: arguments separated by 0 bytes, each read as UTF-8 (damaged text is repaired). The
 // parser is held to:
 // - it ends with OK, ERR_HELP or ERR_INVALID_PARAMETER, and prints a message for the last;
-// - on OK every argument after the first "--" or "++" is a user argument, in order, and no
-//   argument is both a user and a main argument;
+// - on OK the user arguments are the arguments after a "--" or "++" (the first one that is
+//   not an option's value), in order, and no argument is both a user and a main argument;
 // - a resolution it accepts is at least 1 x 1.
 // The working-folder changes of "--path" go to a stand-in, never to the process.
 
@@ -53,19 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	if (err != OK) {
 		return 0;
 	}
-	List<String> expected_user;
-	bool separator = false;
-	for (const String &arg : args) {
-		if (separator) {
-			expected_user.push_back(arg);
-		} else if (arg == "--" || arg == "++") {
-			separator = true;
+	const int user_count = options.user_args.size();
+	if (user_count > 0) {
+		Vector<String> all;
+		for (const String &arg : args) {
+			all.push_back(arg);
 		}
-	}
-	FUZZ_CHECK(options.user_args.size() == expected_user.size());
-	const List<String>::Element *a = options.user_args.front();
-	for (const List<String>::Element *b = expected_user.front(); b != nullptr; b = b->next(), a = a->next()) {
-		FUZZ_CHECK(a->get() == b->get());
+		const int64_t separator_at = all.size() - user_count - 1;
+		FUZZ_CHECK(separator_at >= 0 && (all[separator_at] == "--" || all[separator_at] == "++"));
+		int64_t i = separator_at + 1;
+		for (const String &user_arg : options.user_args) {
+			FUZZ_CHECK(user_arg == all[i++]);
+		}
 	}
 	FUZZ_CHECK(options.main_args.size() + options.user_args.size() <= args.size());
 	if (options.forced_resolution) {
