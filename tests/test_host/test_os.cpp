@@ -204,12 +204,6 @@ void OS_TestHost::thaw_clock() {
 	}
 }
 
-Error OS_TestHost::set_cwd(const String &p_cwd) {
-	std::error_code error;
-	std::filesystem::current_path(std::filesystem::u8path(p_cwd.utf8().get_data()), error);
-	return error ? ERR_CANT_OPEN : OK;
-}
-
 String OS_TestHost::get_temp_dir() const {
 	std::error_code error;
 	const std::filesystem::path path = std::filesystem::temp_directory_path(error);

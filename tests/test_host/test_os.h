@@ -87,8 +87,6 @@ public:
 	void fix_datetime(bool p_utc, const DateTime &p_datetime);
 	void clear_fixed_datetimes();
 
-	// Moves the process's working folder (std::filesystem): start-up's "--path".
-	Error set_cwd(const String &p_cwd) override;
 	// The system's temporary folder, and folders of the test host below it.
 	String get_temp_dir() const override;
 	String get_data_dir() const override;

@@ -10,14 +10,32 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+namespace {
+
+// The test host's OS with a working folder that moves, for "--path" and project files.
+class OS_StartupTestHost : public OS_TestHost {
+public:
+	Error set_cwd(const String &p_cwd) override {
+		std::error_code error;
+		std::filesystem::current_path(std::filesystem::u8path(p_cwd.utf8().get_data()), error);
+		return error ? ERR_CANT_OPEN : OK;
+	}
+};
+
+} // namespace
+
 int main(int argc, char **argv) {
 	Thread::make_main_thread();
-	create_test_os(argc > 0 ? argv[0] : nullptr);
+	OS_StartupTestHost *os = new OS_StartupTestHost;
+	os->set_cmdline(argc > 0 ? argv[0] : "", List<String>(), List<String>());
+	os->initialize();
 	register_test_host_file_access();
 	register_test_host_dir_access();
 	testing::InitGoogleTest(&argc, argv);
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	const int result = RUN_ALL_TESTS();
-	destroy_test_os();
+	delete os;
 	return result;
 }
