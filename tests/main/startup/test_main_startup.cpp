@@ -155,6 +155,55 @@ int print_fps_reports_each_second_after_three() {
 	return ok ? 0 : 1;
 }
 
+// A main loop that asks to quit from its first physics step and counts what ran after.
+class QuittingMainLoop : public MainLoop {
+public:
+	int physics_steps = 0;
+	int process_steps = 0;
+	int after_physics_steps = 0;
+	bool physics_process(double) override {
+		physics_steps++;
+		return true;
+	}
+	void after_physics_step() override { after_physics_steps++; }
+	bool process(double) override {
+		process_steps++;
+		return false;
+	}
+};
+
+// Quitting from the first of several due physics steps ends the steps at once, but the
+// frame's process step still runs and the frame answers true.
+int physics_quit_ends_the_steps_but_not_the_frame() {
+	const std::string project = write_project("res://main.tscn");
+	std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--path", project, "--fixed-fps", "20" };
+	std::vector<char *> argv;
+	for (std::string &arg : args) {
+		argv.push_back(&arg[0]);
+	}
+	if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK || Main::start() != 0) {
+		return 1;
+	}
+	OS *os = OS::get_singleton();
+	MainLoop *plain = os->get_main_loop();
+	os->delete_main_loop();
+	memdelete(plain);
+	QuittingMainLoop *loop = memnew(QuittingMainLoop);
+	os->set_main_loop(loop);
+	loop->initialize();
+	const bool quit = Main::run_frame();
+	const bool ok = quit && loop->physics_steps == 1 && loop->after_physics_steps == 0 && loop->process_steps == 1 &&
+			!Engine::get_singleton()->is_in_physics_frame() && Engine::get_singleton()->get_physics_frames() == 1;
+	if (!ok) {
+		fprintf(stderr, "quit %d, physics %d, after %d, process %d\n", int(quit), loop->physics_steps, loop->after_physics_steps, loop->process_steps);
+	}
+	loop->finalize();
+	os->delete_main_loop();
+	memdelete(loop);
+	Main::cleanup();
+	return ok ? 0 : 1;
+}
+
 int help_prints_the_help_and_frees_everything() {
 	const StartupRun run = run_program({ "vexon", "--help" });
 	const bool ok = run.setup_error == ERR_HELP && contains(run.output, "Usage:") && contains(run.output, "--quit-after") &&
@@ -208,6 +257,10 @@ TEST(MainStartup, FixedFrameRateDrivesThePhysicsSteps) {
 
 TEST(MainStartup, PrintsTheFrameRateOnceASecond) {
 	EXPECT_EXIT(exit(print_fps_reports_each_second_after_three()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, QuitFromAPhysicsStepStillRunsTheProcessStep) {
+	EXPECT_EXIT(exit(physics_quit_ends_the_steps_but_not_the_frame()), testing::ExitedWithCode(0), "");
 }
 
 TEST(MainStartup, HelpStopsAfterPrintingIt) {
