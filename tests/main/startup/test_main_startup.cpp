@@ -110,8 +110,12 @@ int fixed_rate_runs_the_physics_steps() {
 			!contains(run.output, "Vexon Engine v");
 	if (!ok) {
 		fprintf(stderr, "setup %d, frames %d, physics %llu\n%s\n", int(run.setup_error), run.frames, (unsigned long long)run.physics_frames, run.output.c_str());
+		return 1;
 	}
-	return ok ? 0 : 1;
+	// A rate of 0 (or a negative one) or a negative frame delay would stall the frame
+	// loop: both run as if not given.
+	const StartupRun zero = run_program({ "vexon", "--headless", "--no-header", "--path", project, "--fixed-fps", "0", "--frame-delay", "-5", "--quit-after", "2" });
+	return zero.setup_error == OK && zero.frames == 2 ? 0 : 2;
 }
 
 // Frames of exactly 20 ms on a stopped clock: the first three once-a-second updates print
