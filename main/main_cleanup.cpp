@@ -63,14 +63,8 @@ void Main::cleanup(bool p_force) {
 		ScriptServer::finalize_languages();
 	}
 
-	if (obj.server_types_registered) {
-		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
-	}
 	finalize_physics();
-	if (obj.server_types_registered) {
-		unregister_server_types();
-		obj.server_types_registered = false;
-	}
+	finish_server_registration(); // The server level, the text-server and physics managers.
 
 	if (obj.audio_started) {
 		AudioDriver *driver = AudioDriver::get_singleton();
@@ -90,9 +84,6 @@ void Main::cleanup(bool p_force) {
 	}
 	delete_owned(obj.input_map);
 	delete_owned(obj.translation_server);
-	delete_owned(obj.text_server_manager);
-	delete_owned(obj.physics_server_3d_manager);
-	delete_owned(obj.physics_server_2d_manager);
 	delete_owned(obj.project_settings);
 
 	if (os->is_restart_on_exit_set()) {
@@ -107,7 +98,10 @@ void Main::cleanup(bool p_force) {
 	delete_owned(obj.message_queue);
 
 	stop_core_extensions();
-	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+	if (obj.core_modules_initialized) {
+		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+		obj.core_modules_initialized = false;
+	}
 	delete_owned(obj.engine);
 	unregister_core_classes();
 	os->finalize_core();

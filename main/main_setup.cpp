@@ -249,6 +249,10 @@ Error fail_setup(MainState &p_state, const char *p_execpath, Error p_error) {
 		obj.zip_archive = nullptr;
 	}
 	stop_core_extensions();
+	if (obj.core_modules_initialized) {
+		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+		obj.core_modules_initialized = false;
+	}
 	if (obj.engine != nullptr) {
 		memdelete(obj.engine);
 		obj.engine = nullptr;
@@ -379,6 +383,7 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 
 	add_early_core_singletons();
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+	obj.core_modules_initialized = true;
 	start_core_extensions();
 	ResourceUID::get_singleton()->load_from_cache(true);
 

@@ -79,6 +79,27 @@ Error create_display_server(MainState &p_state) {
 
 } // namespace
 
+void main_internal::finish_server_registration() {
+	MainObjects &obj = main_state().objects;
+	if (obj.server_types_registered) {
+		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+		unregister_server_types();
+		obj.server_types_registered = false;
+	}
+	if (obj.text_server_manager != nullptr) {
+		memdelete(obj.text_server_manager);
+		obj.text_server_manager = nullptr;
+	}
+	if (obj.physics_server_3d_manager != nullptr) {
+		memdelete(obj.physics_server_3d_manager);
+		obj.physics_server_3d_manager = nullptr;
+	}
+	if (obj.physics_server_2d_manager != nullptr) {
+		memdelete(obj.physics_server_2d_manager);
+		obj.physics_server_2d_manager = nullptr;
+	}
+}
+
 Error Main::setup2(bool p_show_boot_logo) {
 	(void)p_show_boot_logo; // The boot splash comes with the rendering server.
 	MainState &state = main_state();
@@ -101,7 +122,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	const Error display_error = create_display_server(state);
 	if (display_error != OK) {
-		cleanup(true);
+		finish_server_registration(); // Phase one's failure path frees the rest.
 		return display_error;
 	}
 

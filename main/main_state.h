@@ -36,6 +36,7 @@ struct MainObjects {
 	PhysicsServer2DManager *physics_server_2d_manager = nullptr;
 	PhysicsServer3D *physics_server_3d = nullptr;
 	PhysicsServer2D *physics_server_2d = nullptr;
+	bool core_modules_initialized = false;
 	bool server_types_registered = false;
 	bool audio_started = false;
 };
@@ -67,6 +68,9 @@ struct MainState {
 
 MainState &main_state();
 
+// Undoes what phase two made before its display server (main_setup2.cpp): on its failure
+// and at shutdown.
+void finish_server_registration();
 // The physics servers of the run (main_physics.cpp).
 void initialize_physics();
 void finalize_physics();

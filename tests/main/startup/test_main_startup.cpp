@@ -244,6 +244,29 @@ int unreachable_remote_filesystem_fails() {
 	return 0;
 }
 
+DisplayServer *create_failing_display(const String &, DisplayServer::WindowMode, DisplayServer::VSyncMode, uint32_t, const Vector2i *, const Vector2i &, int,
+		DisplayServer::Context, int64_t, Error &r_error) {
+	r_error = ERR_UNAVAILABLE;
+	return nullptr;
+}
+
+Vector<String> failing_display_drivers() {
+	return Vector<String>();
+}
+
+// A display server that cannot start, and no other but "headless" (never a fallback): phase
+// two fails and start-up frees both phases.
+int failing_display_server_ends_start_up() {
+	DisplayServer::register_create_function("failing", create_failing_display, failing_display_drivers);
+	const std::string project = write_project("res://main.tscn");
+	const StartupRun run = run_program({ "vexon", "--display-driver", "failing", "--path", project });
+	if (run.setup_error != ERR_CANT_CREATE || Engine::get_singleton() != nullptr || PhysicsServer3D::get_singleton() != nullptr) {
+		fprintf(stderr, "setup %d\n%s\n", int(run.setup_error), run.output.c_str());
+		return 1;
+	}
+	return 0;
+}
+
 int bad_option_fails_with_its_message() {
 	const StartupRun run = run_program({ "vexon", "--rendering-method", "Forward_Plus", "--fixed-fps" });
 	return run.setup_error == ERR_INVALID_PARAMETER && contains(run.output, "Missing fixed-fps argument, aborting.\n") ? 0 : 1;
@@ -281,6 +304,10 @@ TEST(MainStartup, MissingProjectDataNamesThePath) {
 
 TEST(MainStartup, UnreachableRemoteFilesystemEndsStartUp) {
 	EXPECT_EXIT(exit(unreachable_remote_filesystem_fails()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, FailingDisplayServerEndsStartUp) {
+	EXPECT_EXIT(exit(failing_display_server_ends_start_up()), testing::ExitedWithCode(0), "");
 }
 
 TEST(MainStartup, BadOptionEndsStartUp) {
