@@ -35,6 +35,24 @@ TEST(PhysicsServerDummy, AnswersEmptyAndSharesOneStatePair2D) {
 	result.shape = 5;
 	EXPECT_FALSE(server->space_get_direct_state(RID())->intersect_ray(PhysicsDirectSpaceState2D::RayParameters(), result));
 	EXPECT_EQ(result.shape, 5); // Untouched.
+
+	// Out-parameters keep what the caller put there.
+	List<RID> exceptions;
+	exceptions.push_back(RID::from_uint64(3));
+	server->body_get_collision_exceptions(body, &exceptions);
+	EXPECT_EQ(exceptions.size(), 1);
+	int count = 9;
+	Vector2 results[2];
+	EXPECT_FALSE(server->shape_collide(RID(), Transform2D(), Vector2(), RID(), Transform2D(), Vector2(), results, 2, count));
+	EXPECT_EQ(count, 9);
+	PhysicsServer2D::MotionResult motion;
+	motion.collider_shape = 4;
+	EXPECT_FALSE(server->body_test_motion(body, PhysicsServer2D::MotionParameters(), &motion));
+	EXPECT_EQ(motion.collider_shape, 4);
+	EXPECT_TRUE(server->space_get_contacts(RID()).is_empty());
+	EXPECT_EQ(server->body_get_mode(body), PhysicsServer2D::BODY_MODE_STATIC);
+	EXPECT_EQ(state->get_contact_collider_object(0), nullptr);
+	EXPECT_EQ(state->get_velocity_at_local_position(Vector2(1, 1)), Vector2());
 	server->finish();
 	EXPECT_EQ(server->body_get_direct_state(body), nullptr);
 	memdelete(server);
@@ -51,6 +69,10 @@ TEST(PhysicsServerDummy, AnswersEmptyAndSharesOneStatePair3D) {
 	EXPECT_EQ(state->get_inverse_inertia_tensor(), Basis());
 	EXPECT_EQ(server->space_get_direct_state(RID())->get_closest_point_to_object_volume(RID(), Vector3(1, 2, 3)), Vector3());
 	EXPECT_EQ(server->soft_body_get_bounds(RID()), AABB());
+	EXPECT_EQ(server->soft_body_get_point_global_position(RID(), 0), Vector3());
+	EXPECT_FALSE(server->generic_6dof_joint_get_flag(RID(), Vector3::AXIS_X, PhysicsServer3D::G6DOF_JOINT_FLAG_ENABLE_MOTOR));
+	EXPECT_EQ(state->get_principal_inertia_axes(), Basis());
+	EXPECT_EQ(state->get_angular_velocity(), Vector3());
 	// Deleted without finish: the destructor frees the pair (ASan would report it otherwise).
 	memdelete(server);
 }
