@@ -11,12 +11,22 @@ TEST(TextServerDummy, ShapesNothing) {
 	EXPECT_EQ(server->get_name(), "Dummy");
 	EXPECT_EQ(server->get_features(), 0);
 	EXPECT_FALSE(server->has_feature(TextServer::FEATURE_USE_SUPPORT_DATA));
-	const RID shaped = server->create_shaped_text();
+	TextServer *text = server.ptr(); // The defaults of the arguments are the interface's.
+	const RID shaped = text->create_shaped_text();
 	EXPECT_FALSE(shaped.is_valid());
-	EXPECT_FALSE(server->shaped_text_add_string(shaped, "hello", Vector<RID>(), 16));
+	EXPECT_FALSE(text->shaped_text_add_string(shaped, "hello", TypedArray<RID>(), 16));
+	EXPECT_FALSE(server->shaped_text_shape(shaped));
 	EXPECT_EQ(server->shaped_text_get_width(shaped), 0.0);
 	EXPECT_EQ(server->shaped_text_get_trim_pos(shaped), -1);
+	EXPECT_EQ(server->shaped_text_get_ellipsis_glyph_count(shaped), -1);
+	EXPECT_EQ(server->shaped_text_get_glyphs(shaped), nullptr);
 	EXPECT_EQ(server->shaped_text_get_size(shaped), Vector2());
+	EXPECT_EQ(server->shaped_text_get_object_range(shaped, 1), Vector2i());
+	EXPECT_TRUE(server->font_get_texture_image(RID(), Vector2i(16, 0), 0).is_null());
+	// The size list is empty but typed, as callers that append to it expect.
+	const TypedArray<Vector2i> sizes = server->font_get_size_cache_list(RID());
+	EXPECT_TRUE(sizes.is_empty());
+	EXPECT_EQ(sizes.get_typed_builtin(), uint32_t(Variant::VECTOR2I));
 }
 
 TEST(TextServerManager, KeepsInterfacesAndThePrimary) {
