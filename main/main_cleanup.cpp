@@ -43,7 +43,8 @@ void Main::cleanup(bool p_force) {
 	MainState &state = main_state();
 	MainObjects &obj = state.objects;
 	if (!p_force) {
-		ERR_FAIL_COND(!state.start_success);
+		const bool _start_success = state.start_success; // Named as the report names it.
+		ERR_FAIL_COND(!_start_success);
 	}
 	OS *os = OS::get_singleton();
 

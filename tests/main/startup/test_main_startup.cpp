@@ -28,8 +28,9 @@
 
 namespace {
 
-// A project folder with a main scene set, unless p_main_scene is empty.
-std::string write_project(const std::string &p_main_scene) {
+// A project folder with a main scene set, unless p_main_scene is empty, and any further
+// lines of the project file.
+std::string write_project(const std::string &p_main_scene, const std::string &p_more = std::string()) {
 	char pattern[] = "/tmp/vexon_startup_XXXXXX";
 	const char *folder = mkdtemp(pattern);
 	if (folder == nullptr) {
@@ -40,6 +41,7 @@ std::string write_project(const std::string &p_main_scene) {
 	if (!p_main_scene.empty()) {
 		file << "run/main_scene=\"" << p_main_scene << "\"\n";
 	}
+	file << p_more;
 	return folder;
 }
 
@@ -100,6 +102,31 @@ int headless_run_quits_after_three_frames() {
 	const bool torn_down = DisplayServer::get_singleton() == nullptr && PhysicsServer2D::get_singleton() == nullptr &&
 			PhysicsServer3D::get_singleton() == nullptr && Engine::get_singleton() == nullptr;
 	return ok && torn_down ? 0 : 1;
+}
+
+// A project that names the dummy physics servers gets them without the fallback warning;
+// without a name (and no engine registered) it gets them with one warning per dimension.
+int physics_servers_follow_the_project() {
+	const std::string dummy = write_project("res://main.tscn", "\n[physics]\n\n3d/physics_engine=\"Dummy\"\n2d/physics_engine=\"Dummy\"\n");
+	const StartupRun named = run_program({ "vexon", "--headless", "--path", dummy, "--quit" });
+	if (named.setup_error != OK || contains(named.output, "Falling back to dummy")) {
+		fprintf(stderr, "%s\n", named.output.c_str());
+		return 1;
+	}
+	const std::string unnamed = write_project("res://main.tscn");
+	const StartupRun fallback = run_program({ "vexon", "--headless", "--path", unnamed, "--quit" });
+	const bool warned = contains(fallback.output,
+								"Falling back to dummy PhysicsServer3D; 3D physics functionality will be disabled. If this is intended, set the physics/3d/physics_engine project setting to Dummy.") &&
+			contains(fallback.output, "Falling back to dummy PhysicsServer2D; 2D physics functionality will be disabled. If this is intended, set the physics/2d/physics_engine project setting to Dummy.");
+	return fallback.setup_error == OK && warned ? 0 : 2;
+}
+
+// An unforced cleanup before start-up completed changes nothing.
+int cleanup_before_start_up_refuses() {
+	auto journal = std::make_shared<RecordingLogger::Journal>();
+	OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+	Main::cleanup();
+	return contains(journal->get_errors(), "Condition \"!_start_success\" is true.") ? 0 : 1;
 }
 
 int fixed_rate_runs_the_physics_steps() {
@@ -276,6 +303,14 @@ int bad_option_fails_with_its_message() {
 
 TEST(MainStartup, HeadlessRunQuitsAfterTheGivenFrames) {
 	EXPECT_EXIT(exit(headless_run_quits_after_three_frames()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, PhysicsServersFollowTheProject) {
+	EXPECT_EXIT(exit(physics_servers_follow_the_project()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, CleanupBeforeStartUpRefuses) {
+	EXPECT_EXIT(exit(cleanup_before_start_up_refuses()), testing::ExitedWithCode(0), "");
 }
 
 TEST(MainStartup, FixedFrameRateDrivesThePhysicsSteps) {
