@@ -39,6 +39,12 @@ public:
 	// phase two completed.
 	static void cleanup(bool p_force = false);
 
+	// The start-up banner, through the engine's header printer ("--no-header" silences it);
+	// rich adds the colours of the help.
+	static void print_banner(bool p_rich);
+	// The rich banner and the help text for the executable at p_path.
+	static void print_help_text(const char *p_path);
+
 	// The rendering driver that start-up settled on (for the XR module's start).
 	static const char *get_rendering_driver_name();
 	static uint64_t get_quit_after();

@@ -1,5 +1,7 @@
 #include "main/main_help.h"
 
+#include "main/main.h"
+
 #include "core/config/engine.h"
 #include "core/os/os.h"
 #include "core/os/time.h"
@@ -85,7 +87,7 @@ String banner_text(bool p_rich) {
 	return String(VEXON_VERSION_NAME) + " v" + full_version_text() + " (" + date + " UTC) - " + VEXON_WEB_ADDRESS;
 }
 
-void print_banner(bool p_rich) {
+void Main::print_banner(bool p_rich) {
 	const Engine *engine = Engine::get_singleton();
 	if (engine == nullptr) {
 		return;
@@ -107,6 +109,13 @@ String option_line_text(const char *p_option, const char *p_description, int p_a
 		return vformat("  \033[92m%s   \033[0m  \033[90m%s", format_option_column(""), String::utf8(p_description));
 	}
 	return vformat("  \033[92m%s  %s\033[0m  %s", format_option_column(p_option), availability_marker(p_availability), String::utf8(p_description));
+}
+
+void print_option_line(const char *p_option, const char *p_description, int p_availability) {
+	OS *os = OS::get_singleton();
+	if (os != nullptr) {
+		os->print("%s", option_line_text(p_option, p_description, p_availability).utf8().get_data());
+	}
 }
 
 String help_text(const char *p_path) {
@@ -192,7 +201,7 @@ String help_text(const char *p_path) {
 	return t;
 }
 
-void print_help_text(const char *p_path) {
+void Main::print_help_text(const char *p_path) {
 	print_banner(true);
 	OS *os = OS::get_singleton();
 	if (os != nullptr) {

@@ -19,13 +19,13 @@ extern const char *const VEXON_WEB_ADDRESS;
 // The banner: "Vexon Engine v<version> (<build date> UTC) - <address>", through the engine's
 // header printer, so "--no-header" silences it. Rich adds the colours of the help.
 String banner_text(bool p_rich);
-void print_banner(bool p_rich);
 // The option text padded to 32 columns, then its "[...]" and "<...>" parts coloured; a
 // longer text is neither padded nor cut.
 String format_option_column(const char *p_option);
-// One option line of the help; an empty option prints a continuation line.
+// One option line of the help; an empty option gives a continuation line.
 String option_line_text(const char *p_option, const char *p_description, int p_availability);
-// The whole help text after the banner, for the executable at p_path.
+// Prints that line through the OS layer.
+void print_option_line(const char *p_option, const char *p_description, int p_availability);
+// The whole help text after the banner, for the executable at p_path. Main::print_help_text
+// prints it after the rich banner (main.h).
 String help_text(const char *p_path);
-// Prints the banner (rich) and the help text through the OS layer.
-void print_help_text(const char *p_path);

@@ -229,7 +229,7 @@ Error fail_setup(MainState &p_state, const char *p_execpath, Error p_error) {
 	opt.user_args.clear();
 
 	if (opt.show_help) {
-		print_help_text(p_execpath);
+		Main::print_help_text(p_execpath);
 	}
 	if (obj.input_map != nullptr) {
 		memdelete(obj.input_map);

@@ -107,7 +107,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	Thread::make_main_thread();
 	set_current_thread_safe_for_nodes(true);
-	print_banner(false);
+	Main::print_banner(false);
 
 	obj.text_server_manager = memnew(TextServerManager);
 	Ref<TextServerDummy> text_server_dummy;
