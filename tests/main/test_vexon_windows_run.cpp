@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -72,6 +73,11 @@ std::wstring write_windows_project(const char *p_main_scene) {
 	return folder;
 }
 
+void remove_windows_project(const std::wstring &p_folder) {
+	std::error_code error;
+	std::filesystem::remove_all(std::filesystem::path(p_folder), error);
+}
+
 } // namespace
 
 TEST(VexonExe, RunsAHeadlessProjectForTheGivenFrames) {
@@ -80,6 +86,7 @@ TEST(VexonExe, RunsAHeadlessProjectForTheGivenFrames) {
 	EXPECT_EQ(run_vexon_exe(L"--headless --path \"" + project + L"\" --quit-after 3", output), 0u) << output;
 	EXPECT_NE(output.find("Vexon Engine v4.4.stable.custom_build"), std::string::npos) << output;
 	EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+	remove_windows_project(project);
 }
 
 TEST(VexonExe, EndsWithCodeOneOnStartUpFailures) {
@@ -87,6 +94,7 @@ TEST(VexonExe, EndsWithCodeOneOnStartUpFailures) {
 	std::string output;
 	EXPECT_EQ(run_vexon_exe(L"--headless --path \"" + project + L"\"", output), 1u);
 	EXPECT_NE(output.find("Error: Can't run project: no main scene defined in the project."), std::string::npos) << output;
+	remove_windows_project(project);
 	output.clear();
 	EXPECT_EQ(run_vexon_exe(L"--headless --fixed-fps", output), 1u);
 	EXPECT_NE(output.find("Missing fixed-fps argument, aborting."), std::string::npos) << output;

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -27,6 +28,22 @@
 #include <vector>
 
 namespace {
+
+// The folders a scenario made, removed when its process exits.
+std::vector<std::string> &made_folders() {
+	static std::vector<std::string> folders;
+	static const bool registered = [] {
+		atexit([] {
+			for (const std::string &folder : made_folders()) {
+				std::error_code error;
+				std::filesystem::remove_all(folder, error);
+			}
+		});
+		return true;
+	}();
+	(void)registered;
+	return folders;
+}
 
 // A project folder with a main scene set, unless p_main_scene is empty, and any further
 // lines of the project file.
@@ -36,6 +53,7 @@ std::string write_project(const std::string &p_main_scene, const std::string &p_
 	if (folder == nullptr) {
 		return std::string();
 	}
+	made_folders().push_back(folder);
 	std::ofstream file(std::string(folder) + "/project.vexon");
 	file << "config_version=5\n\n[application]\n\nconfig/name=\"Startup\"\n";
 	if (!p_main_scene.empty()) {
@@ -256,6 +274,10 @@ int missing_main_scene_fails_unless_an_argument_is_left() {
 int missing_project_names_the_path() {
 	char pattern[] = "/tmp/vexon_startup_empty_XXXXXX";
 	const char *folder = mkdtemp(pattern);
+	if (folder == nullptr) {
+		return 2;
+	}
+	made_folders().push_back(folder);
 	const StartupRun run = run_program({ "vexon", "--path", folder });
 	return run.setup_error == ERR_INVALID_PARAMETER && contains(run.output, "Error: Couldn't load project data at path \".\". Is the .pck file missing?") ? 0 : 1;
 }
