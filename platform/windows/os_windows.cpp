@@ -13,8 +13,8 @@
 // Not built yet, with the seams where they plug in: the audio and MIDI drivers, the display
 // server's registration and event loop, sockets and the IP service, and the rendering probes. DirectWrite is
 // made here for the system-font queries, which come with the fonts themselves.
-// Start-up (Main) does not exist yet either; run() takes its per-frame step through
-// set_frame_iteration.
+// run() takes its per-frame step (Main's frame) through set_frame_iteration, which the
+// program's entry installs.
 
 #include "platform/windows/os_windows.h"
 #include "core/io/logger.h"
@@ -28,6 +28,7 @@
 #include "platform/windows/file_access_windows_pipe.h"
 #include "platform/windows/neutral/windows_frame_pacing.h"
 #include "platform/windows/windows_terminal_logger.h"
+#include "servers/display_server.h"
 
 #include <dwrite.h>
 #include <dwrite_2.h>
@@ -255,7 +256,10 @@ void OS_Windows::run() {
 	main_loop->initialize();
 	// Without a per-frame step there is nothing to run: the loop ends at once.
 	while (frame_iteration != nullptr) {
-		// The display server processes its events here once it exists.
+		DisplayServer *display = DisplayServer::get_singleton();
+		if (display != nullptr) {
+			display->process_events();
+		}
 		if (frame_iteration()) {
 			break;
 		}

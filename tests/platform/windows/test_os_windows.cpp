@@ -71,7 +71,7 @@ TEST(OSWindowsEntry, ExitsWithTheCodesOfStartUp) {
 	EXPECT_EQ(run_vexon(L"--version", output), 0u);
 	EXPECT_NE(output.find("stable"), std::string::npos) << output;
 	output.clear();
-	// No start-up can run a game yet: anything but the version or help text fails.
+	// Without a project in the working folder start-up fails; so does "--test".
 	EXPECT_EQ(run_vexon(L"", output), 1u);
 	EXPECT_EQ(run_vexon(L"--test", output), 1u);
 	EXPECT_EQ(run_vexon(L"--help", output), 0u);

@@ -1,0 +1,144 @@
+// Start-up phase two, as far as the servers go so far: the banner, the text-server manager
+// with the dummy text server, the physics server managers, the server classes, the display
+// server (the requested one, else every other registered one but "headless"), the audio
+// driver and the physics servers. The scene layer, the rendering server and the rest of
+// phase two join here as they arrive; the class database is sealed once every class is in.
+
+#include "main/main.h"
+
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/object/class_db.h"
+#include "core/os/os.h"
+#include "core/os/thread.h"
+#include "core/os/thread_safe.h"
+#include "core/variant/vformat.h"
+#include "main/main_help.h"
+#include "main/main_state.h"
+#include "modules/register_module_types.h"
+#include "servers/audio_server.h"
+#include "servers/display_server.h"
+#include "servers/physics_server_2d.h"
+#include "servers/physics_server_3d.h"
+#include "servers/register_server_types.h"
+#include "servers/text_server_dummy.h"
+
+using namespace main_internal;
+
+namespace {
+
+int find_display_server(const String &p_name) {
+	for (int i = 0; i < DisplayServer::get_create_function_count(); i++) {
+		if (p_name == DisplayServer::get_create_function_name(i)) {
+			return i;
+		}
+	}
+	return -1;
+}
+
+Error create_display_server(MainState &p_state) {
+	const CommandLineOptions &opt = p_state.options;
+	String name = opt.display_driver;
+	if (name.is_empty()) {
+		name = ProjectSettings::get_singleton()->get_setting_with_override("display/display_server/driver");
+	}
+	int index = find_display_server(name);
+	if (index == -1) {
+		index = 0; // "default", or a project value that names no server: the first registered.
+	}
+	const Vector2i position(int32_t(opt.custom_position.x), int32_t(opt.custom_position.y));
+	const Vector2i *position_ptr = opt.use_custom_position ? &position : nullptr;
+	const DisplayServer::WindowMode mode = DisplayServer::WindowMode(p_state.window_mode);
+	const DisplayServer::VSyncMode vsync = DisplayServer::VSyncMode(p_state.vsync_mode);
+
+	Error err = OK;
+	DisplayServer *display = DisplayServer::create(index, opt.rendering_driver, mode, vsync, p_state.window_flags, position_ptr,
+			opt.window_size, opt.initial_screen, DisplayServer::CONTEXT_ENGINE, opt.embed_parent_window_id, err);
+	for (int i = 0; (display == nullptr || err != OK) && i < DisplayServer::get_create_function_count(); i++) {
+		if (i == index || String(DisplayServer::get_create_function_name(i)) == "headless") {
+			continue;
+		}
+		if (display != nullptr) {
+			memdelete(display);
+		}
+		WARN_PRINT(vformat("Display driver %s failed, falling back to %s.", DisplayServer::get_create_function_name(index), DisplayServer::get_create_function_name(i)));
+		err = OK;
+		display = DisplayServer::create(i, opt.rendering_driver, mode, vsync, p_state.window_flags, position_ptr,
+				opt.window_size, opt.initial_screen, DisplayServer::CONTEXT_ENGINE, opt.embed_parent_window_id, err);
+	}
+	if (display == nullptr || err != OK) {
+		if (display != nullptr) {
+			memdelete(display);
+		}
+		OS::get_singleton()->alert("Unable to initialize display server.");
+		ERR_FAIL_V_MSG(ERR_CANT_CREATE, "Unable to create DisplayServer, all display drivers failed.");
+	}
+	p_state.objects.display_server = display;
+	return OK;
+}
+
+} // namespace
+
+void main_internal::finish_server_registration() {
+	MainObjects &obj = main_state().objects;
+	if (obj.server_types_registered) {
+		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+		unregister_server_types();
+		obj.server_types_registered = false;
+	}
+	if (obj.text_server_manager != nullptr) {
+		memdelete(obj.text_server_manager);
+		obj.text_server_manager = nullptr;
+	}
+	if (obj.physics_server_3d_manager != nullptr) {
+		memdelete(obj.physics_server_3d_manager);
+		obj.physics_server_3d_manager = nullptr;
+	}
+	if (obj.physics_server_2d_manager != nullptr) {
+		memdelete(obj.physics_server_2d_manager);
+		obj.physics_server_2d_manager = nullptr;
+	}
+}
+
+Error Main::setup2(bool p_show_boot_logo) {
+	(void)p_show_boot_logo; // The boot splash comes with the rendering server.
+	MainState &state = main_state();
+	MainObjects &obj = state.objects;
+
+	Thread::make_main_thread();
+	set_current_thread_safe_for_nodes(true);
+	Main::print_banner(false);
+
+	obj.text_server_manager = memnew(TextServerManager);
+	Ref<TextServerDummy> text_server_dummy;
+	text_server_dummy.instantiate();
+	obj.text_server_manager->add_interface(text_server_dummy);
+
+	obj.physics_server_3d_manager = memnew(PhysicsServer3DManager);
+	obj.physics_server_2d_manager = memnew(PhysicsServer2DManager);
+	register_server_types();
+	obj.server_types_registered = true;
+	initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+
+	const Error display_error = create_display_server(state);
+	if (display_error != OK) {
+		finish_server_registration(); // Phase one's failure path frees the rest.
+		return display_error;
+	}
+
+	AudioDriverManager::initialize(state.audio_driver_index);
+	obj.audio_started = true;
+
+	// The text server by name, else the one with the most features; only the dummy so far.
+	Ref<TextServer> text_server = obj.text_server_manager->find_interface(state.options.text_driver);
+	if (text_server.is_null()) {
+		text_server = obj.text_server_manager->get_interface(0);
+	}
+	obj.text_server_manager->set_primary_interface(text_server);
+
+	initialize_physics();
+	register_server_singletons();
+	ClassDB::seal();
+	state.start_success = true;
+	return OK;
+}

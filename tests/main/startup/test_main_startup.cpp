@@ -1,0 +1,372 @@
+// The whole start-up path on the test host, as the program's main function runs it: setup
+// (both phases), start, frames until one asks to quit, cleanup. Each scenario runs in a
+// child process; the child exits with 0 only when every check held, and the sanitizers'
+// leak check at its exit turns any leak into another exit code.
+
+#include "core/config/engine.h"
+#include "core/object/class_db.h"
+#include "core/os/main_loop.h"
+#include "core/os/memory.h"
+#include "core/os/os.h"
+#include "main/main.h"
+#include "servers/audio_server.h"
+#include "servers/display_server.h"
+#include "servers/physics_server_2d.h"
+#include "servers/physics_server_3d.h"
+#include "tests/test_host/recording_logger.h"
+#include "tests/test_host/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The folders a scenario made, removed when its process exits.
+std::vector<std::string> &made_folders() {
+	static std::vector<std::string> folders;
+	static const bool registered = [] {
+		atexit([] {
+			for (const std::string &folder : made_folders()) {
+				std::error_code error;
+				std::filesystem::remove_all(folder, error);
+			}
+		});
+		return true;
+	}();
+	(void)registered;
+	return folders;
+}
+
+// A project folder with a main scene set, unless p_main_scene is empty, and any further
+// lines of the project file.
+std::string write_project(const std::string &p_main_scene, const std::string &p_more = std::string()) {
+	char pattern[] = "/tmp/vexon_startup_XXXXXX";
+	const char *folder = mkdtemp(pattern);
+	if (folder == nullptr) {
+		return std::string();
+	}
+	made_folders().push_back(folder);
+	std::ofstream file(std::string(folder) + "/project.vexon");
+	file << "config_version=5\n\n[application]\n\nconfig/name=\"Startup\"\n";
+	if (!p_main_scene.empty()) {
+		file << "run/main_scene=\"" << p_main_scene << "\"\n";
+	}
+	file << p_more;
+	return folder;
+}
+
+struct StartupRun {
+	Error setup_error = OK;
+	int frames = 0;
+	uint64_t physics_frames = 0;
+	bool servers_were_up = false;
+	std::string output;
+};
+
+// Runs the program's main-function sequence with the arguments (the program path first).
+StartupRun run_program(std::vector<std::string> p_args) {
+	StartupRun run;
+	auto journal = std::make_shared<RecordingLogger::Journal>();
+	OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+	std::vector<char *> argv;
+	for (std::string &arg : p_args) {
+		argv.push_back(&arg[0]);
+	}
+	run.setup_error = Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1);
+	if (run.setup_error == OK) {
+		if (Main::start() == 0) {
+			run.servers_were_up = DisplayServer::get_singleton() != nullptr && PhysicsServer2D::get_singleton() != nullptr &&
+					PhysicsServer3D::get_singleton() != nullptr && AudioDriver::get_singleton() != nullptr && ClassDB::is_sealed();
+			MainLoop *loop = OS::get_singleton()->get_main_loop();
+			loop->initialize();
+			while (run.frames < 1000) {
+				run.frames++;
+				if (Main::run_frame()) {
+					break;
+				}
+			}
+			run.physics_frames = Engine::get_singleton()->get_physics_frames();
+			loop->finalize();
+			OS::get_singleton()->delete_main_loop();
+			memdelete(loop); // The test host's OS does not own its main loop.
+		}
+		Main::cleanup();
+	}
+	run.output = journal->get_ordinary() + journal->get_errors();
+	return run;
+}
+
+bool contains(const std::string &p_text, const std::string &p_part) {
+	return p_text.find(p_part) != std::string::npos;
+}
+
+int headless_run_quits_after_three_frames() {
+	const std::string project = write_project("res://main.tscn");
+	const StartupRun run = run_program({ "vexon", "--headless", "--path", project, "--quit-after", "3" });
+	const bool ok = run.setup_error == OK && run.frames == 3 && run.servers_were_up && contains(run.output, "Vexon Engine v") &&
+			!contains(run.output, "leaked") && !contains(run.output, "ERROR");
+	if (!ok) {
+		fprintf(stderr, "setup %d, frames %d, output:\n%s\n", int(run.setup_error), run.frames, run.output.c_str());
+	}
+	// Everything start-up made is gone again.
+	const bool torn_down = DisplayServer::get_singleton() == nullptr && PhysicsServer2D::get_singleton() == nullptr &&
+			PhysicsServer3D::get_singleton() == nullptr && Engine::get_singleton() == nullptr;
+	return ok && torn_down ? 0 : 1;
+}
+
+// A project that names the dummy physics servers gets them without the fallback warning;
+// without a name (and no engine registered) it gets them with one warning per dimension.
+int physics_servers_follow_the_project() {
+	const std::string dummy = write_project("res://main.tscn", "\n[physics]\n\n3d/physics_engine=\"Dummy\"\n2d/physics_engine=\"Dummy\"\n");
+	const StartupRun named = run_program({ "vexon", "--headless", "--path", dummy, "--quit" });
+	if (named.setup_error != OK || contains(named.output, "Falling back to dummy")) {
+		fprintf(stderr, "%s\n", named.output.c_str());
+		return 1;
+	}
+	const std::string unnamed = write_project("res://main.tscn");
+	const StartupRun fallback = run_program({ "vexon", "--headless", "--path", unnamed, "--quit" });
+	const bool warned = contains(fallback.output,
+								"Falling back to dummy PhysicsServer3D; 3D physics functionality will be disabled. If this is intended, set the physics/3d/physics_engine project setting to Dummy.") &&
+			contains(fallback.output, "Falling back to dummy PhysicsServer2D; 2D physics functionality will be disabled. If this is intended, set the physics/2d/physics_engine project setting to Dummy.");
+	return fallback.setup_error == OK && warned ? 0 : 2;
+}
+
+// An unforced cleanup before start-up completed changes nothing.
+int cleanup_before_start_up_refuses() {
+	auto journal = std::make_shared<RecordingLogger::Journal>();
+	OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+	Main::cleanup();
+	return contains(journal->get_errors(), "Condition \"!_start_success\" is true.") ? 0 : 1;
+}
+
+int fixed_rate_runs_the_physics_steps() {
+	const std::string project = write_project("res://main.tscn");
+	const StartupRun run = run_program({ "vexon", "--headless", "--no-header", "--path", project, "--fixed-fps", "30", "--quit-after", "20" });
+	// 60 ticks per second at 30 frames per second: two steps a frame once the counts settle.
+	const bool ok = run.setup_error == OK && run.frames == 20 && run.physics_frames >= 36 && run.physics_frames <= 40 &&
+			!contains(run.output, "Vexon Engine v");
+	if (!ok) {
+		fprintf(stderr, "setup %d, frames %d, physics %llu\n%s\n", int(run.setup_error), run.frames, (unsigned long long)run.physics_frames, run.output.c_str());
+		return 1;
+	}
+	// A rate of 0 (or a negative one) or a negative frame delay would stall the frame
+	// loop: both run as if not given.
+	const StartupRun zero = run_program({ "vexon", "--headless", "--no-header", "--path", project, "--fixed-fps", "0", "--frame-delay", "-5", "--quit-after", "2" });
+	return zero.setup_error == OK && zero.frames == 2 ? 0 : 2;
+}
+
+// Frames of exactly 20 ms on a stopped clock: the first three once-a-second updates print
+// nothing, then one line a second with the frame count and the milliseconds per frame cut
+// to two decimals.
+int print_fps_reports_each_second_after_three() {
+	const std::string project = write_project("res://main.tscn");
+	auto journal = std::make_shared<RecordingLogger::Journal>();
+	OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+	std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--path", project, "--print-fps" };
+	std::vector<char *> argv;
+	for (std::string &arg : args) {
+		argv.push_back(&arg[0]);
+	}
+	if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK || Main::start() != 0) {
+		return 1;
+	}
+	OS_TestHost *os = static_cast<OS_TestHost *>(OS::get_singleton());
+	os->freeze_clock();
+	MainLoop *loop = os->get_main_loop();
+	loop->initialize();
+	for (int frame = 0; frame < 50 * 5 + 10; frame++) {
+		os->advance_clock_usec(20000);
+		Main::run_frame();
+	}
+	const double fps = Engine::get_singleton()->get_frames_per_second();
+	loop->finalize();
+	os->delete_main_loop();
+	memdelete(loop);
+	Main::cleanup();
+	os->thaw_clock();
+	const std::string output = journal->get_ordinary();
+	size_t lines = 0;
+	for (size_t at = output.find("Project FPS: "); at != std::string::npos; at = output.find("Project FPS: ", at + 1)) {
+		lines++;
+	}
+	const bool ok = fps == 50.0 && lines == 2 && output.find("Project FPS: 50 (20.00 mspf)\n") != std::string::npos;
+	if (!ok) {
+		fprintf(stderr, "fps %f, lines %zu\n%s\n", fps, lines, output.c_str());
+	}
+	return ok ? 0 : 1;
+}
+
+// A main loop that asks to quit from its first physics step and counts what ran after.
+class QuittingMainLoop : public MainLoop {
+public:
+	int physics_steps = 0;
+	int process_steps = 0;
+	int after_physics_steps = 0;
+	bool physics_process(double) override {
+		physics_steps++;
+		return true;
+	}
+	void after_physics_step() override { after_physics_steps++; }
+	bool process(double) override {
+		process_steps++;
+		return false;
+	}
+};
+
+// Quitting from the first of several due physics steps ends the steps at once, but the
+// frame's process step still runs and the frame answers true.
+int physics_quit_ends_the_steps_but_not_the_frame() {
+	const std::string project = write_project("res://main.tscn");
+	std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--path", project, "--fixed-fps", "20" };
+	std::vector<char *> argv;
+	for (std::string &arg : args) {
+		argv.push_back(&arg[0]);
+	}
+	if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK || Main::start() != 0) {
+		return 1;
+	}
+	OS *os = OS::get_singleton();
+	MainLoop *plain = os->get_main_loop();
+	os->delete_main_loop();
+	memdelete(plain);
+	QuittingMainLoop *loop = memnew(QuittingMainLoop);
+	os->set_main_loop(loop);
+	loop->initialize();
+	const bool quit = Main::run_frame();
+	const bool ok = quit && loop->physics_steps == 1 && loop->after_physics_steps == 0 && loop->process_steps == 1 &&
+			!Engine::get_singleton()->is_in_physics_frame() && Engine::get_singleton()->get_physics_frames() == 1;
+	if (!ok) {
+		fprintf(stderr, "quit %d, physics %d, after %d, process %d\n", int(quit), loop->physics_steps, loop->after_physics_steps, loop->process_steps);
+	}
+	loop->finalize();
+	os->delete_main_loop();
+	memdelete(loop);
+	Main::cleanup();
+	return ok ? 0 : 1;
+}
+
+int help_prints_the_help_and_frees_everything() {
+	const StartupRun run = run_program({ "vexon", "--help" });
+	const bool ok = run.setup_error == ERR_HELP && contains(run.output, "Usage:") && contains(run.output, "--quit-after") &&
+			Engine::get_singleton() == nullptr;
+	return ok ? 0 : 1;
+}
+
+int missing_main_scene_fails_unless_an_argument_is_left() {
+	const std::string project = write_project("");
+	const StartupRun run = run_program({ "vexon", "--headless", "--path", project });
+	if (run.setup_error != ERR_INVALID_PARAMETER || !contains(run.output, "Error: Can't run project: no main scene defined in the project.\n")) {
+		fprintf(stderr, "%s\n", run.output.c_str());
+		return 1;
+	}
+	const StartupRun with_argument = run_program({ "vexon", "--headless", "--path", project, "--quit", "res://other.tscn" });
+	return with_argument.setup_error == OK && with_argument.frames == 1 ? 0 : 2;
+}
+
+int missing_project_names_the_path() {
+	char pattern[] = "/tmp/vexon_startup_empty_XXXXXX";
+	const char *folder = mkdtemp(pattern);
+	if (folder == nullptr) {
+		return 2;
+	}
+	made_folders().push_back(folder);
+	const StartupRun run = run_program({ "vexon", "--path", folder });
+	return run.setup_error == ERR_INVALID_PARAMETER && contains(run.output, "Error: Couldn't load project data at path \".\". Is the .pck file missing?") ? 0 : 1;
+}
+
+// Nothing listens on the port: start-up names the address it could not reach, with the
+// default port when the address has none.
+int unreachable_remote_filesystem_fails() {
+	const StartupRun run = run_program({ "vexon", "--remote-fs", "127.0.0.1" });
+	if (run.setup_error != ERR_INVALID_PARAMETER || !contains(run.output, "Could not connect to remotefs: 127.0.0.1:6010.\n")) {
+		fprintf(stderr, "%s\n", run.output.c_str());
+		return 1;
+	}
+	return 0;
+}
+
+DisplayServer *create_failing_display(const String &, DisplayServer::WindowMode, DisplayServer::VSyncMode, uint32_t, const Vector2i *, const Vector2i &, int,
+		DisplayServer::Context, int64_t, Error &r_error) {
+	r_error = ERR_UNAVAILABLE;
+	return nullptr;
+}
+
+Vector<String> failing_display_drivers() {
+	return Vector<String>();
+}
+
+// A display server that cannot start, and no other but "headless" (never a fallback): phase
+// two fails and start-up frees both phases.
+int failing_display_server_ends_start_up() {
+	DisplayServer::register_create_function("failing", create_failing_display, failing_display_drivers);
+	const std::string project = write_project("res://main.tscn");
+	const StartupRun run = run_program({ "vexon", "--display-driver", "failing", "--path", project });
+	if (run.setup_error != ERR_CANT_CREATE || Engine::get_singleton() != nullptr || PhysicsServer3D::get_singleton() != nullptr) {
+		fprintf(stderr, "setup %d\n%s\n", int(run.setup_error), run.output.c_str());
+		return 1;
+	}
+	return 0;
+}
+
+int bad_option_fails_with_its_message() {
+	const StartupRun run = run_program({ "vexon", "--rendering-method", "Forward_Plus", "--fixed-fps" });
+	return run.setup_error == ERR_INVALID_PARAMETER && contains(run.output, "Missing fixed-fps argument, aborting.\n") ? 0 : 1;
+}
+
+} // namespace
+
+TEST(MainStartup, HeadlessRunQuitsAfterTheGivenFrames) {
+	EXPECT_EXIT(exit(headless_run_quits_after_three_frames()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, PhysicsServersFollowTheProject) {
+	EXPECT_EXIT(exit(physics_servers_follow_the_project()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, CleanupBeforeStartUpRefuses) {
+	EXPECT_EXIT(exit(cleanup_before_start_up_refuses()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, FixedFrameRateDrivesThePhysicsSteps) {
+	EXPECT_EXIT(exit(fixed_rate_runs_the_physics_steps()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, PrintsTheFrameRateOnceASecond) {
+	EXPECT_EXIT(exit(print_fps_reports_each_second_after_three()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, QuitFromAPhysicsStepStillRunsTheProcessStep) {
+	EXPECT_EXIT(exit(physics_quit_ends_the_steps_but_not_the_frame()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, HelpStopsAfterPrintingIt) {
+	EXPECT_EXIT(exit(help_prints_the_help_and_frees_everything()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, ProjectWithoutMainSceneNeedsAnArgument) {
+	EXPECT_EXIT(exit(missing_main_scene_fails_unless_an_argument_is_left()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, MissingProjectDataNamesThePath) {
+	EXPECT_EXIT(exit(missing_project_names_the_path()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, UnreachableRemoteFilesystemEndsStartUp) {
+	EXPECT_EXIT(exit(unreachable_remote_filesystem_fails()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, FailingDisplayServerEndsStartUp) {
+	EXPECT_EXIT(exit(failing_display_server_ends_start_up()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, BadOptionEndsStartUp) {
+	EXPECT_EXIT(exit(bad_option_fails_with_its_message()), testing::ExitedWithCode(0), "");
+}
