@@ -137,6 +137,15 @@ private:
 	bool quit_on_go_back = true;
 	bool physics_interpolation = false;
 	bool multiplayer_poll = true;
+	// The tree-wide multiplayer interface and those that serve the subtree under a path, in
+	// the order they were configured. Held as plain counted objects until the multiplayer
+	// classes exist; the tree reaches them by method name.
+	Ref<RefCounted> multiplayer;
+	struct PathMultiplayer {
+		NodePath path;
+		Ref<RefCounted> api;
+	};
+	LocalVector<PathMultiplayer> path_multiplayers;
 
 	Color debug_collision_color;
 	Color debug_contact_color;
@@ -192,6 +201,7 @@ private:
 	void _flush_deferred_calls();
 	void _flush_transform_notifications() {} // Nothing queues transform changes yet.
 	void _install_incoming_scene();
+	void _poll_multiplayers();
 	// The group's members in tree order, copied; false when it has none.
 	bool _copy_group_members(const StringName &p_group, LocalVector<Node *> &r_members);
 	void _enter_group_call();
@@ -265,7 +275,14 @@ public:
 	void _on_root_close_requested();
 	void _on_root_go_back_requested();
 
-	// Polling of the multiplayer interfaces; no multiplayer interface exists yet.
+	// --- Multiplayer ---
+	// An empty path sets the tree-wide interface (never null); another path an interface for
+	// the subtree under it (null removes it). A path at or below a configured one is refused.
+	void set_multiplayer(const Ref<RefCounted> &p_multiplayer, const NodePath &p_root_path = NodePath());
+	// The interface of the first configured path that is the given path or one of its
+	// ancestors, else the tree-wide one.
+	Ref<RefCounted> get_multiplayer(const NodePath &p_for_path = NodePath()) const;
+	// Whether each frame polls every interface (by calling its "poll").
 	void set_multiplayer_poll_enabled(bool p_enabled);
 	bool is_multiplayer_poll_enabled() const { return multiplayer_poll; }
 

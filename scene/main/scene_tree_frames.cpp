@@ -67,6 +67,9 @@ bool SceneTree::process(double p_time) {
 		quit_requested = true;
 	}
 	process_time = p_time;
+	if (multiplayer_poll) {
+		_poll_multiplayers();
+	}
 	emit_signal(scene_tree_signal_process_frame);
 	_flush_deferred_calls();
 	_flush_transform_notifications();
@@ -166,11 +169,6 @@ void SceneTree::_on_root_go_back_requested() {
 	if (quit_on_go_back) {
 		quit_requested = true;
 	}
-}
-
-void SceneTree::set_multiplayer_poll_enabled(bool p_enabled) {
-	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Multiplayer can only be manipulated from the main thread.");
-	multiplayer_poll = p_enabled;
 }
 
 void SceneTree::_notification(int p_what) {
