@@ -209,3 +209,21 @@ TEST(SceneTreeLifeTest, InitializeAttachesTheTreesRootAndFinalizeFreesIt) {
 	memdelete(first);
 	EXPECT_EQ(SceneTree::get_singleton(), nullptr);
 }
+
+// The application notifications reach every node, parents first; others stay with the tree.
+TEST_F(SceneTreeFramesTest, ApplicationNotificationsReachTheWholeTree) {
+	GroupProbeNode *parent = probe("P", root);
+	GroupProbeNode *child = probe("C", parent);
+	std::vector<std::string> heard;
+	const auto listen = [&heard](GroupProbeNode *p_node, int p_what) {
+		if (p_what >= MainLoop::NOTIFICATION_OS_MEMORY_WARNING && p_what <= MainLoop::NOTIFICATION_TEXT_SERVER_CHANGED) {
+			heard.push_back(std::string(String(p_node->get_name()).utf8().get_data()) + ":" + std::to_string(p_what));
+		}
+	};
+	parent->on_notification = listen;
+	child->on_notification = listen;
+	tree->notification(MainLoop::NOTIFICATION_APPLICATION_FOCUS_IN);
+	tree->notification(MainLoop::NOTIFICATION_TEXT_SERVER_CHANGED);
+	EXPECT_EQ(heard, (std::vector<std::string>{ "P:2016", "C:2016" }));
+	memdelete(parent);
+}
