@@ -7,6 +7,8 @@
 #include "tests/scene/main/scene_tree_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
+#include <thread>
+
 namespace {
 // Logs the tree's frame signals and timer timeouts into the test's log.
 class FrameLogger : public Object {
@@ -173,6 +175,15 @@ TEST_F(SceneTreeFramesTest, PauseNotifiesOnlyNodesWhoseProcessingChanges) {
 	tree->set_pause(true);
 	tree->set_pause(false);
 	EXPECT_EQ(node_log_filter(pause_log, { "PAUSED", "UNPAUSED" }), (std::vector<std::string>{ "P:PAUSED", "P:UNPAUSED" }));
+	{
+		ErrorCapture capture;
+		SceneTree *t = tree;
+		std::thread worker([t]() { t->set_pause(true); });
+		worker.join();
+		EXPECT_FALSE(tree->is_paused());
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports()[0].message, "Pause can only be set from the main thread.");
+	}
 	memdelete(pausable);
 	memdelete(always);
 }
