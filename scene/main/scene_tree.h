@@ -31,8 +31,10 @@
 //
 // Threads: the main thread, except what nodes of sub-thread groups do from their worker
 // threads while the main thread waits: joining and leaving groups and process lists and
-// queueing deletions. The recursive `lock` guards the group map, the process groups' lists
-// and the delete queue for that.
+// queueing deletions. The recursive `lock` guards the group map, the process groups' lists,
+// the unique calls, the timers and the delete queue for that. `queue_delete` and `quit` may
+// come from any thread; scene changes, pause and the multiplayer setters refuse any but the
+// main thread.
 
 #include "core/io/resource.h"
 #include "core/math/color.h"
@@ -132,7 +134,7 @@ private:
 	double process_time = 0.0;		   // Delta of the latest frame.
 	double physics_process_time = 0.0; // Delta of the latest physics step.
 	int64_t frame_counter = 0;		   // Physics steps run so far.
-	bool quit_requested = false;
+	std::atomic<bool> quit_requested{ false }; // Set by quit from any thread.
 	bool auto_accept_quit = true;
 	bool quit_on_go_back = true;
 	bool physics_interpolation = false;
