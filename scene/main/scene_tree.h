@@ -131,9 +131,9 @@ private:
 	bool root_owned = false; // The tree made the root and frees it.
 	int32_t node_count = 0;
 	bool paused = false;
-	double process_time = 0.0;		   // Delta of the latest frame.
-	double physics_process_time = 0.0; // Delta of the latest physics step.
-	int64_t frame_counter = 0;		   // Physics steps run so far.
+	double process_time = 0.0;				   // Delta of the latest frame.
+	double physics_process_time = 0.0;		   // Delta of the latest physics step.
+	int64_t frame_counter = 0;				   // Physics steps run so far.
 	std::atomic<bool> quit_requested{ false }; // Set by quit from any thread.
 	bool auto_accept_quit = true;
 	bool quit_on_go_back = true;
