@@ -124,8 +124,18 @@ public:
 	typedef Node *(*SceneInstantiator)(const Ref<Resource> &p_scene);
 	static SceneInstantiator scene_instantiator;
 
+	// Process-wide callbacks run at the end of every physics step and frame of any tree, in
+	// the order they were added (the pending-change flushes of the materials).
+	typedef void (*IdleCallback)();
+	static constexpr int32_t MAX_IDLE_CALLBACKS = 256;
+	// Registered at start-up, before any frame; beyond the limit a callback is dropped.
+	static void add_idle_callback(IdleCallback p_callback);
+
 private:
 	static SceneTree *singleton; // The first tree made; later ones do not replace it.
+	static IdleCallback idle_callbacks[MAX_IDLE_CALLBACKS];
+	static int32_t idle_callback_count;
+	static void _call_idle_callbacks();
 
 	Node *root = nullptr;
 	bool root_owned = false; // The tree made the root and frees it.

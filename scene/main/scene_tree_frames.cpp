@@ -26,6 +26,20 @@ double scene_tree_unscaled_step(double p_fallback) {
 }
 } // namespace
 
+SceneTree::IdleCallback SceneTree::idle_callbacks[SceneTree::MAX_IDLE_CALLBACKS] = {};
+int32_t SceneTree::idle_callback_count = 0;
+
+void SceneTree::add_idle_callback(IdleCallback p_callback) {
+	ERR_FAIL_COND(idle_callback_count >= MAX_IDLE_CALLBACKS);
+	idle_callbacks[idle_callback_count++] = p_callback;
+}
+
+void SceneTree::_call_idle_callbacks() {
+	for (int32_t i = 0; i < idle_callback_count; i++) {
+		idle_callbacks[i]();
+	}
+}
+
 void SceneTree::_flush_deferred_calls() {
 	CallQueue *queue = MessageQueue::get_singleton();
 	if (queue != nullptr) {
@@ -59,6 +73,7 @@ bool SceneTree::physics_process(double p_time) {
 	}
 	_flush_transform_notifications();
 	_flush_delete_queue();
+	_call_idle_callbacks();
 	return quit_requested;
 }
 
@@ -86,6 +101,7 @@ bool SceneTree::process(double p_time) {
 	}
 	_flush_transform_notifications();
 	_flush_delete_queue();
+	_call_idle_callbacks();
 	return quit_requested;
 }
 

@@ -101,6 +101,30 @@ TEST_F(SceneTreeFramesTest, APassRunsCallbacksThenDeferredWorkThenTimersThenDele
 	}
 }
 
+namespace {
+std::vector<std::string> *scene_tree_idle_log = nullptr;
+void scene_tree_idle_callback() {
+	if (scene_tree_idle_log != nullptr) {
+		scene_tree_idle_log->push_back("idle");
+	}
+}
+} // namespace
+
+// The process-wide idle callbacks close every pass, after the deletions.
+TEST_F(SceneTreeFramesTest, IdleCallbacksRunLastInEveryPass) {
+	static bool added = false;
+	if (!added) {
+		SceneTree::add_idle_callback(&scene_tree_idle_callback);
+		added = true;
+	}
+	scene_tree_idle_log = &log;
+	probe("V", root)->queue_free();
+	tree->physics_process(0.016);
+	tree->process(0.016);
+	scene_tree_idle_log = nullptr;
+	EXPECT_EQ(log, (std::vector<std::string>{ "physics_frame", "V:freed", "idle", "process_frame", "idle" }));
+}
+
 // Objects queued while the queue is flushed (by the destructors of the objects being freed)
 // are freed by the same flush; an id queued twice is freed once.
 TEST_F(SceneTreeFramesTest, TheDeletionFlushFreesWhatItsDeletionsQueueAndSkipsTheGone) {
