@@ -5,8 +5,10 @@
 // Most rendering settings are applied to the root viewport; until viewports exist they are
 // only defined here, so that projects can already set them.
 
+#include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/io/resource_loader.h"
+#include "core/math/math_funcs.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
 
@@ -65,6 +67,8 @@ void SceneTree::_define_settings_and_make_root() {
 		debug_max_contacts = 10000;
 	}
 
+	Math::randomize();
+
 	Node *new_root = memnew(Node);
 	new_root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
 	const char *auto_translate_key = "internationalization/rendering/root_node_auto_translate";
@@ -79,6 +83,10 @@ void SceneTree::_define_settings_and_make_root() {
 	}
 	const bool interpolation = scene_tree_def(settings, PropertyInfo(Variant::BOOL, "physics/common/physics_interpolation"), false);
 	set_physics_interpolation_enabled(interpolation);
+	if (physics_interpolation && Engine::get_singleton() != nullptr) {
+		// Interpolation smooths the steps itself; the jitter fix would fight it.
+		Engine::get_singleton()->set_physics_jitter_fix(0.0);
+	}
 	for (const SceneTreeSetting &setting : scene_tree_viewport_settings) {
 		const Variant value = setting.type == Variant::BOOL ? Variant(setting.default_int != 0) : Variant(setting.default_int);
 		scene_tree_def(settings, PropertyInfo(setting.type, setting.key, setting.hint, setting.hint_text), value, setting.basic);

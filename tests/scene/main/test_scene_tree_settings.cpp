@@ -1,6 +1,7 @@
 // A tree's construction: the project settings it defines, with their defaults and hints, and
 // what it takes from them for itself and its root.
 
+#include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "tests/core/config/project_settings_test_helpers.h"
 #include "tests/scene/main/node_test_helpers.h"
@@ -83,9 +84,16 @@ TEST_F(SceneTreeSettingsTest, TheProjectsValuesReachTheTreeAndItsRoot) {
 	settings->set("internationalization/rendering/root_node_auto_translate", false);
 	settings->set("physics/common/physics_interpolation", true);
 	settings->set("debug/shapes/collision/max_contacts_displayed", 5);
+	Engine *engine = Engine::get_singleton() == nullptr ? memnew(Engine) : nullptr;
+	Engine::get_singleton()->set_physics_jitter_fix(0.5);
 	SceneTree *tree = memnew(SceneTree);
+	EXPECT_EQ(Engine::get_singleton()->get_physics_jitter_fix(), 0.0);
 	EXPECT_EQ(tree->get_root()->get_auto_translate_mode(), Node::AUTO_TRANSLATE_MODE_DISABLED);
 	EXPECT_TRUE(tree->is_physics_interpolation_enabled());
 	EXPECT_EQ(tree->get_collision_debug_contact_count(), 5);
 	memdelete(tree);
+	Engine::get_singleton()->set_physics_jitter_fix(0.5);
+	if (engine != nullptr) {
+		memdelete(engine);
+	}
 }
