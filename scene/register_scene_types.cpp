@@ -8,6 +8,7 @@
 #include "scene/main/resource_preloader.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/scene_tree_timer.h"
+#include "scene/main/status_indicator.h"
 #include "scene/main/timer.h"
 
 void register_scene_types() {
@@ -18,6 +19,7 @@ void register_scene_types() {
 	ClassDB::register_class<MissingNode>();
 	ClassDB::register_class<ResourcePreloader>();
 	ClassDB::register_class<SceneTreeTimer>();
+	ClassDB::register_class<StatusIndicator>();
 }
 
 void unregister_scene_types() {

@@ -1,8 +1,9 @@
 // Node: the smaller services on top of the tree: multiplayer authority and remote calls,
 // automatic translation and the translation domain.
 //
-// The multiplayer API that serves a node is the scene tree's, which has none yet: remote
-// calls answer "unconfigured" and no node is the authority, as in a tree without API.
+// The multiplayer API that serves a node is the one the scene tree configured for its path;
+// until the multiplayer classes exist remote calls answer "unconfigured" and no node is the
+// authority, as in a tree without API.
 // Translation is decided per node from the nearest ancestor with a mode of its own and
 // cached until a mode above changes; the domain is inherited the same way, fetched from the
 // parent lazily.
@@ -12,8 +13,10 @@
 #include "scene/main/scene_tree.h"
 
 Ref<RefCounted> Node::get_multiplayer() const {
-	// The tree serves no multiplayer API until the multiplayer classes exist.
-	return Ref<RefCounted>();
+	if (!is_inside_tree()) {
+		return Ref<RefCounted>();
+	}
+	return get_tree()->get_multiplayer(get_path());
 }
 
 bool Node::is_multiplayer_authority() const {

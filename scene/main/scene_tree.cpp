@@ -1,4 +1,5 @@
-// SceneTree: the root, the group store and the process lists that Node relies on.
+// SceneTree: the root, the group store and the process lists that Node relies on; its
+// construction and destruction.
 
 #include "scene/main/scene_tree.h"
 
@@ -127,21 +128,29 @@ bool SceneTreeNodeList::_validate() const {
 	return true;
 }
 
-void SceneTree::_bind_methods() {
-	ClassDB::add_signal(get_class_static(), MethodInfo("tree_changed"));
-	ClassDB::add_signal(get_class_static(), MethodInfo("node_added", PropertyInfo(Variant::OBJECT, "node")));
-	ClassDB::add_signal(get_class_static(), MethodInfo("node_removed", PropertyInfo(Variant::OBJECT, "node")));
-	ClassDB::add_signal(get_class_static(), MethodInfo("node_renamed", PropertyInfo(Variant::OBJECT, "node")));
-}
+SceneTree *SceneTree::singleton = nullptr;
+SceneTree::SceneInstantiator SceneTree::scene_instantiator = nullptr;
 
 SceneTree::SceneTree() {
+	if (singleton == nullptr) {
+		singleton = this;
+	}
 	process_groups.push_back(&default_process_group);
+	_define_settings_and_make_root();
 }
 
 SceneTree::~SceneTree() {
+	if (previous_scene != nullptr) {
+		memdelete(previous_scene);
+		previous_scene = nullptr;
+	}
+	if (incoming_scene != nullptr) {
+		memdelete(incoming_scene);
+		incoming_scene = nullptr;
+	}
 	_flush_delete_queue();
-	// The tree does not own its root; a root still inside is taken out so that no node keeps
-	// a pointer to this tree.
+	// A root given by the caller stays the caller's, but leaves, so that no node keeps a
+	// pointer to this tree.
 	if (root != nullptr) {
 		set_root(nullptr);
 	}
@@ -151,6 +160,10 @@ SceneTree::~SceneTree() {
 			memdelete(group);
 		}
 	}
+	timer_list.clear();
+	if (singleton == this) {
+		singleton = nullptr;
+	}
 }
 
 void SceneTree::set_root(Node *p_root) {
@@ -159,9 +172,16 @@ void SceneTree::set_root(Node *p_root) {
 	}
 	if (root != nullptr) {
 		Node *old_root = root;
+		const bool old_owned = root_owned;
 		root = nullptr;
-		old_root->_switch_tree(nullptr);
-		old_root->_propagate_after_exit();
+		root_owned = false;
+		if (old_root->is_inside_tree()) {
+			old_root->_switch_tree(nullptr);
+			old_root->_propagate_after_exit();
+		}
+		if (old_owned) {
+			memdelete(old_root);
+		}
 	}
 	if (p_root == nullptr) {
 		return;
@@ -170,16 +190,6 @@ void SceneTree::set_root(Node *p_root) {
 	ERR_FAIL_COND_MSG(p_root->is_inside_tree(), "The root of a tree can't be inside another tree.");
 	root = p_root;
 	root->_switch_tree(this);
-}
-
-void SceneTree::set_pause(bool p_paused) {
-	if (paused == p_paused) {
-		return;
-	}
-	paused = p_paused;
-	if (root != nullptr) {
-		root->_spread_pause_change(p_paused);
-	}
 }
 
 SceneTreeGroup *SceneTree::add_to_group(const StringName &p_group, Node *p_node, int32_t *r_slot) {
@@ -230,6 +240,17 @@ void SceneTree::get_nodes_in_group(const StringName &p_group, List<Node *> *r_no
 	}
 }
 
+Node *SceneTree::get_first_node_in_group(const StringName &p_group) {
+	MutexLock mutex_lock(lock);
+	SceneTreeGroup *group = group_map.getptr(p_group);
+	if (group == nullptr) {
+		return nullptr;
+	}
+	_sort_group(*group);
+	group->nodes.compact();
+	return group->nodes.members.is_empty() ? nullptr : group->nodes.members[0].node;
+}
+
 int32_t SceneTree::get_node_count_in_group(const StringName &p_group) const {
 	MutexLock mutex_lock(lock);
 	const SceneTreeGroup *group = group_map.getptr(p_group);
@@ -246,7 +267,14 @@ void SceneTree::_notify_node_added(Node *p_node) {
 }
 
 void SceneTree::_notify_node_removed(Node *p_node) {
+	if (p_node == current_scene) {
+		current_scene = nullptr;
+	}
 	emit_signal(scene_tree_signal_node_removed, p_node);
+	if (group_call_depth > 0) {
+		MutexLock mutex_lock(lock);
+		removed_during_group_call.insert(p_node);
+	}
 }
 
 void SceneTree::_notify_node_renamed(Node *p_node) {
@@ -510,42 +538,4 @@ void SceneTree::_process_groups(bool p_physics) {
 		}
 		run_start = run_end;
 	}
-}
-
-void SceneTree::process(double p_time) {
-	process_time = p_time;
-	_process_groups(false);
-	_flush_delete_queue();
-}
-
-void SceneTree::queue_delete(Object *p_object) {
-	ERR_FAIL_NULL(p_object);
-	MutexLock mutex_lock(lock);
-	// A node queued twice is found freed the second time and skipped.
-	delete_queue.push_back(p_object->get_instance_id());
-}
-
-void SceneTree::_flush_delete_queue() {
-	// A node freed here may queue others: take the queue as it is and leave the rest for
-	// the next frame.
-	LocalVector<ObjectID> queue;
-	{
-		MutexLock mutex_lock(lock);
-		queue.reserve(delete_queue.size());
-		for (const ObjectID id : delete_queue) {
-			queue.push_back(id);
-		}
-		delete_queue.clear();
-	}
-	for (const ObjectID id : queue) {
-		Object *object = ObjectDB::get_instance(id);
-		if (object != nullptr) {
-			memdelete(object);
-		}
-	}
-}
-
-void SceneTree::physics_process(double p_time) {
-	physics_process_time = p_time;
-	_process_groups(true);
 }
