@@ -207,8 +207,8 @@ private:
 	Mutex updatable_func_ptrs_mutex; // Recursive.
 
 	static void _super_implicit_constructor(VXScript *p_script, VXScriptInstance *p_instance, Callable::CallError &r_error);
-	// Undoes an instance whose initialisers or constructor failed, and reports why.
-	void _abandon_instance(VXScriptInstance *p_instance, Object *p_owner, const String &p_error);
+	// Undoes an instance whose initialisers or constructor failed.
+	void _abandon_instance(VXScriptInstance *p_instance, Object *p_owner);
 	void _collect_dependencies(RBSet<VXScript *> &p_dependencies, const VXScript *p_except);
 	void _collect_function_dependencies(VXScriptFunction *p_func, RBSet<VXScript *> &p_dependencies, const VXScript *p_except);
 	void _save_orphaned_subclasses(ClearData *p_clear_data);

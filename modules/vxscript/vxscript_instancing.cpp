@@ -71,14 +71,13 @@ Variant VXScript::_new(const Variant **p_args, int32_t p_argcount, Callable::Cal
 	return owner;
 }
 
-void VXScript::_abandon_instance(VXScriptInstance *p_instance, Object *p_owner, const String &p_error) {
+void VXScript::_abandon_instance(VXScriptInstance *p_instance, Object *p_owner) {
 	p_instance->script = Ref<VXScript>();
 	p_owner->set_script_instance(nullptr);
 	{
 		MutexLock lock(VXScriptRuntimeLanguage::get_language_mutex());
 		instances.erase(p_owner);
 	}
-	ERR_PRINT("Error constructing a VXScriptInstance: " + p_error);
 }
 
 VXScriptInstance *VXScript::_create_instance(const Variant **p_args, int32_t p_argcount, Object *p_owner, Callable::CallError &r_error) {
@@ -95,16 +94,18 @@ VXScriptInstance *VXScript::_create_instance(const Variant **p_args, int32_t p_a
 
 	_super_implicit_constructor(this, instance, r_error);
 	if (r_error.error != Callable::CallError::CALL_OK) {
-		_abandon_instance(instance, p_owner, Variant::get_call_error_text(p_owner, "@implicit_new", nullptr, 0, r_error));
-		return nullptr;
+		const String error = Variant::get_call_error_text(p_owner, "@implicit_new", nullptr, 0, r_error);
+		_abandon_instance(instance, p_owner);
+		ERR_FAIL_V_MSG(nullptr, "Error constructing a VXScriptInstance: " + error);
 	}
 
 	initializer = find_constructor(this);
 	if (initializer != nullptr) {
 		initializer->call(instance, p_args, p_argcount, r_error);
 		if (r_error.error != Callable::CallError::CALL_OK) {
-			_abandon_instance(instance, p_owner, Variant::get_call_error_text(p_owner, "_init", p_args, p_argcount, r_error));
-			return nullptr;
+			const String error = Variant::get_call_error_text(p_owner, "_init", p_args, p_argcount, r_error);
+			_abandon_instance(instance, p_owner);
+			ERR_FAIL_V_MSG(nullptr, "Error constructing a VXScriptInstance: " + error);
 		}
 	}
 	return instance;
