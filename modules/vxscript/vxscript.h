@@ -94,10 +94,10 @@ public:
 	Dictionary rpc_config;
 	HashMap<VXScriptFunction *, LambdaInfo> lambda_info;
 
-	VXScriptFunction *initializer = nullptr; // The cached constructor; never owned.
+	VXScriptFunction *initializer = nullptr;		  // The cached constructor; never owned.
 	VXScriptFunction *implicit_initializer = nullptr; // Owned.
-	VXScriptFunction *implicit_ready = nullptr; // Owned.
-	VXScriptFunction *static_initializer = nullptr; // Owned.
+	VXScriptFunction *implicit_ready = nullptr;		  // Owned.
+	VXScriptFunction *static_initializer = nullptr;	  // Owned.
 
 	RBSet<Object *> instances; // Guarded by the language mutex.
 	bool destructing = false;

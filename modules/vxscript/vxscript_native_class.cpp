@@ -4,11 +4,11 @@
 #include "modules/vxscript/vxscript_native_class.h"
 
 #include "core/object/class_db.h"
-#include "core/object/method_bind_templates.h"
 #include "core/object/method_bind.h"
+#include "core/object/method_bind_templates.h"
 
 VXScriptNativeClass::VXScriptNativeClass(const StringName &p_name) :
-		name(p_name) {}
+	name(p_name) {}
 
 void VXScriptNativeClass::_bind_methods() {
 	ClassDB::bind_method("new", &VXScriptNativeClass::_new);
