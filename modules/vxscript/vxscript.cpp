@@ -5,6 +5,7 @@
 
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_instance.h"
+#include "modules/vxscript/vxscript_lambda_callable.h"
 
 #include "core/templates/sort_array.h"
 #include "core/variant/array.h"
@@ -38,6 +39,7 @@ VXScript::VXScript() {
 }
 
 void VXScript::install_runtime_hooks() {
+	vxscript_install_lambda_factories();
 	VXScriptRuntimeLanguage::runtime_class_of = [](const Object *p_script) -> VXScriptRuntimeClass * {
 		return const_cast<VXScript *>(Object::cast_to<VXScript>(p_script));
 	};

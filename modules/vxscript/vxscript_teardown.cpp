@@ -10,6 +10,7 @@
 #include "modules/vxscript/vxscript_function_state.h"
 
 #include "core/object/script_language.h"
+#include "core/string/print_string.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ VXScript::UpdatableFuncPtr::UpdatableFuncPtr(VXScriptFunction *p_function) {
 }
 
 VXScript::UpdatableFuncPtr::~UpdatableFuncPtr() {
+	// Null also when the script was destroyed first and detached this handle.
 	if (script == nullptr) {
 		return;
 	}
@@ -237,6 +239,16 @@ VXScript::~VXScript() {
 		}
 	}
 	clear();
+	// Handles may outlive the script (a callable dropping its last reference to the script
+	// before its handle); detached here, they never reach back into a freed script.
+	{
+		MutexLock lock(updatable_func_ptrs_mutex);
+		for (UpdatableFuncPtr *handle : updatable_func_ptrs) {
+			handle->script = nullptr;
+			handle->list_link = nullptr;
+		}
+		updatable_func_ptrs.clear();
+	}
 	VXScriptFunctionState::clear_pending_states(pending_states);
 	MutexLock lock(VXScriptRuntimeLanguage::get_language_mutex());
 	live_scripts_link.remove_from_list();
