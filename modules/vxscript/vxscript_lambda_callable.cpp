@@ -89,8 +89,8 @@ int visible_argument_count(VXScriptFunction *p_function, int p_captures, bool &r
 } // namespace
 
 VXScriptLambdaCallable::VXScriptLambdaCallable(const Ref<VXScript> &p_script, VXScriptFunction *p_function, const Vector<Variant> &p_captures) :
-		owner_script(p_function != nullptr ? p_script : Ref<VXScript>()),
-		lambda_function(p_script.is_valid() ? p_function : nullptr) {
+	owner_script(p_function != nullptr ? p_script : Ref<VXScript>()),
+	lambda_function(p_script.is_valid() ? p_function : nullptr) {
 	identity_hash = identity_hash_of(this);
 	ERR_FAIL_COND(p_script.is_null());
 	ERR_FAIL_NULL(p_function);
@@ -142,7 +142,7 @@ int VXScriptLambdaCallable::get_argument_count(bool &r_is_valid) const {
 }
 
 VXScriptLambdaSelfCallable::VXScriptLambdaSelfCallable(const Ref<RefCounted> &p_self, VXScriptFunction *p_function, const Vector<Variant> &p_captures) :
-		lambda_function(p_self.is_valid() ? p_function : nullptr) {
+	lambda_function(p_self.is_valid() ? p_function : nullptr) {
 	identity_hash = identity_hash_of(this);
 	ERR_FAIL_COND(p_self.is_null());
 	ERR_FAIL_NULL(p_function);
@@ -152,7 +152,7 @@ VXScriptLambdaSelfCallable::VXScriptLambdaSelfCallable(const Ref<RefCounted> &p_
 }
 
 VXScriptLambdaSelfCallable::VXScriptLambdaSelfCallable(Object *p_self, VXScriptFunction *p_function, const Vector<Variant> &p_captures) :
-		lambda_function(p_self != nullptr ? p_function : nullptr) {
+	lambda_function(p_self != nullptr ? p_function : nullptr) {
 	identity_hash = identity_hash_of(this);
 	ERR_FAIL_NULL(p_self);
 	ERR_FAIL_NULL(p_function);
@@ -203,7 +203,9 @@ int VXScriptLambdaSelfCallable::get_argument_count(bool &r_is_valid) const {
 
 void vxscript_install_lambda_factories() {
 	VXScriptLambdaSeam::create_lambda = [](VXScriptRuntimeClass *p_script, VXScriptFunction *p_function, const Vector<Variant> &p_captures) -> Callable {
-		VXScript *script = static_cast<VXScript *>(p_script);
+		// Through the class's object, so a class of another kind is refused, not misread.
+		VXScript *script = p_script != nullptr ? Object::cast_to<VXScript>(p_script->get_runtime_object()) : nullptr;
+		ERR_FAIL_NULL_V(script, Callable());
 		return Callable(memnew(VXScriptLambdaCallable(Ref<VXScript>(script), p_function, p_captures)));
 	};
 	VXScriptLambdaSeam::create_self_lambda = [](Object *p_owner, VXScriptFunction *p_function, const Vector<Variant> &p_captures) -> Callable {

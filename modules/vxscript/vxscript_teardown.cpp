@@ -29,7 +29,7 @@ VXScript::UpdatableFuncPtr::UpdatableFuncPtr(VXScriptFunction *p_function) {
 		return;
 	}
 	function = p_function;
-	script = static_cast<VXScript *>(p_function->script);
+	script = p_function->script != nullptr ? Object::cast_to<VXScript>(p_function->script->get_runtime_object()) : nullptr;
 	ERR_FAIL_NULL(script);
 	MutexLock lock(script->updatable_func_ptrs_mutex);
 	list_link = script->updatable_func_ptrs.push_back(this);
