@@ -402,3 +402,32 @@ TEST_F(VXScriptClass, RecordQueries) {
 	EXPECT_EQ(d->find_class("I::D"), d.ptr());
 	EXPECT_EQ(root->find_class("res://r.vx::I"), i.ptr());
 }
+
+TEST_F(VXScriptClass, TheInterpreterReachesRealClassesThroughItsHooks) {
+	TwoClasses classes(log);
+	const int32_t shared = add_static(*classes.a, "shared");
+	Object *object = memnew(Object);
+	const Variant arg = 0;
+	const Variant *args[1] = { &arg };
+	Callable::CallError ce;
+	ASSERT_NE(classes.b->_create_instance(args, 1, object, ce), nullptr);
+
+	// "return [value is A, A.shared = 5]" from a function of an unrelated class: the class
+	// operand and the type test both resolve through the language's hooks.
+	Ref<VXScript> other = make_class();
+	Assembler a(3);
+	a.add_parameter();
+	const int32_t class_a = a.constant(Variant(classes.a.ptr()));
+	a.op(OPCODE_TYPE_TEST_SCRIPT, { local(1), local(0), class_a });
+	a.op(OPCODE_SET_STATIC_VARIABLE, { a.constant(5), class_a, shared });
+	a.op_list(OPCODE_CONSTRUCT_ARRAY, { local(1), local(2) }, { 1 });
+	a.op(OPCODE_RETURN, { local(2) });
+	VXScriptFunction *f = add_function(*other, a, "probe", true);
+
+	EXPECT_EQ(run(f, { object }), Variant(array_of({ true })));
+	EXPECT_EQ(classes.a->static_variables[shared], Variant(5));
+	Object *plain = memnew(Object);
+	EXPECT_EQ(run(f, { plain }), Variant(array_of({ false })));
+	memdelete(plain);
+	memdelete(object);
+}
