@@ -86,6 +86,8 @@ bool VXScriptInstance::set(const StringName &p_name, const Variant &p_value) {
 			callp(member->setter, args, 1, ce);
 			return ce.error == Callable::CallError::CALL_OK;
 		}
+		// An instance made before its class was rebuilt may lack the slot.
+		ERR_FAIL_INDEX_V(member->index, members.size(), false);
 		members.write[member->index] = value;
 		return true;
 	}
@@ -103,6 +105,7 @@ bool VXScriptInstance::set(const StringName &p_name, const Variant &p_value) {
 				callp(static_member->setter, args, 1, ce);
 				return ce.error == Callable::CallError::CALL_OK;
 			}
+			ERR_FAIL_INDEX_V(static_member->index, s->static_variables.size(), false);
 			s->static_variables.write[static_member->index] = value;
 			return true;
 		}
@@ -127,6 +130,7 @@ bool VXScriptInstance::get(const StringName &p_name, Variant &r_ret) const {
 			r_ret = ce.error == Callable::CallError::CALL_OK ? value : Variant();
 			return true;
 		}
+		ERR_FAIL_INDEX_V(member->index, members.size(), false);
 		r_ret = members[member->index];
 		return true;
 	}
@@ -144,6 +148,7 @@ bool VXScriptInstance::get(const StringName &p_name, Variant &r_ret) const {
 				const Variant value = s->call_by_name(static_member->getter, nullptr, 0, ce);
 				r_ret = ce.error == Callable::CallError::CALL_OK ? value : Variant();
 			} else {
+				ERR_FAIL_INDEX_V(static_member->index, s->static_variables.size(), false);
 				r_ret = s->static_variables[static_member->index];
 			}
 			return true;

@@ -167,6 +167,7 @@ bool VXScript::_get(const StringName &p_name, Variant &r_value) const {
 				const Variant value = const_cast<VXScript *>(this)->call_by_name(static_member->getter, nullptr, 0, ce);
 				r_value = ce.error == Callable::CallError::CALL_OK ? value : Variant();
 			} else {
+				ERR_FAIL_INDEX_V(static_member->index, s->static_variables.size(), false);
 				r_value = s->static_variables[static_member->index];
 			}
 			return true;
@@ -214,6 +215,7 @@ bool VXScript::_set(const StringName &p_name, const Variant &p_value) {
 			call_by_name(static_member->setter, args, 1, ce);
 			return ce.error == Callable::CallError::CALL_OK;
 		}
+		ERR_FAIL_INDEX_V(static_member->index, s->static_variables.size(), false);
 		s->static_variables.write[static_member->index] = value;
 		return true;
 	}

@@ -157,6 +157,15 @@ TEST_F(VXScriptClass, MembersConvertToTheirTypeAndGoThroughAccessors) {
 	EXPECT_EQ(instance->members[guarded], Variant(5));
 	script->valid = true;
 
+	// A member added to the class after the instance was made has no slot there.
+	add_member(*script, "late");
+	{
+		ErrorCapture errors;
+		EXPECT_FALSE(instance->set("late", 1));
+		EXPECT_FALSE(instance->get("late", value));
+		EXPECT_EQ(errors.count(), 2u);
+	}
+
 	bool is_valid = false;
 	EXPECT_EQ(instance->get_property_type("ratio", &is_valid), Variant::FLOAT);
 	EXPECT_TRUE(is_valid);
