@@ -174,6 +174,15 @@ public:
 	VXScriptInstance *_create_instance(const Variant **p_args, int32_t p_argcount, Object *p_owner, Callable::CallError &r_error);
 	static VXScriptFunction *find_constructor(VXScript *p_script);
 
+	// Reload. The parser, analyser and compiler that turn source into this record come
+	// later; until then `compiler` stands for all three, and reload without one leaves the
+	// record as it was built and answers ERR_UNAVAILABLE. On failure it fills r_error and
+	// r_line and answers ERR_PARSE_ERROR or ERR_COMPILATION_FAILED.
+	typedef Error (*Compiler)(VXScript *p_script, bool p_keep_state, String &r_error, int32_t &r_line);
+	static Compiler compiler;
+	// Runs the static initialisers of this class, then of its inner classes.
+	Error run_static_initializers();
+
 	// Teardown.
 	void clear(ClearData *p_clear_data = nullptr);
 	RBSet<VXScript *> get_dependencies();

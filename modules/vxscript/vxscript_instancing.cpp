@@ -244,13 +244,3 @@ void VXScript::_get_property_list(List<PropertyInfo> *p_list) const {
 		}
 	}
 }
-
-Error VXScript::reload(bool p_keep_state) {
-	(void)p_keep_state;
-	if (reloading) {
-		return OK;
-	}
-	// Compiling from source needs the analyser and compiler, which come later; until then a
-	// script's record is filled by whoever builds it, and a reload leaves it as it is.
-	return ERR_UNAVAILABLE;
-}
