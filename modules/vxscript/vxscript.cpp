@@ -38,18 +38,37 @@ VXScript::VXScript() {
 	path = "vxscript://" + String::num_uint64(uint64_t(get_instance_id())) + ".vx";
 }
 
+namespace {
+
+VXScriptRuntimeClass *runtime_class_of_script(const Object *p_script) {
+	return const_cast<VXScript *>(Object::cast_to<VXScript>(p_script));
+}
+
+VXScriptRuntimeInstance *runtime_instance_of_object(Object *p_object) {
+	return VXScriptInstance::of(p_object);
+}
+
+StringName native_class_name_of_proxy(const Object *p_proxy) {
+	const VXScriptNativeClass *native_class = Object::cast_to<VXScriptNativeClass>(p_proxy);
+	return native_class != nullptr ? native_class->get_name() : StringName();
+}
+
+} // namespace
+
 void VXScript::install_runtime_hooks() {
+	// Every script made checks, but writes only when a hook is missing: running code reads
+	// the hooks without a lock, and after the first script this only reads them too.
+	MutexLock lock(VXScriptRuntimeLanguage::get_language_mutex());
+	if (VXScriptRuntimeLanguage::runtime_class_of != &runtime_class_of_script) {
+		VXScriptRuntimeLanguage::runtime_class_of = &runtime_class_of_script;
+	}
+	if (VXScriptRuntimeLanguage::runtime_instance_of != &runtime_instance_of_object) {
+		VXScriptRuntimeLanguage::runtime_instance_of = &runtime_instance_of_object;
+	}
+	if (VXScriptRuntimeLanguage::native_class_name_of != &native_class_name_of_proxy) {
+		VXScriptRuntimeLanguage::native_class_name_of = &native_class_name_of_proxy;
+	}
 	vxscript_install_lambda_factories();
-	VXScriptRuntimeLanguage::runtime_class_of = [](const Object *p_script) -> VXScriptRuntimeClass * {
-		return const_cast<VXScript *>(Object::cast_to<VXScript>(p_script));
-	};
-	VXScriptRuntimeLanguage::runtime_instance_of = [](Object *p_object) -> VXScriptRuntimeInstance * {
-		return VXScriptInstance::of(p_object);
-	};
-	VXScriptRuntimeLanguage::native_class_name_of = [](const Object *p_proxy) -> StringName {
-		const VXScriptNativeClass *native_class = Object::cast_to<VXScriptNativeClass>(p_proxy);
-		return native_class != nullptr ? native_class->get_name() : StringName();
-	};
 }
 
 ScriptLanguage *VXScript::get_language() const {

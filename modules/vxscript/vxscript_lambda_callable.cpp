@@ -201,18 +201,31 @@ int VXScriptLambdaSelfCallable::get_argument_count(bool &r_is_valid) const {
 	return visible_argument_count(lambda_function.get(), captured_values.size(), r_is_valid);
 }
 
+namespace {
+
+Callable create_lambda_callable(VXScriptRuntimeClass *p_script, VXScriptFunction *p_function, const Vector<Variant> &p_captures) {
+	// Through the class's object, so a class of another kind is refused, not misread.
+	VXScript *script = p_script != nullptr ? Object::cast_to<VXScript>(p_script->get_runtime_object()) : nullptr;
+	ERR_FAIL_NULL_V(script, Callable());
+	return Callable(memnew(VXScriptLambdaCallable(Ref<VXScript>(script), p_function, p_captures)));
+}
+
+Callable create_self_lambda_callable(Object *p_owner, VXScriptFunction *p_function, const Vector<Variant> &p_captures) {
+	RefCounted *counted = Object::cast_to<RefCounted>(p_owner);
+	if (counted != nullptr) {
+		return Callable(memnew(VXScriptLambdaSelfCallable(Ref<RefCounted>(counted), p_function, p_captures)));
+	}
+	return Callable(memnew(VXScriptLambdaSelfCallable(p_owner, p_function, p_captures)));
+}
+
+} // namespace
+
 void vxscript_install_lambda_factories() {
-	VXScriptLambdaSeam::create_lambda = [](VXScriptRuntimeClass *p_script, VXScriptFunction *p_function, const Vector<Variant> &p_captures) -> Callable {
-		// Through the class's object, so a class of another kind is refused, not misread.
-		VXScript *script = p_script != nullptr ? Object::cast_to<VXScript>(p_script->get_runtime_object()) : nullptr;
-		ERR_FAIL_NULL_V(script, Callable());
-		return Callable(memnew(VXScriptLambdaCallable(Ref<VXScript>(script), p_function, p_captures)));
-	};
-	VXScriptLambdaSeam::create_self_lambda = [](Object *p_owner, VXScriptFunction *p_function, const Vector<Variant> &p_captures) -> Callable {
-		RefCounted *counted = Object::cast_to<RefCounted>(p_owner);
-		if (counted != nullptr) {
-			return Callable(memnew(VXScriptLambdaSelfCallable(Ref<RefCounted>(counted), p_function, p_captures)));
-		}
-		return Callable(memnew(VXScriptLambdaSelfCallable(p_owner, p_function, p_captures)));
-	};
+	// Written only when missing, for the same reason as the runtime hooks.
+	if (VXScriptLambdaSeam::create_lambda != &create_lambda_callable) {
+		VXScriptLambdaSeam::create_lambda = &create_lambda_callable;
+	}
+	if (VXScriptLambdaSeam::create_self_lambda != &create_self_lambda_callable) {
+		VXScriptLambdaSeam::create_self_lambda = &create_self_lambda_callable;
+	}
 }
