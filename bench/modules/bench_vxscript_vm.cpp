@@ -14,8 +14,8 @@
 #include "bench/bench_support.h"
 #include "bench/modules/bench_vxscript_lua.h"
 #include "modules/vxscript/vxscript_function_state.h"
+#include "modules/vxscript/vxscript_instance.h"
 #include "tests/modules/vxscript/vxscript_vm_assembler.h"
-#include "tests/test_host/stub_script.h"
 
 #include "core/object/class_db.h"
 #include "core/object/script.h"
@@ -40,63 +40,30 @@ protected:
 	static void _bind_methods() { ClassDB::add_signal("BenchVMOwner", MethodInfo("tick")); }
 };
 
-// The compiled class: its functions by name (owned).
-class BenchVMClass : public VXScriptRuntimeClass {
+// The compiled class: a script class with two members, whose instance the programs run on.
+class BenchVMClass {
 public:
-	Ref<StubScript> script;
-	HashMap<StringName, VXScriptFunction *> functions;
+	Ref<VXScript> script;
 
-	BenchVMClass() { script.instantiate(); }
-	~BenchVMClass() override {
-		VXScriptFunctionState::clear_pending_states(pending_states);
-		for (const auto &E : functions) {
-			memdelete(E.value);
+	BenchVMClass() {
+		script.instantiate();
+		script->native = Ref<VXScriptNativeClass>(memnew(VXScriptNativeClass("Object")));
+		for (const char *name : { "m0", "m1" }) {
+			VXScript::MemberInfo member;
+			member.index = script->member_indices.size();
+			script->member_indices.insert(StringName(name), member);
+			script->own_members.insert(StringName(name));
 		}
+		// "@implicit_new": both members start as 0.
+		Assembler init;
+		init.op(OPCODE_ASSIGN, { member(0), init.constant(0) });
+		init.op(OPCODE_ASSIGN, { member(1), init.constant(0) });
+		init.finish();
+		script->implicit_initializer = init.release();
+		script->implicit_initializer->script = script.ptr();
+		script->valid = true;
 	}
-	Object *get_runtime_object() override { return script.ptr(); }
-	VXScriptRuntimeClass *get_runtime_base() const override { return nullptr; }
-	VXScriptFunction *get_runtime_member_function(const StringName &p_name) const override {
-		VXScriptFunction *const *found = functions.getptr(p_name);
-		return found != nullptr ? *found : nullptr;
-	}
-	StringName get_runtime_native_class() const override { return "Object"; }
-};
-
-// The script instance: calls on the owner by name reach the class's functions here.
-class BenchVMInstance : public ScriptInstance, public VXScriptRuntimeInstance {
-public:
-	Object *owner = nullptr;
-	BenchVMClass *script_class = nullptr;
-
-	~BenchVMInstance() override { VXScriptFunctionState::clear_pending_states(pending_states); }
-	bool set(const StringName &, const Variant &) override { return false; }
-	bool get(const StringName &, Variant &) const override { return false; }
-	void get_property_list(List<PropertyInfo> *) const override {}
-	Variant::Type get_property_type(const StringName &, bool *r_is_valid) const override {
-		if (r_is_valid != nullptr) {
-			*r_is_valid = false;
-		}
-		return Variant::NIL;
-	}
-	void validate_property(PropertyInfo &) const override {}
-	bool property_can_revert(const StringName &) const override { return false; }
-	bool property_get_revert(const StringName &, Variant &) const override { return false; }
-	void get_method_list(List<MethodInfo> *) const override {}
-	bool has_method(const StringName &p_method) const override { return script_class->functions.has(p_method); }
-	Variant callp(const StringName &p_method, const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) override {
-		VXScriptFunction *const *found = script_class->functions.getptr(p_method);
-		if (found == nullptr) {
-			r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-			return Variant();
-		}
-		return (*found)->call(this, p_args, p_argcount, r_error);
-	}
-	void notification(int32_t, bool) override {}
-	Object *get_owner() override { return owner; }
-	Ref<Script> get_script() const override { return script_class->script; }
-	ScriptLanguage *get_language() override { return nullptr; }
-	Object *get_runtime_owner() const override { return owner; }
-	VXScriptRuntimeClass *get_runtime_script() const override { return script_class; }
+	HashMap<StringName, VXScriptFunction *> &functions() { return script->member_functions; }
 };
 
 // One function under construction, with typed slots and the validated-operation tables
@@ -191,9 +158,9 @@ public:
 		VXScriptFunction *f = a.release();
 		f->code.push_back(OPCODE_END);
 		f->stack_size = ADDR_FIXED_SLOTS + slots;
-		f->script = &r_class;
+		f->script = r_class.script.ptr();
 		f->cache_tables();
-		r_class.functions.insert(f->name, f);
+		r_class.functions().insert(f->name, f);
 		return f;
 	}
 
@@ -470,18 +437,15 @@ void build_binary_trees(BenchVMClass &r_class) {
 struct BenchVMProgram {
 	BenchVMClass script_class;
 	BenchVMOwner *owner = nullptr;
-	BenchVMInstance *instance = nullptr;
+	VXScriptInstance *instance = nullptr;
 
 	explicit BenchVMProgram(const std::function<void(BenchVMProgram &)> &p_build) {
 		owner = memnew(BenchVMOwner);
-		instance = memnew(BenchVMInstance);
-		instance->owner = owner;
-		instance->script_class = &script_class;
-		instance->members.resize(2);
-		instance->members.write[0] = 0;
-		instance->members.write[1] = 0;
-		owner->set_script_instance(instance); // The owner owns the instance.
 		p_build(*this);
+		// Attaching runs the member initialiser; the owner owns the instance.
+		owner->set_script(Variant(script_class.script.ptr()));
+		instance = VXScriptInstance::of(owner);
+		CRASH_COND(instance == nullptr);
 	}
 	~BenchVMProgram() { memdelete(owner); }
 	BenchVMProgram(const BenchVMProgram &) = delete;
@@ -489,7 +453,7 @@ struct BenchVMProgram {
 
 	Variant run() {
 		Callable::CallError error;
-		return script_class.functions[StringName("main")]->call(instance, nullptr, 0, error);
+		return script_class.functions()[StringName("main")]->call(instance, nullptr, 0, error);
 	}
 };
 

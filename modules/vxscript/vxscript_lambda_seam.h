@@ -1,7 +1,7 @@
 #pragma once
 // How the interpreter turns a lambda expression into a Callable without knowing the callable
-// classes: the language installs two factories when its lambda callables exist, and the
-// create-lambda instructions call them. While none is installed those instructions stop the
+// classes: the first VXScript made installs the two factories of vxscript_lambda_callable.h,
+// and the create-lambda instructions call them. While none is installed those instructions stop the
 // run with a runtime error, so a lambda never silently becomes a null Callable.
 //
 // The factories are written during start-up and read without a lock.

@@ -1,8 +1,9 @@
 #pragma once
 // What the interpreter needs of the script classes, their instances and the language, as
-// three small interfaces. The script resource, its instances and the language singleton
-// implement them; until they exist, the tests do. Keeping the interpreter on these few calls
-// means it never depends on how a script class stores its members or functions.
+// three small interfaces. VXScript and VXScriptInstance implement the first two (and the
+// interpreter's tests their own stand-ins); the language's shared state is held here until
+// the language singleton exists. Keeping the interpreter on these few calls means it never
+// depends on how a script class stores its members or functions.
 //
 // Threads: the pending-state lists and every state's links are guarded by the language
 // mutex (recursive). Everything else here is read-only while functions run.
@@ -71,18 +72,18 @@ public:
 	static const Variant *get_global_value(int32_t p_index);
 	static const Variant *get_named_global(const StringName &p_name);
 
-	// The script class whose runtime object is p_script; null when p_script is none. Set by
-	// the language once script classes exist; until then only the running function's class
+	// The script class whose runtime object is p_script; null when p_script is none.
+	// Installed by the first VXScript made; until then only the running function's class
 	// and its bases are found.
 	static VXScriptRuntimeClass *(*runtime_class_of)(const Object *p_script);
 
 	// The instance of this language that p_object runs; null when it runs none (no script, or
-	// a script of another language). Set by the language once its instances exist; until
-	// then script type tests follow the objects' Script chains.
+	// a script of another language). Installed by the first VXScript made; until then script
+	// type tests follow the objects' Script chains.
 	static VXScriptRuntimeInstance *(*runtime_instance_of)(Object *p_object);
 
-	// The class name of a native-class proxy object, set by the language once the proxies
-	// exist; until then a native-class operand must be the class name itself.
+	// The class name of a native-class proxy object (VXScriptNativeClass), installed by the
+	// first VXScript made; until then a native-class operand must be the class name itself.
 	static StringName (*native_class_name_of)(const Object *p_proxy);
 
 private:
