@@ -123,6 +123,12 @@ uint32_t Dictionary::get_reference_count() const {
 	return _p->refcount.get();
 }
 
+void Dictionary::_validate() const {
+	CRASH_COND_MSG(_p == nullptr, "Dictionary: a handle without a body.");
+	CRASH_COND_MSG(_p->refcount.get() == 0, "Dictionary: a body in use with no handle counted.");
+	_p->variant_map._validate();
+}
+
 int32_t Dictionary::size() const {
 	return int32_t(_p->variant_map.size());
 }

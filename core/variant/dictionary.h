@@ -184,6 +184,9 @@ public:
 	const void *id() const { return _p; }
 	// The number of handles sharing the body.
 	uint32_t get_reference_count() const;
+	// Checks the body's layout (entry storage, lookup table, order) and stops the program
+	// naming the first broken invariant. For tests after each step.
+	void _validate() const;
 
 	Dictionary &operator=(const Dictionary &p_dictionary);
 	Dictionary(const Dictionary &p_from);
