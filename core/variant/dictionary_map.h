@@ -8,8 +8,10 @@
 // to SMALL_CAPACITY entries therefore costs its body's one allocation and no slot table.
 //
 // Table form. The insertion that would exceed SMALL_CAPACITY builds an open-addressing
-// table with robin-hood placement over prime capacities, sized for what is stored (the same
-// steps as HashMap: hash_table_probing.h), and from then on every lookup goes through it
+// table with robin-hood placement over prime capacities, sized for what is stored (the
+// placement rules of HashMap: hash_table_probing.h). Each slot holds the stored hash beside
+// the entry's address, so that a probe reads one cache line rather than one in each of two
+// arrays. From then on every lookup goes through the table
 // (the map never goes back to the small form; clear() keeps the table). Entries beyond the
 // inline ones come from the map's own chunks (ChunkedAllocator); a freed inline place is
 // used again first.
@@ -69,9 +71,13 @@ private:
 	Element *tail = nullptr;
 	uint32_t element_count = 0;
 	uint32_t capacity_index = FIRST_TABLE_INDEX; // Of the table, once there is one.
-	// The table form's two parallel arrays in one block; null in the small form.
-	Element **slot_elements = nullptr;
-	uint32_t *slot_hashes = nullptr;
+	// A slot of the table: EMPTY_HASH and no entry when free.
+	struct Slot {
+		uint32_t hash;
+		Element *element;
+	};
+	// The table form's slots; null in the small form.
+	Slot *slots = nullptr;
 	// The stored hash of the entry in each inline place; EMPTY_HASH for a free place. In the
 	// table form too, where it only tells which places are free.
 	uint32_t inline_hashes[SMALL_CAPACITY] = {};
@@ -98,10 +104,33 @@ private:
 		return SMALL_CAPACITY;
 	}
 
-	_FORCE_INLINE_ bool _table_find(const Variant &p_key, uint32_t p_hash, uint32_t &r_pos) const {
-		return hash_table_internal::lookup(
-				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, p_hash,
-				[&](uint32_t p_pos) { return StringLikeVariantComparator::compare(slot_elements[p_pos]->key, p_key); }, r_pos);
+	// The table's robin-hood walk for a key: true with its slot in r_pos when present; else
+	// r_pos and r_distance tell where an insertion of it goes (an empty slot, or the first
+	// resident nearer its home than the key would be) and how far that is from its home.
+	_FORCE_INLINE_ bool _table_find(const Variant &p_key, uint32_t p_hash, uint32_t &r_pos, uint32_t &r_distance) const {
+		const hash_table_internal::PrimeCapacity capacity(capacity_index);
+		uint32_t pos = capacity.mod(p_hash);
+		uint32_t distance = 0;
+		while (true) {
+			// The stop rule below ends every walk within one lap.
+			DEV_ASSERT(distance <= capacity.size());
+			const Slot &slot = slots[pos];
+			if (slot.hash == EMPTY_HASH) {
+				break;
+			}
+			if (slot.hash == p_hash && StringLikeVariantComparator::compare(slot.element->key, p_key)) {
+				r_pos = pos;
+				return true;
+			}
+			if (distance > 0 && distance > hash_table_internal::probe_length(capacity, pos, slot.hash)) {
+				break;
+			}
+			pos = hash_table_internal::next_slot(capacity, pos);
+			distance++;
+		}
+		r_pos = pos;
+		r_distance = distance;
+		return false;
 	}
 
 	Element *_find(const Variant &p_key) const {
@@ -109,41 +138,65 @@ private:
 			return nullptr;
 		}
 		const uint32_t hash = _hash(p_key);
-		if (slot_elements == nullptr) {
+		if (slots == nullptr) {
 			const uint32_t index = _small_find(p_key, hash);
 			return index < SMALL_CAPACITY ? const_cast<Element *>(_inline_element(index)) : nullptr;
 		}
 		uint32_t pos = 0;
-		return _table_find(p_key, hash, pos) ? slot_elements[pos] : nullptr;
+		uint32_t distance = 0;
+		return _table_find(p_key, hash, pos, distance) ? slots[pos].element : nullptr;
 	}
 
+	// Robin-hood placement from slot p_pos at probe length p_distance (the home slot and 0,
+	// or where _table_find stopped); the table has a free slot.
 	void _place(uint32_t p_hash, uint32_t p_pos, uint32_t p_distance, Element *p_element) {
-		Element *carried = p_element;
-		hash_table_internal::place_from(
-				hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, p_hash, p_pos, p_distance,
-				[&](uint32_t p_slot) { SWAP(carried, slot_elements[p_slot]); },
-				[&](uint32_t p_slot) { slot_elements[p_slot] = carried; });
+		const hash_table_internal::PrimeCapacity capacity(capacity_index);
+		Slot carried = { p_hash, p_element };
+		uint32_t pos = p_pos;
+		uint32_t distance = p_distance;
+		while (slots[pos].hash != EMPTY_HASH) {
+			DEV_ASSERT(distance < capacity.size());
+			const uint32_t resident_distance = hash_table_internal::probe_length(capacity, pos, slots[pos].hash);
+			if (resident_distance < distance) {
+				SWAP(carried, slots[pos]);
+				distance = resident_distance;
+			}
+			pos = hash_table_internal::next_slot(capacity, pos);
+			distance++;
+		}
+		slots[pos] = carried;
+	}
+
+	// Empties the slot at p_pos, shifting the rest of its cluster back one slot (no
+	// tombstones).
+	void _vacate(uint32_t p_pos) {
+		const hash_table_internal::PrimeCapacity capacity(capacity_index);
+		uint32_t pos = p_pos;
+		uint32_t next_pos = hash_table_internal::next_slot(capacity, pos);
+		while (slots[next_pos].hash != EMPTY_HASH && hash_table_internal::probe_length(capacity, next_pos, slots[next_pos].hash) != 0) {
+			slots[pos] = slots[next_pos];
+			pos = next_pos;
+			next_pos = hash_table_internal::next_slot(capacity, pos);
+		}
+		slots[pos] = Slot{ EMPTY_HASH, nullptr };
 	}
 
 	// Builds the table at p_index from the entries of the list (the stored hash of an entry
 	// is recomputed only when it is not inline: a rehash of a grown table reuses its slots').
 	void _rebuild_table(uint32_t p_index) {
-		Element **old_elements = slot_elements;
-		uint32_t *old_hashes = slot_hashes;
-		const uint32_t old_capacity = old_elements != nullptr ? hash_table_primes[capacity_index] : 0;
+		Slot *old_slots = slots;
+		const uint32_t old_capacity = old_slots != nullptr ? hash_table_primes[capacity_index] : 0;
 		capacity_index = p_index;
 		const uint32_t capacity = hash_table_primes[capacity_index];
-		void *block = Memory::alloc_static((sizeof(Element *) + sizeof(uint32_t)) * capacity);
-		memset(block, 0, (sizeof(Element *) + sizeof(uint32_t)) * capacity);
-		slot_elements = static_cast<Element **>(block);
-		slot_hashes = reinterpret_cast<uint32_t *>(slot_elements + capacity);
-		if (old_elements != nullptr) {
+		slots = static_cast<Slot *>(Memory::alloc_static(sizeof(Slot) * capacity));
+		memset(static_cast<void *>(slots), 0, sizeof(Slot) * capacity);
+		if (old_slots != nullptr) {
 			for (uint32_t i = 0; i < old_capacity; i++) {
-				if (old_hashes[i] != EMPTY_HASH) {
-					_place(old_hashes[i], fast_mod(old_hashes[i], capacity_index), 0, old_elements[i]);
+				if (old_slots[i].hash != EMPTY_HASH) {
+					_place(old_slots[i].hash, fast_mod(old_slots[i].hash, capacity_index), 0, old_slots[i].element);
 				}
 			}
-			Memory::free_static(old_elements);
+			Memory::free_static(old_slots);
 		} else {
 			// From the small form: every entry is inline.
 			for (uint32_t i = 0; i < SMALL_CAPACITY; i++) {
@@ -219,7 +272,7 @@ private:
 	Element *_find_or_insert(const Variant &p_key, bool &r_inserted, VArgs &&...p_value_args) {
 		r_inserted = false;
 		const uint32_t hash = _hash(p_key);
-		if (slot_elements == nullptr) {
+		if (slots == nullptr) {
 			const uint32_t index = element_count > 0 ? _small_find(p_key, hash) : SMALL_CAPACITY;
 			if (index < SMALL_CAPACITY) {
 				return _inline_element(index);
@@ -230,11 +283,9 @@ private:
 		}
 		uint32_t pos = 0;
 		uint32_t distance = 0;
-		if (slot_elements != nullptr) {
-			if (hash_table_internal::lookup_for_insert(
-						hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, hash,
-						[&](uint32_t p_pos) { return StringLikeVariantComparator::compare(slot_elements[p_pos]->key, p_key); }, pos, distance)) {
-				return slot_elements[pos];
+		if (slots != nullptr) {
+			if (_table_find(p_key, hash, pos, distance)) {
+				return slots[pos].element;
 			}
 			if (hash_table_internal::needs_growth(element_count, capacity_index)) {
 				ERR_FAIL_COND_V_MSG(capacity_index + 1 == uint32_t(HASH_TABLE_SIZE_MAX), nullptr, "Hash table maximum capacity reached, aborting insertion.");
@@ -247,7 +298,7 @@ private:
 		Element *element = _new_element(p_key, hash, std::forward<VArgs>(p_value_args)...);
 		ERR_FAIL_NULL_V(element, nullptr);
 		_link_last(element);
-		if (slot_elements != nullptr) {
+		if (slots != nullptr) {
 			_place(hash, pos, distance, element);
 		}
 		element_count++;
@@ -266,7 +317,7 @@ public:
 	_FORCE_INLINE_ uint32_t size() const { return element_count; }
 	_FORCE_INLINE_ bool is_empty() const { return element_count == 0; }
 	// Whether lookups go through a slot table (false for the small form).
-	bool has_table() const { return slot_elements != nullptr; }
+	bool has_table() const { return slots != nullptr; }
 
 	const Variant *getptr(const Variant &p_key) const {
 		const Element *element = _find(p_key);
@@ -302,7 +353,7 @@ public:
 		}
 		const uint32_t hash = _hash(p_key);
 		Element *element = nullptr;
-		if (slot_elements == nullptr) {
+		if (slots == nullptr) {
 			const uint32_t index = _small_find(p_key, hash);
 			if (index == SMALL_CAPACITY) {
 				return false;
@@ -310,14 +361,12 @@ public:
 			element = _inline_element(index);
 		} else {
 			uint32_t pos = 0;
-			if (!_table_find(p_key, hash, pos)) {
+			uint32_t distance = 0;
+			if (!_table_find(p_key, hash, pos, distance)) {
 				return false;
 			}
-			element = slot_elements[pos];
-			const uint32_t emptied = hash_table_internal::backward_shift(
-					hash_table_internal::PrimeCapacity(capacity_index), slot_hashes, pos,
-					[&](uint32_t p_a, uint32_t p_b) { SWAP(slot_elements[p_a], slot_elements[p_b]); });
-			slot_elements[emptied] = nullptr;
+			element = slots[pos].element;
+			_vacate(pos);
 		}
 		_unlink(element);
 		element_count--;
@@ -336,8 +385,8 @@ public:
 		head = nullptr;
 		tail = nullptr;
 		element_count = 0;
-		if (slot_elements != nullptr) {
-			memset(static_cast<void *>(slot_elements), 0, (sizeof(Element *) + sizeof(uint32_t)) * hash_table_primes[capacity_index]);
+		if (slots != nullptr) {
+			memset(static_cast<void *>(slots), 0, sizeof(Slot) * hash_table_primes[capacity_index]);
 		}
 		while (element != nullptr) {
 			Element *next = element->next;
@@ -348,11 +397,11 @@ public:
 
 	// Makes room for p_count entries without growing on the way.
 	void reserve(uint32_t p_count) {
-		if (p_count <= SMALL_CAPACITY && slot_elements == nullptr) {
+		if (p_count <= SMALL_CAPACITY && slots == nullptr) {
 			return;
 		}
 		const uint32_t index = _index_for(p_count);
-		if (slot_elements == nullptr || index > capacity_index) {
+		if (slots == nullptr || index > capacity_index) {
 			_rebuild_table(index);
 		}
 	}
@@ -413,8 +462,8 @@ public:
 	DictionaryMap &operator=(DictionaryMap &&) = delete;
 	~DictionaryMap() {
 		clear();
-		if (slot_elements != nullptr) {
-			Memory::free_static(slot_elements);
+		if (slots != nullptr) {
+			Memory::free_static(slots);
 		}
 	}
 };
