@@ -26,6 +26,7 @@
 // reference is refused (the handle keeps its previous body). The entries and the scratch
 // slots are not locked.
 
+#include "core/templates/hash_map_element.h"
 #include "core/templates/list.h"
 
 class Array;
@@ -33,12 +34,10 @@ class StringName;
 class Variant;
 struct ContainerElementType;
 struct DictionaryBody;
-template <typename TKey, typename TValue>
-struct HashMapElement;
 
 // A walk over a Dictionary's entries in insertion order (Dictionary::ConstIterator). A
 // template only so that this header needs no definition of Variant: the steps are made
-// where the walk is used.
+// where the walk is used, where Variant is complete.
 template <typename TEntry>
 class DictionaryEntryIterator {
 	const TEntry *entry = nullptr;
