@@ -112,7 +112,7 @@ public:
 	// an absent or refused key. The result points into the entry.
 	const Variant *next(const Variant *p_key = nullptr) const;
 	// The first entry in order, null when empty: a walk over every entry in place along the
-	// entries' `next` links (core/templates/hash_map.h), with neither the copies of keys() and
+	// entries' `next` links (core/templates/hash_map_element.h), with neither the copies of keys() and
 	// values() nor the lookups of next(). The dictionary must not change during the walk.
 	const HashMapElement<Variant, Variant> *front_entry() const;
 	// The same walk as a range: `for (const auto &E : dictionary)` gives each entry's `key`
