@@ -1,7 +1,8 @@
 // Array and Dictionary against the native containers a C++ programmer would reach for, on the
 // work scripts give them most: appending, walking and sorting integers (Array against
 // std::vector<int64_t>), and storing and reading integers under String keys (Dictionary
-// against absl::flat_hash_map<std::string, int64_t>, when Debian's libabsl-dev is found).
+// against absl::flat_hash_map<std::string, int64_t>, when Debian's libabsl-dev is found): one
+// large map, many small ones, and a walk over every entry.
 //
 // The engine's side is measured through the public API only, the way engine and script code
 // call it: values go in as Variants made from the native values, keys are Variants holding
@@ -214,6 +215,49 @@ void BM_ContainersDictionaryGet(benchmark::State &state) {
 }
 BENCHMARK(BM_ContainersDictionaryGet)->Unit(benchmark::kMicrosecond);
 
+// Many small dictionaries, the shape of parsed records and script literals: 1e4 of them with
+// the first 6 keys each, made, read once by key and freed.
+constexpr int64_t CONTAINERS_SMALL_COUNT = 10000;
+constexpr size_t CONTAINERS_SMALL_KEYS = 6;
+
+void BM_ContainersDictionarySmall(benchmark::State &state) {
+	const std::vector<Variant> &keys = containers_variant_keys();
+	const Variant missing;
+	for (auto _ : state) {
+		int64_t sum = 0;
+		for (int64_t n = 0; n < CONTAINERS_SMALL_COUNT; n++) {
+			Dictionary dictionary;
+			for (size_t i = 0; i < CONTAINERS_SMALL_KEYS; i++) {
+				dictionary.set(keys[i], int64_t(i) + n);
+			}
+			for (size_t i = 0; i < CONTAINERS_SMALL_KEYS; i++) {
+				sum += int64_t(dictionary.get(keys[i], missing));
+			}
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * CONTAINERS_SMALL_COUNT);
+}
+BENCHMARK(BM_ContainersDictionarySmall)->Unit(benchmark::kMillisecond);
+
+// Every key and value of the 1e5-key dictionary, in order and in place.
+void BM_ContainersDictionaryWalk(benchmark::State &state) {
+	const std::vector<Variant> &keys = containers_variant_keys();
+	Dictionary dictionary;
+	for (size_t i = 0; i < keys.size(); i++) {
+		dictionary.set(keys[i], int64_t(i));
+	}
+	for (auto _ : state) {
+		int64_t sum = 0;
+		for (const auto &E : dictionary) {
+			sum += int64_t(E.value) + int64_t(E.key.get_type());
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * CONTAINERS_KEY_COUNT);
+}
+BENCHMARK(BM_ContainersDictionaryWalk)->Unit(benchmark::kMicrosecond);
+
 #ifdef VEXON_BENCH_HAVE_ABSL
 void BM_ContainersAbslSet(benchmark::State &state) {
 	const std::vector<std::string> &keys = containers_keys().texts;
@@ -246,6 +290,43 @@ void BM_ContainersAbslGet(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * CONTAINERS_KEY_COUNT);
 }
 BENCHMARK(BM_ContainersAbslGet)->Unit(benchmark::kMicrosecond);
+
+void BM_ContainersAbslSmall(benchmark::State &state) {
+	const std::vector<std::string> &keys = containers_keys().texts;
+	for (auto _ : state) {
+		int64_t sum = 0;
+		for (int64_t n = 0; n < CONTAINERS_SMALL_COUNT; n++) {
+			absl::flat_hash_map<std::string, int64_t> map;
+			for (size_t i = 0; i < CONTAINERS_SMALL_KEYS; i++) {
+				map[keys[i]] = int64_t(i) + n;
+			}
+			for (size_t i = 0; i < CONTAINERS_SMALL_KEYS; i++) {
+				const auto found = map.find(keys[i]);
+				sum += found == map.end() ? 0 : found->second;
+			}
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * CONTAINERS_SMALL_COUNT);
+}
+BENCHMARK(BM_ContainersAbslSmall)->Unit(benchmark::kMillisecond);
+
+void BM_ContainersAbslWalk(benchmark::State &state) {
+	const std::vector<std::string> &keys = containers_keys().texts;
+	absl::flat_hash_map<std::string, int64_t> map;
+	for (size_t i = 0; i < keys.size(); i++) {
+		map[keys[i]] = int64_t(i);
+	}
+	for (auto _ : state) {
+		int64_t sum = 0;
+		for (const auto &entry : map) {
+			sum += entry.second + int64_t(entry.first.size());
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * CONTAINERS_KEY_COUNT);
+}
+BENCHMARK(BM_ContainersAbslWalk)->Unit(benchmark::kMicrosecond);
 #endif
 
 } // namespace

@@ -26,28 +26,13 @@
 // Not thread-safe: a map is used by one thread at a time, or under its owner's lock.
 
 #include "core/os/memory.h"
+#include "core/templates/hash_map_element.h"
 #include "core/templates/hash_table_probing.h"
 
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
-
-// One element of a HashMap: its links in iteration order, then its key and value. The key
-// must not be changed in place (that would lose the element): use HashMap::replace_key.
-template <typename TKey, typename TValue>
-struct HashMapElement {
-	HashMapElement *next = nullptr;
-	HashMapElement *prev = nullptr;
-	TKey key;
-	TValue value;
-
-	HashMapElement(const TKey &p_key, const TValue &p_value) :
-		key(p_key), value(p_value) {}
-	// A default value, made in place rather than copied from a temporary.
-	explicit HashMapElement(const TKey &p_key) :
-		key(p_key), value() {}
-};
 
 template <typename TKey, typename TValue,
 		typename Hasher = HashMapHasherDefault,

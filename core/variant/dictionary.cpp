@@ -123,6 +123,12 @@ uint32_t Dictionary::get_reference_count() const {
 	return _p->refcount.get();
 }
 
+void Dictionary::_validate() const {
+	CRASH_COND_MSG(_p == nullptr, "Dictionary: a handle without a body.");
+	CRASH_COND_MSG(_p->refcount.get() == 0, "Dictionary: a body in use with no handle counted.");
+	_p->variant_map._validate();
+}
+
 int32_t Dictionary::size() const {
 	return int32_t(_p->variant_map.size());
 }
@@ -338,8 +344,7 @@ Array Dictionary::values() const {
 }
 
 const HashMapElement<Variant, Variant> *Dictionary::front_entry() const {
-	const auto first = static_cast<const DictionaryBody *>(_p)->variant_map.begin();
-	return first ? &*first : nullptr;
+	return _p->variant_map.front();
 }
 
 void Dictionary::get_key_list(List<Variant> *p_keys) const {
@@ -383,9 +388,14 @@ const Variant *Dictionary::next(const Variant *p_key) const {
 	if (p_key == nullptr) {
 		return map.is_empty() ? nullptr : &map.begin()->key;
 	}
-	Variant key = *p_key;
-	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "next"), nullptr);
-	auto E = map.find(key);
+	auto E = map.end();
+	if (!_p->typed_key.is_typed()) {
+		E = map.find(*p_key); // No copy to check.
+	} else {
+		Variant key = *p_key;
+		ERR_FAIL_COND_V(!_p->typed_key.validate(key, "next"), nullptr);
+		E = map.find(key);
+	}
 	if (!E) {
 		return nullptr;
 	}

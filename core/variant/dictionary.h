@@ -1,14 +1,15 @@
 #pragma once
 // Dictionary: the shared map of Variant keys to Variant values, in insertion order. A
 // Dictionary is a handle on a reference-counted body (DictionaryBody) holding the entries in
-// a HashMap keyed by the Variant hash, where a String and a StringName of the same text are
-// one key (and 1 and 1.0 are two). Copying or assigning a Dictionary shares the body (one
+// a DictionaryMap keyed by the Variant hash, where a String and a StringName of the same text
+// are one key (and 1 and 1.0 are two). The first few entries live inside the body, so a
+// small dictionary is a single allocation (dictionary_map.h). Copying or assigning a Dictionary shares the body (one
 // atomic increment; entries are never copied implicitly); a default-constructed Dictionary
 // has a body of its own, never a null handle.
 //
 // Order: every listing and walk follows the order in which keys were first stored. Storing
 // under a present key keeps its place, erasing unlinks only that entry, and growth rebuilds
-// only the slot table; sort() is the one operation that reorders. Entries never move in
+// only the lookup table; sort() is the one operation that reorders. Entries never move in
 // memory, so a reference to a stored value lasts until its entry is erased.
 //
 // Typed dictionaries: a body may be given a key type and a value type once, while it is
@@ -25,6 +26,7 @@
 // reference is refused (the handle keeps its previous body). The entries and the scratch
 // slots are not locked.
 
+#include "core/templates/hash_map_element.h"
 #include "core/templates/list.h"
 
 class Array;
@@ -32,8 +34,28 @@ class StringName;
 class Variant;
 struct ContainerElementType;
 struct DictionaryBody;
-template <typename TKey, typename TValue>
-struct HashMapElement;
+
+// A walk over a Dictionary's entries in insertion order (Dictionary::ConstIterator). A
+// template only so that this header needs no definition of Variant: the steps are made
+// where the walk is used, where Variant is complete.
+template <typename TEntry>
+class DictionaryEntryIterator {
+	const TEntry *entry = nullptr;
+
+public:
+	const TEntry &operator*() const { return *entry; }
+	const TEntry *operator->() const { return entry; }
+	DictionaryEntryIterator &operator++() {
+		entry = entry->next;
+		return *this;
+	}
+	bool operator==(const DictionaryEntryIterator &p_other) const { return entry == p_other.entry; }
+	bool operator!=(const DictionaryEntryIterator &p_other) const { return entry != p_other.entry; }
+
+	DictionaryEntryIterator() {}
+	explicit DictionaryEntryIterator(const TEntry *p_entry) :
+		entry(p_entry) {}
+};
 
 class Dictionary {
 	mutable DictionaryBody *_p = nullptr;
@@ -90,9 +112,16 @@ public:
 	// an absent or refused key. The result points into the entry.
 	const Variant *next(const Variant *p_key = nullptr) const;
 	// The first entry in order, null when empty: a walk over every entry in place along the
-	// entries' `next` links (core/templates/hash_map.h), with neither the copies of keys() and
+	// entries' `next` links (core/templates/hash_map_element.h), with neither the copies of keys() and
 	// values() nor the lookups of next(). The dictionary must not change during the walk.
 	const HashMapElement<Variant, Variant> *front_entry() const;
+	// The same walk as a range: `for (const auto &E : dictionary)` gives each entry's `key`
+	// and `value` in order, in place. Storing under present keys and adding keys keep the
+	// walk valid (new keys come at the end); erasing the entry the walk is on, clear, sort,
+	// assign and anything that replaces the entries end it.
+	typedef DictionaryEntryIterator<HashMapElement<Variant, Variant>> ConstIterator;
+	ConstIterator begin() const { return ConstIterator(front_entry()); }
+	ConstIterator end() const { return ConstIterator(); }
 
 	// For good: there is no way back, but a duplicate is writable.
 	void make_read_only();
@@ -154,6 +183,9 @@ public:
 	const void *id() const { return _p; }
 	// The number of handles sharing the body.
 	uint32_t get_reference_count() const;
+	// Checks the body's layout (entry storage, lookup table, order) and stops the program
+	// naming the first broken invariant. For tests after each step.
+	void _validate() const;
 
 	Dictionary &operator=(const Dictionary &p_dictionary);
 	Dictionary(const Dictionary &p_from);

@@ -1,10 +1,9 @@
 #pragma once
 // DictionaryBody: what the handles of one Dictionary share. For the Dictionary sources only.
 
-#include "core/templates/chunked_allocator.h"
-#include "core/templates/hash_map.h"
 #include "core/templates/safe_refcount.h"
 #include "core/variant/container_type_validate.h"
+#include "core/variant/dictionary_map.h"
 #include "core/variant/variant.h"
 
 struct DictionaryBody {
@@ -12,9 +11,9 @@ struct DictionaryBody {
 	// Non-null once the dictionary is read-only: the scratch slot through which the
 	// writable accesses hand out values.
 	Variant *read_only = nullptr;
-	// The entries come from chunks of the body's own: one heap call per many entries, and the
-	// entries of one dictionary near each other in memory.
-	HashMap<Variant, Variant, VariantHasher, StringLikeVariantComparator, ChunkedAllocator<HashMapElement<Variant, Variant>>> variant_map;
+	// The entries: the first few inside the body itself, so that a small dictionary is one
+	// allocation (dictionary_map.h).
+	DictionaryMap variant_map;
 	ContainerTypeValidate typed_key;
 	ContainerTypeValidate typed_value;
 	// The slot that element accesses with a key the key type refuses return; made on first

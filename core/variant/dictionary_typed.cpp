@@ -196,7 +196,7 @@ void Dictionary::assign(const Dictionary &p_dictionary) {
 		return;
 	}
 
-	decltype(_p->variant_map) variant_map(uint32_t(keys.size() * 4 / 3 + 1));
+	decltype(_p->variant_map) variant_map{ uint32_t(keys.size()) };
 	for (int64_t i = 0; i < keys.size(); i++) {
 		variant_map.insert(keys[i], values[i]);
 	}
