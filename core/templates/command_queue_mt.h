@@ -72,7 +72,7 @@ class CommandQueueMT {
 
 		template <typename... Args>
 		Command(T *p_target, M p_method, Args &&...p_args) :
-				target(p_target), method(p_method), arguments(std::forward<Args>(p_args)...) {
+			target(p_target), method(p_method), arguments(std::forward<Args>(p_args)...) {
 			needs_sync = NeedsSync;
 		}
 		void call() override { _call(std::index_sequence_for<P...>()); }
@@ -91,7 +91,7 @@ class CommandQueueMT {
 
 		template <typename... Args>
 		CommandRet(T *p_target, M p_method, R *p_result, Args &&...p_args) :
-				target(p_target), method(p_method), result(p_result), arguments(std::forward<Args>(p_args)...) {
+			target(p_target), method(p_method), result(p_result), arguments(std::forward<Args>(p_args)...) {
 			needs_sync = true;
 		}
 		void call() override { _call(std::index_sequence_for<P...>()); }
@@ -108,10 +108,10 @@ class CommandQueueMT {
 	BinaryMutex mutex;
 	LocalVector<unsigned char> buffer;
 	ConditionVariable sync_condition;
-	uint32_t syncs_completed = 0; // Synchronous commands run since the last reset.
-	uint32_t syncs_requested = 0; // Synchronous commands pushed since the last reset.
-	uint32_t sync_waiters = 0;	  // Threads asleep on sync_condition.
-	int64_t pump_task_id = -1;	  // Worker-pool task woken by every push; -1 for none.
+	uint32_t syncs_completed = 0;			  // Synchronous commands run since the last reset.
+	uint32_t syncs_requested = 0;			  // Synchronous commands pushed since the last reset.
+	uint32_t sync_waiters = 0;				  // Threads asleep on sync_condition.
+	int64_t pump_task_id = -1;				  // Worker-pool task woken by every push; -1 for none.
 	std::atomic<uint64_t> read_position{ 0 }; // Offset of the record being run; 0 while idle.
 	std::atomic<bool> pending{ false };		  // Set by every push, cleared by every flush.
 

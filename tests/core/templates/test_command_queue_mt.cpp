@@ -85,7 +85,7 @@ class QueuePool {
 
 public:
 	explicit QueuePool(int p_threads) :
-			pool(memnew(WorkerThreadPool)) { pool->init(p_threads); }
+		pool(memnew(WorkerThreadPool)) { pool->init(p_threads); }
 	~QueuePool() {
 		pool->leave_script_languages();
 		memdelete(pool);
@@ -102,13 +102,13 @@ class QueueServerThread {
 
 public:
 	explicit QueueServerThread(CommandQueueMT &p_queue) :
-			thread([this, &p_queue] {
-				while (!stop.load()) {
-					p_queue.flush_if_pending();
-					std::this_thread::yield();
-				}
-				p_queue.flush_all();
-			}) {}
+		thread([this, &p_queue] {
+			while (!stop.load()) {
+				p_queue.flush_if_pending();
+				std::this_thread::yield();
+			}
+			p_queue.flush_all();
+		}) {}
 	~QueueServerThread() { finish(); }
 	void finish() {
 		if (thread.joinable()) {
