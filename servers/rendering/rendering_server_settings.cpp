@@ -12,8 +12,8 @@ namespace {
 
 enum RenderingSettingFlag : uint8_t {
 	RS_RESTART = 1, // A change takes effect after a restart.
-	RS_BASIC = 2, // Shown in the basic view.
-	RS_NO_DOC = 4, // The value differs per platform, so documentation leaves it out.
+	RS_BASIC = 2,	// Shown in the basic view.
+	RS_NO_DOC = 4,	// The value differs per platform, so documentation leaves it out.
 };
 
 // How a row's default is stored.
@@ -21,7 +21,7 @@ enum RenderingSettingDefault : uint8_t {
 	RS_BOOL,
 	RS_INT,
 	RS_FLOAT,
-	RS_FLOAT_AS_INT, // Declared float, stored as the integer.
+	RS_FLOAT_AS_INT,   // Declared float, stored as the integer.
 	RS_FLOAT_FROM_F32, // Declared float, the value of the 32-bit float widened.
 	RS_STRING,
 };
@@ -37,8 +37,8 @@ enum RenderingSettingHintText : uint8_t {
 struct RenderingSettingRow {
 	const char *key;
 	RenderingSettingDefault kind;
-	double number; // The default of bool, int and float rows.
-	const char *text; // The default of String rows.
+	double number;	   // The default of bool, int and float rows.
+	const char *text;  // The default of String rows.
 	PropertyHint hint; // PROPERTY_HINT_NONE: no property info is registered.
 	const char *hint_string;
 	uint8_t flags;
