@@ -388,10 +388,11 @@ TEST(CommandQueueMT, APumpTaskOnThePoolRunsEveryPushLikeARenderThread) {
 	QueuePump pump;
 	auto loop = [](void *p_pump) { static_cast<QueuePump *>(p_pump)->loop(); };
 	const WorkerThreadPool::TaskID pump_task = pool->add_native_task(loop, &pump, true);
+	// Pushed before the pump is known: nobody is woken until the id is set.
+	pump.queue.push(&pump.recorder, &QueueRecorder::record, 1, 0);
 	pump.queue.set_pump_task_id(pump_task);
 
 	int result = 0;
-	pump.queue.push(&pump.recorder, &QueueRecorder::record, 1, 0); // Wakes the pump.
 	pump.queue.push_and_ret(&pump.recorder, &QueueRecorder::twice, &result, 21);
 	EXPECT_EQ(result, 42);
 
