@@ -19,17 +19,7 @@ uint32_t CommandQueueMT::_grow(uint64_t p_size) {
 }
 
 void CommandQueueMT::_mark_pending() {
-	// A queue that was already pending has its wake-up on the way: the push that set the
-	// flag notified the pump, and the flag is cleared only at the end of a flush, under this
-	// mutex, after that flush has run every record appended before it. Notifying once per
-	// batch instead of once per push keeps the pool's lock out of the hot path.
-	const bool was_pending = pending.exchange(true);
-	if (!was_pending) {
-		_notify_pump();
-	}
-}
-
-void CommandQueueMT::_notify_pump() {
+	pending.store(true);
 	if (pump_task_id != -1) {
 		WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
 		if (pool != nullptr) {
@@ -98,10 +88,6 @@ void CommandQueueMT::flush_all() {
 void CommandQueueMT::set_pump_task_id(int64_t p_task_id) {
 	MutexLock lock(mutex);
 	pump_task_id = p_task_id;
-	// Records pushed before the pump existed woke nobody: this is their wake-up.
-	if (pending.load()) {
-		_notify_pump();
-	}
 }
 
 CommandQueueMT::CommandQueueMT() {

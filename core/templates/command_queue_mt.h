@@ -111,7 +111,7 @@ class CommandQueueMT {
 	uint32_t syncs_completed = 0;			  // Synchronous commands run since the last reset.
 	uint32_t syncs_requested = 0;			  // Synchronous commands pushed since the last reset.
 	uint32_t sync_waiters = 0;				  // Threads asleep on sync_condition.
-	int64_t pump_task_id = -1;				  // Worker-pool task that pushes wake; -1 for none.
+	int64_t pump_task_id = -1;				  // Worker-pool task woken by every push; -1 for none.
 	std::atomic<uint64_t> read_position{ 0 }; // Offset of the record being run; 0 while idle.
 	std::atomic<bool> pending{ false };		  // Set by every push, cleared by every flush.
 
@@ -133,9 +133,8 @@ class CommandQueueMT {
 
 	// Makes room for one record of p_size bytes after its prefix; returns its offset.
 	uint32_t _grow(uint64_t p_size);
-	// Marks the queue pending and, when it was not, wakes the pump task; under the mutex.
+	// Marks the queue pending and wakes the pump task, under the held mutex.
 	void _mark_pending();
-	void _notify_pump();
 	// Sleeps (under p_lock) until the synchronous command just pushed has run.
 	void _wait_for_sync(MutexLock<BinaryMutex> &p_lock);
 	CommandBase *_command_at(uint64_t p_offset) { return std::launder(reinterpret_cast<CommandBase *>(&buffer[uint32_t(p_offset)])); }
@@ -170,8 +169,7 @@ public:
 			flush_all();
 		}
 	}
-	// From now on pushes wake this worker-pool task (the first push after each flush; the
-	// later ones find the wake-up already on its way).
+	// From now on every push wakes this worker-pool task.
 	void set_pump_task_id(int64_t p_task_id);
 
 	CommandQueueMT();
