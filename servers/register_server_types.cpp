@@ -7,6 +7,7 @@
 #include "servers/display_server.h"
 #include "servers/physics_server_2d_dummy.h"
 #include "servers/physics_server_3d_dummy.h"
+#include "servers/rendering/rendering_server_settings.h"
 #include "servers/text_server_dummy.h"
 
 // Each server adds its registration here as it arrives; the order matters only where one
@@ -36,6 +37,7 @@ void register_server_types() {
 	if (settings != nullptr) {
 		settings->global_def_with_info(PropertyInfo(Variant::STRING, "physics/3d/physics_engine", PROPERTY_HINT_ENUM, "DEFAULT,Dummy"), "DEFAULT");
 		settings->global_def_with_info(PropertyInfo(Variant::STRING, "physics/2d/physics_engine", PROPERTY_HINT_ENUM, "DEFAULT,Dummy"), "DEFAULT");
+		register_rendering_server_settings();
 	}
 	if (PhysicsServer3DManager::get_singleton() != nullptr) {
 		PhysicsServer3DManager::get_singleton()->register_server("Dummy", create_physics_server_3d_dummy);
