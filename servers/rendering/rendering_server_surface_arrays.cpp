@@ -307,7 +307,7 @@ Error RenderingServerSurfaceFormat::_surface_set_data(const Array &p_arrays, uin
 				const PackedFloat64Array array = surface_number_list(p_arrays[ai]);
 				ERR_FAIL_COND_V(array.size() != p_vertex_array_len * 4, ERR_INVALID_PARAMETER);
 				for (int i = 0; i < p_vertex_array_len; i++) {
-					const Vector3 t(float(array[i * 4]), float(array[i * 4 + 1]), float(array[i * 4 + 2]));
+					const Vector3 t = Vector3(float(array[i * 4]), float(array[i * 4 + 1]), float(array[i * 4 + 2]));
 					put_u32(&vw[offsets[ai] + i * nstride], encode_tangent(t, float(array[i * 4 + 3])));
 				}
 			} break;

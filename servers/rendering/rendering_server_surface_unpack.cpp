@@ -29,15 +29,6 @@ bool unpack_uv_scale_is_zero(const Vector4 &p_scale) {
 			Math::abs(p_scale.w) < 0.00001f;
 }
 
-// Whether a stream of p_have bytes holds p_count elements of p_stride bytes starting at
-// p_offset, with p_field bytes read from each.
-bool unpack_stream_fits(int64_t p_have, int64_t p_offset, int64_t p_count, int64_t p_stride, int64_t p_field) {
-	if (p_count <= 0) {
-		return true;
-	}
-	return p_offset + (p_count - 1) * p_stride + p_field <= p_have;
-}
-
 } // namespace
 
 Array RenderingServerSurfaceFormat::_get_array_from_surface(uint64_t p_format, const Vector<uint8_t> &p_vertex_data,
@@ -71,7 +62,6 @@ Array RenderingServerSurfaceFormat::_get_array_from_surface(uint64_t p_format, c
 		ERR_FAIL_COND_V_MSG(p_index_data.size() < int64_t(p_index_len) * index_width, Array(),
 				vformat("Surface index data is %d bytes; %d indices need %d.", p_index_data.size(), p_index_len, int64_t(p_index_len) * index_width));
 	}
-	DEV_ASSERT(unpack_stream_fits(p_vertex_data.size(), offsets[ARRAY_VERTEX], vc, vstride, has_vertex ? vstride : 0));
 
 	const uint8_t *r = p_vertex_data.ptr();
 	const uint8_t *ar = p_attrib_data.ptr();
