@@ -175,7 +175,7 @@ Error RenderingServerSurfaceFormat::_surface_set_data(const Array &p_arrays, uin
 		uint32_t p_vertex_stride, uint32_t p_normal_stride, uint32_t p_attrib_stride, uint32_t p_skin_stride,
 		Vector<uint8_t> &r_vertex_array, Vector<uint8_t> &r_attrib_array, Vector<uint8_t> &r_skin_array,
 		int p_vertex_array_len, Vector<uint8_t> &r_index_array, int p_index_array_len, AABB &r_aabb,
-		Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale) {
+		Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale, const AABB *p_quantise_box) {
 	const uint32_t *offsets = p_offsets;
 	const uint32_t vstride = p_vertex_stride;
 	const uint32_t nstride = p_normal_stride;
@@ -252,8 +252,9 @@ Error RenderingServerSurfaceFormat::_surface_set_data(const Array &p_arrays, uin
 						tangents = tangent_array;
 					}
 				}
+				const AABB box = p_quantise_box ? *p_quantise_box : r_aabb;
 				for (int i = 0; i < p_vertex_array_len; i++) {
-					const Vector3 rel = (array[i] - r_aabb.position) / r_aabb.size;
+					const Vector3 rel = (array[i] - box.position) / box.size;
 					uint16_t angle = 0;
 					if (has_frame) {
 						const Vector3 n = normals[i];
@@ -573,6 +574,18 @@ Error RenderingServerSurfaceFormat::mesh_create_surface_data_from_arrays(Surface
 			aabb.merge_with(bs_aabb);
 			ERR_FAIL_COND_V_MSG(err2 != OK, ERR_INVALID_DATA, "Invalid blend shape array format for surface.");
 			blend_shape_data.append_array(block);
+		}
+		// The decoder undoes compressed positions with the stored box, which the shapes may
+		// have grown: quantise the positions again against the box that is stored.
+		if ((format & ARRAY_FLAG_COMPRESS_ATTRIBUTES) && (format & ARRAY_FORMAT_VERTEX) && !(format & ARRAY_FLAG_USE_2D_VERTICES)) {
+			AABB own_aabb;
+			Vector<AABB> own_bone_aabb;
+			Vector4 own_uv_scale;
+			vertex_array.fill(0);
+			const Error requantised = _surface_set_data(p_arrays, format, offsets, vertex_element_size, normal_element_size,
+					attrib_element_size, skin_element_size, vertex_array, attrib_array, skin_array, array_len, index_array,
+					index_array_len, own_aabb, own_bone_aabb, own_uv_scale, &aabb);
+			ERR_FAIL_COND_V_MSG(requantised != OK, ERR_INVALID_DATA, "Invalid array format for surface.");
 		}
 	}
 

@@ -218,10 +218,11 @@ private:
 	typedef RenderingServerSurfaceFormat RenderingServer;
 
 	// Writes the slots of p_arrays present in p_format into streams the caller sized by the
-	// layout rule; the stream bytes written before a failure stay.
+	// layout rule; the stream bytes written before a failure stay. Compressed positions are
+	// quantised against p_quantise_box when given, else against their own bounds.
 	static Error _surface_set_data(const Array &p_arrays, uint64_t p_format, const uint32_t *p_offsets,
 			uint32_t p_vertex_stride, uint32_t p_normal_stride, uint32_t p_attrib_stride, uint32_t p_skin_stride,
 			Vector<uint8_t> &r_vertex_array, Vector<uint8_t> &r_attrib_array, Vector<uint8_t> &r_skin_array,
 			int p_vertex_array_len, Vector<uint8_t> &r_index_array, int p_index_array_len, AABB &r_aabb,
-			Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale);
+			Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale, const AABB *p_quantise_box = nullptr);
 };

@@ -243,14 +243,14 @@ TEST(SurfaceArrays, BlendShapesRoundTripAndMustMatchTheSurface) {
 	arrays[RSF::ARRAY_NORMAL] = vec3s({ Vector3(0, 0, 1), Vector3(0, 0, 1) });
 	arrays[RSF::ARRAY_COLOR] = list_of<Color>({ Color(1, 1, 1), Color(1, 1, 1) });
 	Array shape = empty_arrays();
-	shape[RSF::ARRAY_VERTEX] = vec3s({ Vector3(0, 5, 0), Vector3(1, 5, 0) });
+	shape[RSF::ARRAY_VERTEX] = vec3s({ Vector3(0, -5, 0), Vector3(1, 5, 0) });
 	shape[RSF::ARRAY_NORMAL] = vec3s({ Vector3(0, 1, 0), Vector3(1, 0, 0) });
 	Array shapes;
 	shapes.push_back(shape);
 	shapes.push_back(arrays.slice(0, 2));
 	const RSF::SurfaceData sd = pack_ok(arrays, 0, shapes);
 	EXPECT_EQ(sd.blend_shape_data.size(), 2 * 2 * 20);
-	EXPECT_NEAR(sd.aabb.size.y, 5.0f, 0.0001f); // Grown to hold the shapes.
+	EXPECT_NEAR(sd.aabb.size.y, 10.0f, 0.0001f); // Grown to hold the shapes.
 
 	const Array back = RSF::mesh_surface_data_get_blend_shape_arrays(sd, 2);
 	ASSERT_EQ(back.size(), 2);
@@ -258,6 +258,15 @@ TEST(SurfaceArrays, BlendShapesRoundTripAndMustMatchTheSurface) {
 	expect_vec3s_near(first[RSF::ARRAY_VERTEX], shape[RSF::ARRAY_VERTEX], 0);
 	expect_vec3s_near(first[RSF::ARRAY_NORMAL], shape[RSF::ARRAY_NORMAL], 0.0001f);
 	EXPECT_EQ(first[RSF::ARRAY_COLOR].get_type(), Variant::NIL);
+
+	// A compressed surface keeps its shapes in the shapes' own float layout, which the
+	// reader decodes the same way.
+	const RSF::SurfaceData compressed = pack_ok(arrays, RSF::ARRAY_FLAG_COMPRESS_ATTRIBUTES, shapes);
+	EXPECT_EQ(compressed.blend_shape_data, sd.blend_shape_data);
+	EXPECT_EQ(compressed.aabb, sd.aabb);
+	// The base positions still decode against the grown box.
+	expect_vec3s_near(RSF::mesh_create_arrays_from_surface_data(compressed)[RSF::ARRAY_VERTEX], arrays[RSF::ARRAY_VERTEX], 0.0002f);
+	expect_vec3s_near(Array(RSF::mesh_surface_data_get_blend_shape_arrays(compressed, 2)[0])[RSF::ARRAY_VERTEX], shape[RSF::ARRAY_VERTEX], 0);
 
 	ErrorCapture capture;
 	const Array wrong_count = RSF::mesh_surface_data_get_blend_shape_arrays(sd, 3);
