@@ -1,14 +1,15 @@
 // Packing a surface: the arrays form (thirteen slots of packed arrays) into SurfaceData.
 //
 // The public operation validates the slots and the caller's flags and composes the format
-// word; surface_pack_streams then writes every present slot into the streams that the
+// word; _surface_set_data then writes every present slot into the streams that the
 // layout rule sized, in slot order, and derives the bounds, the bone bounds and the UV
 // scale on the way. The record is written only once everything succeeded, so a refused
 // surface leaves the caller's record as it was.
 //
 // Blend shapes are packed with the layout of their own format (float positions, plain
 // octahedral normals and tangents), which is what the unpacker reads back; for the usual
-// uncompressed 3D surface that is the surface's own vertex layout.
+// uncompressed 3D surface that is the surface's own vertex layout. Shapes grow the stored
+// box, so a compressed surface with shapes quantises its positions against the grown box.
 //
 // Indices are written in the width the vertex count dictates. An index that does not fit
 // that width (or is negative) is refused with a report instead of being cut to its low

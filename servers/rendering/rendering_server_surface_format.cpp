@@ -14,6 +14,11 @@
 
 using RSF = RenderingServerSurfaceFormat;
 
+// Stored files and scripts carry these values: the enums must not drift.
+static_assert(RSF::ARRAY_FORMAT_CUSTOM3_SHIFT == 22 && RSF::ARRAY_COMPRESS_FLAGS_BASE == 25);
+static_assert(RSF::ARRAY_FLAG_USE_2D_VERTICES == 0x2000000 && RSF::ARRAY_FLAG_COMPRESS_ATTRIBUTES == 0x20000000);
+static_assert(RSF::ARRAY_FLAG_FORMAT_CURRENT_VERSION == 0x800000000ULL && RSF::ARRAY_FORMAT_INDEX == 4096);
+
 namespace {
 
 const uint32_t surface_custom_element_sizes[RSF::ARRAY_CUSTOM_MAX] = { 4, 4, 4, 8, 4, 8, 12, 16 };
