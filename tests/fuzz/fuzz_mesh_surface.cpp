@@ -7,6 +7,10 @@
 // skin, index and blend shape streams (2 bytes each), the box as six bytes of small
 // integers; the streams follow in that order and whatever is left is the vertex stream.
 //
+// An input that starts with "DICT" is instead the binary Variant encoding of the
+// dictionary form, as a mesh resource stores it; it is read into a record and then goes
+// through the same readers.
+//
 // Beyond never crashing or reading outside a stream: a record that unpacks must pack again,
 // and what the packer writes must unpack, since the packer is the reader's only honest peer.
 
@@ -14,6 +18,7 @@
 
 #include "servers/rendering/rendering_server_surface_format.h"
 
+#include "core/io/marshalls.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
 #include "core/variant/array.h"
@@ -44,6 +49,35 @@ Vector<uint8_t> mesh_fuzz_stream(FuzzInput &p_input, size_t p_size) {
 	return out;
 }
 
+// Upgrades, unpacks and repacks one record, checking what the readers promise.
+void mesh_fuzz_read_all(const MeshFuzzRSF::SurfaceData &sd, int blend_shape_count) {
+	MeshFuzzRSF::SurfaceData upgraded = sd;
+	MeshFuzzRSF::fix_surface_compatibility(upgraded, String());
+	if (MeshFuzzRSF::surface_format_version(sd.format) == 0 && MeshFuzzRSF::surface_format_version(upgraded.format) == 1) {
+		FUZZ_CHECK(upgraded.vertex_data.size() == sd.vertex_data.size());
+		FUZZ_CHECK(upgraded.blend_shape_data.size() == sd.blend_shape_data.size());
+	}
+
+	const MeshFuzzRSF::SurfaceData *records[] = { &sd, &upgraded };
+	for (const MeshFuzzRSF::SurfaceData *record : records) {
+		const Array arrays = MeshFuzzRSF::mesh_create_arrays_from_surface_data(*record);
+		FUZZ_CHECK(arrays.is_empty() || arrays.size() == MeshFuzzRSF::ARRAY_MAX);
+		MeshFuzzRSF::mesh_surface_data_get_blend_shape_arrays(*record, blend_shape_count);
+		MeshFuzzRSF::mesh_surface_data_get_lods(*record);
+		const MeshFuzzRSF::SurfaceData back = MeshFuzzRSF::dictionary_to_surface_data(MeshFuzzRSF::surface_data_to_dictionary(*record));
+		FUZZ_CHECK(back.vertex_data.size() == record->vertex_data.size());
+
+		if (arrays.is_empty()) {
+			continue;
+		}
+		MeshFuzzRSF::SurfaceData repacked;
+		const uint64_t flags = record->format & ~((uint64_t(1) << MeshFuzzRSF::ARRAY_FORMAT_CUSTOM_BASE) - 1);
+		if (MeshFuzzRSF::mesh_create_surface_data_from_arrays(&repacked, MeshFuzzRSF::PRIMITIVE_TRIANGLES, arrays, Array(), Dictionary(), flags) == OK) {
+			FUZZ_CHECK(MeshFuzzRSF::mesh_create_arrays_from_surface_data(repacked).size() == MeshFuzzRSF::ARRAY_MAX);
+		}
+	}
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
@@ -56,6 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	}
 	FuzzInput input(p_data, p_size);
 	MeshFuzzRSF::SurfaceData sd;
+	if (p_size >= 4 && memcmp(p_data, "DICT", 4) == 0) {
+		Variant value;
+		if (decode_variant(value, p_data + 4, int32_t(MIN(p_size - 4, size_t(1) << 20))) != OK || value.get_type() != Variant::DICTIONARY) {
+			return 0;
+		}
+		sd = MeshFuzzRSF::dictionary_to_surface_data(value);
+		mesh_fuzz_read_all(sd, 1);
+		return 0;
+	}
 	sd.primitive = MeshFuzzRSF::PRIMITIVE_TRIANGLES;
 	sd.format = mesh_fuzz_take(input, 8);
 	sd.vertex_count = uint32_t(mesh_fuzz_take(input, 3));
@@ -80,29 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	lod.index_data = sd.index_data;
 	sd.lods.push_back(lod);
 
-	MeshFuzzRSF::SurfaceData upgraded = sd;
-	MeshFuzzRSF::fix_surface_compatibility(upgraded, String());
-	if (MeshFuzzRSF::surface_format_version(sd.format) == 0 && MeshFuzzRSF::surface_format_version(upgraded.format) == 1) {
-		FUZZ_CHECK(upgraded.vertex_data.size() == sd.vertex_data.size());
-		FUZZ_CHECK(upgraded.blend_shape_data.size() == sd.blend_shape_data.size());
-	}
-
-	for (const MeshFuzzRSF::SurfaceData *record : { &sd, &upgraded }) {
-		const Array arrays = MeshFuzzRSF::mesh_create_arrays_from_surface_data(*record);
-		FUZZ_CHECK(arrays.is_empty() || arrays.size() == MeshFuzzRSF::ARRAY_MAX);
-		MeshFuzzRSF::mesh_surface_data_get_blend_shape_arrays(*record, blend_shape_count);
-		MeshFuzzRSF::mesh_surface_data_get_lods(*record);
-		const MeshFuzzRSF::SurfaceData back = MeshFuzzRSF::dictionary_to_surface_data(MeshFuzzRSF::surface_data_to_dictionary(*record));
-		FUZZ_CHECK(back.vertex_data.size() == record->vertex_data.size());
-
-		if (arrays.is_empty()) {
-			continue;
-		}
-		MeshFuzzRSF::SurfaceData repacked;
-		const uint64_t flags = record->format & ~((uint64_t(1) << MeshFuzzRSF::ARRAY_FORMAT_CUSTOM_BASE) - 1);
-		if (MeshFuzzRSF::mesh_create_surface_data_from_arrays(&repacked, MeshFuzzRSF::PRIMITIVE_TRIANGLES, arrays, Array(), Dictionary(), flags) == OK) {
-			FUZZ_CHECK(MeshFuzzRSF::mesh_create_arrays_from_surface_data(repacked).size() == MeshFuzzRSF::ARRAY_MAX);
-		}
-	}
+	mesh_fuzz_read_all(sd, blend_shape_count);
 	return 0;
 }
