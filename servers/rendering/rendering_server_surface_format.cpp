@@ -203,8 +203,11 @@ RenderingServerSurfaceFormat::SurfaceData RenderingServerSurfaceFormat::dictiona
 	SURFACE_DICT_REQUIRE("vertex_count");
 	SURFACE_DICT_REQUIRE("aabb");
 
+	// Stored data: a primitive outside the enum would reach the storages' draw calls.
+	const int64_t primitive = p_dictionary["primitive"];
+	ERR_FAIL_INDEX_V(primitive, PRIMITIVE_MAX, SurfaceData());
 	SurfaceData sd;
-	sd.primitive = PrimitiveType(int64_t(p_dictionary["primitive"]));
+	sd.primitive = PrimitiveType(primitive);
 	sd.format = uint64_t(int64_t(p_dictionary["format"]));
 	sd.vertex_data = p_dictionary["vertex_data"];
 	if (p_dictionary.has("attribute_data")) {

@@ -153,6 +153,10 @@ TEST(SurfaceFormat, DictionaryFormRoundTrips) {
 	const RSF::SurfaceData refused = RSF::dictionary_to_surface_data(d);
 	EXPECT_EQ(refused.primitive, RSF::PRIMITIVE_MAX);
 	EXPECT_EQ(capture.last().error, "Condition \"!p_dictionary.has(\"vertex_count\")\" is true. Returning: RenderingServer::SurfaceData()");
+	Dictionary bad_primitive = RSF::surface_data_to_dictionary(full);
+	bad_primitive["primitive"] = 9;
+	EXPECT_TRUE(RSF::dictionary_to_surface_data(bad_primitive).vertex_data.is_empty());
+	EXPECT_EQ(capture.last().error, "Index primitive = 9 is out of bounds (PRIMITIVE_MAX = 5).");
 	Dictionary with_bad_lod = RSF::surface_data_to_dictionary(full);
 	Array lods;
 	lods.push_back(Dictionary());
