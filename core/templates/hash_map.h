@@ -28,6 +28,7 @@
 #include "core/os/memory.h"
 #include "core/templates/hash_map_element.h"
 #include "core/templates/hash_table_probing.h"
+#include "core/templates/sort_linked_list.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -347,38 +348,13 @@ public:
 		return true;
 	}
 
-	// Reorders the iteration order by key with a stable insertion sort over the links: each
-	// element moves back past the predecessors whose keys it is less than (C()(a, b) is the
-	// less-than), so equal keys, and keys the comparator cannot order, keep their relative
-	// order. No element moves in memory and the slot table is untouched; O(n^2) comparisons
-	// at worst.
+	// Reorders the iteration order by key (C()(a, b) is the less-than) with a stable insertion
+	// sort over the links: equal keys, and keys the comparator cannot order, keep their
+	// relative order. No element moves in memory and the slot table is untouched.
 	template <typename C>
 	void sort_custom() {
 		const C less{};
-		if (element_count < 2) {
-			return;
-		}
-		Element *element = head->next;
-		while (element != nullptr) {
-			Element *following = element->next;
-			Element *before = nullptr; // The earliest predecessor passed.
-			for (Element *walk = element->prev; walk != nullptr && less(element->key, walk->key); walk = walk->prev) {
-				before = walk;
-			}
-			if (before != nullptr) {
-				_unlink(element);
-				element->prev = before->prev;
-				element->next = before;
-				if (before->prev != nullptr) {
-					before->prev->next = element;
-				} else {
-					head = element;
-				}
-				before->prev = element;
-			}
-			element = following;
-		}
-		DEV_ASSERT(head->prev == nullptr && tail->next == nullptr);
+		sort_linked_list(head, tail, [&less](const Element *p_a, const Element *p_b) { return less(p_a->key, p_b->key); });
 	}
 
 	// Makes room for at least p_new_capacity slots (not elements: growth still happens at

@@ -26,6 +26,7 @@
 #include "core/templates/chunked_allocator.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_table_probing.h"
+#include "core/templates/sort_linked_list.h"
 #include "core/variant/variant.h"
 
 #include <cstring>
@@ -411,29 +412,7 @@ public:
 	template <typename C>
 	void sort_custom() {
 		const C less{};
-		if (element_count < 2) {
-			return;
-		}
-		Element *element = head->next;
-		while (element != nullptr) {
-			Element *following = element->next;
-			Element *before = nullptr; // The earliest predecessor passed.
-			for (Element *walk = element->prev; walk != nullptr && less(element->key, walk->key); walk = walk->prev) {
-				before = walk;
-			}
-			if (before != nullptr) {
-				_unlink(element);
-				element->prev = before->prev;
-				element->next = before;
-				if (before->prev != nullptr) {
-					before->prev->next = element;
-				} else {
-					head = element;
-				}
-				before->prev = element;
-			}
-			element = following;
-		}
+		sort_linked_list(head, tail, [&less](const Element *p_a, const Element *p_b) { return less(p_a->key, p_b->key); });
 	}
 
 	_FORCE_INLINE_ Iterator begin() { return Iterator(head); }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <list>
 #include <random>
 #include <string>
@@ -538,6 +540,34 @@ TEST(HashMap, SortRelinksTheOrderStablyAndKeepsEveryValueInPlace) {
 	single.insert(1, "1");
 	single.sort_custom<ByDecade>();
 	EXPECT_EQ(keys_in_order(single), std::vector<uint32_t>{ 1 });
+}
+
+// Many keys with equal keys far apart: the order must be exactly a stable sort of the
+// insertion order, with the backward links and both ends to match.
+TEST(HashMap, SortOfManyKeysIsAStableSort) {
+	for (uint32_t count : { 2u, 3u, 17u, 1000u }) {
+		CheckedHashMap<uint32_t, uint32_t> map;
+		std::vector<uint32_t> inserted;
+		uint32_t state = 12345;
+		while (inserted.size() < count) {
+			state = state * 1664525u + 1013904223u;
+			const uint32_t key = (state >> 8) % (count * 4);
+			if (!map.has(key)) {
+				map.insert(key, key);
+				inserted.push_back(key);
+			}
+		}
+		map.sort_custom<ByDecade>();
+		std::vector<uint32_t> expected = inserted;
+		std::stable_sort(expected.begin(), expected.end(), ByDecade());
+		EXPECT_EQ(keys_in_order(map), expected) << count << " keys";
+		std::vector<uint32_t> backwards;
+		for (auto it = map.last(); it; --it) {
+			backwards.push_back(it->key);
+		}
+		std::reverse(backwards.begin(), backwards.end());
+		EXPECT_EQ(backwards, expected) << count << " keys";
+	}
 }
 
 // What _validate catches, broken through the element's public fields the way a careless
