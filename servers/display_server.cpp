@@ -8,6 +8,12 @@
 #include "core/input/input.h"
 #include "core/math/vector2.h"
 
+// Input and the display server each give scripts the mouse modes and cursor shapes, and the
+// hooks below cast one to the other: the two lists must stay the same.
+static_assert(int(Input::MOUSE_MODE_MAX) == int(DisplayServer::MOUSE_MODE_MAX));
+static_assert(int(Input::CURSOR_MAX) == int(DisplayServer::CURSOR_MAX));
+static_assert(int(Input::CURSOR_HELP) == int(DisplayServer::CURSOR_HELP));
+
 DisplayServer *DisplayServer::singleton = nullptr;
 
 namespace {
