@@ -28,6 +28,10 @@
 #include "servers/rendering/rendering_server_rows.h"
 #include "servers/rendering/rendering_server_surface_format.h"
 
+class RenderingServer;
+// The short name the command tables and renderers use for the server's enums and types.
+typedef RenderingServer RS;
+
 class RenderingServer : public Object, public RenderingServerSurfaceFormat {
 	VXCLASS(RenderingServer, Object);
 
