@@ -27,7 +27,15 @@ public:
 
 	RendererCanvasRender *get_canvas() override { return &canvas; }
 	RendererSceneRender *get_scene() override { return &scene; }
-	RendererDummy::Utilities *get_utilities() { return &utilities; }
+	RendererDummy::Utilities *get_utilities() override { return &utilities; }
+	// The dummy storages are not in yet: the rendering server holds no storage meanwhile.
+	RendererLightStorage *get_light_storage() override { return nullptr; }
+	RendererMaterialStorage *get_material_storage() override { return nullptr; }
+	RendererMeshStorage *get_mesh_storage() override { return nullptr; }
+	RendererParticlesStorage *get_particles_storage() override { return nullptr; }
+	RendererTextureStorage *get_texture_storage() override { return nullptr; }
+	RendererGI *get_gi() override { return nullptr; }
+	RendererFog *get_fog() override { return nullptr; }
 
 	void set_boot_image(const Ref<Image> &, const Color &, bool, bool = true) override {}
 	void initialize() override {}

@@ -12,5 +12,9 @@ public:
 #define VEXON_RS_TARGET_SELF texture_storage
 #include "servers/rendering/renderer_target_rows.h"
 
+	// The colour viewports clear to unless told otherwise; the rendering server reads and
+	// writes it directly.
+	Color default_clear_color = Color(0.3, 0.3, 0.3, 1.0);
+
 	virtual ~RendererTextureStorage() {}
 };
