@@ -98,10 +98,13 @@ public:
 #define VEXON_RS_DEFAULT(...)
 #define VEXON_RS_OP(m_kind, m_target, m_result, m_name, m_target_name, m_params, m_args) m_result m_name m_params override;
 #define VEXON_RS_NEW(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_params, m_init_args) RID m_name m_params override;
+// The tables first, then the end of their use: the order is not the sorted one.
+// clang-format off
 #include "servers/rendering/rendering_server_canvas.inc"
-#include "servers/rendering/rendering_server_rows_end.h"
 #include "servers/rendering/rendering_server_scene.inc"
 #include "servers/rendering/rendering_server_storage.inc"
+#include "servers/rendering/rendering_server_rows_end.h"
+	// clang-format on
 
 	TypedArray<Image> bake_render_uv2(RID p_base, const TypedArray<RID> &p_material_overrides, const Size2i &p_image_size) override;
 	Rect2 _debug_canvas_item_get_rect(RID p_item) override;

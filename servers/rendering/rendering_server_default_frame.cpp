@@ -72,9 +72,13 @@ void RenderingServerDefault::init() {
 	command_queue.push_and_sync(this, &RenderingServerDefault::_create_renderers);
 }
 
+// The pump claims its thread before it first yields: a yielding pool thread runs other
+// queued tasks, and a task that waited there for a rendering call to be flushed would wait
+// for the very pump below it. As the server thread, such a task calls the renderers itself.
 void RenderingServerDefault::_render_thread_loop(void *p_self) {
 	RenderingServerDefault *self = static_cast<RenderingServerDefault *>(p_self);
 	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
+	self->server_thread.store(Thread::get_caller_id());
 	while (!self->exit_requested.load()) {
 		pool->yield();
 		self->command_queue.flush_all();

@@ -37,7 +37,7 @@ protected:
 	bool _free_owned(RID p_rid);
 
 	explicit RendererStandInBase(RendererStandInLog *p_log) :
-			log(p_log) {}
+		log(p_log) {}
 
 public:
 	// RIDs handed out and not freed.
@@ -64,7 +64,7 @@ public:
 	void update_interpolation_tick() override { log->record("canvas:update_interpolation_tick"); }
 
 	explicit RendererCanvasStandIn(RendererStandInLog *p_log = &RendererStandInLog::get_shared()) :
-			RendererStandInBase(p_log) {}
+		RendererStandInBase(p_log) {}
 };
 
 class RendererViewportStandIn : public RendererViewport, public RendererStandInBase {
@@ -85,7 +85,7 @@ public:
 	}
 
 	explicit RendererViewportStandIn(RendererStandInLog *p_log = &RendererStandInLog::get_shared()) :
-			RendererStandInBase(p_log) {}
+		RendererStandInBase(p_log) {}
 };
 
 class RenderingMethodStandIn : public RenderingMethod, public RendererStandInBase {
@@ -117,7 +117,7 @@ public:
 	}
 
 	explicit RenderingMethodStandIn(RendererStandInLog *p_log = &RendererStandInLog::get_shared()) :
-			RendererStandInBase(p_log) {}
+		RendererStandInBase(p_log) {}
 };
 
 class RendererCameraAttributesStandIn : public RendererCameraAttributes, public RendererStandInBase {
@@ -128,5 +128,5 @@ public:
 	bool free(RID p_rid) override { return _free_owned(p_rid); }
 
 	explicit RendererCameraAttributesStandIn(RendererStandInLog *p_log = &RendererStandInLog::get_shared()) :
-			RendererStandInBase(p_log) {}
+		RendererStandInBase(p_log) {}
 };
