@@ -220,6 +220,38 @@ TEST_P(RenderingServerModels, FrameDrawnCallbacksRunOnceOnTheMainThread) {
 	memdelete(probe);
 }
 
+namespace {
+class CountingCallbacks : public Object {
+	VXCLASS(CountingCallbacks, Object);
+
+public:
+	std::atomic<int> runs{ 0 };
+	void run() { runs++; }
+};
+} // namespace
+
+// Requests from another thread while frames are drawn: each callback runs exactly once.
+TEST_P(RenderingServerModels, FrameDrawnCallbacksMayBeRequestedFromAnyThread) {
+	ServerFixture fixture(GetParam());
+	RenderingServer *rs = fixture.server;
+	CountingCallbacks *counter = memnew(CountingCallbacks);
+	constexpr int requests = 2000;
+	std::thread requester([rs, counter]() {
+		for (int i = 0; i < requests; i++) {
+			rs->request_frame_drawn_callback(Callable(memnew((CallableCustomMethodPointer<CountingCallbacks, void>)(counter, &CountingCallbacks::run))));
+		}
+	});
+	for (int frame = 0; frame < 50; frame++) {
+		rs->draw();
+		fixture.settle();
+	}
+	requester.join();
+	rs->draw();
+	fixture.settle();
+	EXPECT_EQ(counter->runs.load(), requests);
+	memdelete(counter);
+}
+
 // The profile: times from the first timestamp, GPU time cut to whole microseconds first;
 // "vp_" timestamps go to the viewport renderer; the frame number every frame.
 TEST_P(RenderingServerModels, FrameProfileIsCapturedWhileEnabled) {
