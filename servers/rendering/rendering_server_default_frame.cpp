@@ -37,10 +37,10 @@ RenderingServerDefault::RenderingServerDefault(bool p_create_thread) {
 	create_thread = p_create_thread;
 }
 
-// A render thread still running would run records on this object after it is gone: end
-// it first (shut-down normally has, through finish).
+// A render thread still running would run records on this object after it is gone, and
+// renderers still alive would leak: finish first (shut-down normally has).
 RenderingServerDefault::~RenderingServerDefault() {
-	if (server_task_id != -1) {
+	if (server_task_id != -1 || renderers_created) {
 		ERR_PRINT("The rendering server was deleted without finish; finishing it now.");
 		finish();
 	}
@@ -79,6 +79,7 @@ void RenderingServerDefault::_render_thread_loop(void *p_self) {
 	RenderingServerDefault *self = static_cast<RenderingServerDefault *>(p_self);
 	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
 	self->server_thread.store(Thread::get_caller_id());
+	// An OpenGL driver will make the main window's context current on this thread here.
 	while (!self->exit_requested.load()) {
 		pool->yield();
 		self->command_queue.flush_all();
@@ -88,6 +89,7 @@ void RenderingServerDefault::_render_thread_loop(void *p_self) {
 	}
 }
 
+// The rendering device, once it exists, is told here that this thread now renders.
 void RenderingServerDefault::_assign_render_thread_ids(int64_t p_task_id) {
 	server_thread.store(Thread::get_caller_id());
 	server_task_id = p_task_id;

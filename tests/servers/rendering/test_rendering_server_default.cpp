@@ -363,11 +363,12 @@ TEST(RenderingServerDefault, InterpolationTicksOnlyWhileEnabled) {
 	EXPECT_EQ(take_log(), "canvas:update_interpolation_tick()\nscene:update_interpolation_tick()\nscene:update_interpolation_frame(true)\n");
 }
 
-// Without finish the render thread would outlive the server; the destructor ends it.
-TEST(RenderingServerDefault, DeletingWithoutFinishEndsTheRenderThread) {
+// Without finish the render thread would outlive the server and the renderers leak; the
+// destructor finishes, in either model.
+TEST_P(RenderingServerModels, DeletingWithoutFinishFinishes) {
 	WithProjectSettings settings;
 	RendererCompositor::set_create_func(&TestCompositor::create, false);
-	RenderingServerDefault *server = memnew(RenderingServerDefault(true));
+	RenderingServerDefault *server = memnew(RenderingServerDefault(GetParam()));
 	server->init();
 	ErrorCapture errors;
 	memdelete(server);
