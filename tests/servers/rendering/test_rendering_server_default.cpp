@@ -114,7 +114,7 @@ void rsd_worker_calls(void *p_data) {
 
 // A worker's query waits for the server thread: the render thread answers at once; without
 // one the main thread's sync runs it. Either way it comes in order after the worker's
-// command, and the worker is not the server thread.
+// command.
 TEST_P(RenderingServerModels, WorkerThreadCallsRunOnTheServerThreadInOrder) {
 	ServerFixture fixture(GetParam());
 	WorkerCalls calls;
@@ -131,7 +131,9 @@ TEST_P(RenderingServerModels, WorkerThreadCallsRunOnTheServerThreadInOrder) {
 	}
 	pool->wait_for_task_completion(task);
 	EXPECT_EQ(calls.rect, Rect2());
-	EXPECT_FALSE(calls.on_render_thread);
+	if (!GetParam()) {
+		EXPECT_FALSE(calls.on_render_thread);
+	} // A yielding pump may run the task on its own thread, which is then the server thread.
 	EXPECT_EQ(take_log(), "canvas_item_add_line(rid1, (0.0, 0.0), (5.0, 5.0), (0.0, 0.0, 0.0, 1.0), -1.0, false)\n_debug_canvas_item_get_rect(rid1)\n");
 	fixture.server->free_rid(calls.item);
 }
