@@ -140,6 +140,10 @@ public:
 			const Array &p_blend_shapes = Array(), const Dictionary &p_lods = Dictionary(), uint64_t p_compress_format = 0);
 	// A new mesh holding a unit cube with normals, tangents and UVs, carrying the test material.
 	virtual RID build_test_cube();
+	// A 256x256 grid pattern and a 4x4 white texture, each made on first request and kept
+	// for the server's lifetime.
+	virtual RID get_test_texture();
+	virtual RID get_white_texture();
 	bool is_render_loop_enabled() const { return render_loop_enabled; }
 	void set_render_loop_enabled(bool p_enabled) { render_loop_enabled = p_enabled; }
 
@@ -147,6 +151,9 @@ public:
 	static Array make_sphere_arrays(int p_lats, int p_lons, real_t p_radius);
 	static Array make_polygon_arrays(const Geometry3D::MeshData &p_mesh_data);
 	static Array make_test_cube_arrays();
+	// The images of the test and white textures.
+	static Ref<Image> make_test_texture_image();
+	static Ref<Image> make_white_texture_image();
 
 	// Registers the rendering settings; the constructor of the implementation calls it.
 	void init_settings();
@@ -157,4 +164,6 @@ public:
 protected:
 	// Given to the surface of the test cube.
 	RID test_material;
+	RID test_texture;
+	RID white_texture;
 };

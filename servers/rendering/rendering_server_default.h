@@ -13,11 +13,12 @@
 // sleeping in the pool's yield between pushes; calls that return something wait for it.
 //
 // Threads: the queue has its own mutex; `changes`, `server_thread`, the profile switches
-// and `frame_setup_time` are atomic. Two small locks of the front end's own guard what
-// crosses threads besides: `callbacks_mutex` the frame-drawn callbacks (requested from any
-// thread, run on the main thread) and `profile_mutex` the frame profile (written by the
-// thread that draws, read from any thread). Everything else is touched by the thread that
-// owns the renderers, or by the main thread where noted.
+// and `frame_setup_time` are atomic. Small locks of the front end's own guard what crosses
+// threads besides: `callbacks_mutex` the frame-drawn callbacks (requested from any thread,
+// run on the main thread), `profile_mutex` the frame profile (written by the thread that
+// draws, read from any thread) and `test_cube_mutex` the test cube's first build; none is
+// held while a call waits for the server thread. Everything else is touched by the thread
+// that owns the renderers, or by the main thread where noted.
 
 #include "core/os/mutex.h"
 #include "core/os/thread.h"

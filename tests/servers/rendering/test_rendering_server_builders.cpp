@@ -1,6 +1,6 @@
-// The mesh builders' geometry: the test cube's faces, winding, normals, tangents and UVs;
-// the sphere's vertex count and radius; flat polygon fans and mesh data that names
-// vertices it does not have.
+// The builders' output: the test cube's faces, winding, normals, tangents and UVs; the
+// sphere's vertex count and radius; flat polygon fans and mesh data that names vertices it
+// does not have; the test and white texture images.
 
 #include "servers/rendering_server.h"
 
@@ -21,7 +21,7 @@ int winding_sign(const Vector3 &p_a, const Vector3 &p_b, const Vector3 &p_c, con
 
 } // namespace
 
-TEST(RenderingServerMeshBuilders, TestCubeIsClosedAndConsistentlyWound) {
+TEST(RenderingServerBuilders, TestCubeIsClosedAndConsistentlyWound) {
 	const Array arrays = RenderingServer::make_test_cube_arrays();
 	const PackedVector3Array vertices = arrays[RenderingServer::ARRAY_VERTEX];
 	const PackedVector3Array normals = arrays[RenderingServer::ARRAY_NORMAL];
@@ -61,7 +61,7 @@ TEST(RenderingServerMeshBuilders, TestCubeIsClosedAndConsistentlyWound) {
 	EXPECT_EQ(uvs[4], Vector2(1, 0));
 }
 
-TEST(RenderingServerMeshBuilders, SphereHasSixVerticesPerCellOnItsRadius) {
+TEST(RenderingServerBuilders, SphereHasSixVerticesPerCellOnItsRadius) {
 	const Array arrays = RenderingServer::make_sphere_arrays(4, 8, 2.5f);
 	const PackedVector3Array vertices = arrays[RenderingServer::ARRAY_VERTEX];
 	const PackedVector3Array normals = arrays[RenderingServer::ARRAY_NORMAL];
@@ -74,7 +74,7 @@ TEST(RenderingServerMeshBuilders, SphereHasSixVerticesPerCellOnItsRadius) {
 	EXPECT_TRUE(arrays[RenderingServer::ARRAY_INDEX].get_type() == Variant::NIL);
 }
 
-TEST(RenderingServerMeshBuilders, PolygonFacesBecomeFlatFans) {
+TEST(RenderingServerBuilders, PolygonFacesBecomeFlatFans) {
 	Geometry3D::MeshData data;
 	data.vertices = { Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0), Vector3(5, 5, 5) };
 	Geometry3D::MeshData::Face quad;
@@ -98,7 +98,7 @@ TEST(RenderingServerMeshBuilders, PolygonFacesBecomeFlatFans) {
 
 // Mesh data from outside may be damaged: a triangle naming a missing vertex is left out
 // whole and reported; the others remain.
-TEST(RenderingServerMeshBuilders, FacesNamingMissingVerticesAreLeftOut) {
+TEST(RenderingServerBuilders, FacesNamingMissingVerticesAreLeftOut) {
 	Geometry3D::MeshData data;
 	data.vertices = { Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0) };
 	Geometry3D::MeshData::Face face;
@@ -111,4 +111,39 @@ TEST(RenderingServerMeshBuilders, FacesNamingMissingVerticesAreLeftOut) {
 	EXPECT_EQ(PackedVector3Array(arrays[RenderingServer::ARRAY_NORMAL]).size(), 3);
 	ASSERT_EQ(errors.count(), 1u);
 	EXPECT_EQ(errors.last().message, "A face names a vertex the mesh data does not have.");
+}
+
+TEST(RenderingServerBuilders, TestTextureIsAGridOverARamp) {
+	const Ref<Image> image = RenderingServer::make_test_texture_image();
+	ASSERT_TRUE(image.is_valid());
+	EXPECT_EQ(image->get_width(), 256);
+	EXPECT_EQ(image->get_height(), 256);
+	EXPECT_EQ(image->get_format(), Image::FORMAT_RGB8);
+	EXPECT_FALSE(image->has_mipmaps());
+	const Vector<uint8_t> data = image->get_data();
+	ASSERT_EQ(data.size(), 256 * 256 * 3);
+	struct Pixel {
+		int x, y;
+		uint8_t red, green, blue;
+	};
+	const Pixel pixels[] = {
+		{ 0, 0, 0, 255, 0 }, // Grid: red y, green the ramp, blue x.
+		{ 33, 100, 100, 255 - 66, 33 },
+		{ 2, 2, 255 - 2, 2, 2 }, // Off the grid: red the ramp, green x, blue y.
+		{ 255, 255, 0, 255, 255 },
+		{ 40, 200, 255 - 120, 40, 200 },
+	};
+	for (const Pixel &p : pixels) {
+		const int offset = (p.y * 256 + p.x) * 3;
+		EXPECT_EQ(data[offset], p.red) << p.x << "," << p.y;
+		EXPECT_EQ(data[offset + 1], p.green) << p.x << "," << p.y;
+		EXPECT_EQ(data[offset + 2], p.blue) << p.x << "," << p.y;
+	}
+	const Ref<Image> white = RenderingServer::make_white_texture_image();
+	EXPECT_EQ(white->get_width(), 4);
+	const Vector<uint8_t> white_data = white->get_data();
+	ASSERT_EQ(white_data.size(), 48);
+	for (uint8_t byte : white_data) {
+		EXPECT_EQ(byte, 255);
+	}
 }

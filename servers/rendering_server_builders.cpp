@@ -1,7 +1,8 @@
 // The operations RenderingServer builds once on its other operations: the small mesh
 // builders (sphere, test cube, flat polygons, convex hulls), adding a surface given as
-// arrays, and instance_create2. The vertex arrays are made by static functions apart from
-// the server, so that their geometry can be checked without a renderer.
+// arrays, the test and white textures, and instance_create2. The vertex arrays and images
+// are made by static functions apart from the server, so that they can be checked without
+// a renderer.
 
 #include "servers/rendering_server.h"
 
@@ -10,6 +11,7 @@
 #include "core/variant/dictionary.h"
 
 #include <cmath>
+#include <cstring>
 
 RID RenderingServer::instance_create2(RID p_base, RID p_scenario) {
 	const RID instance = instance_create();
@@ -164,4 +166,45 @@ RID RenderingServer::build_test_cube() {
 	mesh_add_surface_from_arrays(mesh, PRIMITIVE_TRIANGLES, make_test_cube_arrays());
 	mesh_surface_set_material(mesh, 0, test_material);
 	return mesh;
+}
+
+// Two-pixel grid lines every 32 pixels over a diagonal ramp, so that filtering, wrapping and
+// orientation show at a glance.
+Ref<Image> RenderingServer::make_test_texture_image() {
+	constexpr int32_t size = 256;
+	Vector<uint8_t> pixels;
+	pixels.resize(size * size * 3);
+	uint8_t *w = pixels.ptrw();
+	for (int32_t y = 0; y < size; y++) {
+		for (int32_t x = 0; x < size; x++) {
+			const int32_t r = 255 - (x + y) / 2;
+			const bool grid = (x % 32) < 2 || (y % 32) < 2;
+			uint8_t *pixel = &w[(y * size + x) * 3];
+			pixel[0] = uint8_t(CLAMP(grid ? y : r, 0, 255));
+			pixel[1] = uint8_t(CLAMP(grid ? r : x, 0, 255));
+			pixel[2] = uint8_t(CLAMP(grid ? x : y, 0, 255));
+		}
+	}
+	return Image::create_from_data(size, size, false, Image::FORMAT_RGB8, pixels);
+}
+
+Ref<Image> RenderingServer::make_white_texture_image() {
+	Vector<uint8_t> pixels;
+	pixels.resize(4 * 4 * 3);
+	memset(pixels.ptrw(), 255, size_t(pixels.size()));
+	return Image::create_from_data(4, 4, false, Image::FORMAT_RGB8, pixels);
+}
+
+RID RenderingServer::get_test_texture() {
+	if (test_texture.is_null()) {
+		test_texture = texture_2d_create(make_test_texture_image());
+	}
+	return test_texture;
+}
+
+RID RenderingServer::get_white_texture() {
+	if (white_texture.is_null()) {
+		white_texture = texture_2d_create(make_white_texture_image());
+	}
+	return white_texture;
 }
