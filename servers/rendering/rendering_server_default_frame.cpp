@@ -175,9 +175,13 @@ void RenderingServerDefault::_finish_renderers() {
 	renderers_created = false;
 }
 
+// With a render thread that has not started or has ended, nothing would ever run the
+// queue: waiting for it would never return.
 void RenderingServerDefault::sync() {
 	if (create_thread) {
-		command_queue.sync();
+		if (server_task_id != -1) {
+			command_queue.sync();
+		}
 	} else {
 		command_queue.flush_all();
 	}

@@ -380,3 +380,17 @@ TEST_P(RenderingServerModels, DeletingWithoutFinishFinishes) {
 	EXPECT_EQ(RendererCompositor::get_singleton(), nullptr);
 	RendererStandInLog::get_shared().clear();
 }
+
+// Before init and after finish no render thread runs the queue: sync must not wait for it.
+TEST(RenderingServerDefault, SyncWithoutARunningRenderThreadReturns) {
+	WithProjectSettings settings;
+	RendererCompositor::set_create_func(&TestCompositor::create, false);
+	RenderingServerDefault *server = memnew(RenderingServerDefault(true));
+	server->sync();
+	server->init();
+	server->sync();
+	server->finish();
+	server->sync();
+	memdelete(server);
+	RendererStandInLog::get_shared().clear();
+}
