@@ -18,13 +18,25 @@
 				log->record(#m_target_name VEXON_RS_COMMA_ARGS m_args);                  \
 				return m_result();                                                       \
 			})
-#define VEXON_RS_NEW(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_params, m_init_args)                \
-	VEXON_RS_STAND_IN_MATCH(                                                                                                  \
-			m_target, RID m_allocate() override { return objects.allocate_rid(); } void m_initialize m_init_params override { \
-				const RID &new_rid = p_rid;                                                                                   \
-				objects.initialize_rid(new_rid);                                                                              \
-				log->record(#m_initialize VEXON_RS_COMMA_ARGS m_init_args);                                                   \
-			})
+// Creates hand out the stand-in's own RIDs. A multi-step create names steps that rows of
+// their own declare, so it adds nothing here.
+#define VEXON_RS_STAND_IN_NEW_CREATE(m_allocate, m_initialize, m_init_params, m_init_args) \
+	RID m_allocate() override {                                                            \
+		return objects.allocate_rid();                                                     \
+	}                                                                                      \
+	void m_initialize m_init_params override {                                             \
+		const RID &new_rid = p_rid;                                                        \
+		objects.initialize_rid(new_rid);                                                   \
+		log->record(#m_initialize VEXON_RS_COMMA_ARGS m_init_args);                        \
+	}
+#define VEXON_RS_STAND_IN_NEW_CREATE_EARLY(m_allocate, m_initialize, m_init_params, m_init_args) VEXON_RS_STAND_IN_NEW_CREATE(m_allocate, m_initialize, m_init_params, m_init_args)
+#define VEXON_RS_STAND_IN_NEW_CREATE_MULTI(m_allocate, m_initialize, m_init_params, m_init_args)
+#define VEXON_RS_NEW(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_params, m_init_args) \
+	VEXON_RS_STAND_IN_MATCH(m_target, VEXON_RS_CAT(VEXON_RS_STAND_IN_NEW_, m_kind)(m_allocate, m_initialize, m_init_params, m_init_args))
+// A parameter typed differently for the target takes the target's type, as the interface
+// declares it.
+#undef VEXON_RS_TARGET_TYPE
+#define VEXON_RS_TARGET_TYPE(m_server, m_target) m_target
 // The tables first, then the end of their use: the order is not the sorted one.
 // clang-format off
 #include "servers/rendering/rendering_server_canvas.inc"
@@ -32,5 +44,10 @@
 #include "servers/rendering/rendering_server_storage.inc"
 #include "servers/rendering/rendering_server_rows_end.h"
 // clang-format on
+#undef VEXON_RS_TARGET_TYPE
+#define VEXON_RS_TARGET_TYPE(m_server, m_target) m_server
+#undef VEXON_RS_STAND_IN_NEW_CREATE
+#undef VEXON_RS_STAND_IN_NEW_CREATE_EARLY
+#undef VEXON_RS_STAND_IN_NEW_CREATE_MULTI
 #undef VEXON_RS_STAND_IN_MATCH
 #undef VEXON_RS_STAND_IN_SELF
