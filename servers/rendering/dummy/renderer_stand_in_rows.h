@@ -5,8 +5,8 @@
 // member name and has the members `objects` (a thread-safe RID_Owner) and `log`; this file
 // undefines VEXON_RS_STAND_IN_SELF again. No include guard: one use per class.
 //
-// An initialize names its RID parameter p_rid (the rows' convention), since its arguments
-// are written with the new RID as `new_rid`.
+// An initialize's first parameter is its RID ("RID <name>"); its arguments name that RID
+// `new_rid`, which the override defines from the parameter.
 
 #include "servers/rendering/rendering_server_rows.h"
 
@@ -18,6 +18,12 @@
 				log->record(#m_target_name VEXON_RS_COMMA_ARGS m_args);                  \
 				return m_result();                                                       \
 			})
+// The name of an initialize's RID parameter, its first, written "RID <name>": the type is
+// pasted onto a prefix whose macro is empty, which leaves the name.
+#define VEXON_RS_STAND_IN_FIRST(m_first, ...) m_first
+#define VEXON_RS_STAND_IN_APPLY(m_macro, m_args) m_macro m_args
+#define VEXON_RS_STAND_IN_RID_NAME(m_init_params) VEXON_RS_CAT(VEXON_RS_STAND_IN_NAME_OF_, VEXON_RS_STAND_IN_APPLY(VEXON_RS_STAND_IN_FIRST, m_init_params))
+#define VEXON_RS_STAND_IN_NAME_OF_RID
 // Creates hand out the stand-in's own RIDs. A multi-step create names steps that rows of
 // their own declare, so it adds nothing here.
 #define VEXON_RS_STAND_IN_NEW_CREATE(m_allocate, m_initialize, m_init_params, m_init_args) \
@@ -25,7 +31,7 @@
 		return objects.allocate_rid();                                                     \
 	}                                                                                      \
 	void m_initialize m_init_params override {                                             \
-		const RID &new_rid = p_rid;                                                        \
+		const RID &new_rid = VEXON_RS_STAND_IN_RID_NAME(m_init_params);                    \
 		objects.initialize_rid(new_rid);                                                   \
 		log->record(#m_initialize VEXON_RS_COMMA_ARGS m_init_args);                        \
 	}
@@ -46,6 +52,10 @@
 // clang-format on
 #undef VEXON_RS_TARGET_TYPE
 #define VEXON_RS_TARGET_TYPE(m_server, m_target) m_server
+#undef VEXON_RS_STAND_IN_FIRST
+#undef VEXON_RS_STAND_IN_APPLY
+#undef VEXON_RS_STAND_IN_RID_NAME
+#undef VEXON_RS_STAND_IN_NAME_OF_RID
 #undef VEXON_RS_STAND_IN_NEW_CREATE
 #undef VEXON_RS_STAND_IN_NEW_CREATE_EARLY
 #undef VEXON_RS_STAND_IN_NEW_CREATE_MULTI

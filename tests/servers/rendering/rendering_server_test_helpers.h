@@ -118,6 +118,15 @@ inline std::string normalized_log(const LocalVector<RendererStandInLog::Entry> &
 	return text;
 }
 
+// The frame signals for tests to connect to, where the script bindings did not declare them.
+inline void declare_frame_signals(Object *p_server) {
+	for (const char *name : { "frame_pre_draw", "frame_post_draw" }) {
+		if (!p_server->has_signal(name)) {
+			p_server->add_user_signal(MethodInfo(name));
+		}
+	}
+}
+
 inline std::string take_log() {
 	return normalized_log(RendererStandInLog::get_shared().take());
 }

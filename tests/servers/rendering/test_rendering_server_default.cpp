@@ -161,8 +161,7 @@ TEST_P(RenderingServerModels, ChangesCountUntilTheNextDrawnFrame) {
 	RenderingServer *rs = fixture.server;
 	CallProbe *probe = memnew(CallProbe);
 	probe->server = rs;
-	rs->add_user_signal(MethodInfo("frame_pre_draw"));
-	rs->add_user_signal(MethodInfo("frame_post_draw"));
+	declare_frame_signals(rs);
 	rs->connect("frame_pre_draw", probe->callable(&CallProbe::on_pre_draw));
 	rs->connect("frame_post_draw", probe->callable(&CallProbe::on_post_draw));
 
@@ -202,7 +201,7 @@ TEST_P(RenderingServerModels, FrameDrawnCallbacksRunOnceOnTheMainThread) {
 	RenderingServer *rs = fixture.server;
 	CallProbe *probe = memnew(CallProbe);
 	probe->server = rs;
-	rs->add_user_signal(MethodInfo("frame_post_draw"));
+	declare_frame_signals(rs);
 	rs->connect("frame_post_draw", probe->callable(&CallProbe::on_post_draw));
 	rs->request_frame_drawn_callback(probe->callable(&CallProbe::first));
 	rs->request_frame_drawn_callback(probe->callable(&CallProbe::requester));
