@@ -154,6 +154,12 @@ public:
 	}
 	void on_post_draw() { calls.push_back("post_draw"); }
 	void note_thread() { last_thread.store(Thread::get_caller_id()); }
+	// On the render thread, a call on the render thread runs before the request returns.
+	void call_nested() {
+		note_thread();
+		server->call_on_render_thread(callable(&CallProbe::first));
+		calls.push_back(calls.size() == 1 ? "nested ran at once" : "nested deferred");
+	}
 
 	Callable callable(void (CallProbe::*p_method)()) {
 		return Callable(memnew((CallableCustomMethodPointer<CallProbe, void>)(this, p_method)));

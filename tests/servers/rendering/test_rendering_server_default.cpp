@@ -141,8 +141,10 @@ TEST_P(RenderingServerModels, WorkerThreadCallsRunOnTheServerThreadInOrder) {
 TEST_P(RenderingServerModels, CallOnRenderThreadRunsOnTheThreadThatOwnsTheRenderers) {
 	ServerFixture fixture(GetParam());
 	CallProbe *probe = memnew(CallProbe);
-	fixture.server->call_on_render_thread(probe->callable(&CallProbe::note_thread));
+	probe->server = fixture.server;
+	fixture.server->call_on_render_thread(probe->callable(&CallProbe::call_nested));
 	fixture.settle();
+	EXPECT_EQ(probe->calls, (std::vector<std::string>{ "first", "nested ran at once" }));
 	const uint64_t ran_on = probe->last_thread.load();
 	if (GetParam()) {
 		EXPECT_NE(ran_on, Thread::MAIN_ID);
