@@ -34,7 +34,7 @@ public:
 	// Pipelines compiled so far for one source (RenderingServer::PipelineSource).
 	virtual uint32_t get_pipeline_compilations(int32_t p_source) = 0;
 	// Once per frame, after the viewports were drawn.
-	virtual void update() = 0;
+	virtual void update() {}
 
 	RendererCanvasRender();
 	virtual ~RendererCanvasRender();

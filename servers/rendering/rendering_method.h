@@ -14,30 +14,31 @@ public:
 #define VEXON_RS_TARGET_SELF scene
 #include "servers/rendering/renderer_target_rows.h"
 
-	// What the rendering server's frame, free and interpolation calls ask besides the rows.
+	// What the rendering server's frame, free and interpolation calls ask besides the rows; a renderer without
+	// the part in question keeps the neutral answers here.
 
 	// Once per frame, before the canvas update.
-	virtual void update() = 0;
+	virtual void update() {}
 	// After the particles were updated.
-	virtual void render_probes() = 0;
+	virtual void render_probes() {}
 	// After the canvas's notifier update.
-	virtual void update_visibility_notifiers() = 0;
+	virtual void update_visibility_notifiers() {}
 	// True when the RID was the scene's (camera, scenario, instance, or its back end's) and
 	// is freed now.
-	virtual bool free(RID p_rid) = 0;
+	virtual bool free(RID) { return false; }
 	// The compositor's scene back end, given once the compositor exists.
-	virtual void set_scene_render(RendererSceneRender *p_scene_render) = 0;
-	virtual void set_physics_interpolation_enabled(bool p_enabled) = 0;
-	virtual bool is_physics_interpolation_enabled() const = 0;
+	virtual void set_scene_render(RendererSceneRender *) {}
+	virtual void set_physics_interpolation_enabled(bool) {}
+	virtual bool is_physics_interpolation_enabled() const { return false; }
 	// Advances the interpolation state by one physics step; called only while enabled.
-	virtual void update_interpolation_tick() = 0;
+	virtual void update_interpolation_tick() {}
 	// Prepares the interpolated transforms of the coming frame.
-	virtual void update_interpolation_frame(bool p_will_draw) = 0;
-	virtual TypedArray<Image> bake_render_uv2(RID p_base, const TypedArray<RID> &p_material_overrides, const Size2i &p_image_size) = 0;
-	virtual void gi_set_use_half_resolution(bool p_enable) = 0;
+	virtual void update_interpolation_frame(bool) {}
+	virtual TypedArray<Image> bake_render_uv2(RID, const TypedArray<RID> &, const Size2i &) { return TypedArray<Image>(); }
+	virtual void gi_set_use_half_resolution(bool) {}
 	// Pipelines compiled so far for one source (RenderingServer::PipelineSource).
-	virtual uint32_t get_pipeline_compilations(RS::PipelineSource p_source) = 0;
-	virtual void sdfgi_set_debug_probe_select(const Vector3 &p_position, const Vector3 &p_dir) = 0;
+	virtual uint32_t get_pipeline_compilations(RS::PipelineSource) { return 0; }
+	virtual void sdfgi_set_debug_probe_select(const Vector3 & /*p_position*/, const Vector3 & /*p_dir*/) {}
 
 	virtual ~RenderingMethod() {}
 };

@@ -74,8 +74,9 @@ private:
 	std::atomic<bool> exit_requested{ false };
 	// Whether the renderers live on a render thread of their own.
 	bool create_thread = false;
-	// Whether the renderers exist (between init and finish).
-	bool renderers_created = false;
+	// Whether the renderers exist (between init and finish); set on the thread that owns
+	// them, read by draw on the main thread.
+	std::atomic<bool> renderers_created{ false };
 
 	bool _on_server_thread() const { return Thread::get_caller_id() == server_thread.load(std::memory_order_relaxed); }
 

@@ -192,6 +192,9 @@ void RenderingServerDefault::draw(bool p_present, double p_frame_step) {
 	emit_signal(StringName("frame_pre_draw"));
 	// After the signal: what its handlers changed is part of this frame.
 	changes.store(0, std::memory_order_relaxed);
+	if (!renderers_created.load()) {
+		return; // Before init or after finish there is nothing to draw with.
+	}
 	if (create_thread) {
 		command_queue.push(this, &RenderingServerDefault::_draw_frame, p_present, p_frame_step);
 	} else {

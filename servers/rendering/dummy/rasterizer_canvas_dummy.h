@@ -20,5 +20,4 @@ public:
 
 	void set_debug_redraw(bool, double, const Color &) override {}
 	uint32_t get_pipeline_compilations(int32_t) override { return 0; }
-	void update() override {}
 };

@@ -14,7 +14,7 @@ public:
 
 	// True when the RID was a camera-attributes object and is freed now; the scene method
 	// asks it for RIDs it does not own itself.
-	virtual bool free(RID p_rid) = 0;
+	virtual bool free(RID) { return false; }
 
 	virtual ~RendererCameraAttributes() {}
 };

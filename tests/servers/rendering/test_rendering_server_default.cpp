@@ -382,16 +382,26 @@ TEST_P(RenderingServerModels, DeletingWithoutFinishFinishes) {
 	RendererStandInLog::get_shared().clear();
 }
 
-// Before init and after finish no render thread runs the queue: sync must not wait for it.
-TEST(RenderingServerDefault, SyncWithoutARunningRenderThreadReturns) {
+// Before init and after finish there are no renderers and no render thread: sync must not
+// wait for a queue nobody runs, and draw has nothing to draw with.
+TEST_P(RenderingServerModels, WithoutRenderersSyncAndDrawReturn) {
 	WithProjectSettings settings;
 	RendererCompositor::set_create_func(&TestCompositor::create, false);
-	RenderingServerDefault *server = memnew(RenderingServerDefault(true));
-	server->sync();
-	server->init();
-	server->sync();
-	server->finish();
-	server->sync();
+	RenderingServerDefault *server = memnew(RenderingServerDefault(GetParam()));
+	ErrorCapture errors;
+	for (int stage = 0; stage < 3; stage++) {
+		if (stage == 1) {
+			server->init();
+		} else if (stage == 2) {
+			server->finish();
+		}
+		server->sync();
+		server->draw();
+		server->sync();
+		EXPECT_FALSE(server->has_changed());
+	}
+	EXPECT_EQ(errors.count(), 0u);
 	memdelete(server);
+	MessageQueue::get_main_singleton()->flush();
 	RendererStandInLog::get_shared().clear();
 }
