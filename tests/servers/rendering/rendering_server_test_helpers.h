@@ -17,13 +17,27 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace rendering_server_test {
 
-// Utilities that report a fixed set of timestamps each frame, as a GPU renderer would.
+// Utilities that report a fixed set of timestamps each frame, as a GPU renderer would. They
+// free nothing (the stand-ins own the RIDs the tests make), so they need none of the dummy
+// storages that the dummy utilities may be built over.
 class TimestampUtilities : public RendererDummy::Utilities {
+	template <typename T = RendererDummy::Utilities>
+	explicit TimestampUtilities(std::true_type) :
+			T() {}
+	template <typename T = RendererDummy::Utilities>
+	explicit TimestampUtilities(std::false_type) :
+			T(nullptr, nullptr, nullptr, nullptr) {}
+
 public:
+	TimestampUtilities() :
+			TimestampUtilities(std::is_default_constructible<RendererDummy::Utilities>()) {}
+	bool free(RID) override { return false; }
+
 	struct Stamp {
 		const char *name;
 		uint64_t cpu;
