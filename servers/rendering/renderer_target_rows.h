@@ -17,8 +17,9 @@
 #define VEXON_RS_NEW(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_params, m_init_args) \
 	VEXON_RS_TARGET_MATCH(m_target, virtual RID m_allocate() = 0; virtual void m_initialize m_init_params = 0;)
 #include "servers/rendering/rendering_server_canvas.inc"
-#include "servers/rendering/rendering_server_rows_end.h"
 #include "servers/rendering/rendering_server_scene.inc"
 #include "servers/rendering/rendering_server_storage.inc"
+
+#include "servers/rendering/rendering_server_rows_end.h"
 #undef VEXON_RS_TARGET_MATCH
 #undef VEXON_RS_TARGET_SELF

@@ -29,9 +29,10 @@ public:
 #define VEXON_RS_OP(m_kind, m_target, m_result, m_name, m_target_name, m_params, m_args) m_result m_name m_params override;
 #define VEXON_RS_NEW(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_params, m_init_args) RID m_name m_params override;
 #include "servers/rendering/rendering_server_canvas.inc"
-#include "servers/rendering/rendering_server_rows_end.h"
 #include "servers/rendering/rendering_server_scene.inc"
 #include "servers/rendering/rendering_server_storage.inc"
+
+#include "servers/rendering/rendering_server_rows_end.h"
 
 	void free_rid(RID p_rid) override;
 	void draw(bool p_present = true, double p_frame_step = 0.0) override;
