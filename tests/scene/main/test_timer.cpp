@@ -5,10 +5,45 @@
 
 #include "core/config/engine.h"
 #include "core/object/class_db.h"
+#include "core/object/script_instance.h"
 #include "tests/scene/main/node_test_helpers.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/stub_script.h"
 
 namespace {
+// A script whose "_get_configuration_warnings" answers `answer`; any other call is unknown.
+class WarningScriptInstance : public ScriptInstance {
+public:
+	Ref<Script> script;
+	Variant answer;
+
+	bool set(const StringName &, const Variant &) override { return false; }
+	bool get(const StringName &, Variant &) const override { return false; }
+	void get_property_list(List<PropertyInfo> *) const override {}
+	Variant::Type get_property_type(const StringName &, bool *r_is_valid) const override {
+		if (r_is_valid != nullptr) {
+			*r_is_valid = false;
+		}
+		return Variant::NIL;
+	}
+	void validate_property(PropertyInfo &) const override {}
+	bool property_can_revert(const StringName &) const override { return false; }
+	bool property_get_revert(const StringName &, Variant &) const override { return false; }
+	void get_method_list(List<MethodInfo> *) const override {}
+	bool has_method(const StringName &p_method) const override { return p_method == StringName("_get_configuration_warnings"); }
+	Variant callp(const StringName &p_method, const Variant **, int32_t, Callable::CallError &r_error) override {
+		if (!has_method(p_method)) {
+			r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+			return Variant();
+		}
+		r_error.error = Callable::CallError::CALL_OK;
+		return answer;
+	}
+	void notification(int32_t, bool) override {}
+	Ref<Script> get_script() const override { return script; }
+	ScriptLanguage *get_language() override { return nullptr; }
+};
+
 // Counts a timer's timeouts and can act from inside the handler.
 class TimeoutCounter : public Object {
 	VXCLASS(TimeoutCounter, Object);
@@ -290,6 +325,27 @@ TEST_F(TimerTest, VeryShortWaitTimesAreWarnedAbout) {
 	EXPECT_TRUE(timer->get_configuration_warnings()[0].begins_with("Very low timer wait times (< 0.05 seconds)"));
 	timer->set_wait_time(0.05);
 	EXPECT_TRUE(timer->get_configuration_warnings().is_empty());
+}
+
+TEST_F(TimerTest, AScriptsWarningsComeBeforeTheTimersOwn) {
+	WarningScriptInstance *instance = memnew(WarningScriptInstance);
+	StubScript *script = memnew(StubScript);
+	script->instance_base_type = "Timer";
+	instance->script = Ref<Script>(script);
+	PackedStringArray from_script;
+	from_script.push_back("Set a target first.");
+	instance->answer = from_script;
+	timer->set_script_instance(instance);
+	timer->set_wait_time(0.04);
+
+	const PackedStringArray warnings = timer->get_configuration_warnings();
+	ASSERT_EQ(warnings.size(), 2);
+	EXPECT_EQ(warnings[0], "Set a target first.");
+	EXPECT_TRUE(warnings[1].begins_with("Very low timer wait times"));
+
+	// An answer that is not a list of texts is no warning at all.
+	instance->answer = 42;
+	EXPECT_EQ(timer->get_configuration_warnings().size(), 1);
 }
 
 TEST_F(TimerTest, ScriptsReachTheTimerByName) {
