@@ -8,6 +8,8 @@
 #include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
 
+#include <iterator>
+
 namespace RendererDummy {
 
 ShaderUniformCompileFunc MaterialStorage::uniform_compiler = nullptr;
@@ -15,11 +17,12 @@ ShaderUniformCompileFunc MaterialStorage::uniform_compiler = nullptr;
 namespace {
 
 // The global shader parameter types by name, in the order of their values.
-const char *const global_type_names[RS::GLOBAL_VAR_TYPE_MAX] = {
+const char *const global_type_names[] = {
 	"bool", "bvec2", "bvec3", "bvec4", "int", "ivec2", "ivec3", "ivec4", "rect2i", "uint", "uvec2", "uvec3",
 	"uvec4", "float", "vec2", "vec3", "vec4", "color", "rect2", "mat2", "mat3", "mat4", "transform_2d",
 	"transform", "sampler2D", "sampler2DArray", "sampler3D", "samplerCube", "samplerExternalOES"
 };
+static_assert(std::size(global_type_names) == RS::GLOBAL_VAR_TYPE_MAX, "One name per global shader parameter type.");
 
 struct DummyGlobalNameLess {
 	bool operator()(const StringName &p_a, const StringName &p_b) const { return String(p_a) < String(p_b); }
