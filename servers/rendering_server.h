@@ -41,11 +41,12 @@ protected:
 	static void _bind_methods();
 
 public:
+	// clang-format off
 #include "servers/rendering/rendering_server_enums_frontend.inc"
-
 #include "servers/rendering/rendering_server_enums_canvas.inc"
 #include "servers/rendering/rendering_server_enums_scene.inc"
 #include "servers/rendering/rendering_server_enums_storage.inc"
+	// clang-format on
 
 	static RenderingServer *get_singleton() { return singleton; }
 
@@ -56,11 +57,14 @@ public:
 #define VEXON_RS_DEFAULT(...) = __VA_ARGS__
 #define VEXON_RS_OP(m_kind, m_target, m_result, m_name, m_target_name, m_params, m_args) virtual m_result m_name m_params = 0;
 #define VEXON_RS_NEW(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_params, m_init_args) virtual RID m_name m_params = 0;
+// The tables come before the end of the rows.
+// clang-format off
 #include "servers/rendering/rendering_server_canvas.inc"
 #include "servers/rendering/rendering_server_scene.inc"
 #include "servers/rendering/rendering_server_storage.inc"
 
 #include "servers/rendering/rendering_server_rows_end.h"
+	// clang-format on
 
 	// The operations with logic of their own: the front end's and the base's.
 	virtual void free_rid(RID p_rid) = 0;
@@ -76,3 +80,5 @@ public:
 	RenderingServer();
 	virtual ~RenderingServer();
 };
+
+#include "servers/rendering/rendering_server_storage_enum_casts.h"

@@ -12,5 +12,10 @@ public:
 #define VEXON_RS_TARGET_SELF scene
 #include "servers/rendering/renderer_target_rows.h"
 
+	// Asks for the render pipelines of a new mesh ahead of its first draw; true when the
+	// server thread asks, false when a loading thread set the mesh up itself.
+	// A method that compiles nothing ahead has nothing to do.
+	virtual void mesh_prepare_pipelines(RID /*p_mesh*/, bool /*p_background_compilation*/) {}
+
 	virtual ~RenderingMethod() {}
 };

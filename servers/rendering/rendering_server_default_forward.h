@@ -77,16 +77,15 @@
 	} else {                                                                                         \
 		VEXON_RS_CREATE_INIT_QUEUED(m_target, m_initialize, m_init_args);                            \
 	}
-#define VEXON_RS_NEW_CREATE_MULTI(m_target, m_allocate, m_initialize, m_init_args) \
-	if (VEXON_RS_ON_SERVER_THREAD()) {                                             \
-		command_queue.flush_if_pending();                                          \
-		VEXON_RS_CREATE_INIT_NOW(m_target, m_initialize, m_init_args);             \
-	} else {                                                                       \
-		VEXON_RS_CREATE_INIT_QUEUED(m_target, m_initialize, m_init_args);          \
+// A multi-step create's forwarder is written by hand beside the table's other forwarders.
+#define VEXON_RS_DEFINE_NEW_CREATE(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_args) \
+	RID RenderingServerDefault::m_name m_params {                                                             \
+		RID new_rid = RendererRegistry::m_target->m_allocate();                                               \
+		VEXON_RS_CAT(VEXON_RS_NEW_, m_kind)                                                                   \
+		(m_target, m_allocate, m_initialize, m_init_args) return new_rid;                                     \
 	}
+#define VEXON_RS_DEFINE_NEW_CREATE_EARLY VEXON_RS_DEFINE_NEW_CREATE
+#define VEXON_RS_DEFINE_NEW_CREATE_MULTI(...)
 #define VEXON_RS_NEW(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_params, m_init_args) \
-	RID RenderingServerDefault::m_name m_params {                                                              \
-		RID new_rid = RendererRegistry::m_target->m_allocate();                                                \
-		VEXON_RS_CAT(VEXON_RS_NEW_, m_kind)                                                                    \
-		(m_target, m_allocate, m_initialize, m_init_args) return new_rid;                                      \
-	}
+	VEXON_RS_CAT(VEXON_RS_DEFINE_NEW_, m_kind)                                                                 \
+	(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_args)
