@@ -65,12 +65,6 @@ void dummy_fuzz_surface(const uint8_t *p_data, size_t p_size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
-	static bool started = false;
-	if (!started) {
-		StringName::setup();
-		Variant::register_types();
-		started = true;
-	}
 	if (p_size == 0) {
 		return 0;
 	}

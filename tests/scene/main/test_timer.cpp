@@ -5,43 +5,25 @@
 
 #include "core/config/engine.h"
 #include "core/object/class_db.h"
-#include "core/object/script_instance.h"
 #include "tests/scene/main/node_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 #include "tests/test_host/stub_script.h"
+#include "tests/test_host/stub_script_instance.h"
 
 namespace {
 // A script whose "_get_configuration_warnings" answers `answer`; any other call is unknown.
-class WarningScriptInstance : public ScriptInstance {
+class WarningScriptInstance : public StubScriptInstance {
 public:
-	Ref<Script> script;
 	Variant answer;
 
-	bool set(const StringName &, const Variant &) override { return false; }
-	bool get(const StringName &, Variant &) const override { return false; }
-	void get_property_list(List<PropertyInfo> *) const override {}
-	Variant::Type get_property_type(const StringName &, bool *r_is_valid) const override {
-		if (r_is_valid != nullptr) {
-			*r_is_valid = false;
-		}
-		return Variant::NIL;
-	}
-	void validate_property(PropertyInfo &) const override {}
-	bool property_can_revert(const StringName &) const override { return false; }
-	bool property_get_revert(const StringName &, Variant &) const override { return false; }
-	void get_method_list(List<MethodInfo> *) const override {}
 	bool has_method(const StringName &p_method) const override { return p_method == StringName("_get_configuration_warnings"); }
-	Variant callp(const StringName &p_method, const Variant **, int32_t, Callable::CallError &r_error) override {
+	Variant callp(const StringName &p_method, const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) override {
 		if (!has_method(p_method)) {
-			r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-			return Variant();
+			return StubScriptInstance::callp(p_method, p_args, p_argcount, r_error);
 		}
 		r_error.error = Callable::CallError::CALL_OK;
 		return answer;
 	}
-	void notification(int32_t, bool) override {}
-	Ref<Script> get_script() const override { return script; }
-	ScriptLanguage *get_language() override { return nullptr; }
 };
 
 // Counts a timer's timeouts and can act from inside the handler.
