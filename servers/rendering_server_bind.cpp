@@ -1,0 +1,221 @@
+// RenderingServer's script face, made from the command tables and the enum fragments so that
+// a row added to a table is callable by scripts without a second edit. Every forwarded
+// operation is bound under its own name to the server's virtual, so the running server's
+// override is what a script reaches, with the defaults its row declares; the constants of
+// every enum row are registered under their enum. Scripts pass arguments by position only,
+// so no argument names are registered.
+//
+// Two short hand lists say what the tables cannot: the operations scripts may not call as
+// they are (engine-only operations, and those whose arguments scripts cannot hold, which
+// scripts reach through converting forms instead) and the enums scripts do not see.
+//
+// Defaults. A row's defaults live in its parameter list only, as C++ default arguments, and
+// a default argument cannot be read back from a function's type. So each row also becomes a
+// probe: a static function with the row's parameters and defaults that records the values
+// it receives. Calling it with the fewest arguments it accepts (found at compile time) hands
+// it the defaults, which the binding then stores as Variants.
+
+#include "servers/rendering_server.h"
+
+#include "core/object/class_db.h"
+#include "core/object/method_bind_templates.h"
+#include "servers/rendering/rendering_server_enum_casts.h"
+
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// The operations scripts do not call as they are.
+constexpr std::string_view rs_script_excluded_operations[] = {
+	// Reached through converting forms: their lists, object ids and surface records have
+	// no script type.
+	"canvas_item_get_instance_shader_parameter_list",
+	"instance_geometry_get_shader_parameter_list",
+	"instances_cull_aabb",
+	"instances_cull_ray",
+	"instances_cull_convex",
+	"get_shader_parameter_list",
+	"global_shader_parameter_get_list",
+	"texture_2d_layered_create",
+	"texture_3d_create",
+	"texture_3d_update",
+	"texture_3d_get",
+	"mesh_add_surface",
+	"mesh_create_from_surfaces",
+	"mesh_get_surface",
+	"particles_set_trail_bind_poses",
+	// For the engine alone.
+	"viewport_is_using_hdr_2d",
+	"viewport_set_force_motion_vectors",
+	"viewport_set_mesh_lod_threshold",
+	"viewport_find_attached_to_screen",
+	"canvas_set_parent",
+	"canvas_item_set_update_when_visible",
+	"canvas_item_set_use_identity_transform",
+	"canvas_item_set_debug_redraw",
+	"canvas_item_get_debug_redraw",
+	"canvas_light_set_directional_distance",
+	"sdfgi_reset",
+	"lightmap_set_shadowmask_textures",
+	"lightmap_get_shadowmask_mode",
+	"lightmap_set_shadowmask_mode",
+	"environment_set_ssil",
+	"environment_set_fog_depth",
+	"global_shader_parameters_clear",
+	"global_shader_parameters_load_settings",
+	"material_create_from_shader",
+	"mesh_get_path",
+	"mesh_set_path",
+	"mesh_set_blend_shape_count",
+	"particles_set_seed",
+	"shader_create_from_code",
+	"shader_get_native_source_code",
+	"shadow_atlas_create",
+	"shadow_atlas_set_size",
+	"shadow_atlas_set_quadrant_subdivision",
+	"texture_debug_usage",
+	"texture_external_create",
+	"texture_external_update",
+	"texture_set_detect_3d_callback",
+	"texture_set_detect_normal_callback",
+	"texture_set_detect_roughness_callback",
+	"voxel_gi_get_bounds",
+};
+
+// The enums whose constants scripts do not see.
+constexpr std::string_view rs_script_hidden_enums[] = {
+	"ShadowmaskMode",
+};
+
+template <size_t N>
+constexpr bool rs_script_lists(const std::string_view (&p_list)[N], std::string_view p_name) {
+	for (const std::string_view &entry : p_list) {
+		if (entry == p_name) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// What a probe received, in parameter order; filled during one probe call at a time, while
+// the class registers (on one thread, under the class database's registration).
+Vector<Variant> *rs_probe_received = nullptr;
+
+template <bool Skip>
+struct RsProbeRecorder {
+	template <typename... A>
+	static void record(const A &...) {}
+};
+
+template <>
+struct RsProbeRecorder<false> {
+	template <typename... A>
+	static void record(const A &...p_values) {
+		DEV_ASSERT(rs_probe_received != nullptr);
+		(rs_probe_received->push_back(BindTypeOf<A>::to_variant(p_values)), ...);
+	}
+};
+
+// A value of any parameter type, standing for the leading arguments a probe requires.
+struct RsProbeFiller {
+	template <typename T>
+	operator T() const { return T(); }
+};
+
+template <size_t I>
+constexpr RsProbeFiller rs_probe_filler() { return RsProbeFiller(); }
+
+template <typename Probe, typename Seq, typename = void>
+struct RsProbeAccepts : std::false_type {};
+template <typename Probe, size_t... I>
+struct RsProbeAccepts<Probe, std::index_sequence<I...>, std::void_t<decltype(Probe::probe(rs_probe_filler<I>()...))>> : std::true_type {};
+
+template <typename F>
+struct RsProbeArity;
+template <typename... P>
+struct RsProbeArity<void (*)(P...)> : std::integral_constant<size_t, sizeof...(P)> {};
+
+// The fewest arguments the probe accepts: its parameters without a default.
+template <typename Probe, size_t K = 0>
+constexpr size_t rs_probe_required() {
+	if constexpr (K >= RsProbeArity<decltype(&Probe::probe)>::value || RsProbeAccepts<Probe, std::make_index_sequence<K>>::value) {
+		return K;
+	} else {
+		return rs_probe_required<Probe, K + 1>();
+	}
+}
+
+template <typename Probe, size_t... I>
+void rs_probe_call(std::index_sequence<I...>) {
+	Probe::probe(rs_probe_filler<I>()...);
+}
+
+template <typename Probe, bool Skip, typename M>
+void rs_bind_row(const char *p_name, M p_method) {
+	if constexpr (!Skip) {
+		constexpr size_t required = rs_probe_required<Probe>();
+		Vector<Variant> received;
+		rs_probe_received = &received;
+		rs_probe_call<Probe>(std::make_index_sequence<required>());
+		rs_probe_received = nullptr;
+		const int32_t default_count = received.size() - int32_t(required);
+		ClassDB::_bind_method_with_defaults(create_method_bind(p_method), p_name, received.ptr() + required, default_count);
+	}
+}
+
+// One probe per row, named after the operation.
+#define VEXON_RS_DEFAULT(...) = __VA_ARGS__
+#define VEXON_RS_OP(m_kind, m_target, m_result, m_name, m_target_name, m_params, m_args)                              \
+	struct RsScriptProbe_##m_name {                                                                                   \
+		static constexpr bool skip = rs_script_lists(rs_script_excluded_operations, #m_name);                         \
+		static void probe m_params { RsProbeRecorder<skip>::record m_args; }                                           \
+	};
+#define VEXON_RS_NEW(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_params, m_init_args) \
+	VEXON_RS_OP(m_kind, m_target, RID, m_name, m_name, m_params, VEXON_RS_NEW_ARGS m_init_args)
+// A create's own arguments are its initialize's without the new RID.
+#define VEXON_RS_NEW_ARGS(m_new_rid, ...) (__VA_ARGS__)
+#include "servers/rendering/rendering_server_canvas.inc"
+#include "servers/rendering/rendering_server_scene.inc"
+#include "servers/rendering/rendering_server_storage.inc"
+#include "servers/rendering/rendering_server_rows_end.h"
+
+} // namespace
+
+void RenderingServer::_bind_methods() {
+	// The forwarded operations, table by table, in the interface's order.
+#define VEXON_RS_DEFAULT(...)
+#define VEXON_RS_OP(m_kind, m_target, m_result, m_name, m_target_name, m_params, m_args) \
+	rs_bind_row<RsScriptProbe_##m_name, RsScriptProbe_##m_name::skip>(#m_name, &RenderingServer::m_name);
+#define VEXON_RS_NEW(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_params, m_init_args) \
+	VEXON_RS_OP(m_kind, m_target, RID, m_name, m_name, m_params, m_init_args)
+#include "servers/rendering/rendering_server_canvas.inc"
+#include "servers/rendering/rendering_server_scene.inc"
+#include "servers/rendering/rendering_server_storage.inc"
+#include "servers/rendering/rendering_server_rows_end.h"
+
+	// The constants of every enum row, each under its enum.
+	const StringName class_name = get_class_static();
+#define VEXON_RS_ENUM_CONSUMER
+#define VEXON_RS_ENUM(m_name)                                                          \
+	{                                                                                  \
+		const bool hidden = rs_script_lists(rs_script_hidden_enums, #m_name);          \
+		const StringName enum_name = #m_name;
+#define VEXON_RS_VALUE(m_name, m_value)                                                \
+	if (!hidden) {                                                                     \
+		ClassDB::bind_integer_constant(class_name, enum_name, #m_name, RenderingServer::m_name); \
+	}
+#define VEXON_RS_ENUM_END() }
+#define VEXON_RS_CONSTANT(m_name, m_value) \
+	ClassDB::bind_integer_constant(class_name, StringName(), #m_name, RenderingServer::m_name);
+#include "servers/rendering/rendering_server_enums_canvas.inc"
+#include "servers/rendering/rendering_server_enums_scene.inc"
+#undef VEXON_RS_ENUM_CONSUMER
+#undef VEXON_RS_ENUM
+#undef VEXON_RS_VALUE
+#undef VEXON_RS_ENUM_END
+#undef VEXON_RS_CONSTANT
+}
+
+#undef VEXON_RS_NEW_ARGS
