@@ -2,8 +2,9 @@
 // a row added to a table is callable by scripts without a second edit. Every forwarded
 // operation is bound under its own name to the server's virtual, so the running server's
 // override is what a script reaches, with the defaults its row declares; the constants of
-// every enum row are registered under their enum. Scripts pass arguments by position only,
-// so no argument names are registered.
+// every enum row are registered under their enum, beside those of the mesh surface format
+// and the two frame signals. Scripts pass arguments by position only, so no argument names
+// are registered.
 //
 // Two short hand lists say what the tables cannot: the operations scripts may not call as
 // they are (engine-only operations, and those whose arguments scripts cannot hold, which
@@ -21,6 +22,7 @@
 #include "core/object/method_bind_templates.h"
 #include "servers/rendering/rendering_server_enum_casts.h"
 
+#include <initializer_list>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -125,7 +127,9 @@ struct RsProbeFiller {
 };
 
 template <size_t I>
-constexpr RsProbeFiller rs_probe_filler() { return RsProbeFiller(); }
+constexpr RsProbeFiller rs_probe_filler() {
+	return RsProbeFiller();
+}
 
 template <typename Probe, typename Seq, typename = void>
 struct RsProbeAccepts : std::false_type {};
@@ -167,10 +171,12 @@ void rs_bind_row(const char *p_name, M p_method) {
 
 // One probe per row, named after the operation.
 #define VEXON_RS_DEFAULT(...) = __VA_ARGS__
-#define VEXON_RS_OP(m_kind, m_target, m_result, m_name, m_target_name, m_params, m_args)                              \
-	struct RsScriptProbe_##m_name {                                                                                   \
-		static constexpr bool skip = rs_script_lists(rs_script_excluded_operations, #m_name);                         \
-		static void probe m_params { RsProbeRecorder<skip>::record m_args; }                                           \
+#define VEXON_RS_OP(m_kind, m_target, m_result, m_name, m_target_name, m_params, m_args)      \
+	struct RsScriptProbe_##m_name {                                                           \
+		static constexpr bool skip = rs_script_lists(rs_script_excluded_operations, #m_name); \
+		static void probe m_params {                                                          \
+			RsProbeRecorder<skip>::record m_args;                                             \
+		}                                                                                     \
 	};
 #define VEXON_RS_NEW(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_params, m_init_args) \
 	VEXON_RS_OP(m_kind, m_target, RID, m_name, m_name, m_params, VEXON_RS_NEW_ARGS m_init_args)
@@ -179,6 +185,7 @@ void rs_bind_row(const char *p_name, M p_method) {
 #include "servers/rendering/rendering_server_canvas.inc"
 #include "servers/rendering/rendering_server_scene.inc"
 #include "servers/rendering/rendering_server_storage.inc"
+
 #include "servers/rendering/rendering_server_rows_end.h"
 
 } // namespace
@@ -193,17 +200,18 @@ void RenderingServer::_bind_methods() {
 #include "servers/rendering/rendering_server_canvas.inc"
 #include "servers/rendering/rendering_server_scene.inc"
 #include "servers/rendering/rendering_server_storage.inc"
+
 #include "servers/rendering/rendering_server_rows_end.h"
 
 	// The constants of every enum row, each under its enum.
 	const StringName class_name = get_class_static();
 #define VEXON_RS_ENUM_CONSUMER
-#define VEXON_RS_ENUM(m_name)                                                          \
-	{                                                                                  \
-		const bool hidden = rs_script_lists(rs_script_hidden_enums, #m_name);          \
+#define VEXON_RS_ENUM(m_name)                                                 \
+	{                                                                         \
+		const bool hidden = rs_script_lists(rs_script_hidden_enums, #m_name); \
 		const StringName enum_name = #m_name;
-#define VEXON_RS_VALUE(m_name, m_value)                                                \
-	if (!hidden) {                                                                     \
+#define VEXON_RS_VALUE(m_name, m_value)                                                          \
+	if (!hidden) {                                                                               \
 		ClassDB::bind_integer_constant(class_name, enum_name, #m_name, RenderingServer::m_name); \
 	}
 #define VEXON_RS_ENUM_END() }
@@ -216,6 +224,49 @@ void RenderingServer::_bind_methods() {
 #undef VEXON_RS_VALUE
 #undef VEXON_RS_ENUM_END
 #undef VEXON_RS_CONSTANT
+
+	// The mesh surface format's enums, declared with the format rather than as rows. The
+	// format word is a bit set to scripts.
+#define VEXON_RS_SURFACE_CONSTANTS(m_enum, m_bitfield, ...)                                                                           \
+	for (const std::pair<const char *, int64_t> &constant : std::initializer_list<std::pair<const char *, int64_t>>{ __VA_ARGS__ }) { \
+		ClassDB::bind_integer_constant(class_name, m_enum, constant.first, constant.second, m_bitfield);                              \
+	}
+#define VEXON_RS_C(m_name) { #m_name, int64_t(RenderingServer::m_name) }
+	ClassDB::bind_integer_constant(class_name, StringName(), "NO_INDEX_ARRAY", RenderingServer::NO_INDEX_ARRAY);
+	ClassDB::bind_integer_constant(class_name, StringName(), "ARRAY_WEIGHTS_SIZE", RenderingServer::ARRAY_WEIGHTS_SIZE);
+	ClassDB::bind_integer_constant(class_name, StringName(), "MAX_MESH_SURFACES", RenderingServer::MAX_MESH_SURFACES);
+	VEXON_RS_SURFACE_CONSTANTS("ArrayType", false, VEXON_RS_C(ARRAY_VERTEX), VEXON_RS_C(ARRAY_NORMAL), VEXON_RS_C(ARRAY_TANGENT),
+			VEXON_RS_C(ARRAY_COLOR), VEXON_RS_C(ARRAY_TEX_UV), VEXON_RS_C(ARRAY_TEX_UV2), VEXON_RS_C(ARRAY_CUSTOM0),
+			VEXON_RS_C(ARRAY_CUSTOM1), VEXON_RS_C(ARRAY_CUSTOM2), VEXON_RS_C(ARRAY_CUSTOM3), VEXON_RS_C(ARRAY_BONES),
+			VEXON_RS_C(ARRAY_WEIGHTS), VEXON_RS_C(ARRAY_INDEX), VEXON_RS_C(ARRAY_MAX))
+	ClassDB::bind_integer_constant(class_name, StringName(), "ARRAY_CUSTOM_COUNT", RenderingServer::ARRAY_CUSTOM_COUNT);
+	VEXON_RS_SURFACE_CONSTANTS("ArrayCustomFormat", false, VEXON_RS_C(ARRAY_CUSTOM_RGBA8_UNORM), VEXON_RS_C(ARRAY_CUSTOM_RGBA8_SNORM),
+			VEXON_RS_C(ARRAY_CUSTOM_RG_HALF), VEXON_RS_C(ARRAY_CUSTOM_RGBA_HALF), VEXON_RS_C(ARRAY_CUSTOM_R_FLOAT),
+			VEXON_RS_C(ARRAY_CUSTOM_RG_FLOAT), VEXON_RS_C(ARRAY_CUSTOM_RGB_FLOAT), VEXON_RS_C(ARRAY_CUSTOM_RGBA_FLOAT),
+			VEXON_RS_C(ARRAY_CUSTOM_MAX))
+	VEXON_RS_SURFACE_CONSTANTS("ArrayFormat", true, VEXON_RS_C(ARRAY_FORMAT_VERTEX), VEXON_RS_C(ARRAY_FORMAT_NORMAL),
+			VEXON_RS_C(ARRAY_FORMAT_TANGENT), VEXON_RS_C(ARRAY_FORMAT_COLOR), VEXON_RS_C(ARRAY_FORMAT_TEX_UV),
+			VEXON_RS_C(ARRAY_FORMAT_TEX_UV2), VEXON_RS_C(ARRAY_FORMAT_CUSTOM0), VEXON_RS_C(ARRAY_FORMAT_CUSTOM1),
+			VEXON_RS_C(ARRAY_FORMAT_CUSTOM2), VEXON_RS_C(ARRAY_FORMAT_CUSTOM3), VEXON_RS_C(ARRAY_FORMAT_BONES),
+			VEXON_RS_C(ARRAY_FORMAT_WEIGHTS), VEXON_RS_C(ARRAY_FORMAT_INDEX), VEXON_RS_C(ARRAY_FORMAT_BLEND_SHAPE_MASK),
+			VEXON_RS_C(ARRAY_FORMAT_CUSTOM_BASE), VEXON_RS_C(ARRAY_FORMAT_CUSTOM_BITS), VEXON_RS_C(ARRAY_FORMAT_CUSTOM0_SHIFT),
+			VEXON_RS_C(ARRAY_FORMAT_CUSTOM1_SHIFT), VEXON_RS_C(ARRAY_FORMAT_CUSTOM2_SHIFT), VEXON_RS_C(ARRAY_FORMAT_CUSTOM3_SHIFT),
+			VEXON_RS_C(ARRAY_FORMAT_CUSTOM_MASK), VEXON_RS_C(ARRAY_COMPRESS_FLAGS_BASE), VEXON_RS_C(ARRAY_FLAG_USE_2D_VERTICES),
+			VEXON_RS_C(ARRAY_FLAG_USE_DYNAMIC_UPDATE), VEXON_RS_C(ARRAY_FLAG_USE_8_BONE_WEIGHTS),
+			VEXON_RS_C(ARRAY_FLAG_USES_EMPTY_VERTEX_ARRAY), VEXON_RS_C(ARRAY_FLAG_COMPRESS_ATTRIBUTES),
+			VEXON_RS_C(ARRAY_FLAG_FORMAT_VERSION_BASE), VEXON_RS_C(ARRAY_FLAG_FORMAT_VERSION_SHIFT),
+			VEXON_RS_C(ARRAY_FLAG_FORMAT_VERSION_1), VEXON_RS_C(ARRAY_FLAG_FORMAT_VERSION_2),
+			VEXON_RS_C(ARRAY_FLAG_FORMAT_CURRENT_VERSION), VEXON_RS_C(ARRAY_FLAG_FORMAT_VERSION_MASK))
+	VEXON_RS_SURFACE_CONSTANTS("PrimitiveType", false, VEXON_RS_C(PRIMITIVE_POINTS), VEXON_RS_C(PRIMITIVE_LINES),
+			VEXON_RS_C(PRIMITIVE_LINE_STRIP), VEXON_RS_C(PRIMITIVE_TRIANGLES), VEXON_RS_C(PRIMITIVE_TRIANGLE_STRIP),
+			VEXON_RS_C(PRIMITIVE_MAX))
+	VEXON_RS_SURFACE_CONSTANTS("BlendShapeMode", false, VEXON_RS_C(BLEND_SHAPE_MODE_NORMALIZED), VEXON_RS_C(BLEND_SHAPE_MODE_RELATIVE))
+#undef VEXON_RS_SURFACE_CONSTANTS
+#undef VEXON_RS_C
+
+	// The front end emits these around every drawn frame.
+	ClassDB::add_signal(class_name, MethodInfo("frame_pre_draw"));
+	ClassDB::add_signal(class_name, MethodInfo("frame_post_draw"));
 }
 
 #undef VEXON_RS_NEW_ARGS

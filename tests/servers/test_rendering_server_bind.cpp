@@ -340,3 +340,29 @@ TEST_F(RenderingServerScriptApi, EnumArgumentsAndResultsCarryTheirQualifiedEnumN
 	EXPECT_EQ(rendering_bind_text(render_info->get_argument_info(1).class_name), "RenderingServer.ViewportRenderInfoType");
 	EXPECT_EQ(rendering_bind_text(render_info->get_argument_info(2).class_name), "RenderingServer.ViewportRenderInfo");
 }
+
+TEST_F(RenderingServerScriptApi, SurfaceFormatConstantsAndFrameSignalsAreRegistered) {
+	struct Row {
+		const char *name;
+		int64_t value;
+		const char *enum_name;
+	};
+	const Row rows[] = { { "NO_INDEX_ARRAY", -1, "" }, { "ARRAY_WEIGHTS_SIZE", 4, "" }, { "MAX_MESH_SURFACES", 256, "" },
+		{ "ARRAY_CUSTOM_COUNT", 4, "" }, { "ARRAY_MAX", 13, "ArrayType" }, { "ARRAY_CUSTOM_MAX", 8, "ArrayCustomFormat" },
+		{ "ARRAY_FORMAT_CUSTOM0_SHIFT", 13, "ArrayFormat" }, { "ARRAY_FLAG_FORMAT_VERSION_MASK", 255, "ArrayFormat" },
+		{ "ARRAY_FLAG_FORMAT_CURRENT_VERSION", int64_t(34359738368), "ArrayFormat" }, { "PRIMITIVE_MAX", 5, "PrimitiveType" },
+		{ "BLEND_SHAPE_MODE_RELATIVE", 1, "BlendShapeMode" } };
+	for (const Row &row : rows) {
+		bool found = false;
+		EXPECT_EQ(ClassDB::get_integer_constant("RenderingServer", row.name, &found), row.value) << row.name;
+		EXPECT_TRUE(found) << row.name;
+		EXPECT_EQ(rendering_bind_text(ClassDB::get_integer_constant_enum("RenderingServer", row.name, true)), row.enum_name) << row.name;
+	}
+	List<StringName> format_constants;
+	ClassDB::get_enum_constants("RenderingServer", "ArrayFormat", &format_constants, true);
+	EXPECT_EQ(format_constants.size(), 33);
+	EXPECT_TRUE(ClassDB::is_enum_bitfield("RenderingServer", "ArrayFormat", true));
+	EXPECT_FALSE(ClassDB::is_enum_bitfield("RenderingServer", "PrimitiveType", true));
+	EXPECT_TRUE(ClassDB::has_signal("RenderingServer", "frame_pre_draw"));
+	EXPECT_TRUE(ClassDB::has_signal("RenderingServer", "frame_post_draw"));
+}
