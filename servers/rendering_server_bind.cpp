@@ -3,8 +3,9 @@
 // operation is bound under its own name to the server's virtual, so the running server's
 // override is what a script reaches, with the defaults its row declares; the constants of
 // every enum row are registered under their enum, beside those of the mesh surface format
-// and the two frame signals. Scripts pass arguments by position only, so no argument names
-// are registered.
+// and the two frame signals; four older signatures stay findable by native extensions built
+// against them. Scripts pass arguments by position only, so no argument names are
+// registered.
 //
 // Two short hand lists say what the tables cannot: the operations scripts may not call as
 // they are (engine-only operations, and those whose arguments scripts cannot hold, which
@@ -169,6 +170,60 @@ void rs_bind_row(const char *p_name, M p_method) {
 	}
 }
 
+// An older signature of an operation, kept for native extensions built against it: the
+// arguments it had, then the one value the current operation takes after them.
+template <typename Extra, typename... P>
+class RsLegacyBind : public MethodBindFixed {
+	using Method = void (RenderingServer::*)(P..., Extra);
+	using Signature = BindSignature<void, P...>;
+	Method method;
+	std::decay_t<Extra> extra;
+
+	template <size_t... I>
+	void _call(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
+		(static_cast<RenderingServer *>(p_object)->*method)(BindCallArgumentOf<P>::get(*p_args[I], typename BindCallArgumentOf<P>::Spare())..., extra);
+	}
+
+public:
+	Variant call(Object *p_object, const Variant **p_args, int32_t p_arg_count, Callable::CallError &r_error) const override {
+		const Variant *args[sizeof...(P) + 1];
+		if (!_prepare_call(p_object, false, p_args, p_arg_count, args, r_error)) {
+			return Variant();
+		}
+		_call(p_object, args, std::index_sequence_for<P...>());
+		return Variant();
+	}
+	void validated_call(Object *p_object, const Variant **p_args, Variant *) const override {
+		validated_call_at(p_object, p_args, std::index_sequence_for<P...>());
+	}
+	void ptrcall(Object *p_object, const void **p_args, void *) const override {
+		ptrcall_at(p_object, p_args, std::index_sequence_for<P...>());
+	}
+	template <size_t... I>
+	void validated_call_at(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
+		(static_cast<RenderingServer *>(p_object)->*method)(BindTypeOf<P>::from_validated(p_args[I])..., extra);
+	}
+	template <size_t... I>
+	void ptrcall_at(Object *p_object, [[maybe_unused]] const void **p_args, std::index_sequence<I...>) const {
+		(static_cast<RenderingServer *>(p_object)->*method)(BindTypeOf<P>::from_ptr(p_args[I])..., extra);
+	}
+
+	RsLegacyBind(Method p_method, Extra p_extra) :
+		MethodBindFixed(Signature::types, Signature::infos, int32_t(sizeof...(P)), false), method(p_method), extra(p_extra) {
+		set_instance_class(RenderingServer::get_class_static());
+	}
+};
+
+template <typename... D>
+void rs_bind_legacy(const char *p_name, MethodBind *p_bind, const D &...p_defaults) {
+	const Variant defaults[sizeof...(D) + 1] = { Variant(p_defaults)..., Variant() };
+	const Variant *pointers[sizeof...(D) + 1] = {};
+	for (size_t i = 0; i < sizeof...(D); i++) {
+		pointers[i] = &defaults[i];
+	}
+	ClassDB::bind_methodfi(METHOD_FLAGS_DEFAULT, p_bind, true, p_name, pointers, int32_t(sizeof...(D)));
+}
+
 // One probe per row, named after the operation.
 #define VEXON_RS_DEFAULT(...) = __VA_ARGS__
 #define VEXON_RS_OP(m_kind, m_target, m_result, m_name, m_target_name, m_params, m_args)      \
@@ -263,6 +318,12 @@ void RenderingServer::_bind_methods() {
 	VEXON_RS_SURFACE_CONSTANTS("BlendShapeMode", false, VEXON_RS_C(BLEND_SHAPE_MODE_NORMALIZED), VEXON_RS_C(BLEND_SHAPE_MODE_RELATIVE))
 #undef VEXON_RS_SURFACE_CONSTANTS
 #undef VEXON_RS_C
+
+	// The older signatures, each passing the value its operation gained since.
+	rs_bind_legacy("canvas_item_add_multiline", memnew((RsLegacyBind<bool, RID, const Vector<Point2> &, const Vector<Color> &, float>)(&RenderingServer::canvas_item_add_multiline, false)), -1.0);
+	rs_bind_legacy("canvas_item_add_rect", memnew((RsLegacyBind<bool, RID, const Rect2 &, const Color &>)(&RenderingServer::canvas_item_add_rect, false)));
+	rs_bind_legacy("canvas_item_add_circle", memnew((RsLegacyBind<bool, RID, const Point2 &, float, const Color &>)(&RenderingServer::canvas_item_add_circle, false)));
+	rs_bind_legacy("environment_set_fog", memnew((RsLegacyBind<RS::EnvironmentFogMode, RID, bool, const Color &, float, float, float, float, float, float, float>)(&RenderingServer::environment_set_fog, RS::ENV_FOG_MODE_EXPONENTIAL)));
 
 	// The front end emits these around every drawn frame.
 	ClassDB::add_signal(class_name, MethodInfo("frame_pre_draw"));

@@ -366,3 +366,41 @@ TEST_F(RenderingServerScriptApi, SurfaceFormatConstantsAndFrameSignalsAreRegiste
 	EXPECT_TRUE(ClassDB::has_signal("RenderingServer", "frame_pre_draw"));
 	EXPECT_TRUE(ClassDB::has_signal("RenderingServer", "frame_post_draw"));
 }
+
+TEST_F(RenderingServerScriptApi, OlderSignaturesAreKeptForExtensionsBesideTheCurrentOnes) {
+	// What an extension built against the older signature asks for: its hash.
+	struct Row {
+		const char *name;
+		std::vector<Variant::Type> arguments;
+		std::vector<Variant> defaults;
+		int current_arguments;
+	};
+	const std::vector<Variant::Type> floats(7, Variant::FLOAT);
+	std::vector<Variant::Type> fog = { Variant::RID, Variant::BOOL, Variant::COLOR };
+	fog.insert(fog.end(), floats.begin(), floats.end());
+	const Row rows[] = {
+		{ "canvas_item_add_multiline", { Variant::RID, Variant::PACKED_VECTOR2_ARRAY, Variant::PACKED_COLOR_ARRAY, Variant::FLOAT }, { -1.0 }, 5 },
+		{ "canvas_item_add_rect", { Variant::RID, Variant::RECT2, Variant::COLOR }, {}, 4 },
+		{ "canvas_item_add_circle", { Variant::RID, Variant::VECTOR2, Variant::FLOAT, Variant::COLOR }, {}, 5 },
+		{ "environment_set_fog", fog, {}, 11 },
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.name);
+		MethodInfo older;
+		for (Variant::Type type : row.arguments) {
+			older.arguments.push_back(PropertyInfo(type, String()));
+		}
+		for (const Variant &value : row.defaults) {
+			older.default_arguments.push_back(value);
+		}
+		bool exists = false;
+		bool deprecated = false;
+		const MethodBind *bind = ClassDB::get_method_with_compatibility("RenderingServer", row.name, older.compatibility_hash(), &exists, &deprecated);
+		ASSERT_NE(bind, nullptr);
+		EXPECT_TRUE(deprecated);
+		EXPECT_EQ(bind->get_argument_count(), int(row.arguments.size()));
+		EXPECT_EQ(bind->get_default_argument_count(), int(row.defaults.size()));
+		// Scripts calling by name reach the current signature.
+		EXPECT_EQ(ClassDB::get_method("RenderingServer", row.name)->get_argument_count(), row.current_arguments);
+	}
+}

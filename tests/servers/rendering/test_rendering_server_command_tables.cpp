@@ -7,6 +7,8 @@
 
 #include "servers/rendering/rendering_server_default.h"
 
+#include "core/object/class_db.h"
+#include "core/object/method_bind.h"
 #include "core/os/thread.h"
 #include "servers/rendering/environment/renderer_fog.h"
 #include "servers/rendering/environment/renderer_gi.h"
@@ -278,4 +280,37 @@ TEST_F(RenderingServerCommandTables, CallsFromAnotherThreadWaitForTheServerThrea
 	worker.join();
 	EXPECT_TRUE(item.is_valid());
 	EXPECT_EQ(seen, (std::vector<std::string>{ "canvas:canvas_item_allocate", "canvas:canvas_item_initialize", "canvas:canvas_item_set_modulate", "viewport:viewport_get_update_mode" }));
+}
+
+TEST_F(RenderingServerCommandTables, OlderSignaturesCallTheCurrentOperationWithTheValueItGained) {
+	class AntialiasedCanvas : public TablesCanvas {
+	public:
+		int antialiased = -1;
+		void canvas_item_add_rect(RID, const Rect2 &, const Color &, bool p_antialiased) override { antialiased = p_antialiased ? 1 : 0; }
+	};
+	AntialiasedCanvas antialiased_canvas;
+	RendererRegistry::canvas = &antialiased_canvas;
+	ClassDB::register_abstract_class<RenderingServer>();
+
+	MethodInfo older;
+	for (Variant::Type type : { Variant::RID, Variant::RECT2, Variant::COLOR }) {
+		older.arguments.push_back(PropertyInfo(type, String()));
+	}
+	const MethodBind *bind = ClassDB::get_method_with_compatibility("RenderingServer", "canvas_item_add_rect", older.compatibility_hash());
+	ASSERT_NE(bind, nullptr);
+	const Variant item = RID::from_uint64(7);
+	const Variant rect = Rect2(0, 0, 4, 4);
+	const Variant color = Color(1, 1, 1);
+	const Variant *arguments[] = { &item, &rect, &color };
+	Callable::CallError error;
+	bind->call(server, arguments, 3, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(antialiased_canvas.antialiased, 0);
+	antialiased_canvas.antialiased = -1;
+	const RID native_item = RID::from_uint64(7);
+	const Rect2 native_rect(0, 0, 4, 4);
+	const Color native_color(1, 1, 1);
+	const void *pointers[] = { &native_item, &native_rect, &native_color };
+	bind->ptrcall(server, pointers, nullptr);
+	EXPECT_EQ(antialiased_canvas.antialiased, 0);
 }
