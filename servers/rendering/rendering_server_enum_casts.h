@@ -1,6 +1,6 @@
 #pragma once
-// The script-binding casts of RenderingServer's table-driven enums, made from the enum
-// fragments so that a new enum row is castable at once. A cast may be defined once per
+// The script-binding casts of RenderingServer's enums: those of the enum fragments, made from
+// their rows so that a new enum row is castable at once, and those of the mesh surface format. A cast may be defined once per
 // translation unit and the unity build puts several binding files into one, so every binding
 // file that takes these enums includes this header instead of writing its own casts. It
 // pulls in the method-bind templates: include it from binding sources only, never from a
@@ -21,3 +21,12 @@
 #undef VEXON_RS_VALUE
 #undef VEXON_RS_ENUM_END
 #undef VEXON_RS_CONSTANT
+
+// The mesh surface format's enums, and the image format that texture operations take: the
+// format word travels as a bit set.
+VARIANT_ENUM_CAST(RenderingServer::ArrayType)
+VARIANT_ENUM_CAST(RenderingServer::ArrayCustomFormat)
+VARIANT_BITFIELD_CAST(RenderingServer::ArrayFormat)
+VARIANT_ENUM_CAST(RenderingServer::PrimitiveType)
+VARIANT_ENUM_CAST(RenderingServer::BlendShapeMode)
+VARIANT_ENUM_CAST(Image::Format)
