@@ -314,3 +314,64 @@ TEST_F(RenderingServerCommandTables, OlderSignaturesCallTheCurrentOperationWithT
 	bind->ptrcall(server, pointers, nullptr);
 	EXPECT_EQ(antialiased_canvas.antialiased, 0);
 }
+
+TEST_F(RenderingServerCommandTables, ScriptCallsCarryEachArgumentAtItsNativeWidth) {
+	class WidthLightStorage : public TablesLightStorage {
+	public:
+		uint32_t mask = 0;
+		void light_set_cull_mask(RID, uint32_t p_mask) override { mask = p_mask; }
+	};
+	class WidthViewport : public TablesViewport {
+	public:
+		int width = 0;
+		int height = 0;
+		void viewport_set_size(RID, int p_width, int p_height) override {
+			width = p_width;
+			height = p_height;
+		}
+	};
+	class WidthCanvas : public TablesCanvas {
+	public:
+		float height = 0.0f;
+		double slice_end = 0.0;
+		void canvas_light_set_height(RID, float p_height) override { height = p_height; }
+		void canvas_item_add_animation_slice(RID, double, double, double p_slice_end, double) override { slice_end = p_slice_end; }
+	};
+	WidthLightStorage width_light_storage;
+	WidthViewport width_viewport;
+	WidthCanvas width_canvas;
+	RendererRegistry::light_storage = &width_light_storage;
+	RendererRegistry::viewport = &width_viewport;
+	RendererRegistry::canvas = &width_canvas;
+	ClassDB::register_abstract_class<RenderingServer>();
+	Callable::CallError error;
+
+	// An unsigned 32-bit mask keeps all its bits.
+	const Variant rid = RID::from_uint64(3);
+	const Variant all_bits = int64_t(0xFFFFFFFF);
+	const Variant *mask_arguments[] = { &rid, &all_bits };
+	ClassDB::get_method("RenderingServer", "light_set_cull_mask")->call(server, mask_arguments, 2, error);
+	EXPECT_EQ(width_light_storage.mask, 0xFFFFFFFFu);
+
+	// A 64-bit integer for an int parameter arrives cut to its low 32 bits.
+	const RID native_rid = RID::from_uint64(3);
+	const int64_t wide = (int64_t(1) << 32) + 5;
+	const int64_t narrow = 7;
+	const void *size_arguments[] = { &native_rid, &wide, &narrow };
+	ClassDB::get_method("RenderingServer", "viewport_set_size")->ptrcall(server, size_arguments, nullptr);
+	EXPECT_EQ(width_viewport.width, 5);
+	EXPECT_EQ(width_viewport.height, 7);
+
+	// A float parameter takes the nearest 32-bit float; a double one the value whole.
+	const Variant tenth = 0.1;
+	const Variant *height_arguments[] = { &rid, &tenth };
+	ClassDB::get_method("RenderingServer", "canvas_light_set_height")->validated_call(server, height_arguments, nullptr);
+	EXPECT_EQ(width_canvas.height, 0.1f);
+	const Variant length = 1.0;
+	const Variant begin = 0.0;
+	const Variant end = 0.1;
+	const Variant *slice_arguments[] = { &rid, &length, &begin, &end };
+	ClassDB::get_method("RenderingServer", "canvas_item_add_animation_slice")->call(server, slice_arguments, 4, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(width_canvas.slice_end, 0.1);
+}
