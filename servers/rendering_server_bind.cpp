@@ -170,18 +170,26 @@ void rs_bind_row(const char *p_name, M p_method) {
 	}
 }
 
-// An older signature of an operation, kept for native extensions built against it: the
-// arguments it had, then the one value the current operation takes after them.
-template <typename Extra, typename... P>
-class RsLegacyBind : public MethodBindFixed {
-	using Method = void (RenderingServer::*)(P..., Extra);
-	using Signature = BindSignature<void, P...>;
-	Method method;
-	std::decay_t<Extra> extra;
+// A script form: a function of the server that turns script values into an operation's own
+// (or fills in what an older signature lacks), bound as a method of the server. The call
+// paths are those of a member bind, with the server handed to the function.
+template <bool Const, typename R, typename... P>
+class RsFormBind : public MethodBindFixed {
+	using Function = R (*)(RenderingServer *, P...);
+	using Signature = BindSignature<R, P...>;
+	Function function;
 
 	template <size_t... I>
-	void _call(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
-		(static_cast<RenderingServer *>(p_object)->*method)(BindCallArgumentOf<P>::get(*p_args[I], typename BindCallArgumentOf<P>::Spare())..., extra);
+	R _call(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
+		return function(static_cast<RenderingServer *>(p_object), BindCallArgumentOf<P>::get(*p_args[I], typename BindCallArgumentOf<P>::Spare())...);
+	}
+	template <size_t... I>
+	R _validated_call(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
+		return function(static_cast<RenderingServer *>(p_object), BindTypeOf<P>::from_validated(p_args[I])...);
+	}
+	template <size_t... I>
+	R _ptrcall(Object *p_object, [[maybe_unused]] const void **p_args, std::index_sequence<I...>) const {
+		return function(static_cast<RenderingServer *>(p_object), BindTypeOf<P>::from_ptr(p_args[I])...);
 	}
 
 public:
@@ -190,38 +198,121 @@ public:
 		if (!_prepare_call(p_object, false, p_args, p_arg_count, args, r_error)) {
 			return Variant();
 		}
-		_call(p_object, args, std::index_sequence_for<P...>());
-		return Variant();
+		if constexpr (std::is_void_v<R>) {
+			_call(p_object, args, std::index_sequence_for<P...>());
+			return Variant();
+		} else {
+			return BindTypeOf<R>::to_variant(_call(p_object, args, std::index_sequence_for<P...>()));
+		}
 	}
-	void validated_call(Object *p_object, const Variant **p_args, Variant *) const override {
-		validated_call_at(p_object, p_args, std::index_sequence_for<P...>());
+	void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const override {
+		if constexpr (std::is_void_v<R>) {
+			(void)r_ret;
+			_validated_call(p_object, p_args, std::index_sequence_for<P...>());
+		} else {
+			BindTypeOf<R>::to_validated(_validated_call(p_object, p_args, std::index_sequence_for<P...>()), r_ret);
+		}
 	}
-	void ptrcall(Object *p_object, const void **p_args, void *) const override {
-		ptrcall_at(p_object, p_args, std::index_sequence_for<P...>());
-	}
-	template <size_t... I>
-	void validated_call_at(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
-		(static_cast<RenderingServer *>(p_object)->*method)(BindTypeOf<P>::from_validated(p_args[I])..., extra);
-	}
-	template <size_t... I>
-	void ptrcall_at(Object *p_object, [[maybe_unused]] const void **p_args, std::index_sequence<I...>) const {
-		(static_cast<RenderingServer *>(p_object)->*method)(BindTypeOf<P>::from_ptr(p_args[I])..., extra);
+	void ptrcall(Object *p_object, const void **p_args, void *r_ret) const override {
+		if constexpr (std::is_void_v<R>) {
+			(void)r_ret;
+			_ptrcall(p_object, p_args, std::index_sequence_for<P...>());
+		} else {
+			BindTypeOf<R>::to_ptr(_ptrcall(p_object, p_args, std::index_sequence_for<P...>()), r_ret);
+		}
 	}
 
-	RsLegacyBind(Method p_method, Extra p_extra) :
-		MethodBindFixed(Signature::types, Signature::infos, int32_t(sizeof...(P)), false), method(p_method), extra(p_extra) {
+	explicit RsFormBind(Function p_function) :
+		MethodBindFixed(Signature::types, Signature::infos, int32_t(sizeof...(P)), !std::is_void_v<R>), function(p_function) {
+		set_const(Const);
 		set_instance_class(RenderingServer::get_class_static());
 	}
 };
 
-template <typename... D>
-void rs_bind_legacy(const char *p_name, MethodBind *p_bind, const D &...p_defaults) {
-	const Variant defaults[sizeof...(D) + 1] = { Variant(p_defaults)..., Variant() };
+// Files a form under p_name with the defaults of its last arguments; an older signature
+// goes among the compatibility binds of that name.
+template <bool Const, typename R, typename... P, typename... D>
+void rs_bind_form(bool p_older, const char *p_name, R (*p_function)(RenderingServer *, P...), const D &...p_defaults) {
+	const Variant defaults[sizeof...(D) + 1] = { bind_default_value(p_defaults)..., Variant() };
 	const Variant *pointers[sizeof...(D) + 1] = {};
 	for (size_t i = 0; i < sizeof...(D); i++) {
 		pointers[i] = &defaults[i];
 	}
-	ClassDB::bind_methodfi(METHOD_FLAGS_DEFAULT, p_bind, true, p_name, pointers, int32_t(sizeof...(D)));
+	ClassDB::bind_methodfi(METHOD_FLAGS_DEFAULT, memnew((RsFormBind<Const, R, P...>)(p_function)), p_older, p_name, pointers, int32_t(sizeof...(D)));
+}
+
+// The object ids a culling query found, as the 64-bit integers scripts hold.
+Vector<int64_t> rs_object_ids_to_ints(const Vector<ObjectID> &p_ids) {
+	Vector<int64_t> ints;
+	ints.resize(p_ids.size());
+	int64_t *write = ints.ptrw();
+	for (int i = 0; i < p_ids.size(); i++) {
+		write[i] = int64_t(uint64_t(p_ids[i]));
+	}
+	return ints;
+}
+
+TypedArray<Dictionary> rs_property_list_to_dictionaries(const List<PropertyInfo> &p_list) {
+	TypedArray<Dictionary> dictionaries;
+	for (const PropertyInfo &info : p_list) {
+		dictionaries.push_back(Dictionary(info));
+	}
+	return dictionaries;
+}
+
+Vector<int64_t> rs_form_instances_cull_aabb(RenderingServer *p_server, const AABB &p_aabb, RID p_scenario) {
+	return rs_object_ids_to_ints(p_server->instances_cull_aabb(p_aabb, p_scenario));
+}
+
+Vector<int64_t> rs_form_instances_cull_ray(RenderingServer *p_server, const Vector3 &p_from, const Vector3 &p_to, RID p_scenario) {
+	return rs_object_ids_to_ints(p_server->instances_cull_ray(p_from, p_to, p_scenario));
+}
+
+// Takes the planes untyped, so that an element of another type is named rather than
+// dropped by an array conversion on the way in; the query then never runs.
+Vector<int64_t> rs_form_instances_cull_convex(RenderingServer *p_server, const Array &p_convex, RID p_scenario) {
+	Vector<Plane> planes;
+	for (int i = 0; i < p_convex.size(); i++) {
+		const Variant &v = p_convex[i];
+		ERR_FAIL_COND_V(v.get_type() != Variant::PLANE, PackedInt64Array());
+		planes.push_back(v);
+	}
+	return rs_object_ids_to_ints(p_server->instances_cull_convex(planes, p_scenario));
+}
+
+TypedArray<Dictionary> rs_form_instance_geometry_get_shader_parameter_list(RenderingServer *p_server, RID p_instance) {
+	List<PropertyInfo> parameters;
+	p_server->instance_geometry_get_shader_parameter_list(p_instance, &parameters);
+	return rs_property_list_to_dictionaries(parameters);
+}
+
+TypedArray<Dictionary> rs_form_canvas_item_get_instance_shader_parameter_list(RenderingServer *p_server, RID p_item) {
+	List<PropertyInfo> parameters;
+	p_server->canvas_item_get_instance_shader_parameter_list(p_item, &parameters);
+	return rs_property_list_to_dictionaries(parameters);
+}
+
+TypedArray<Dictionary> rs_form_get_shader_parameter_list(RenderingServer *p_server, RID p_shader) {
+	List<PropertyInfo> parameters;
+	p_server->get_shader_parameter_list(p_shader, &parameters);
+	return rs_property_list_to_dictionaries(parameters);
+}
+
+// The older signatures, each passing the value its operation gained since.
+void rs_form_canvas_item_add_multiline_older(RenderingServer *p_server, RID p_item, const Vector<Point2> &p_points, const Vector<Color> &p_colors, float p_width) {
+	p_server->canvas_item_add_multiline(p_item, p_points, p_colors, p_width, false);
+}
+
+void rs_form_canvas_item_add_rect_older(RenderingServer *p_server, RID p_item, const Rect2 &p_rect, const Color &p_color) {
+	p_server->canvas_item_add_rect(p_item, p_rect, p_color, false);
+}
+
+void rs_form_canvas_item_add_circle_older(RenderingServer *p_server, RID p_item, const Point2 &p_pos, float p_radius, const Color &p_color) {
+	p_server->canvas_item_add_circle(p_item, p_pos, p_radius, p_color, false);
+}
+
+void rs_form_environment_set_fog_older(RenderingServer *p_server, RID p_env, bool p_enable, const Color &p_light_color, float p_light_energy, float p_sun_scatter, float p_density, float p_height, float p_height_density, float p_aerial_perspective, float p_sky_affect) {
+	p_server->environment_set_fog(p_env, p_enable, p_light_color, p_light_energy, p_sun_scatter, p_density, p_height, p_height_density, p_aerial_perspective, p_sky_affect, RenderingServer::ENV_FOG_MODE_EXPONENTIAL);
 }
 
 // One probe per row, named after the operation.
@@ -319,11 +410,19 @@ void RenderingServer::_bind_methods() {
 #undef VEXON_RS_SURFACE_CONSTANTS
 #undef VEXON_RS_C
 
-	// The older signatures, each passing the value its operation gained since.
-	rs_bind_legacy("canvas_item_add_multiline", memnew((RsLegacyBind<bool, RID, const Vector<Point2> &, const Vector<Color> &, float>)(&RenderingServer::canvas_item_add_multiline, false)), -1.0);
-	rs_bind_legacy("canvas_item_add_rect", memnew((RsLegacyBind<bool, RID, const Rect2 &, const Color &>)(&RenderingServer::canvas_item_add_rect, false)));
-	rs_bind_legacy("canvas_item_add_circle", memnew((RsLegacyBind<bool, RID, const Point2 &, float, const Color &>)(&RenderingServer::canvas_item_add_circle, false)));
-	rs_bind_legacy("environment_set_fog", memnew((RsLegacyBind<RS::EnvironmentFogMode, RID, bool, const Color &, float, float, float, float, float, float, float>)(&RenderingServer::environment_set_fog, RS::ENV_FOG_MODE_EXPONENTIAL)));
+	// The script forms of the operations whose arguments or results scripts cannot hold.
+	rs_bind_form<true>(false, "instances_cull_aabb", &rs_form_instances_cull_aabb, RID());
+	rs_bind_form<true>(false, "instances_cull_ray", &rs_form_instances_cull_ray, RID());
+	rs_bind_form<true>(false, "instances_cull_convex", &rs_form_instances_cull_convex, RID());
+	rs_bind_form<true>(false, "instance_geometry_get_shader_parameter_list", &rs_form_instance_geometry_get_shader_parameter_list);
+	rs_bind_form<true>(false, "canvas_item_get_instance_shader_parameter_list", &rs_form_canvas_item_get_instance_shader_parameter_list);
+	rs_bind_form<true>(false, "get_shader_parameter_list", &rs_form_get_shader_parameter_list);
+
+	// Older signatures, for native extensions built against them.
+	rs_bind_form<false>(true, "canvas_item_add_multiline", &rs_form_canvas_item_add_multiline_older, -1.0);
+	rs_bind_form<false>(true, "canvas_item_add_rect", &rs_form_canvas_item_add_rect_older);
+	rs_bind_form<false>(true, "canvas_item_add_circle", &rs_form_canvas_item_add_circle_older);
+	rs_bind_form<false>(true, "environment_set_fog", &rs_form_environment_set_fog_older);
 
 	// The front end emits these around every drawn frame.
 	ClassDB::add_signal(class_name, MethodInfo("frame_pre_draw"));

@@ -24,6 +24,9 @@ struct RenderingBoundMethod {
 
 // clang-format off
 const RenderingBoundMethod rendering_bound_methods[] = {
+	// Bound to forms that convert what scripts cannot hold.
+	{ "instances_cull_aabb", 2, 1 }, { "instances_cull_ray", 3, 1 }, { "instances_cull_convex", 2, 1 },
+	{ "instance_geometry_get_shader_parameter_list", 1, 0 }, { "canvas_item_get_instance_shader_parameter_list", 1, 0 },
 	{ "directional_light_create", 0, 0 }, { "omni_light_create", 0, 0 }, { "spot_light_create", 0, 0 },
 	{ "light_set_color", 2, 0 }, { "light_set_param", 3, 0 }, { "light_set_shadow", 2, 0 },
 	{ "light_set_projector", 2, 0 }, { "light_set_negative", 2, 0 }, { "light_set_cull_mask", 2, 0 },
@@ -291,6 +294,9 @@ TEST_F(RenderingServerScriptApi, DefaultsHaveTheirTypesAndValues) {
 		{ "canvas_item_set_canvas_group_mode", { 5.0, false, 0.0, false } },
 		{ "environment_set_ambient_light", { int64_t(RenderingServer::ENV_AMBIENT_SOURCE_BG), 1.0, 0.0, int64_t(RenderingServer::ENV_REFLECTION_SOURCE_BG) } },
 		{ "environment_set_fog", { int64_t(RenderingServer::ENV_FOG_MODE_EXPONENTIAL) } },
+		{ "instances_cull_aabb", { RID() } },
+		{ "instances_cull_ray", { RID() } },
+		{ "instances_cull_convex", { RID() } },
 	};
 	for (const Row &row : rows) {
 		SCOPED_TRACE(row.method);

@@ -19,6 +19,7 @@
 #include "servers/rendering/storage/camera_attributes_storage.h"
 #include "servers/rendering/storage/light_storage.h"
 #include "tests/core/config/project_settings_test_helpers.h"
+#include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -374,4 +375,58 @@ TEST_F(RenderingServerCommandTables, ScriptCallsCarryEachArgumentAtItsNativeWidt
 	ClassDB::get_method("RenderingServer", "canvas_item_add_animation_slice")->call(server, slice_arguments, 4, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
 	EXPECT_EQ(width_canvas.slice_end, 0.1);
+}
+
+TEST_F(RenderingServerCommandTables, ScriptFormsConvertWhatScriptsCannotHold) {
+	class FormScene : public TablesScene {
+	public:
+		size_t planes = 0;
+		Vector<ObjectID> instances_cull_convex(const Vector<Plane> &p_convex, RID) override {
+			planes = size_t(p_convex.size());
+			Vector<ObjectID> found;
+			found.push_back(ObjectID(uint64_t(1) << 40));
+			return found;
+		}
+		void instance_geometry_get_shader_parameter_list(RID, List<PropertyInfo> *p_parameters) override {
+			p_parameters->push_back(PropertyInfo(Variant::COLOR, "tint"));
+		}
+	};
+	FormScene form_scene;
+	RendererRegistry::scene = &form_scene;
+	ClassDB::register_abstract_class<RenderingServer>();
+	Callable::CallError error;
+	const MethodBind *convex = ClassDB::get_method("RenderingServer", "instances_cull_convex");
+	ASSERT_NE(convex, nullptr);
+
+	// Object ids come back whole, as 64-bit integers; the scenario defaults to none.
+	Array planes;
+	planes.push_back(Plane(Vector3(0, 1, 0), 1));
+	const Variant plane_list = planes;
+	const Variant *plane_arguments[] = { &plane_list };
+	const Variant found = convex->call(server, plane_arguments, 1, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(form_scene.planes, 1u);
+	EXPECT_EQ(found, Variant(PackedInt64Array({ int64_t(1) << 40 })));
+
+	// An element that is not a plane is named, and the query never runs.
+	form_scene.planes = 0;
+	tables_log.take();
+	Array mixed = planes;
+	mixed.push_back(Vector3(1, 2, 3));
+	const Variant mixed_list = mixed;
+	const Variant *mixed_arguments[] = { &mixed_list };
+	ErrorCapture capture;
+	const Variant refused = convex->call(server, mixed_arguments, 1, error);
+	EXPECT_EQ(refused, Variant(PackedInt64Array()));
+	EXPECT_EQ(form_scene.planes, 0u);
+	EXPECT_EQ(capture.last().error, "Condition \"v.get_type() != Variant::PLANE\" is true. Returning: PackedInt64Array()");
+
+	// A parameter list becomes an array of dictionaries, typed so.
+	const Variant instance = RID::from_uint64(9);
+	const Variant *list_arguments[] = { &instance };
+	const Array parameters = ClassDB::get_method("RenderingServer", "instance_geometry_get_shader_parameter_list")->call(server, list_arguments, 1, error);
+	ASSERT_EQ(parameters.size(), 1);
+	EXPECT_EQ(parameters.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+	EXPECT_EQ(Dictionary(parameters[0])["name"], Variant("tint"));
+	EXPECT_EQ(Dictionary(parameters[0])["type"], Variant(int64_t(Variant::COLOR)));
 }
