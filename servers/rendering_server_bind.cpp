@@ -8,8 +8,10 @@
 // registered.
 //
 // Two short hand lists say what the tables cannot: the operations scripts may not call as
-// they are (engine-only operations, and those whose arguments scripts cannot hold, which
-// scripts reach through converting forms instead) and the enums scripts do not see.
+// they are (engine-only operations, and those whose arguments scripts cannot hold) and the
+// enums scripts do not see. The second kind of operation reaches scripts through a script
+// form written here: a function of the server that converts object ids, property lists and
+// untyped arrays, bound like a member. Older signatures are such forms too.
 //
 // Defaults. A row's defaults live in its parameter list only, as C++ default arguments, and
 // a default argument cannot be read back from a function's type. So each row also becomes a
