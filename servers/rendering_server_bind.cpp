@@ -7,9 +7,9 @@
 // against them. Scripts pass arguments by position only, so no argument names are
 // registered.
 //
-// Two short hand lists say what the tables cannot: the operations scripts may not call as
-// they are (engine-only operations, and those whose arguments scripts cannot hold) and the
-// enums scripts do not see. The second kind of operation reaches scripts through a script
+// Three short hand lists say what the tables cannot: the operations scripts may not call as
+// they are (engine-only operations, and those whose arguments scripts cannot hold), the
+// operations scripts see as const, and the enums scripts do not see. The second kind of operation reaches scripts through a script
 // form written here: a function of the server that converts object ids, property lists and
 // untyped arrays, bound like a member. Older signatures are such forms too.
 //
@@ -87,6 +87,61 @@ constexpr std::string_view rs_script_excluded_operations[] = {
 	"texture_set_detect_normal_callback",
 	"texture_set_detect_roughness_callback",
 	"voxel_gi_get_bounds",
+};
+
+// The operations scripts see as const: reading them changes nothing.
+constexpr std::string_view rs_script_const_operations[] = {
+	"canvas_item_get_instance_shader_parameter",
+	"canvas_item_get_instance_shader_parameter_default_value",
+	"global_shader_parameter_get",
+	"global_shader_parameter_get_type",
+	"instance_geometry_get_shader_parameter",
+	"instance_geometry_get_shader_parameter_default_value",
+	"lightmap_get_probe_capture_bsp_tree",
+	"lightmap_get_probe_capture_points",
+	"lightmap_get_probe_capture_sh",
+	"lightmap_get_probe_capture_tetrahedra",
+	"material_get_param",
+	"mesh_get_blend_shape_count",
+	"mesh_get_blend_shape_mode",
+	"mesh_get_custom_aabb",
+	"mesh_get_surface_count",
+	"mesh_surface_get_material",
+	"multimesh_get_aabb",
+	"multimesh_get_buffer",
+	"multimesh_get_buffer_rd_rid",
+	"multimesh_get_command_buffer_rd_rid",
+	"multimesh_get_custom_aabb",
+	"multimesh_get_instance_count",
+	"multimesh_get_mesh",
+	"multimesh_get_visible_instances",
+	"multimesh_instance_get_color",
+	"multimesh_instance_get_custom_data",
+	"multimesh_instance_get_transform",
+	"multimesh_instance_get_transform_2d",
+	"shader_get_code",
+	"shader_get_default_texture_parameter",
+	"shader_get_parameter_default",
+	"skeleton_bone_get_transform",
+	"skeleton_bone_get_transform_2d",
+	"skeleton_get_bone_count",
+	"texture_2d_get",
+	"texture_2d_layer_get",
+	"texture_get_format",
+	"texture_get_native_handle",
+	"texture_get_path",
+	"texture_get_rd_texture",
+	"viewport_get_measured_render_time_cpu",
+	"viewport_get_measured_render_time_gpu",
+	"viewport_get_render_target",
+	"viewport_get_texture",
+	"viewport_get_update_mode",
+	"voxel_gi_get_data_cells",
+	"voxel_gi_get_distance_field",
+	"voxel_gi_get_level_counts",
+	"voxel_gi_get_octree_cells",
+	"voxel_gi_get_octree_size",
+	"voxel_gi_get_to_cell_xform",
 };
 
 // The enums whose constants scripts do not see.
@@ -168,7 +223,9 @@ void rs_bind_row(const char *p_name, M p_method) {
 		rs_probe_call<Probe>(std::make_index_sequence<required>());
 		rs_probe_received = nullptr;
 		const int32_t default_count = received.size() - int32_t(required);
-		ClassDB::_bind_method_with_defaults(create_method_bind(p_method), p_name, received.ptr() + required, default_count);
+		MethodBind *bind = create_method_bind(p_method);
+		bind->set_const(rs_script_lists(rs_script_const_operations, p_name));
+		ClassDB::_bind_method_with_defaults(bind, p_name, received.ptr() + required, default_count);
 	}
 }
 

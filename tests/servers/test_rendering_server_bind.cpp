@@ -410,3 +410,17 @@ TEST_F(RenderingServerScriptApi, OlderSignaturesAreKeptForExtensionsBesideTheCur
 		EXPECT_EQ(ClassDB::get_method("RenderingServer", row.name)->get_argument_count(), row.current_arguments);
 	}
 }
+
+TEST_F(RenderingServerScriptApi, QueriesThatChangeNothingAreConst) {
+	const std::pair<const char *, bool> rows[] = { { "viewport_get_update_mode", true }, { "viewport_get_measured_render_time_gpu", true },
+		{ "canvas_item_get_instance_shader_parameter", true }, { "lightmap_get_probe_capture_points", true },
+		{ "instances_cull_ray", true }, { "instance_geometry_get_shader_parameter_list", true },
+		// These count a change, and setters are never const.
+		{ "viewport_get_render_info", false }, { "sky_bake_panorama", false }, { "environment_bake_panorama", false },
+		{ "canvas_item_add_line", false }, { "camera_create", false } };
+	for (const auto &row : rows) {
+		const MethodBind *bind = ClassDB::get_method("RenderingServer", row.first);
+		ASSERT_NE(bind, nullptr) << row.first;
+		EXPECT_EQ(bind->is_const(), row.second) << row.first;
+	}
+}
