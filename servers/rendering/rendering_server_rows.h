@@ -41,7 +41,9 @@
 //                     cannot name: the forwarder is written by hand (next to the table's
 //                     other forwarders), and `allocate`/`initialize` only name the first
 //                     steps, which another row of the target declares. Consumers that
-//                     declare target operations skip these rows.
+//                     declare target operations skip these rows. Their `init_args`
+//                     list new_rid and then the create's own arguments, which only the
+//                     script binding reads.
 //
 // Several creates of one target may share its allocate (every texture create reserves its
 // RID with texture_allocate). Such an allocate has a probe below; the target's interface

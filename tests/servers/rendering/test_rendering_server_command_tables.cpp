@@ -100,6 +100,13 @@ public:
 };
 class TablesLightStorage : public RendererLightStorage {
 public:
+	bool free(RID) override { return false; }
+	void lightmap_free(RID) override {}
+	RID lightmap_instance_create(RID) override { return RID(); }
+	void lightmap_instance_free(RID) override {}
+	uint32_t light_get_shadow_caster_mask(RID) const override { return 0; }
+	Color light_get_color(RID) override { return Color(); }
+	bool reflection_probe_instance_postprocess_step(RID) override { return true; }
 #define VEXON_TABLES_SELF light_storage
 #include "servers/rendering/rendering_server_canvas.inc"
 #include "servers/rendering/rendering_server_scene.inc"

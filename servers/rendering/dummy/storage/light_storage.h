@@ -32,8 +32,8 @@ class LightStorage : public LightStorageRows {
 public:
 	// Light maps. The allocate/initialize pair answers the light map create of the scene
 	// table; lightmap_set_textures (called first by lightmap_free) keeps nothing here.
-	RID lightmap_allocate() { return lightmap_owner.allocate_rid(); }
-	void lightmap_initialize(RID p_lightmap) { lightmap_owner.initialize_rid(p_lightmap); }
+	RID lightmap_allocate() override { return lightmap_owner.allocate_rid(); }
+	void lightmap_initialize(RID p_lightmap) override { lightmap_owner.initialize_rid(p_lightmap); }
 	void lightmap_free(RID p_lightmap) override { lightmap_owner.free(p_lightmap); }
 	bool owns_lightmap(RID p_rid) const { return lightmap_owner.owns(p_rid); }
 
