@@ -105,9 +105,9 @@ private:
 	HashMap<String, Vector<ObjectID>> detached_refs;
 	HashMap<String, Ref<VXScript>> declared_scripts;
 	HashMap<String, Ref<VXScript>> compiled_scripts;
-	HashMap<String, Ref<VXScript>> static_scripts;			// By fully qualified name.
+	HashMap<String, Ref<VXScript>> static_scripts;		  // By fully qualified name.
 	HashMap<String, HashSet<String>> script_dependencies; // Owner path → paths it asked for.
-	HashMap<String, HashSet<String>> parser_dependents;	// Path → owners whose parsers asked for it.
+	HashMap<String, HashSet<String>> parser_dependents;	  // Path → owners whose parsers asked for it.
 	bool closed = false;
 	BinaryMutex cache_lock; // Held through Hold, never directly.
 
