@@ -38,7 +38,7 @@ class CountingAnalyzer : public VXScriptCacheAnalyzer {
 
 public:
 	explicit CountingAnalyzer(const String &p_path) :
-			path(p_path) {}
+		path(p_path) {}
 	Error solve_inheritance() override {
 		stage_log().inheritance[path] = stage_log().inheritance.has(path) ? stage_log().inheritance[path] + 1 : 1;
 		if (const String *other = stage_log().raises.getptr(path)) {

@@ -29,7 +29,6 @@ TEST_F(VXScriptCacheReload, AReloadingScriptDeclaresItselfUnlessThePathIsTaken) 
 	other->set_source_code("var y\n");
 	ASSERT_EQ(other->reload(true), OK);
 	EXPECT_EQ(VXScriptCache::find_script("res://own.vx"), script);
-
 }
 
 TEST_F(VXScriptCacheReload, LoadSourceCodeReadsTheFileOrLeavesTheScriptAsItWas) {
@@ -40,7 +39,7 @@ TEST_F(VXScriptCacheReload, LoadSourceCodeReadsTheFileOrLeavesTheScriptAsItWas) 
 		Error result;
 		const char *source_after;
 		const char *path_after; // Empty: the path is unchanged.
-		const char *error; // Empty: no report expected.
+		const char *error;		// Empty: no report expected.
 		const char *message;
 	};
 	const Case cases[] = {
