@@ -60,7 +60,8 @@ public:
 	};
 
 	typedef VXScriptCacheAnalyzer *(*AnalyzerFactory)(VXScriptParser *p_parser, VXScriptParserRef *p_ref);
-	// Makes the analyser over a reference's parser; null until the analyser exists.
+	// Makes the analyser over a reference's parser; null until the analyser exists. Set
+	// once before scripts load, then only read.
 	static AnalyzerFactory analyzer_factory;
 
 private:
@@ -94,7 +95,8 @@ public:
 class VXScriptCache {
 public:
 	// Builds a declared script's class shell (names, one object per inner class) from its
-	// parse. The compiler provides it; without one a declared script stays a bare object.
+	// parse. The compiler provides it, once before scripts load; without one a declared
+	// script stays a bare object.
 	typedef void (*ShellBuilder)(VXScript *p_script, VXScriptParser *p_parser, bool p_keep_state);
 	static ShellBuilder shell_builder;
 

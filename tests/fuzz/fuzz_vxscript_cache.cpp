@@ -112,8 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 				FUZZ_CHECK(script->token_stream == bytes);
 				digest = VXScriptCache::token_stream_digest(bytes);
 			} else {
+				// Read as the script's loader reads: a terminated buffer, never a null one.
+				CharString terminated;
+				terminated.resize(bytes.size() + 1);
+				if (bytes.size() > 0) {
+					memcpy(terminated.ptrw(), bytes.ptr(), size_t(bytes.size()));
+				}
+				terminated.ptrw()[bytes.size()] = 0;
 				String text;
-				FUZZ_CHECK(text.parse_utf8(reinterpret_cast<const char *>(bytes.ptr()), bytes.size()) == OK);
+				FUZZ_CHECK(text.parse_utf8(terminated.get_data(), bytes.size()) == OK);
 				FUZZ_CHECK(script->get_source_code() == text);
 				digest = text.hash();
 			}
