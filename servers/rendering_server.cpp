@@ -6,8 +6,6 @@
 
 RenderingServer *RenderingServer::singleton = nullptr;
 
-void RenderingServer::_bind_methods() {}
-
 void RenderingServer::init_settings() {
 	register_rendering_server_settings();
 }

@@ -43,6 +43,7 @@ protected:
 	static void _bind_methods();
 
 public:
+	// clang-format off
 #include "servers/rendering/rendering_server_enums_frontend.inc"
 // In the interface's order, not the sorted one.
 // clang-format off
@@ -50,6 +51,7 @@ public:
 // clang-format on
 #include "servers/rendering/rendering_server_enums_scene.inc"
 #include "servers/rendering/rendering_server_enums_storage.inc"
+	// clang-format on
 
 	static RenderingServer *get_singleton() { return singleton; }
 
@@ -60,11 +62,12 @@ public:
 #define VEXON_RS_DEFAULT(...) = __VA_ARGS__
 #define VEXON_RS_OP(m_kind, m_target, m_result, m_name, m_target_name, m_params, m_args) virtual m_result m_name m_params = 0;
 #define VEXON_RS_NEW(m_kind, m_target, m_name, m_allocate, m_initialize, m_params, m_init_params, m_init_args) virtual RID m_name m_params = 0;
-// The tables first, then the end of their use: the order is not the sorted one.
+// The tables come before the end of the rows.
 // clang-format off
 #include "servers/rendering/rendering_server_canvas.inc"
 #include "servers/rendering/rendering_server_scene.inc"
 #include "servers/rendering/rendering_server_storage.inc"
+
 #include "servers/rendering/rendering_server_rows_end.h"
 	// clang-format on
 
@@ -167,3 +170,5 @@ protected:
 	RID test_texture;
 	RID white_texture;
 };
+
+#include "servers/rendering/rendering_server_storage_enum_casts.h"

@@ -3,6 +3,8 @@
 
 #include "modules/vxscript/vxscript.h"
 
+#include "modules/vxscript/vxscript_cache.h"
+
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_instance.h"
 #include "modules/vxscript/vxscript_lambda_callable.h"
@@ -179,8 +181,10 @@ void VXScript::set_path(const String &p_path, bool p_take_over) {
 	if (outer_class == nullptr) {
 		Script::set_path(p_path, p_take_over);
 	}
+	const String old_path = path;
 	path = p_path;
 	path_valid = true;
+	VXScriptCache::rename_script(old_path, p_path);
 	for (const auto &E : subclasses) {
 		E.value->set_path(p_path, p_take_over);
 	}

@@ -182,6 +182,11 @@ public:
 	static Compiler compiler;
 	// Runs the static initialisers of this class, then of its inner classes.
 	Error run_static_initializers();
+	// Reads a script text file into `source` and takes its path; compiles nothing. Scripts
+	// built into another resource have no file: their paths are accepted as they are.
+	Error load_source_code(const String &p_path);
+	// Stores the bytes of a compiled script file, which reload then parses instead of text.
+	void set_token_stream_source(const Vector<uint8_t> &p_bytes) { token_stream = p_bytes; }
 
 	// Teardown.
 	void clear(ClearData *p_clear_data = nullptr);

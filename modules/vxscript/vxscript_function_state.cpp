@@ -3,6 +3,8 @@
 
 #include "modules/vxscript/vxscript_function_state.h"
 
+#include "modules/vxscript/vxscript_opcodes.h"
+
 #include "core/object/class_db.h"
 #include "core/object/object_db.h"
 #include "core/os/error_macros.h"

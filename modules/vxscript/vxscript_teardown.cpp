@@ -6,6 +6,7 @@
 
 #include "modules/vxscript/vxscript.h"
 
+#include "modules/vxscript/vxscript_cache.h"
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_function_state.h"
 
@@ -223,7 +224,11 @@ void VXScript::clear(ClearData *p_clear_data) {
 		memdelete(function);
 	}
 	data->functions.clear();
-	// The script cache forgets these scripts' paths once it exists.
+	for (const Ref<Script> &script : data->scripts) {
+		if (Object::cast_to<VXScript>(script.ptr()) != nullptr) {
+			VXScriptCache::forget_script(script->get_path());
+		}
+	}
 	data->scripts.clear();
 }
 

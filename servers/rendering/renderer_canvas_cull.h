@@ -12,8 +12,8 @@ public:
 #define VEXON_RS_TARGET_SELF canvas
 #include "servers/rendering/renderer_target_rows.h"
 
-	// What the rendering server's frame, free and interpolation calls ask besides the rows; a renderer without
-	// the part in question keeps the neutral answers here.
+	// What the rendering server's frame, free and interpolation calls ask besides the rows;
+	// a renderer without the part in question keeps the neutral answers here.
 
 	// Once per frame, before the viewports are drawn.
 	virtual void update() {}

@@ -11,7 +11,8 @@
 //
 // Threads: the create function, the low-end flag and the XR mode are set during start-up,
 // before the rendering server exists; the compositor itself is used on the thread that owns
-// the renderers.
+// the renderers. The rendering server takes every storage and back end from it once, at
+// start-up; the compositor owns them and they live until it is finalised.
 
 #include "core/io/image.h"
 #include "core/math/color.h"
@@ -61,6 +62,7 @@ public:
 	static void set_xr_mode(XRMode p_mode) { xr_mode = p_mode; }
 	static XRMode get_xr_mode() { return XRMode(xr_mode); }
 
+	// The utilities are taken first, before initialize; the other getters after it.
 	virtual RendererUtilities *get_utilities() = 0;
 	virtual RendererLightStorage *get_light_storage() = 0;
 	virtual RendererMaterialStorage *get_material_storage() = 0;
@@ -73,7 +75,6 @@ public:
 	virtual RendererSceneRender *get_scene() = 0;
 
 	virtual void set_boot_image(const Ref<Image> &p_image, const Color &p_color, bool p_scale, bool p_use_filter = true) = 0;
-	// Called once, after the utilities were taken and before the other getters.
 	virtual void initialize() = 0;
 	virtual void begin_frame(double p_frame_step) = 0;
 	virtual void blit_render_targets_to_screen(int p_screen, const BlitToScreen *p_render_targets, int p_amount) = 0;

@@ -12,8 +12,8 @@ public:
 #define VEXON_RS_TARGET_SELF viewport
 #include "servers/rendering/renderer_target_rows.h"
 
-	// What the rendering server's frame, free and queries ask besides the rows; a renderer without
-	// the part in question keeps the neutral answers here.
+	// What the rendering server's frame, free and queries ask besides the rows;
+	// a renderer without the part in question keeps the neutral answers here.
 
 	// Draws every active viewport, once per frame.
 	virtual void draw_viewports(bool) {}

@@ -14,8 +14,8 @@ public:
 #define VEXON_RS_TARGET_SELF scene
 #include "servers/rendering/renderer_target_rows.h"
 
-	// What the rendering server's frame, free and interpolation calls ask besides the rows; a renderer without
-	// the part in question keeps the neutral answers here.
+	// What the rendering server's frame, free and interpolation calls ask besides the rows;
+	// a renderer without the part in question keeps the neutral answers here.
 
 	// Once per frame, before the canvas update.
 	virtual void update() {}
@@ -39,6 +39,10 @@ public:
 	// Pipelines compiled so far for one source (RenderingServer::PipelineSource).
 	virtual uint32_t get_pipeline_compilations(RS::PipelineSource) { return 0; }
 	virtual void sdfgi_set_debug_probe_select(const Vector3 & /*p_position*/, const Vector3 & /*p_dir*/) {}
+	// Asks for the render pipelines of a new mesh ahead of its first draw; true when the
+	// server thread asks, false when a loading thread set the mesh up itself.
+	// A method that compiles nothing ahead has nothing to do.
+	virtual void mesh_prepare_pipelines(RID /*p_mesh*/, bool /*p_background_compilation*/) {}
 
 	virtual ~RenderingMethod() {}
 };

@@ -105,6 +105,7 @@ public:
 #include "servers/rendering/rendering_server_canvas.inc"
 #include "servers/rendering/rendering_server_scene.inc"
 #include "servers/rendering/rendering_server_storage.inc"
+
 #include "servers/rendering/rendering_server_rows_end.h"
 	// clang-format on
 

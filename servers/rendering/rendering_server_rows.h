@@ -37,10 +37,33 @@
 //       CREATE        as above; no change counted, no flush
 //       CREATE_EARLY  also initialises at once on other threads when the compositor can
 //                     create resources on any thread
-//       CREATE_MULTI  flushes pending commands first on the server thread
+//       CREATE_MULTI  set up by several target operations in a fixed order, which the row
+//                     cannot name: the forwarder is written by hand (next to the table's
+//                     other forwarders), and `allocate`/`initialize` only name the first
+//                     steps, which another row of the target declares. Consumers that
+//                     declare target operations skip these rows. Their `init_args`
+//                     list new_rid and then the create's own arguments, which only the
+//                     script binding reads.
+//
+// Several creates of one target may share its allocate (every texture create reserves its
+// RID with texture_allocate). Such an allocate has a probe below; the target's interface
+// declares it by hand and the consumers that declare target operations skip it.
+//
+// A parameter whose type differs between the server and its target is written
+// `VEXON_RS_TARGET_TYPE(server type, target type) p_name`; the target's declaration takes the
+// second type and the call converts the value.
 //
 // A consumer defines VEXON_RS_OP and VEXON_RS_NEW (and VEXON_RS_DEFAULT), includes the tables, and
 // undefines them again with rendering_server_rows_end.h.
+
+// The server's type of a parameter; renderer_target_rows.h gives the target's instead.
+#define VEXON_RS_TARGET_TYPE(m_server, m_target) m_server
+
+// Keeps its arguments unless m_allocate is an allocate shared by several creates.
+#define VEXON_RS_UNLESS_SHARED_ALLOCATE(m_allocate, ...) VEXON_RS_CAT(VEXON_RS_UNLESS_, VEXON_RS_SECOND(VEXON_RS_CAT(VEXON_RS_SHARED_ALLOCATE_, m_allocate), 0))(__VA_ARGS__)
+#define VEXON_RS_UNLESS_0(...) __VA_ARGS__
+#define VEXON_RS_UNLESS_1(...)
+#define VEXON_RS_SHARED_ALLOCATE_texture_allocate ~, 1
 
 // Glue for consumers: pastes a kind onto a prefix to pick the consumer's macro for it.
 #define VEXON_RS_CAT(m_a, m_b) VEXON_RS_CAT_(m_a, m_b)

@@ -12,5 +12,11 @@ public:
 #define VEXON_RS_TARGET_SELF mesh_storage
 #include "servers/rendering/renderer_target_rows.h"
 
+	// Releases the mesh after telling its users that it goes away.
+	virtual void mesh_free(RID p_mesh) = 0;
+	virtual bool owns_mesh(RID p_mesh) = 0;
+	virtual void multimesh_free(RID p_multimesh) = 0;
+	virtual bool owns_multimesh(RID p_multimesh) = 0;
+
 	virtual ~RendererMeshStorage() {}
 };

@@ -15,6 +15,13 @@ public:
 	// The colour viewports clear to unless told otherwise; the rendering server reads and
 	// writes it directly.
 	Color default_clear_color = Color(0.3, 0.3, 0.3, 1.0);
+	// Reserves the RID of a texture of any kind; every texture create starts here.
+	virtual RID texture_allocate() = 0;
+	// Releases a texture of any kind; the utilities' free calls it for the textures it finds.
+	virtual void texture_free(RID p_texture) = 0;
+	virtual bool owns_texture(RID p_texture) = 0;
+	// The size of the texture a proxy shows, or of the texture itself.
+	virtual Size2 texture_size_with_proxy(RID p_texture) = 0;
 
 	virtual ~RendererTextureStorage() {}
 };

@@ -28,14 +28,14 @@ namespace rendering_server_test {
 class TimestampUtilities : public RendererDummy::Utilities {
 	template <typename T = RendererDummy::Utilities>
 	explicit TimestampUtilities(std::true_type) :
-			T() {}
+		T() {}
 	template <typename T = RendererDummy::Utilities>
 	explicit TimestampUtilities(std::false_type) :
-			T(nullptr, nullptr, nullptr, nullptr) {}
+		T(nullptr, nullptr, nullptr, nullptr) {}
 
 public:
 	TimestampUtilities() :
-			TimestampUtilities(std::is_default_constructible<RendererDummy::Utilities>()) {}
+		TimestampUtilities(std::is_default_constructible<RendererDummy::Utilities>()) {}
 	bool free(RID) override { return false; }
 
 	struct Stamp {
