@@ -23,8 +23,8 @@
 namespace rendering_server_test {
 
 // Utilities that report a fixed set of timestamps each frame, as a GPU renderer would. They
-// free nothing (the stand-ins own the RIDs the tests make), so they need none of the dummy
-// storages that the dummy utilities may be built over.
+// are built over no storages of their own: freeing and kinds go to the dummy renderer's own
+// utilities.
 class TimestampUtilities : public RendererDummy::Utilities {
 	template <typename T = RendererDummy::Utilities>
 	explicit TimestampUtilities(std::true_type) :
@@ -36,7 +36,9 @@ class TimestampUtilities : public RendererDummy::Utilities {
 public:
 	TimestampUtilities() :
 		TimestampUtilities(std::is_default_constructible<RendererDummy::Utilities>()) {}
-	bool free(RID) override { return false; }
+	RendererUtilities *dummy = nullptr;
+	bool free(RID p_rid) override { return dummy != nullptr && dummy->free(p_rid); }
+	InstanceType get_base_type(RID p_rid) const override { return dummy != nullptr ? dummy->get_base_type(p_rid) : INSTANCE_NONE; }
 
 	struct Stamp {
 		const char *name;
@@ -69,7 +71,10 @@ public:
 		last = memnew(TestCompositor);
 		return last;
 	}
-	TestCompositor() { timestamps.frame = 7; }
+	TestCompositor() {
+		timestamps.frame = 7;
+		timestamps.dummy = RasterizerDummy::get_utilities();
+	}
 };
 
 // The server under test, in the thread model given, with the log recording from the start.

@@ -405,3 +405,43 @@ TEST_P(RenderingServerModels, WithoutRenderersSyncAndDrawReturn) {
 	MessageQueue::get_main_singleton()->flush();
 	RendererStandInLog::get_shared().clear();
 }
+
+// The built resources through the server and the dummy storages: the test cube is one mesh
+// of 36 vertices for the server's life, the sphere a mesh of its own, the test textures keep
+// their images, and arrays the packing refuses add no surface.
+TEST_P(RenderingServerModels, BuiltResourcesReachTheStorages) {
+	ServerFixture fixture(GetParam());
+	RenderingServer *rs = fixture.server;
+	const RID cube = rs->get_test_cube();
+	EXPECT_EQ(rs->get_test_cube(), cube);
+	ASSERT_EQ(rs->mesh_get_surface_count(cube), 1);
+	const RenderingServer::SurfaceData surface = rs->mesh_get_surface(cube, 0);
+	EXPECT_EQ(surface.vertex_count, 36u);
+	EXPECT_EQ(surface.index_count, 36u);
+	EXPECT_EQ(surface.primitive, RenderingServer::PRIMITIVE_TRIANGLES);
+
+	const RID sphere = rs->make_sphere_mesh(4, 8, 1.0f);
+	EXPECT_NE(sphere, cube);
+	EXPECT_EQ(rs->mesh_get_surface(sphere, 0).vertex_count, 192u);
+
+	const RID texture = rs->get_test_texture();
+	EXPECT_EQ(rs->get_test_texture(), texture);
+	const Ref<Image> image = rs->texture_2d_get(texture);
+	ASSERT_TRUE(image.is_valid());
+	EXPECT_EQ(image->get_width(), 256);
+	EXPECT_EQ(rs->texture_2d_get(rs->get_white_texture())->get_width(), 4);
+
+	Array bad;
+	bad.resize(RenderingServer::ARRAY_MAX); // No vertex array: refused, reported, nothing added.
+	{
+		ErrorCapture errors;
+		rs->mesh_add_surface_from_arrays(sphere, RenderingServer::PRIMITIVE_TRIANGLES, bad);
+		rs->sync();
+		EXPECT_GE(errors.count(), 1u);
+	}
+	EXPECT_EQ(rs->mesh_get_surface_count(sphere), 1);
+	for (const RID &rid : { sphere, texture, rs->get_white_texture() }) {
+		rs->free_rid(rid);
+	}
+	fixture.server->sync();
+}
