@@ -18,22 +18,13 @@ namespace {
 
 constexpr int64_t BENCH_RS_COMMANDS_PER_FRAME = 100000;
 
-// The pool the render thread runs on and the settings the server registers its own in,
-// made once for the process.
-void bench_rs_ensure_pool() {
-	static const bool ready = []() {
-		bench_ensure_variant_types(); // The pool's start-up message formats Variants.
-		Thread::make_main_thread();
-		memnew(ProjectSettings);
-		WorkerThreadPool *pool = memnew(WorkerThreadPool);
-		pool->init(2);
-		return true;
-	}();
-	(void)ready;
-}
-
 void bench_rs_frames(benchmark::State &p_state, bool p_render_thread) {
-	bench_rs_ensure_pool();
+	bench_ensure_variant_types(); // The pool's start-up message formats Variants.
+	Thread::make_main_thread();
+	// The pool the render thread runs on, and the settings the server registers its own in.
+	WorkerThreadPool *pool = memnew(WorkerThreadPool);
+	pool->init(2);
+	ProjectSettings *settings = memnew(ProjectSettings);
 	RasterizerDummy::make_current();
 	RenderingServerDefault *server = memnew(RenderingServerDefault(p_render_thread));
 	server->init();
@@ -50,6 +41,9 @@ void bench_rs_frames(benchmark::State &p_state, bool p_render_thread) {
 	server->free_rid(item);
 	server->finish();
 	memdelete(server);
+	memdelete(settings);
+	pool->leave_script_languages();
+	memdelete(pool);
 }
 
 void bench_rs_direct(benchmark::State &p_state) {
