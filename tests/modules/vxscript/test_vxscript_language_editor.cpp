@@ -2,6 +2,7 @@
 // functions, validation, re-indenting and the built-in symbols.
 
 #include "tests/modules/vxscript/vxscript_language_test_helpers.h"
+#include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,6 @@ using namespace vxscript_test;
 namespace {
 
 class VXScriptLanguageEditor : public LanguageTest {};
-
-std::string text_of(const String &p_text) {
-	return p_text.utf8().get_data();
-}
 
 template <typename T>
 std::vector<T> items(const List<T> &p_list) {
@@ -35,11 +32,11 @@ void list_two_utilities(List<MethodInfo> *r_functions) {
 
 TEST_F(VXScriptLanguageEditor, NewFunctionsAreWrittenWithoutTypes) {
 	PackedStringArray args;
-	EXPECT_EQ(text_of(language->make_function("Player", "name", args)), "func name():\n\tpass # Replace with function body.\n");
+	EXPECT_EQ(text(language->make_function("Player", "name", args)), "func name():\n\tpass # Replace with function body.\n");
 	args.push_back("a:int");
 	args.push_back("b");
 	args.push_back("c: Array[int]");
-	EXPECT_EQ(text_of(language->make_function("Player", "name", args)), "func name(a, b, c):\n\tpass # Replace with function body.\n");
+	EXPECT_EQ(text(language->make_function("Player", "name", args)), "func name(a, b, c):\n\tpass # Replace with function body.\n");
 }
 
 TEST_F(VXScriptLanguageEditor, TemplatesLoseTheirTypesAndTakeTheClassNames) {
@@ -47,14 +44,14 @@ TEST_F(VXScriptLanguageEditor, TemplatesLoseTheirTypesAndTakeTheClassNames) {
 	Ref<Script> script = language->make_template(tmpl, "My Player", "Node");
 	ASSERT_TRUE(script.is_valid());
 	EXPECT_TRUE(Object::cast_to<VXScript>(script.ptr()) != nullptr);
-	EXPECT_EQ(text_of(script->get_source_code()), "extends Node\nclass_name MyPlayer\n# my_player\nvar x = 5\nvar node2D\nfunc _ready():\n\tpass\nfunc f(a, b):\n");
+	EXPECT_EQ(text(script->get_source_code()), "extends Node\nclass_name MyPlayer\n# my_player\nvar x = 5\nvar node2D\nfunc _ready():\n\tpass\nfunc f(a, b):\n");
 
 	const struct {
 		const char *class_name;
 		const char *expected;
 	} names[] = { { "", "_" }, { "9 Lives", "_9Lives" } };
 	for (const auto &c : names) {
-		EXPECT_EQ(text_of(language->make_template("_CLASS_", c.class_name, "")->get_source_code()), c.expected) << c.class_name;
+		EXPECT_EQ(text(language->make_template("_CLASS_", c.class_name, "")->get_source_code()), c.expected) << c.class_name;
 	}
 }
 
@@ -77,7 +74,7 @@ TEST_F(VXScriptLanguageEditor, ValidationListsFunctionsOrReportsErrorsWithThePat
 	EXPECT_TRUE(language->validate(valid, "res://valid.vx", &functions));
 	std::vector<std::string> listed;
 	for (const String &f : functions) {
-		listed.push_back(text_of(f));
+		listed.push_back(text(f));
 	}
 	EXPECT_EQ(listed, (std::vector<std::string>{ "a:1", "Inner.b:5", "Inner.Deeper.c:8" }));
 
@@ -113,7 +110,7 @@ TEST_F(VXScriptLanguageEditor, ReindentingChangesOnlyTheLinesAskedFor) {
 	for (const auto &c : cases) {
 		String code = c.code;
 		language->auto_indent_code(code, c.from, c.to);
-		EXPECT_EQ(text_of(code), c.expected) << c.code;
+		EXPECT_EQ(text(code), c.expected) << c.code;
 	}
 }
 
@@ -126,7 +123,7 @@ TEST_F(VXScriptLanguageEditor, PublicSymbols) {
 	const std::vector<MethodInfo> functions = items(function_list);
 	std::vector<std::string> names;
 	for (const MethodInfo &info : functions) {
-		names.push_back(text_of(info.name));
+		names.push_back(text(info.name));
 	}
 	EXPECT_EQ(names, (std::vector<std::string>{ "len", "range", "preload", "assert" }));
 	const MethodInfo &preload = functions[2];

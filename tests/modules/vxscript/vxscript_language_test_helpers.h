@@ -34,7 +34,9 @@ public:
 
 	ScriptFolder() {
 		static int32_t counter = 0;
-		root = OS::get_singleton()->get_temp_dir() + "/vexon_vxscript_" + String::num_uint64(OS::get_singleton()->get_ticks_usec()) + "_" + String::num_int64(counter++);
+		// Forward slashes only: the paths are also written into scripts as string literals,
+		// where a backslash would start an escape.
+		root = (OS::get_singleton()->get_temp_dir() + "/vexon_vxscript_" + String::num_uint64(OS::get_singleton()->get_ticks_usec()) + "_" + String::num_int64(counter++)).replace("\\", "/");
 		std::filesystem::create_directories(std::filesystem::u8path(root.utf8().get_data()));
 	}
 	~ScriptFolder() {
