@@ -31,6 +31,13 @@ namespace {
 struct VXScriptCallStack {
 	VXScriptLanguage::StackLevel *levels = nullptr;
 	int32_t stack_pos = 0;
+
+	// A thread that ran scripts and ends without the language's finish frees its array here.
+	~VXScriptCallStack() {
+		if (levels != nullptr) {
+			memdelete_arr(levels);
+		}
+	}
 };
 
 thread_local VXScriptCallStack _call_stack;

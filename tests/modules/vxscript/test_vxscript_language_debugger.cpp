@@ -329,8 +329,12 @@ TEST_F(VXScriptLanguageDebugger, TheCallStackIsBoundedAndPerThread) {
 		ASSERT_LE(pushed, VXScriptFunction::MAX_CALL_DEPTH);
 	}
 	EXPECT_EQ(pushed, VXScriptFunction::MAX_CALL_DEPTH);
+	// Another thread has a stack of its own, freed when the thread ends.
 	int32_t other_count = -1;
-	std::thread other([&]() { other_count = language->debug_get_stack_level_count(); });
+	std::thread other([&]() {
+		other_count = language->debug_get_stack_level_count();
+		VXScriptLanguage::debug_push_stack_level(VXScriptLanguage::StackLevel());
+	});
 	other.join();
 	EXPECT_EQ(other_count, 0);
 	VXScriptLanguage::debug_free_call_stack();
