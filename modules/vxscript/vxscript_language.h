@@ -167,6 +167,10 @@ public:
 	void add_named_global_constant(const StringName &p_name, const Variant &p_value) override;
 	void remove_named_global_constant(const StringName &p_name) override;
 
+	// A thread that ran scripts frees its debugger call stack as it ends. (Not a destructor
+	// of the thread-local stack: those are not run reliably on every platform's threads.)
+	void thread_exit() override;
+
 	void reload_all_scripts() override {}
 	void reload_scripts(const Array &, bool) override {}
 	void reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) override;

@@ -31,13 +31,6 @@ namespace {
 struct VXScriptCallStack {
 	VXScriptLanguage::StackLevel *levels = nullptr;
 	int32_t stack_pos = 0;
-
-	// A thread that ran scripts and ends without the language's finish frees its array here.
-	~VXScriptCallStack() {
-		if (levels != nullptr) {
-			memdelete_arr(levels);
-		}
-	}
 };
 
 thread_local VXScriptCallStack _call_stack;
@@ -95,6 +88,10 @@ bool VXScriptLanguage::debug_push_stack_level(const StackLevel &p_level) {
 void VXScriptLanguage::debug_pop_stack_level() {
 	ERR_FAIL_COND(_call_stack.stack_pos <= 0);
 	_call_stack.stack_pos--;
+}
+
+void VXScriptLanguage::thread_exit() {
+	debug_free_call_stack();
 }
 
 void VXScriptLanguage::debug_free_call_stack() {

@@ -334,6 +334,7 @@ TEST_F(VXScriptLanguageDebugger, TheCallStackIsBoundedAndPerThread) {
 	std::thread other([&]() {
 		other_count = language->debug_get_stack_level_count();
 		VXScriptLanguage::debug_push_stack_level(VXScriptLanguage::StackLevel());
+		language->thread_exit();
 	});
 	other.join();
 	EXPECT_EQ(other_count, 0);
