@@ -1,8 +1,8 @@
 #pragma once
 // What the interpreter needs of the script classes, their instances and the language, as
 // three small interfaces. VXScript and VXScriptInstance implement the first two (and the
-// interpreter's tests their own stand-ins); the language's shared state is held here until
-// the language singleton exists. Keeping the interpreter on these few calls means it never
+// interpreter's tests their own stand-ins); the language's shared state is reached through
+// the third. Keeping the interpreter on these few calls means it never
 // depends on how a script class stores its members or functions.
 //
 // Threads: the pending-state lists and every state's links are guarded by the language
@@ -10,7 +10,6 @@
 
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
-#include "core/templates/local_vector.h"
 #include "core/templates/self_list.h"
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
@@ -57,17 +56,18 @@ protected:
 	virtual ~VXScriptRuntimeInstance() = default;
 };
 
-// The language's shared state that runs read: its mutex and its globals.
+// The language's shared state that runs read: its mutex and its globals. The language owns
+// both (vxscript_language.h); this seam only lets the interpreter reach them without
+// depending on the language class.
 class VXScriptRuntimeLanguage {
 public:
 	// Recursive; guards every pending-state list and link.
 	static Mutex &get_language_mutex();
 
-	// The indexed globals (autoloads, native classes, ...) and the named ones, filled by the
-	// language at start-up and read by the store-global instructions.
-	static void set_global_values(const LocalVector<Variant> &p_values);
-	static void set_named_global(const StringName &p_name, const Variant &p_value);
-	static void clear_globals();
+	// Points the interpreter at the language's tables: p_count indexed globals from p_values
+	// and the named ones. The language republishes after every change that may move them;
+	// null tables make every global unknown.
+	static void publish_globals(const Variant *p_values, int32_t p_count, const HashMap<StringName, Variant> *p_named);
 	// Null when the index or name is unknown.
 	static const Variant *get_global_value(int32_t p_index);
 	static const Variant *get_named_global(const StringName &p_name);
@@ -87,6 +87,7 @@ public:
 	static StringName (*native_class_name_of)(const Object *p_proxy);
 
 private:
-	static LocalVector<Variant> global_values;
-	static HashMap<StringName, Variant> named_globals;
+	static const Variant *global_values;
+	static int32_t global_count;
+	static const HashMap<StringName, Variant> *named_globals;
 };

@@ -609,10 +609,10 @@ TEST(VXScriptVM, IntRangeLoopKeepsATypedIteratorAndStopsOnAReplacedCounter) {
 }
 
 TEST(VXScriptVM, GlobalsComeFromTheLanguage) {
-	LocalVector<Variant> values;
-	values.push_back(String("first"));
-	VXScriptRuntimeLanguage::set_global_values(values);
-	VXScriptRuntimeLanguage::set_named_global(StringName("Named"), 7);
+	const Variant values[] = { String("first") };
+	HashMap<StringName, Variant> named;
+	named[StringName("Named")] = 7;
+	VXScriptRuntimeLanguage::publish_globals(values, 1, &named);
 	Assembler a(3);
 	a.op(OPCODE_STORE_GLOBAL, { local(0), 0 });
 	a.op(OPCODE_STORE_NAMED_GLOBAL, { local(1), a.name(StringName("Named")) });
@@ -621,7 +621,7 @@ TEST(VXScriptVM, GlobalsComeFromTheLanguage) {
 	EXPECT_EQ(run(a.finish()), Variant(array_of({ String("first"), 7 })));
 
 	// A name the language no longer has stops the run.
-	VXScriptRuntimeLanguage::clear_globals();
+	VXScriptRuntimeLanguage::publish_globals(nullptr, 0, nullptr);
 	Assembler b(1);
 	b.op(OPCODE_STORE_NAMED_GLOBAL, { local(0), b.name(StringName("Named")) });
 	b.op(OPCODE_RETURN, { b.constant(1) });
