@@ -64,15 +64,31 @@ void VXScriptFunction::cache_tables() {
 		_slot_types.write[E.key] = uint8_t(E.value);
 	}
 	_slot_types_count = int32_t(_slot_types.size());
+	if (_call_sites != nullptr) {
+		memdelete_arr(_call_sites);
+		_call_sites = nullptr;
+	}
+	if (_global_names_count > 0) {
+		_call_sites = memnew_arr(VXScriptCallSite, _global_names_count);
+	}
 	_slot_types_ptr = _slot_types.is_empty() ? nullptr : _slot_types.ptr();
 	DEV_ASSERT(code.is_empty() || code[code.size() - 1] == OPCODE_END);
 }
 
+// A record made or destroyed may change what a name calls: every call-site cache goes stale.
+VXScriptFunction::VXScriptFunction() {
+	VXScriptCallSite::advance_epoch();
+}
+
 VXScriptFunction::~VXScriptFunction() {
+	VXScriptCallSite::advance_epoch();
 	for (VXScriptFunction *lambda : lambdas) {
 		memdelete(lambda);
 	}
 	lambdas.clear();
+	if (_call_sites != nullptr) {
+		memdelete_arr(_call_sites);
+	}
 }
 
 void VXScriptFunction::debug_get_stack_member_state(int32_t p_line, List<Pair<StringName, int32_t>> *r_stackvars) const {

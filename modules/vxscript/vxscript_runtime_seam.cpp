@@ -2,6 +2,7 @@
 
 #include "modules/vxscript/vxscript_runtime_seam.h"
 
+std::atomic<uint32_t> VXScriptCallSite::records_epoch{ 1 };
 LocalVector<Variant> VXScriptRuntimeLanguage::global_values;
 HashMap<StringName, Variant> VXScriptRuntimeLanguage::named_globals;
 VXScriptRuntimeClass *(*VXScriptRuntimeLanguage::runtime_class_of)(const Object *p_script) = nullptr;

@@ -23,6 +23,7 @@
 #include "core/variant/vformat.h"
 
 #include <atomic>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -215,9 +216,9 @@ VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
 		&&vm_family,						  // OPCODE_CONSTRUCT_TYPED_ARRAY
 		&&vm_family,						  // OPCODE_CONSTRUCT_DICTIONARY
 		&&vm_family,						  // OPCODE_CONSTRUCT_TYPED_DICTIONARY
-		&&vm_family,						  // OPCODE_CALL
-		&&vm_family,						  // OPCODE_CALL_RETURN
-		&&vm_family,						  // OPCODE_CALL_ASYNC
+		&&vm_opcode_call,					  // OPCODE_CALL
+		&&vm_opcode_call,					  // OPCODE_CALL_RETURN
+		&&vm_opcode_call,					  // OPCODE_CALL_ASYNC
 		&&vm_family,						  // OPCODE_CALL_UTILITY
 		&&vm_family,						  // OPCODE_CALL_UTILITY_VALIDATED
 		&&vm_family,						  // OPCODE_CALL_VXSCRIPT_UTILITY
@@ -440,6 +441,22 @@ VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
 				VM_LABEL(vm_opcode_return_typed)
 				r.ip = ip;
 				return run_typed_return_instruction(r, w[0]) ? RunEnd::RETURNED : RunEnd::STOPPED;
+			case OPCODE_CALL:
+			case OPCODE_CALL_RETURN:
+			case OPCODE_CALL_ASYNC:
+				VM_LABEL(vm_opcode_call) {
+					r.ip = ip;
+					const DirectCall direct = run_direct_call_instruction(r);
+					if (unlikely(direct == DirectCall::STOPPED)) {
+						return RunEnd::STOPPED;
+					}
+					if (direct == DirectCall::GENERAL) {
+						VM_CALL_OUT(run_call_instruction(r, w[0]));
+					} else {
+						ip = r.ip;
+					}
+				}
+				VM_NEXT();
 			case OPCODE_AWAIT:
 				VM_LABEL(vm_opcode_await) {
 					bool suspended = false;
@@ -649,82 +666,120 @@ bool vm_store_argument(const VXScriptDataType &p_type, const Variant &p_value, V
 	return true;
 }
 
-} // namespace
+// Where a run's arguments come from: the caller's pointers (a call from outside), or the
+// argument words of the caller's call instruction, read in the caller's frame (a direct call).
+struct VMArguments {
+	const Variant *const *pointers = nullptr;
+	Run *caller = nullptr;
+	const int32_t *words = nullptr;
 
-Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, SavedFrame *p_state) {
-	if (unlikely(_code_ptr == nullptr)) {
-		return _get_default_variant_for_data_type(return_type);
+	// Null when a word names no storage, which stops the calling run.
+	const Variant *get(int32_t p_index) const {
+		return pointers != nullptr ? pointers[p_index] : address(*caller, words[p_index]);
 	}
-	ERR_FAIL_COND_V_MSG(_slot_types_count != stack_size, _get_default_variant_for_data_type(return_type), "The function's frame size changed after its tables were cached.");
+};
+
+// Fills the locals of a fresh frame: the arguments, then every other slot with its start
+// value. On failure (an argument of the wrong type, or an argument word without storage) the
+// slots filled are released and nothing is left to destroy. Out of line: its locals need not
+// stay on the machine stack while the run goes on.
+bool vm_fill_frame(const VXScriptFunction *p_function, const VMArguments &p_args, int p_argcount, Variant *r_stack, Callable::CallError &r_err, bool &r_bad_operand) {
+	const VXScriptDataType *types = p_function->argument_types.ptr();
+	const int32_t typed_count = int32_t(p_function->argument_types.size());
+	static const VXScriptDataType untyped;
+	for (int i = 0; i < p_argcount; i++) {
+		const Variant *value = p_args.get(i);
+		if (value == nullptr || !vm_store_argument(i < typed_count ? types[i] : untyped, *value, &r_stack[ADDR_FIXED_SLOTS + i])) {
+			if (value == nullptr) {
+				r_bad_operand = true;
+			} else {
+				r_err.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
+				r_err.argument = i;
+				r_err.expected = types[i].builtin_type;
+			}
+			for (int j = 0; j < i; j++) {
+				r_stack[ADDR_FIXED_SLOTS + j].~Variant();
+			}
+			return false;
+		}
+	}
+	for (int32_t i = ADDR_FIXED_SLOTS + p_argcount; i < p_function->stack_size; i++) {
+		vm_init_slot(Variant::Type(p_function->_slot_types_ptr[i]), &r_stack[i]);
+	}
+	return true;
+}
+
+// One run of p_function: entry, the loop, exit. With a saved frame it continues a suspended
+// run and the arguments are not read. r_bad_operand is set when an argument word of a direct
+// call names no storage; the body then does not run. Inlined into both entries, so that a
+// nested call costs one machine frame less (the stack bound counts them).
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline Variant
+vm_run(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, const VMArguments &p_args, int p_argcount, Callable::CallError &r_err,
+		VXScriptFunction::SavedFrame *p_state, bool &r_bad_operand) {
+	VXScriptFunction *const f = p_function;
+	if (unlikely(f->_code_ptr == nullptr)) {
+		return VXScriptFunction::_get_default_variant_for_data_type(f->return_type);
+	}
+	ERR_FAIL_COND_V_MSG(f->_slot_types_count != f->stack_size, VXScriptFunction::_get_default_variant_for_data_type(f->return_type), "The function's frame size changed after its tables were cached.");
 	r_err.error = Callable::CallError::CALL_OK;
 	const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
 	if (vm_call_depth == 0) {
 		vm_stack_origin = here;
 	}
-	if (vm_call_depth >= MAX_CALL_DEPTH || (vm_stack_origin > here && vm_stack_origin - here > vm_max_stack_bytes.load(std::memory_order_relaxed))) {
-		RuntimeError &error = vm_last_error();
+	if (vm_call_depth >= VXScriptFunction::MAX_CALL_DEPTH || (vm_stack_origin > here && vm_stack_origin - here > vm_max_stack_bytes.load(std::memory_order_relaxed))) {
+		VXScriptFunction::RuntimeError &error = vm_last_error();
 		error.text = "Stack overflow: too many nested script calls.";
-		error.function = name;
-		error.source = source;
-		error.line = initial_line;
-		return _get_default_variant_for_data_type(return_type);
+		error.function = f->name;
+		error.source = f->source;
+		error.line = f->initial_line;
+		return VXScriptFunction::_get_default_variant_for_data_type(f->return_type);
 	}
 	vm_call_depth++;
 
 	Run r;
-	r.function = this;
-	r.code = _code_ptr;
+	r.function = f;
+	r.code = f->_code_ptr;
 	uint8_t *block = nullptr;
 	bool heap_frame = false;
 
 	if (p_state == nullptr) {
-		if (p_argcount > argument_count) {
+		if (p_argcount > f->argument_count) {
 			r_err.error = Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
-			r_err.expected = argument_count;
+			r_err.expected = f->argument_count;
 			vm_call_depth--;
-			return _get_default_variant_for_data_type(return_type);
+			return VXScriptFunction::_get_default_variant_for_data_type(f->return_type);
 		}
-		if (p_argcount < argument_count - _default_arg_count) {
+		if (p_argcount < f->argument_count - f->_default_arg_count) {
 			r_err.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
-			r_err.expected = argument_count - _default_arg_count;
+			r_err.expected = f->argument_count - f->_default_arg_count;
 			vm_call_depth--;
-			return _get_default_variant_for_data_type(return_type);
+			return VXScriptFunction::_get_default_variant_for_data_type(f->return_type);
 		}
-		DEV_ASSERT(ADDR_FIXED_SLOTS + argument_count <= stack_size);
-		r.defaulted_args = argument_count - p_argcount;
-		r.alloca_size = vm_frame_bytes(this);
+		DEV_ASSERT(ADDR_FIXED_SLOTS + f->argument_count <= f->stack_size);
+		r.defaulted_args = f->argument_count - p_argcount;
+		r.alloca_size = vm_frame_bytes(f);
 		heap_frame = r.alloca_size > VM_MAX_STACK_FRAME_BYTES;
 		block = heap_frame ? static_cast<uint8_t *>(memalloc(r.alloca_size)) : static_cast<uint8_t *>(__builtin_alloca(r.alloca_size));
 		r.stack = reinterpret_cast<Variant *>(block);
 
-		for (int i = 0; i < p_argcount; i++) {
-			Variant *slot = &r.stack[ADDR_FIXED_SLOTS + i];
-			static const VXScriptDataType untyped;
-			if (!vm_store_argument(i < argument_types.size() ? argument_types[i] : untyped, *p_args[i], slot)) {
-				r_err.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
-				r_err.argument = i;
-				r_err.expected = argument_types[i].builtin_type;
-				for (int j = 0; j < i; j++) {
-					r.stack[ADDR_FIXED_SLOTS + j].~Variant();
-				}
-				if (heap_frame) {
-					memfree(block);
-				}
-				vm_call_depth--;
-				return _get_default_variant_for_data_type(return_type);
+		if (unlikely(!vm_fill_frame(f, p_args, p_argcount, r.stack, r_err, r_bad_operand))) {
+			if (heap_frame) {
+				memfree(block);
 			}
-		}
-		for (int32_t i = ADDR_FIXED_SLOTS + p_argcount; i < stack_size; i++) {
-			vm_init_slot(Variant::Type(_slot_types_ptr[i]), &r.stack[i]);
+			vm_call_depth--;
+			return VXScriptFunction::_get_default_variant_for_data_type(f->return_type);
 		}
 		r.instance = p_instance;
 		r.ip = 0;
-		r.line = initial_line;
+		r.line = f->initial_line;
 	} else {
 		// A frame whose values were destroyed (or made for another record) cannot continue.
-		if (p_state->stack_size != stack_size || p_state->stack.size() < int64_t(sizeof(Variant)) * stack_size) {
+		if (p_state->stack_size != f->stack_size || p_state->stack.size() < int64_t(sizeof(Variant)) * f->stack_size) {
 			vm_call_depth--;
-			ERR_FAIL_V_MSG(_get_default_variant_for_data_type(return_type), "The saved frame does not belong to this function or was already cleared.");
+			ERR_FAIL_V_MSG(VXScriptFunction::_get_default_variant_for_data_type(f->return_type), "The saved frame does not belong to this function or was already cleared.");
 		}
 		block = p_state->stack.ptrw();
 		r.stack = reinterpret_cast<Variant *>(block);
@@ -736,30 +791,51 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 		r.resumed = p_state;
 	}
 
-	r.script = r.instance != nullptr ? r.instance->get_runtime_script() : script;
-	new (&r.stack[ADDR_STACK_SELF]) Variant(r.instance != nullptr ? Variant(r.instance->get_runtime_owner()) : Variant());
-	new (&r.stack[ADDR_STACK_CLASS]) Variant(r.script != nullptr ? Variant(r.script->get_runtime_object()) : Variant());
+	r.script = r.instance != nullptr ? r.instance->get_runtime_script() : f->script;
+	// A call on the caller's own instance, under the same class, shares the caller's self and
+	// class values instead of taking references of its own: the caller's frame outlives this
+	// one, and no instruction writes the fixed slots.
+	const Run *caller = p_args.caller;
+	const bool shared_fixed_slots = p_state == nullptr && caller != nullptr && caller->instance == r.instance && caller->script == r.script;
+	if (shared_fixed_slots) {
+		memcpy(static_cast<void *>(&r.stack[ADDR_STACK_SELF]), static_cast<const void *>(&caller->stack[ADDR_STACK_SELF]), 2 * sizeof(Variant));
+	} else {
+		if (r.instance != nullptr) {
+			new (&r.stack[ADDR_STACK_SELF]) Variant(r.instance->get_runtime_owner());
+		} else {
+			new (&r.stack[ADDR_STACK_SELF]) Variant();
+		}
+		if (r.script != nullptr) {
+			new (&r.stack[ADDR_STACK_CLASS]) Variant(r.script->get_runtime_object());
+		} else {
+			new (&r.stack[ADDR_STACK_CLASS]) Variant();
+		}
+	}
 	new (&r.stack[ADDR_STACK_NIL]) Variant();
-	r.instruction_args = instruction_args_size > 0 ? reinterpret_cast<const Variant **>(block + sizeof(Variant) * stack_size) : nullptr;
+	r.instruction_args = f->instruction_args_size > 0 ? reinterpret_cast<const Variant **>(block + sizeof(Variant) * f->stack_size) : nullptr;
 	r.bases[ADDR_TYPE_STACK] = r.stack;
-	r.bases[ADDR_TYPE_CONSTANT] = _constants_ptr;
+	r.bases[ADDR_TYPE_CONSTANT] = f->_constants_ptr;
 	r.bases[ADDR_TYPE_MEMBER] = r.instance != nullptr && !r.instance->members.is_empty() ? r.instance->members.ptrw() : nullptr;
 
 	const RunEnd end = vm_execute(r);
 	if (end == RunEnd::STOPPED) {
-		RuntimeError &error = vm_last_error();
+		VXScriptFunction::RuntimeError &error = vm_last_error();
 		error.text = r.error_text;
-		error.function = name;
-		error.source = source;
+		error.function = f->name;
+		error.source = f->source;
 		error.line = r.line;
 	}
 
 	// A suspended run copied its values into the new state; these are destroyed either way.
-	for (int32_t i = ADDR_FIXED_SLOTS; i < stack_size; i++) {
+	for (int32_t i = ADDR_FIXED_SLOTS; i < f->stack_size; i++) {
 		r.stack[i].~Variant();
 	}
-	r.stack[ADDR_STACK_SELF].~Variant();
-	r.stack[ADDR_STACK_CLASS].~Variant();
+	if (shared_fixed_slots) {
+		DEV_ASSERT(memcmp(static_cast<const void *>(&r.stack[ADDR_STACK_SELF]), static_cast<const void *>(&caller->stack[ADDR_STACK_SELF]), 2 * sizeof(Variant)) == 0);
+	} else {
+		r.stack[ADDR_STACK_SELF].~Variant();
+		r.stack[ADDR_STACK_CLASS].~Variant();
+	}
 	r.stack[ADDR_STACK_NIL].~Variant();
 	if (p_state != nullptr) {
 		p_state->stack_size = 0;
@@ -770,6 +846,27 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 	vm_call_depth--;
 	return std::move(r.result);
 }
+
+} // namespace
+
+Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, SavedFrame *p_state) {
+	VMArguments args;
+	args.pointers = p_args;
+	bool bad_operand = false;
+	return vm_run(this, p_instance, args, p_argcount, r_err, p_state, bad_operand);
+}
+
+namespace vxscript_vm_internal {
+
+Variant run_direct_call(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, Run &r_caller, const int32_t *p_argument_words, int32_t p_argcount, bool &r_bad_operand) {
+	VMArguments args;
+	args.caller = &r_caller;
+	args.words = p_argument_words;
+	Callable::CallError unread; // Calls by name do not examine their call error.
+	return vm_run(p_function, p_instance, args, p_argcount, unread, nullptr, r_bad_operand);
+}
+
+} // namespace vxscript_vm_internal
 
 Variant VXScriptFunction::_get_default_variant_for_data_type(const VXScriptDataType &p_data_type) {
 	if (p_data_type.kind != VXScriptDataType::BUILTIN) {

@@ -94,6 +94,22 @@ bool run_type_adjust_instruction(Run &r, int32_t p_opcode);
 // OPCODE_AWAIT; sets r_suspended when the run suspends (the result then holds the state).
 bool run_await_instruction(Run &r, bool &r_suspended);
 
+// OPCODE_CALL, OPCODE_CALL_RETURN and OPCODE_CALL_ASYNC on a script instance whose class
+// defines the name: the function runs straight from the instruction, its name resolved once
+// per call site, with the same result as the call by name. GENERAL: the instruction is left
+// to run_call_instruction.
+enum class DirectCall {
+	DONE,
+	GENERAL,
+	STOPPED,
+};
+DirectCall run_direct_call_instruction(Run &r);
+
+// Runs a script function straight from a call instruction of r_caller: the arguments are
+// read where p_argument_words name them in the caller's frame. r_bad_operand is set (and the
+// body does not run) when one of those words names no storage.
+Variant run_direct_call(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, Run &r_caller, const int32_t *p_argument_words, int32_t p_argcount, bool &r_bad_operand);
+
 // The debugger's checks of OPCODE_LINE, once r.line holds the new line.
 void run_debugger_line(Run &r, ScriptDebugState *p_debugger);
 
