@@ -826,17 +826,24 @@ vm_run(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, const 
 		error.line = r.line;
 	}
 
-	// A suspended run copied its values into the new state; these are destroyed either way.
-	for (int32_t i = ADDR_FIXED_SLOTS; i < f->stack_size; i++) {
-		r.stack[i].~Variant();
+	// A suspended run moved its values into the new state; a finished one destroys them. A
+	// resumed run that suspended again handed its whole buffer over (vxscript_vm_await.cpp),
+	// and may already be running again elsewhere: nothing of it is touched.
+	const bool frame_handed_over = end == RunEnd::SUSPENDED && p_state != nullptr && p_state->stack.ptr() != block;
+	if (end != RunEnd::SUSPENDED) {
+		for (int32_t i = ADDR_FIXED_SLOTS; i < f->stack_size; i++) {
+			r.stack[i].~Variant();
+		}
 	}
-	if (shared_fixed_slots) {
+	if (frame_handed_over) {
+		// Released by the await.
+	} else if (shared_fixed_slots) {
 		DEV_ASSERT(memcmp(static_cast<const void *>(&r.stack[ADDR_STACK_SELF]), static_cast<const void *>(&caller->stack[ADDR_STACK_SELF]), 2 * sizeof(Variant)) == 0);
 	} else {
 		r.stack[ADDR_STACK_SELF].~Variant();
 		r.stack[ADDR_STACK_CLASS].~Variant();
+		r.stack[ADDR_STACK_NIL].~Variant();
 	}
-	r.stack[ADDR_STACK_NIL].~Variant();
 	if (p_state != nullptr) {
 		p_state->stack_size = 0;
 	}
