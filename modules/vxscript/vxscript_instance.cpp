@@ -20,7 +20,6 @@ const StringNameConstant name_property_get_revert("_property_get_revert");
 const StringNameConstant name_notification("_notification");
 const StringNameConstant name_ready("_ready");
 const StringNameConstant name_to_string("_to_string");
-const StringNameConstant name_free("free");
 
 struct InstanceMemberSort {
 	int32_t index = 0;
@@ -373,7 +372,7 @@ VXScriptFunction *VXScriptInstance::get_runtime_call_target(const StringName &p_
 	// do more than run the function, so they always go the general way.
 	VXScriptCallSite::Resolution resolved;
 	resolved.script = top;
-	if (p_name != name_ready.get() && p_name != name_free.get()) {
+	if (p_name != name_ready.get() && p_name != Object::method_name_free.get()) {
 		for (VXScript *s = top; s != nullptr; s = s->base_ptr) {
 			VXScriptFunction *found = valid_function(s, p_name);
 			if (found != nullptr) {

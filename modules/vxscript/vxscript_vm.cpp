@@ -791,12 +791,17 @@ vm_run(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, const 
 		r.resumed = p_state;
 	}
 
-	r.script = r.instance != nullptr ? r.instance->get_runtime_script() : f->script;
-	// A call on the caller's own instance, under the same class, shares the caller's self and
-	// class values instead of taking references of its own: the caller's frame outlives this
-	// one, and no instruction writes the fixed slots.
+	// A direct call on the caller's own instance shares the caller's class, self and class
+	// values and member base instead of taking references of its own: the caller's frame
+	// outlives this one, and no instruction writes the fixed slots.
 	const Run *caller = p_args.caller;
-	const bool shared_fixed_slots = p_state == nullptr && caller != nullptr && caller->instance == r.instance && caller->script == r.script;
+	const bool shared_fixed_slots = p_state == nullptr && caller != nullptr && r.instance != nullptr && caller->instance == r.instance;
+	if (shared_fixed_slots) {
+		r.script = caller->script;
+		DEV_ASSERT(r.script == r.instance->get_runtime_script());
+	} else {
+		r.script = r.instance != nullptr ? r.instance->get_runtime_script() : f->script;
+	}
 	if (shared_fixed_slots) {
 		memcpy(static_cast<void *>(&r.stack[ADDR_STACK_SELF]), static_cast<const void *>(&caller->stack[ADDR_STACK_SELF]), 2 * sizeof(Variant));
 	} else {
@@ -815,7 +820,11 @@ vm_run(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, const 
 	r.instruction_args = f->instruction_args_size > 0 ? reinterpret_cast<const Variant **>(block + sizeof(Variant) * f->stack_size) : nullptr;
 	r.bases[ADDR_TYPE_STACK] = r.stack;
 	r.bases[ADDR_TYPE_CONSTANT] = f->_constants_ptr;
-	r.bases[ADDR_TYPE_MEMBER] = r.instance != nullptr && !r.instance->members.is_empty() ? r.instance->members.ptrw() : nullptr;
+	if (shared_fixed_slots) {
+		r.bases[ADDR_TYPE_MEMBER] = caller->bases[ADDR_TYPE_MEMBER];
+	} else {
+		r.bases[ADDR_TYPE_MEMBER] = r.instance != nullptr && !r.instance->members.is_empty() ? r.instance->members.ptrw() : nullptr;
+	}
 
 	const RunEnd end = vm_execute(r);
 	if (end == RunEnd::STOPPED) {

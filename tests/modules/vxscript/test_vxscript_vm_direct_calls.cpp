@@ -140,6 +140,23 @@ TEST_F(VXScriptVMDirectCalls, FollowTheChainAndLeaveOtherNamesToTheObject) {
 	EXPECT_EQ(carrier.call("probe_native"), Variant(array_of({ String("Object") })));
 }
 
+TEST_F(VXScriptVMDirectCalls, ReadyStillRunsTheReadyTimeInitialisers) {
+	Ref<VXScript> script = make_script_class();
+	const int32_t readied = add_member(*script, "readied");
+	// "@implicit_ready": readied += 1; "_ready" returns readied.
+	Assembler implicit_ready;
+	implicit_ready.op_operator(Variant::OP_ADD, member(readied), implicit_ready.constant(1), member(readied));
+	add_function(*script, implicit_ready, "@implicit_ready");
+	Assembler ready;
+	ready.op(OPCODE_RETURN, { member(readied) });
+	add_function(*script, ready, "_ready");
+	add_caller(*script, "probe", "_ready", { {}, {} });
+	Carrier carrier(script);
+	ASSERT_NE(carrier.instance, nullptr);
+	carrier.instance->members.write[readied] = 0;
+	EXPECT_EQ(carrier.call("probe"), Variant(array_of({ 1, 2 })));
+}
+
 TEST_F(VXScriptVMDirectCalls, FollowTheClassWhenItsFunctionsChange) {
 	Ref<VXScript> base = make_script_class();
 	add_scaled(*base, "target", 100);
