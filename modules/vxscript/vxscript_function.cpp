@@ -64,6 +64,32 @@ void VXScriptFunction::cache_tables() {
 		_slot_types.write[E.key] = uint8_t(E.value);
 	}
 	_slot_types_count = int32_t(_slot_types.size());
+	bool trivial_start = true;
+	for (int32_t i = ADDR_FIXED_SLOTS; i < _slot_types_count; i++) {
+		const uint8_t type = _slot_types[i];
+		trivial_start = trivial_start && (type == Variant::NIL || type == Variant::BOOL || type == Variant::INT || type == Variant::FLOAT);
+	}
+	_slot_start_values.clear();
+	if (trivial_start) {
+		_slot_start_values.resize(_slot_types_count);
+		Variant *values = _slot_start_values.ptrw();
+		for (int32_t i = ADDR_FIXED_SLOTS; i < _slot_types_count; i++) {
+			switch (_slot_types[i]) {
+				case Variant::BOOL:
+					values[i] = false;
+					break;
+				case Variant::INT:
+					values[i] = int64_t(0);
+					break;
+				case Variant::FLOAT:
+					values[i] = 0.0;
+					break;
+				default:
+					break;
+			}
+		}
+	}
+	_slot_start_values_ptr = _slot_start_values.is_empty() ? nullptr : _slot_start_values.ptr();
 	if (_call_sites != nullptr) {
 		memdelete_arr(_call_sites);
 		_call_sites = nullptr;

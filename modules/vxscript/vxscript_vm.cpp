@@ -689,7 +689,17 @@ bool vm_fill_frame(const VXScriptFunction *p_function, const VMArguments &p_args
 	static const VXScriptDataType untyped;
 	for (int i = 0; i < p_argcount; i++) {
 		const Variant *value = p_args.get(i);
-		if (value == nullptr || !vm_store_argument(i < typed_count ? types[i] : untyped, *value, &r_stack[ADDR_FIXED_SLOTS + i])) {
+		Variant *slot = &r_stack[ADDR_FIXED_SLOTS + i];
+		// The common cases without the full test: an untyped parameter, or a value of the
+		// parameter's plain built-in type.
+		if (likely(value != nullptr)) {
+			const VXScriptDataType *type = i < typed_count ? &types[i] : nullptr;
+			if (type == nullptr || !type->has_type || (type->kind == VXScriptDataType::BUILTIN && value->get_type() == type->builtin_type && !type->has_container_element_types())) {
+				new (slot) Variant(*value);
+				continue;
+			}
+		}
+		if (value == nullptr || !vm_store_argument(i < typed_count ? types[i] : untyped, *value, slot)) {
 			if (value == nullptr) {
 				r_bad_operand = true;
 			} else {
@@ -703,7 +713,12 @@ bool vm_fill_frame(const VXScriptFunction *p_function, const VMArguments &p_args
 			return false;
 		}
 	}
-	for (int32_t i = ADDR_FIXED_SLOTS + p_argcount; i < p_function->stack_size; i++) {
+	const int32_t first = ADDR_FIXED_SLOTS + p_argcount;
+	if (p_function->_slot_start_values_ptr != nullptr) {
+		memcpy(static_cast<void *>(&r_stack[first]), static_cast<const void *>(&p_function->_slot_start_values_ptr[first]), sizeof(Variant) * (p_function->stack_size - first));
+		return true;
+	}
+	for (int32_t i = first; i < p_function->stack_size; i++) {
 		vm_init_slot(Variant::Type(p_function->_slot_types_ptr[i]), &r_stack[i]);
 	}
 	return true;
