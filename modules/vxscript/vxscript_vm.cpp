@@ -2,6 +2,12 @@
 // the hot instructions (operators, assignments, jumps, returns, lines), and the exit that
 // destroys the frame. Families with heavier work are handed to their own files.
 //
+// A call by name that reaches a script function of a script instance enters the callee here
+// straight from the call instruction: the callee reads its arguments where the caller's
+// instruction names them, and the instance resolves the name once per call site and class
+// (VXScriptCallSite). Only what the call through the object would do differently (another
+// target, "_ready", "free", objects that answer calls themselves) goes the general way.
+//
 // The frame lives on the calling thread's machine stack, so a call costs no allocation
 // unless it suspends. A frame larger than VM_MAX_STACK_FRAME_BYTES comes from the heap
 // instead: its size is the compiler's to choose, and a thread stack is small.
@@ -878,6 +884,23 @@ vm_run(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, const 
 	return std::move(r.result);
 }
 
+// The script instance that a call by name on p_base reaches, when it may be called directly:
+// the run's own instance for self, else the instance of a live object; null otherwise.
+VXScriptRuntimeInstance *vm_direct_call_instance(const Run &r, int32_t p_base_word, const Variant &p_base) {
+	if (p_base.get_type() != Variant::OBJECT) {
+		return nullptr;
+	}
+	// Self holds the run's owner, alive while its instance is.
+	if (p_base_word == vxscript_address(ADDR_TYPE_STACK, ADDR_STACK_SELF)) {
+		return r.instance;
+	}
+	if (VXScriptRuntimeLanguage::runtime_instance_of == nullptr) {
+		return nullptr;
+	}
+	Object *object = p_base.get_live_object();
+	return object != nullptr ? VXScriptRuntimeLanguage::runtime_instance_of(object) : nullptr;
+}
+
 } // namespace
 
 Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, SavedFrame *p_state) {
@@ -886,18 +909,6 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 	bool bad_operand = false;
 	return vm_run(this, p_instance, args, p_argcount, r_err, p_state, bad_operand);
 }
-
-namespace vxscript_vm_internal {
-
-Variant run_direct_call(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, Run &r_caller, const int32_t *p_argument_words, int32_t p_argcount, bool &r_bad_operand) {
-	VMArguments args;
-	args.caller = &r_caller;
-	args.words = p_argument_words;
-	Callable::CallError unread; // Calls by name do not examine their call error.
-	return vm_run(p_function, p_instance, args, p_argcount, unread, nullptr, r_bad_operand);
-}
-
-} // namespace vxscript_vm_internal
 
 Variant VXScriptFunction::_get_default_variant_for_data_type(const VXScriptDataType &p_data_type) {
 	if (p_data_type.kind != VXScriptDataType::BUILTIN) {
@@ -969,3 +980,49 @@ uint32_t VXScriptFunction::get_max_stack_bytes() {
 void VXScriptFunction::clear_last_runtime_error() {
 	vm_last_error() = RuntimeError();
 }
+
+namespace vxscript_vm_internal {
+
+DirectCall run_direct_call_instruction(Run &r) {
+	const int32_t *w = r.code + r.ip;
+	const int32_t n = w[1];
+	const int32_t *tail = w + 2 + n;
+	const int32_t argc = tail[0];
+	const Variant *base = address(r, w[2 + argc]);
+	if (unlikely(base == nullptr)) {
+		return DirectCall::GENERAL;
+	}
+	VXScriptRuntimeInstance *instance = vm_direct_call_instance(r, w[2 + argc], *base);
+	if (instance == nullptr) {
+		return DirectCall::GENERAL;
+	}
+	const VXScriptFunction *f = r.function;
+	DEV_ASSERT(tail[1] >= 0 && tail[1] < f->_global_names_count);
+	VXScriptFunction *target = instance->get_runtime_call_target(global_name(r, tail[1]), f->_call_sites[tail[1]]);
+	if (target == nullptr) {
+		return DirectCall::GENERAL;
+	}
+	Variant *dst = nullptr;
+	if (w[0] != OPCODE_CALL) {
+		dst = address(r, w[1 + n]);
+		if (unlikely(dst == nullptr)) {
+			return DirectCall::STOPPED;
+		}
+	}
+	VMArguments args;
+	args.caller = &r;
+	args.words = w + 2;
+	Callable::CallError unread; // Calls by name do not examine their call error.
+	bool bad_operand = false;
+	Variant result = vm_run(target, instance, args, argc, unread, nullptr, bad_operand);
+	if (unlikely(bad_operand)) {
+		return DirectCall::STOPPED;
+	}
+	if (dst != nullptr) {
+		*dst = std::move(result);
+	}
+	r.ip += n + 4;
+	return DirectCall::DONE;
+}
+
+} // namespace vxscript_vm_internal

@@ -111,62 +111,7 @@ bool vm_create_lambda(Run &r, bool p_self, int32_t p_capture_count, int32_t p_in
 	return true;
 }
 
-// The script instance that a call by name on p_base reaches, when it may be called directly:
-// the run's own instance for self, else the instance of a live object; null otherwise.
-VXScriptRuntimeInstance *vm_direct_call_instance(const Run &r, int32_t p_base_word, const Variant &p_base) {
-	if (p_base.get_type() != Variant::OBJECT) {
-		return nullptr;
-	}
-	// Self holds the run's owner, alive while its instance is.
-	if (p_base_word == vxscript_address(ADDR_TYPE_STACK, ADDR_STACK_SELF)) {
-		return r.instance;
-	}
-	if (VXScriptRuntimeLanguage::runtime_instance_of == nullptr) {
-		return nullptr;
-	}
-	Object *object = p_base.get_live_object();
-	return object != nullptr ? VXScriptRuntimeLanguage::runtime_instance_of(object) : nullptr;
-}
-
 } // namespace
-
-DirectCall run_direct_call_instruction(Run &r) {
-	const int32_t *w = r.code + r.ip;
-	const int32_t n = w[1];
-	const int32_t *tail = w + 2 + n;
-	const int32_t argc = tail[0];
-	const Variant *base = address(r, w[2 + argc]);
-	if (unlikely(base == nullptr)) {
-		return DirectCall::GENERAL;
-	}
-	VXScriptRuntimeInstance *instance = vm_direct_call_instance(r, w[2 + argc], *base);
-	if (instance == nullptr) {
-		return DirectCall::GENERAL;
-	}
-	const VXScriptFunction *f = r.function;
-	DEV_ASSERT(tail[1] >= 0 && tail[1] < f->_global_names_count);
-	VXScriptFunction *target = instance->get_runtime_call_target(global_name(r, tail[1]), f->_call_sites[tail[1]]);
-	if (target == nullptr) {
-		return DirectCall::GENERAL;
-	}
-	Variant *dst = nullptr;
-	if (w[0] != OPCODE_CALL) {
-		dst = address(r, w[1 + n]);
-		if (unlikely(dst == nullptr)) {
-			return DirectCall::STOPPED;
-		}
-	}
-	bool bad_operand = false;
-	Variant result = run_direct_call(target, instance, r, w + 2, argc, bad_operand);
-	if (unlikely(bad_operand)) {
-		return DirectCall::STOPPED;
-	}
-	if (dst != nullptr) {
-		*dst = std::move(result);
-	}
-	r.ip += n + 4;
-	return DirectCall::DONE;
-}
 
 bool run_construct_instruction(Run &r, int32_t p_opcode) {
 	const int32_t *w = r.code + r.ip;

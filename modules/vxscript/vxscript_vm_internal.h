@@ -106,11 +106,6 @@ enum class DirectCall {
 };
 DirectCall run_direct_call_instruction(Run &r);
 
-// Runs a script function straight from a call instruction of r_caller: the arguments are
-// read where p_argument_words name them in the caller's frame. r_bad_operand is set (and the
-// body does not run) when one of those words names no storage.
-Variant run_direct_call(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, Run &r_caller, const int32_t *p_argument_words, int32_t p_argcount, bool &r_bad_operand);
-
 // The debugger's checks of OPCODE_LINE, once r.line holds the new line.
 void run_debugger_line(Run &r, ScriptDebugState *p_debugger);
 
