@@ -685,11 +685,18 @@ struct VMArguments {
 	}
 };
 
+#if defined(__GNUC__) || defined(__clang__)
+#define VM_ALWAYS_INLINE __attribute__((always_inline)) inline
+#define VM_NEVER_INLINE __attribute__((noinline))
+#else
+#define VM_ALWAYS_INLINE inline
+#define VM_NEVER_INLINE
+#endif
+
 // Fills the locals of a fresh frame: the arguments, then every other slot with its start
 // value. On failure (an argument of the wrong type, or an argument word without storage) the
-// slots filled are released and nothing is left to destroy. Out of line: its locals need not
-// stay on the machine stack while the run goes on.
-bool vm_fill_frame(const VXScriptFunction *p_function, const VMArguments &p_args, int p_argcount, Variant *r_stack, Callable::CallError &r_err, bool &r_bad_operand) {
+// slots filled are released and nothing is left to destroy.
+VM_ALWAYS_INLINE bool vm_fill_frame_inline(const VXScriptFunction *p_function, const VMArguments &p_args, int p_argcount, Variant *r_stack, Callable::CallError &r_err, bool &r_bad_operand) {
 	const VXScriptDataType *types = p_function->argument_types.ptr();
 	const int32_t typed_count = int32_t(p_function->argument_types.size());
 	static const VXScriptDataType untyped;
@@ -730,15 +737,19 @@ bool vm_fill_frame(const VXScriptFunction *p_function, const VMArguments &p_args
 	return true;
 }
 
+// The same out of line, for calls from outside: its locals need not stay on the machine stack
+// while the run goes on, and those calls nest through more frames than direct calls do.
+VM_NEVER_INLINE bool vm_fill_frame(const VXScriptFunction *p_function, const VMArguments &p_args, int p_argcount, Variant *r_stack, Callable::CallError &r_err, bool &r_bad_operand) {
+	return vm_fill_frame_inline(p_function, p_args, p_argcount, r_stack, r_err, r_bad_operand);
+}
+
 // One run of p_function: entry, the loop, exit. With a saved frame it continues a suspended
 // run and the arguments are not read. r_bad_operand is set when an argument word of a direct
 // call names no storage; the body then does not run. Inlined into both entries, so that a
-// nested call costs one machine frame less (the stack bound counts them).
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((always_inline))
-#endif
-inline Variant
-vm_run(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, const VMArguments &p_args, int p_argcount, Callable::CallError &r_err,
+// nested call costs one machine frame less (the stack bound counts them). A direct call
+// (t_direct) fills its frame inline.
+template <bool t_direct>
+VM_ALWAYS_INLINE Variant vm_run(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, const VMArguments &p_args, int p_argcount, Callable::CallError &r_err,
 		VXScriptFunction::SavedFrame *p_state, bool &r_bad_operand) {
 	VXScriptFunction *const f = p_function;
 	if (unlikely(f->_code_ptr == nullptr)) {
@@ -786,7 +797,9 @@ vm_run(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, const 
 		block = heap_frame ? static_cast<uint8_t *>(memalloc(r.alloca_size)) : static_cast<uint8_t *>(__builtin_alloca(r.alloca_size));
 		r.stack = reinterpret_cast<Variant *>(block);
 
-		if (unlikely(!vm_fill_frame(f, p_args, p_argcount, r.stack, r_err, r_bad_operand))) {
+		const bool filled = t_direct ? vm_fill_frame_inline(f, p_args, p_argcount, r.stack, r_err, r_bad_operand)
+									 : vm_fill_frame(f, p_args, p_argcount, r.stack, r_err, r_bad_operand);
+		if (unlikely(!filled)) {
 			if (heap_frame) {
 				memfree(block);
 			}
@@ -907,7 +920,7 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 	VMArguments args;
 	args.pointers = p_args;
 	bool bad_operand = false;
-	return vm_run(this, p_instance, args, p_argcount, r_err, p_state, bad_operand);
+	return vm_run<false>(this, p_instance, args, p_argcount, r_err, p_state, bad_operand);
 }
 
 Variant VXScriptFunction::_get_default_variant_for_data_type(const VXScriptDataType &p_data_type) {
@@ -1014,7 +1027,7 @@ DirectCall run_direct_call_instruction(Run &r) {
 	args.words = w + 2;
 	Callable::CallError unread; // Calls by name do not examine their call error.
 	bool bad_operand = false;
-	Variant result = vm_run(target, instance, args, argc, unread, nullptr, bad_operand);
+	Variant result = vm_run<true>(target, instance, args, argc, unread, nullptr, bad_operand);
 	if (unlikely(bad_operand)) {
 		return DirectCall::STOPPED;
 	}
@@ -1026,3 +1039,6 @@ DirectCall run_direct_call_instruction(Run &r) {
 }
 
 } // namespace vxscript_vm_internal
+
+#undef VM_ALWAYS_INLINE
+#undef VM_NEVER_INLINE
