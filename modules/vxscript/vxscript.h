@@ -13,7 +13,7 @@
 // The class also fills the interpreter's runtime seam (VXScriptRuntimeClass), so the
 // interpreter keeps calling through those few virtuals and never sees this record.
 //
-// Threads: `instances`, the live-script list and `pending_states` are guarded by the language
+// Threads: `instances`, the language's live-script list and `pending_states` are guarded by the language
 // mutex; `updatable_func_ptrs` by its own recursive mutex. The rest is written by reload,
 // the compiler and clear, and read without a lock by running scripts.
 
@@ -197,9 +197,8 @@ public:
 	void replace_updatable_func_ptrs(const HashMap<VXScriptFunction *, VXScriptFunction *> &p_replacements);
 	int32_t get_updatable_func_ptr_count();
 
-	// Every VXScript alive, guarded by the language mutex; the language will own this list.
-	static SelfList<VXScript>::List &get_live_scripts();
-	// The language the scripts answer with; null until the language singleton exists.
+	// The language the scripts answer with: the language singleton, which sets and clears it;
+	// null while there is none.
 	static ScriptLanguage *language;
 	// The interpreter's hooks from objects to these classes and instances; installed by the
 	// first VXScript made.
