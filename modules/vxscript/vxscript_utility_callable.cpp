@@ -17,7 +17,7 @@ bool utility_callable_less(const CallableCustom *p_a, const CallableCustom *p_b)
 } // namespace
 
 VXScriptUtilityCallable::VXScriptUtilityCallable(const StringName &p_name) :
-		function_name(p_name), name_hash(p_name.hash()) {
+	function_name(p_name), name_hash(p_name.hash()) {
 	if (VXScriptUtilityFunctions::function_exists(p_name)) {
 		kind = KIND_LANGUAGE;
 		language_function = VXScriptUtilityFunctions::get_function(p_name);

@@ -12,8 +12,8 @@
 
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
-#include "core/variant/array.h"
 #include "core/string/translation_server.h"
+#include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 
 namespace {
