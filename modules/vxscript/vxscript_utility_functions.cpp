@@ -22,15 +22,15 @@ namespace {
 OAHashMap<StringName, VXScriptUtilityFunctions::UtilityFunctionRecord> utility_function_table(64);
 List<StringName> utility_function_name_list;
 
-PropertyInfo any_value(const char *p_name = "") {
+PropertyInfo utility_any_value(const char *p_name = "") {
 	return PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, "", PROPERTY_USAGE_NIL_IS_VARIANT);
 }
 
-PropertyInfo typed(Variant::Type p_type, const char *p_name = "") {
+PropertyInfo utility_typed(Variant::Type p_type, const char *p_name = "") {
 	return PropertyInfo(p_type, p_name);
 }
 
-MethodInfo returning(MethodInfo p_info, const PropertyInfo &p_return, bool p_vararg = false) {
+MethodInfo utility_method(MethodInfo p_info, const PropertyInfo &p_return, bool p_vararg = false) {
 	p_info.return_val = p_return;
 	if (p_vararg) {
 		p_info.flags |= METHOD_FLAG_VARARG;
@@ -122,22 +122,22 @@ void VXScriptUtilityFunctions::register_functions() {
 	using namespace vxscript_utility_internal;
 
 	PropertyInfo type_argument(Variant::INT, "type", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_CLASS_IS_ENUM, "Variant.Type");
-	_register_function("convert", returning(MethodInfo("convert", any_value("what"), type_argument), any_value()), convert, true);
-	_register_function("type_exists", returning(MethodInfo("type_exists", typed(Variant::STRING_NAME, "type")), typed(Variant::BOOL)), type_exists, true);
-	_register_function("char", returning(MethodInfo("char", typed(Variant::INT, "char")), typed(Variant::STRING)), _char, true);
-	_register_function("range", returning(MethodInfo("range"), typed(Variant::ARRAY), true), range, false);
+	_register_function("convert", utility_method(MethodInfo("convert", utility_any_value("what"), type_argument), utility_any_value()), convert, true);
+	_register_function("type_exists", utility_method(MethodInfo("type_exists", utility_typed(Variant::STRING_NAME, "type")), utility_typed(Variant::BOOL)), type_exists, true);
+	_register_function("char", utility_method(MethodInfo("char", utility_typed(Variant::INT, "char")), utility_typed(Variant::STRING)), _char, true);
+	_register_function("range", utility_method(MethodInfo("range"), utility_typed(Variant::ARRAY), true), range, false);
 	PropertyInfo resource(Variant::OBJECT, "", PROPERTY_HINT_RESOURCE_TYPE, "Resource", PROPERTY_USAGE_DEFAULT, "Resource");
-	_register_function("load", returning(MethodInfo("load", typed(Variant::STRING, "path")), resource), load, false);
-	_register_function("inst_to_dict", returning(MethodInfo("inst_to_dict", typed(Variant::OBJECT, "instance")), typed(Variant::DICTIONARY)), inst_to_dict, false);
-	_register_function("dict_to_inst", returning(MethodInfo("dict_to_inst", typed(Variant::DICTIONARY, "dictionary")), typed(Variant::OBJECT)), dict_to_inst, false);
-	MethodInfo color8 = returning(MethodInfo("Color8", typed(Variant::INT, "r8"), typed(Variant::INT, "g8"), typed(Variant::INT, "b8"), typed(Variant::INT, "a8")), typed(Variant::COLOR));
+	_register_function("load", utility_method(MethodInfo("load", utility_typed(Variant::STRING, "path")), resource), load, false);
+	_register_function("inst_to_dict", utility_method(MethodInfo("inst_to_dict", utility_typed(Variant::OBJECT, "instance")), utility_typed(Variant::DICTIONARY)), inst_to_dict, false);
+	_register_function("dict_to_inst", utility_method(MethodInfo("dict_to_inst", utility_typed(Variant::DICTIONARY, "dictionary")), utility_typed(Variant::OBJECT)), dict_to_inst, false);
+	MethodInfo color8 = utility_method(MethodInfo("Color8", utility_typed(Variant::INT, "r8"), utility_typed(Variant::INT, "g8"), utility_typed(Variant::INT, "b8"), utility_typed(Variant::INT, "a8")), utility_typed(Variant::COLOR));
 	color8.default_arguments.push_back(255);
 	_register_function("Color8", color8, Color8, true);
-	_register_function("print_debug", returning(MethodInfo("print_debug"), typed(Variant::NIL), true), print_debug, false);
-	_register_function("print_stack", returning(MethodInfo("print_stack"), typed(Variant::NIL)), print_stack, false);
-	_register_function("get_stack", returning(MethodInfo("get_stack"), typed(Variant::ARRAY)), get_stack, false);
-	_register_function("len", returning(MethodInfo("len", any_value("var")), typed(Variant::INT)), len, true);
-	_register_function("is_instance_of", returning(MethodInfo("is_instance_of", any_value("value"), any_value("type")), typed(Variant::BOOL)), is_instance_of, true);
+	_register_function("print_debug", utility_method(MethodInfo("print_debug"), utility_typed(Variant::NIL), true), print_debug, false);
+	_register_function("print_stack", utility_method(MethodInfo("print_stack"), utility_typed(Variant::NIL)), print_stack, false);
+	_register_function("get_stack", utility_method(MethodInfo("get_stack"), utility_typed(Variant::ARRAY)), get_stack, false);
+	_register_function("len", utility_method(MethodInfo("len", utility_any_value("var")), utility_typed(Variant::INT)), len, true);
+	_register_function("is_instance_of", utility_method(MethodInfo("is_instance_of", utility_any_value("value"), utility_any_value("type")), utility_typed(Variant::BOOL)), is_instance_of, true);
 }
 
 void VXScriptUtilityFunctions::unregister_functions() {

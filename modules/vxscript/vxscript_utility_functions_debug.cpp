@@ -17,7 +17,7 @@
 
 namespace {
 
-const char *const off_main_thread = "Cannot retrieve debug info outside the main thread. Thread ID: ";
+const char *const stack_off_main_thread = "Cannot retrieve debug info outside the main thread. Thread ID: ";
 
 // The language whose stack is read on the main thread; null off it, or before the language
 // exists, which both mean: no levels to read.
@@ -29,7 +29,7 @@ int32_t stack_level_count(const ScriptLanguage *p_language) {
 	return p_language != nullptr ? p_language->debug_get_stack_level_count() : 0;
 }
 
-String caller_thread_id() {
+String stack_caller_thread_id() {
 	return String::num_uint64(uint64_t(Thread::get_caller_id()));
 }
 
@@ -48,7 +48,7 @@ void print_debug(Variant *r_ret, const Variant **p_args, int p_arg_count, Callab
 			s += "\n   At: " + language->debug_get_stack_level_source(0) + ":" + String::num_int64(language->debug_get_stack_level_line(0)) + ":" + language->debug_get_stack_level_function(0) + "()";
 		}
 	} else {
-		s += String("\n   At: ") + off_main_thread + caller_thread_id();
+		s += String("\n   At: ") + stack_off_main_thread + stack_caller_thread_id();
 	}
 	print_line(s);
 	*r_ret = Variant();
@@ -56,7 +56,7 @@ void print_debug(Variant *r_ret, const Variant **p_args, int p_arg_count, Callab
 
 void print_stack(Variant *r_ret, const Variant **, int, Callable::CallError &) {
 	if (!Thread::is_main_thread()) {
-		print_line(off_main_thread + caller_thread_id());
+		print_line(stack_off_main_thread + stack_caller_thread_id());
 		*r_ret = Variant();
 		return;
 	}

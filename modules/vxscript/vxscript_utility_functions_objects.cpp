@@ -18,8 +18,8 @@
 
 namespace {
 
-const char *const key_path = "@path";
-const char *const key_subpath = "@subpath";
+const char *const instance_key_path = "@path";
+const char *const instance_key_subpath = "@subpath";
 
 // The inner-class names from the outermost inner class down to p_script; empty for a root.
 Vector<StringName> inner_class_chain(const VXScript *p_script) {
@@ -31,12 +31,12 @@ Vector<StringName> inner_class_chain(const VXScript *p_script) {
 	return chain;
 }
 
-void fail_dictionary(Variant *r_ret, Callable::CallError &r_error, const char *p_message) {
+void fail_instance_dictionary(Variant *r_ret, Callable::CallError &r_error, const char *p_message) {
 	vxscript_utility_internal::fail_argument(r_ret, r_error, p_message, 0, Variant::DICTIONARY);
 }
 
 // The native class name an object answers to in class tests.
-StringName native_class_of(const Object *p_object) {
+StringName instance_test_class_name(const Object *p_object) {
 	return p_object->get_class_name();
 }
 
@@ -69,8 +69,8 @@ void inst_to_dict(Variant *r_ret, const Variant **p_args, int, Callable::CallErr
 	}
 
 	Dictionary d;
-	d[key_subpath] = NodePath(inner_class_chain(script.ptr()), false);
-	d[key_path] = path;
+	d[instance_key_subpath] = NodePath(inner_class_chain(script.ptr()), false);
+	d[instance_key_path] = path;
 	for (const auto &E : script->member_indices) {
 		if (d.has(E.key)) {
 			continue;
@@ -85,26 +85,26 @@ void inst_to_dict(Variant *r_ret, const Variant **p_args, int, Callable::CallErr
 
 void dict_to_inst(Variant *r_ret, const Variant **p_args, int, Callable::CallError &r_error) {
 	const Dictionary d = *p_args[0];
-	if (!d.has(key_path)) {
-		fail_dictionary(r_ret, r_error, "Invalid instance dictionary format (missing @path).");
+	if (!d.has(instance_key_path)) {
+		fail_instance_dictionary(r_ret, r_error, "Invalid instance dictionary format (missing @path).");
 		return;
 	}
-	const Ref<Resource> loaded = ResourceLoader::load(d[key_path].operator String(), "", ResourceFormatLoader::CACHE_MODE_REUSE);
+	const Ref<Resource> loaded = ResourceLoader::load(d[instance_key_path].operator String(), "", ResourceFormatLoader::CACHE_MODE_REUSE);
 	if (Object::cast_to<Script>(loaded.ptr()) == nullptr) {
-		fail_dictionary(r_ret, r_error, "Invalid instance dictionary format (can't load script at @path).");
+		fail_instance_dictionary(r_ret, r_error, "Invalid instance dictionary format (can't load script at @path).");
 		return;
 	}
 	Ref<VXScript> script = Ref<VXScript>(Object::cast_to<VXScript>(loaded.ptr()));
 	if (script.is_null()) {
-		fail_dictionary(r_ret, r_error, "Invalid instance dictionary format (invalid script at @path).");
+		fail_instance_dictionary(r_ret, r_error, "Invalid instance dictionary format (invalid script at @path).");
 		return;
 	}
-	if (d.has(key_subpath)) {
-		const NodePath subpath = d[key_subpath];
+	if (d.has(instance_key_subpath)) {
+		const NodePath subpath = d[instance_key_subpath];
 		for (int32_t i = 0; i < subpath.get_name_count(); i++) {
 			const Ref<VXScript> *inner = script->subclasses.getptr(subpath.get_name(i));
 			if (inner == nullptr) {
-				fail_dictionary(r_ret, r_error, "Invalid instance dictionary (invalid subclasses).");
+				fail_instance_dictionary(r_ret, r_error, "Invalid instance dictionary (invalid subclasses).");
 				return;
 			}
 			script = *inner;
@@ -162,7 +162,7 @@ void is_instance_of(Variant *r_ret, const Variant **p_args, int, Callable::CallE
 	}
 
 	if (const VXScriptNativeClass *native = Object::cast_to<VXScriptNativeClass>(type_object)) {
-		*r_ret = ClassDB::is_parent_class(native_class_of(value_object), native->get_name());
+		*r_ret = ClassDB::is_parent_class(instance_test_class_name(value_object), native->get_name());
 		return;
 	}
 	if (const Script *type_script = Object::cast_to<Script>(type_object)) {
