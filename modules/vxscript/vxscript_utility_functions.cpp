@@ -98,8 +98,11 @@ void fill_range(Variant *r_ret, Callable::CallError &r_error, int64_t p_from, in
 		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 		return;
 	}
-	for (int64_t i = 0; i < p_count; i++) {
-		array[int32_t(i)] = p_from + i * p_step;
+	// Through the iterator: one pointer walk, where indexing checks every element.
+	int64_t value = p_from;
+	for (Variant &element : array) {
+		element = value;
+		value += p_step;
 	}
 	*r_ret = array;
 }

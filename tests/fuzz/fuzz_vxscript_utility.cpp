@@ -8,7 +8,8 @@
 // call), padded with nil, and range's bounds are kept small enough to fit in memory. A saved
 // class is at "res://fuzz_saved.vx" (with an inner class "Inner") for the dictionaries to
 // name. Beyond never crashing or leaking, the functions are held to:
-// - an invalid-argument failure leaves its message, a non-empty String, as the result;
+// - an invalid-argument failure leaves its message, a non-empty String, as the result
+//   (except convert's, which are the constructors' own);
 // - range gives ints that step by `step` from `from` and stay short of `to`;
 // - an object that dict_to_inst makes carries the named class, with the dictionary's
 //   values in the members it names; inst_to_dict of it names the same script again.
@@ -158,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	Callable::CallError error;
 	VXScriptUtilityFunctions::get_function(name)(&result, pointers.data(), int(pointers.size()), error);
 
-	if (error.error == Callable::CallError::CALL_ERROR_INVALID_ARGUMENT) {
+	// convert's failures are the constructors', which leave no message.
+	if (error.error == Callable::CallError::CALL_ERROR_INVALID_ARGUMENT && name != StringName("convert")) {
 		FUZZ_CHECK(result.get_type() == Variant::STRING && !result.operator String().is_empty());
 	}
 	if (name == StringName("range") && error.error == Callable::CallError::CALL_OK && !args.empty() && args.size() <= 3) {
