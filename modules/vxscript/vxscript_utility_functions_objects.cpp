@@ -52,13 +52,13 @@ void inst_to_dict(Variant *r_ret, const Variant **p_args, int, Callable::CallErr
 		return;
 	}
 	ScriptInstance *script_instance = object->get_script_instance();
-	VXScriptInstance *instance = VXScriptInstance::of(object);
-	if (script_instance == nullptr || script_instance->get_language() != VXScript::language || instance == nullptr) {
+	if (script_instance == nullptr || script_instance->get_language() != VXScript::language) {
 		fail_argument(r_ret, r_error, "Not a script with an instance.", 0, Variant::OBJECT);
 		return;
 	}
-	const Ref<VXScript> script = instance->get_script();
-	if (script.is_null()) {
+	const Ref<VXScript> script = script_instance->get_script();
+	VXScriptInstance *instance = VXScriptInstance::of(object);
+	if (script.is_null() || instance == nullptr) {
 		fail_argument(r_ret, r_error, "Not based on a script.", 0, Variant::OBJECT);
 		return;
 	}

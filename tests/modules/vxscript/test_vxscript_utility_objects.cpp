@@ -138,6 +138,14 @@ TEST_F(VXScriptUtilityObjects, InstToDictRefusesWhatItCannotName) {
 	const Variant plain = Variant(memnew(RefCounted));
 	expect_failure(call_utility("inst_to_dict", { plain }), "Not a script with an instance.", 0, Variant::OBJECT);
 
+	// An instance of this language's kind (here: none yet) whose script is no VXScript.
+	Ref<StubScript> stub;
+	stub.instantiate();
+	Object *placeholder_owner = memnew(Object);
+	placeholder_owner->set_script_instance(memnew(PlaceHolderScriptInstance(VXScript::language, stub, placeholder_owner)));
+	expect_failure(call_utility("inst_to_dict", { Variant(placeholder_owner) }), "Not based on a script.", 0, Variant::OBJECT);
+	memdelete(placeholder_owner);
+
 	// A script that was never saved has no resource path to name.
 	SavedClass unsaved(log, "");
 	expect_failure(call_utility("inst_to_dict", { unsaved.make() }), "Not based on a resource file.", 0, Variant::OBJECT);
