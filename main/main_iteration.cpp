@@ -53,7 +53,7 @@ bool run_physics_steps(FrameState &p_frame, MainLoop *p_main_loop, int32_t p_cou
 		const uint64_t step_start = os->get_ticks_usec();
 
 		if (p_main_loop != nullptr) {
-			p_main_loop->before_physics_step();
+			p_main_loop->prepare_physics_step();
 		}
 		if (physics_3d != nullptr) {
 			physics_3d->sync();
@@ -84,7 +84,7 @@ bool run_physics_steps(FrameState &p_frame, MainLoop *p_main_loop, int32_t p_cou
 		}
 		flush_message_queue();
 		if (p_main_loop != nullptr) {
-			p_main_loop->after_physics_step();
+			p_main_loop->end_physics_step();
 		}
 		const uint64_t step_usec = os->get_ticks_usec() - step_start;
 		r_physics_usec = MAX(r_physics_usec, step_usec);

@@ -64,12 +64,12 @@ public:
 	// initialisation step, which object creation still reaches through Object.
 	virtual void initialize();
 	// Called before each physics step; nothing here.
-	virtual void before_physics_step() {}
+	virtual void prepare_physics_step() {}
 	// Runs "_physics_process" with the step's length in seconds; true asks the frame loop to
 	// stop.
 	virtual bool physics_process(double p_time);
 	// Called after each physics step; nothing here.
-	virtual void after_physics_step() {}
+	virtual void end_physics_step() {}
 	// Runs "_process" with the frame's length in seconds; true asks the frame loop to stop.
 	virtual bool process(double p_time);
 	// Runs "_finalize", once after the last frame, then takes the script off the main loop.

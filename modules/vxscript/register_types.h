@@ -1,7 +1,7 @@
 #pragma once
-// The script language module. Today it holds the language's tokenizers (source text and
-// compiled token streams), which need no registration; the language itself registers here
-// once it can run scripts.
+// The script language module: at the servers level it registers the script class, creates
+// the language and registers it with the script server, and takes both down again at the
+// same level on shutdown.
 
 #include "modules/register_module_types.h"
 

@@ -3,9 +3,12 @@
 
 #include "modules/vxscript/vxscript.h"
 
+#include "modules/vxscript/vxscript_cache.h"
+
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_instance.h"
 #include "modules/vxscript/vxscript_lambda_callable.h"
+#include "modules/vxscript/vxscript_language.h"
 
 #include "core/templates/sort_array.h"
 #include "core/variant/array.h"
@@ -24,16 +27,11 @@ struct VXScriptMemberSort {
 
 } // namespace
 
-SelfList<VXScript>::List &VXScript::get_live_scripts() {
-	static SelfList<VXScript>::List live_scripts;
-	return live_scripts;
-}
-
 VXScript::VXScript() {
 	install_runtime_hooks();
 	{
 		MutexLock lock(VXScriptRuntimeLanguage::get_language_mutex());
-		get_live_scripts().add(&live_scripts_link);
+		VXScriptLanguage::get_live_scripts().add(&live_scripts_link);
 	}
 	path = "vxscript://" + String::num_uint64(uint64_t(get_instance_id())) + ".vx";
 }
@@ -179,8 +177,10 @@ void VXScript::set_path(const String &p_path, bool p_take_over) {
 	if (outer_class == nullptr) {
 		Script::set_path(p_path, p_take_over);
 	}
+	const String old_path = path;
 	path = p_path;
 	path_valid = true;
+	VXScriptCache::rename_script(old_path, p_path);
 	for (const auto &E : subclasses) {
 		E.value->set_path(p_path, p_take_over);
 	}

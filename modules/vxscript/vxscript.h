@@ -13,7 +13,7 @@
 // The class also fills the interpreter's runtime seam (VXScriptRuntimeClass), so the
 // interpreter keeps calling through those few virtuals and never sees this record.
 //
-// Threads: `instances`, the live-script list and `pending_states` are guarded by the language
+// Threads: `instances`, the language's live-script list and `pending_states` are guarded by the language
 // mutex; `updatable_func_ptrs` by its own recursive mutex. The rest is written by reload,
 // the compiler and clear, and read without a lock by running scripts.
 
@@ -182,6 +182,11 @@ public:
 	static Compiler compiler;
 	// Runs the static initialisers of this class, then of its inner classes.
 	Error run_static_initializers();
+	// Reads a script text file into `source` and takes its path; compiles nothing. Scripts
+	// built into another resource have no file: their paths are accepted as they are.
+	Error load_source_code(const String &p_path);
+	// Stores the bytes of a compiled script file, which reload then parses instead of text.
+	void set_token_stream_source(const Vector<uint8_t> &p_bytes) { token_stream = p_bytes; }
 
 	// Teardown.
 	void clear(ClearData *p_clear_data = nullptr);
@@ -192,9 +197,8 @@ public:
 	void replace_updatable_func_ptrs(const HashMap<VXScriptFunction *, VXScriptFunction *> &p_replacements);
 	int32_t get_updatable_func_ptr_count();
 
-	// Every VXScript alive, guarded by the language mutex; the language will own this list.
-	static SelfList<VXScript>::List &get_live_scripts();
-	// The language the scripts answer with; null until the language singleton exists.
+	// The language the scripts answer with: the language singleton, which sets and clears it;
+	// null while there is none.
 	static ScriptLanguage *language;
 	// The interpreter's hooks from objects to these classes and instances; installed by the
 	// first VXScript made.

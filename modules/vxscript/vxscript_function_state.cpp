@@ -3,10 +3,16 @@
 
 #include "modules/vxscript/vxscript_function_state.h"
 
+#include "modules/vxscript/vxscript_opcodes.h"
+
 #include "core/object/class_db.h"
 #include "core/object/object_db.h"
 #include "core/os/error_macros.h"
 #include "core/variant/array.h"
+
+namespace {
+const StringNameConstant function_state_name_completed("completed");
+} // namespace
 
 VXScriptFunctionState::VXScriptFunctionState() :
 	script_link(this),
@@ -82,7 +88,7 @@ Variant VXScriptFunctionState::resume(const Variant &p_arg) {
 	saved_frame.result = Variant();
 	if (completed) {
 		VXScriptFunctionState *emitter = origin_state.is_valid() ? origin_state.ptr() : this;
-		emitter->emit_signal(StringName("completed"), ret);
+		emitter->emit_signal(function_state_name_completed.get(), ret);
 	}
 	return ret;
 }

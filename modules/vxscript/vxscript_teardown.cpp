@@ -6,8 +6,10 @@
 
 #include "modules/vxscript/vxscript.h"
 
+#include "modules/vxscript/vxscript_cache.h"
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_function_state.h"
+#include "modules/vxscript/vxscript_language.h"
 
 #include "core/object/script_language.h"
 #include "core/string/print_string.h"
@@ -114,7 +116,7 @@ HashMap<VXScript *, RBSet<VXScript *>> VXScript::get_all_dependencies() {
 	LocalVector<VXScript *> scripts;
 	{
 		MutexLock lock(VXScriptRuntimeLanguage::get_language_mutex());
-		for (SelfList<VXScript> *E = get_live_scripts().first(); E != nullptr; E = E->next()) {
+		for (SelfList<VXScript> *E = VXScriptLanguage::get_live_scripts().first(); E != nullptr; E = E->next()) {
 			scripts.push_back(E->self());
 		}
 	}
@@ -151,13 +153,12 @@ RBSet<VXScript *> VXScript::get_must_clear_dependencies() {
 }
 
 void VXScript::_save_orphaned_subclasses(ClearData *p_clear_data) {
+	LocalVector<Pair<ObjectID, String>> inner_classes;
 	for (const auto &E : subclasses) {
 		E.value->outer_class = nullptr;
+		inner_classes.push_back(Pair<ObjectID, String>(E.value->get_instance_id(), E.value->fully_qualified_name));
 		p_clear_data->scripts.insert(E.value);
 	}
-	// Inner classes that outlive this teardown keep working without their outer class; the
-	// language's orphan table, which lets a recompiled outer class take them back, comes
-	// with the language singleton.
 	subclasses.clear();
 	for (const auto &E : constants) {
 		VXScript *script = live_script_of(E.value);
@@ -166,6 +167,13 @@ void VXScript::_save_orphaned_subclasses(ClearData *p_clear_data) {
 		}
 	}
 	constants.clear();
+	// Inner classes still held elsewhere keep working without their outer class; the
+	// language keeps them, so that the outer class, compiled again, takes them back.
+	for (const Pair<ObjectID, String> &inner : inner_classes) {
+		if (ObjectDB::get_instance(inner.first) != nullptr) {
+			VXScriptLanguage::add_orphaned_subclass(inner.second, inner.first);
+		}
+	}
 }
 
 void VXScript::clear(ClearData *p_clear_data) {
@@ -185,9 +193,13 @@ void VXScript::clear(ClearData *p_clear_data) {
 		}
 	}
 
-	for (VXScript *script : get_must_clear_dependencies()) {
-		data->scripts.insert(Ref<Script>(script));
-		script->clear(data);
+	// While the language finishes it clears every live script itself, so none is cleared
+	// here as another's dependency.
+	if (!VXScriptLanguage::is_language_finishing()) {
+		for (VXScript *script : get_must_clear_dependencies()) {
+			data->scripts.insert(Ref<Script>(script));
+			script->clear(data);
+		}
 	}
 
 	for (const auto &E : member_functions) {
@@ -223,7 +235,11 @@ void VXScript::clear(ClearData *p_clear_data) {
 		memdelete(function);
 	}
 	data->functions.clear();
-	// The script cache forgets these scripts' paths once it exists.
+	for (const Ref<Script> &script : data->scripts) {
+		if (Object::cast_to<VXScript>(script.ptr()) != nullptr) {
+			VXScriptCache::forget_script(script->get_path());
+		}
+	}
 	data->scripts.clear();
 }
 

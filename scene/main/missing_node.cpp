@@ -36,8 +36,7 @@ void MissingNode::_get_property_list(List<PropertyInfo> *p_list) const {
 }
 
 PackedStringArray MissingNode::get_configuration_warnings() const {
-	// Node's own list (a script's warnings) joins here once Node has one.
-	PackedStringArray warnings;
+	PackedStringArray warnings = Node::get_configuration_warnings();
 	if (!original_scene.is_empty()) {
 		warnings.push_back(vformat(RTR("This node was an instance of scene '%s', which was no longer available when this scene was loaded."), original_scene));
 		warnings.push_back(RTR("Saving current scene will discard instance and all its properties, including editable children edits (if existing)."));

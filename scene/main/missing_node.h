@@ -37,5 +37,5 @@ public:
 	bool is_recording_properties() const { return recording_properties; }
 
 	// Explains what this node stands in for.
-	PackedStringArray get_configuration_warnings() const;
+	PackedStringArray get_configuration_warnings() const override;
 };

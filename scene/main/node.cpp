@@ -55,6 +55,7 @@ const StringNameConstant node_callback_physics_process("_physics_process");
 const StringNameConstant node_callback_enter_tree("_enter_tree");
 const StringNameConstant node_callback_exit_tree("_exit_tree");
 const StringNameConstant node_callback_ready("_ready");
+const StringNameConstant node_callback_get_configuration_warnings("_get_configuration_warnings");
 const StringNameConstant node_callback_input("_input");
 const StringNameConstant node_callback_shortcut_input("_shortcut_input");
 const StringNameConstant node_callback_unhandled_input("_unhandled_input");
@@ -67,6 +68,7 @@ Node::Node() :
 	callback_enter_tree(node_callback_enter_tree),
 	callback_exit_tree(node_callback_exit_tree),
 	callback_ready(node_callback_ready),
+	callback_get_configuration_warnings(node_callback_get_configuration_warnings),
 	callback_input(node_callback_input),
 	callback_shortcut_input(node_callback_shortcut_input),
 	callback_unhandled_input(node_callback_unhandled_input),
@@ -161,6 +163,19 @@ void Node::_dispatch_script_callback(const StringName &p_name, const Variant *p_
 	data.notifying++;
 	instance->callp(p_name, p_arg != nullptr ? args : nullptr, p_arg != nullptr ? 1 : 0, error);
 	data.notifying--;
+}
+
+PackedStringArray Node::get_configuration_warnings() const {
+	ScriptInstance *instance = get_script_instance();
+	if (instance == nullptr) {
+		return PackedStringArray();
+	}
+	Callable::CallError error;
+	const Variant warnings = instance->callp(callback_get_configuration_warnings, nullptr, 0, error);
+	if (error.error != Callable::CallError::CALL_OK || warnings.get_type() != Variant::PACKED_STRING_ARRAY) {
+		return PackedStringArray();
+	}
+	return warnings;
 }
 
 void Node::_switch_tree(SceneTree *p_tree) {

@@ -264,6 +264,7 @@ private:
 	StringName callback_enter_tree;
 	StringName callback_exit_tree;
 	StringName callback_ready;
+	StringName callback_get_configuration_warnings;
 	StringName callback_input;
 	StringName callback_shortcut_input;
 	StringName callback_unhandled_input;
@@ -377,6 +378,10 @@ protected:
 	virtual void unhandled_key_input(const Ref<InputEvent> &p_key_event) { (void)p_key_event; }
 
 public:
+	// What is wrong with how this node is set up, one line each (a script's
+	// "_get_configuration_warnings" first); node classes add their own to the list.
+	virtual PackedStringArray get_configuration_warnings() const;
+
 	// --- Children ---
 	void add_child(Node *p_child, bool p_force_readable_name = false, InternalMode p_internal = INTERNAL_MODE_DISABLED);
 	void add_sibling(Node *p_sibling, bool p_force_readable_name = false);

@@ -123,8 +123,7 @@ void Timer::set_timer_process_callback(TimerProcessCallback p_callback) {
 }
 
 PackedStringArray Timer::get_configuration_warnings() const {
-	// Node's own list (a script's warnings) joins here once Node has one.
-	PackedStringArray warnings;
+	PackedStringArray warnings = Node::get_configuration_warnings();
 	if (wait_time < 0.05 - 0.00001) {
 		warnings.push_back(RTR("Very low timer wait times (< 0.05 seconds) may behave in significantly different ways depending on the rendered or physics frame rate.\nConsider using a script's process loop instead of relying on a Timer for very low wait times."));
 	}

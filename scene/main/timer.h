@@ -72,5 +72,5 @@ public:
 	TimerProcessCallback get_timer_process_callback() const { return process_callback; }
 
 	// The editor's warnings about this node's set-up.
-	PackedStringArray get_configuration_warnings() const;
+	PackedStringArray get_configuration_warnings() const override;
 };

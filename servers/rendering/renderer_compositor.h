@@ -4,15 +4,22 @@
 // display server installed (the dummy renderer for headless runs, a real one otherwise),
 // then drives it once per frame: begin_frame, the blits, end_frame.
 //
-// This is the part of the interface that start-up and the frame loop call today; the
-// storage accessors (utilities, lights, materials, meshes, particles, textures, GI, fog)
-// join it with the rendering server's storages.
+// The rendering server takes every storage and back end from it once, at start-up; the
+// compositor owns them and they live until it is finalised.
 
 #include "core/io/image.h"
 #include "core/math/color.h"
 
 class RendererCanvasRender;
 class RendererSceneRender;
+class RendererUtilities;
+class RendererLightStorage;
+class RendererMaterialStorage;
+class RendererMeshStorage;
+class RendererParticlesStorage;
+class RendererTextureStorage;
+class RendererGI;
+class RendererFog;
 
 class RendererCompositor {
 	static RendererCompositor *(*_create_func)();
@@ -32,6 +39,15 @@ public:
 	static void set_create_func(RendererCompositor *(*p_create_func)(), bool p_low_end);
 	static bool is_low_end() { return low_end; }
 
+	// The utilities are taken first, before initialize; the other getters after it.
+	virtual RendererUtilities *get_utilities() = 0;
+	virtual RendererLightStorage *get_light_storage() = 0;
+	virtual RendererMaterialStorage *get_material_storage() = 0;
+	virtual RendererMeshStorage *get_mesh_storage() = 0;
+	virtual RendererParticlesStorage *get_particles_storage() = 0;
+	virtual RendererTextureStorage *get_texture_storage() = 0;
+	virtual RendererGI *get_gi() = 0;
+	virtual RendererFog *get_fog() = 0;
 	virtual RendererCanvasRender *get_canvas() = 0;
 	virtual RendererSceneRender *get_scene() = 0;
 

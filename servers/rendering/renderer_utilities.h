@@ -1,11 +1,17 @@
 #pragma once
 // RendererUtilities: the renderer's answers about RIDs that belong to no single storage.
-// The scene renderer asks it what kind of resource an instance's base is.
+// The scene renderer asks it what kind of resource an instance's base is and registers its
+// instances with the resources they use; the rendering server frees any RID through it and
+// asks it about the graphics platform.
 //
-// This is the part of the interface that the scene renderers call today; the rest joins it
-// with the rendering server's storages.
+// The operations the rendering server forwards here are declared from the command tables
+// (renderer_target_rows.h); the rest is declared by hand.
 
+#include "core/math/vector2i.h"
 #include "core/templates/rid.h"
+#include "servers/rendering_server.h"
+
+class DependencyTracker;
 
 class RendererUtilities {
 public:
@@ -29,7 +35,21 @@ public:
 	// The instance types that draw geometry, as a bit set over InstanceType.
 	static constexpr uint32_t INSTANCE_GEOMETRY_MASK = (1 << INSTANCE_MESH) | (1 << INSTANCE_MULTIMESH) | (1 << INSTANCE_PARTICLES);
 
+#define VEXON_RS_TARGET_SELF utilities
+#include "servers/rendering/renderer_target_rows.h"
+
 	virtual InstanceType get_base_type(RID p_rid) const = 0;
+	// Frees a RID of any storage of this renderer; false when none of them owns it.
+	virtual bool free(RID p_rid) = 0;
+	// Registers p_instance with the resource p_base, so that it hears of the resource's
+	// changes and deletion.
+	virtual void base_update_dependency(RID p_base, DependencyTracker *p_instance) = 0;
+
+	// Whether the graphics platform has a feature ("s3tc", "etc2", ...).
+	virtual bool has_os_feature(const String &p_feature) const = 0;
+	virtual uint32_t get_maximum_shader_varyings() const = 0;
+	virtual uint64_t get_maximum_uniform_buffer_size() const = 0;
+	virtual Size2i get_maximum_viewport_size() const = 0;
 
 	virtual ~RendererUtilities() {}
 };

@@ -42,8 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	static bool ready = false;
 	static ErrorHandlerEntry handler;
 	if (!ready) {
-		StringName::setup();
-		Variant::register_types();
 		handler.errfunc = count_cycle_report;
 		add_error_handler(&handler);
 		ready = true;

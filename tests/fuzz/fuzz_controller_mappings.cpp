@@ -29,8 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
 	static Input *input = nullptr;
 	if (input == nullptr) {
-		StringName::setup();
-		Variant::register_types();
 		input = memnew(Input);
 		input->set_use_accumulated_input(false);
 		input->set_event_dispatch_callback(&fuzz_check_mapped_event);

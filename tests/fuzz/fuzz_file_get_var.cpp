@@ -51,8 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
 	static bool started = false;
 	if (!started) {
-		StringName::setup();
-		Variant::register_types();
 		ClassDB::register_class<EncodedObjectAsID>();
 		atexit([] {
 			ClassDB::cleanup_defaults();

@@ -105,8 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
 	static bool started = false;
 	if (!started) {
-		StringName::setup();
-		Variant::register_types();
 		ClassDB::register_class<Resource>();
 		ClassDB::register_class<Image>();
 		atexit([] {

@@ -55,8 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
 	static bool started = false;
 	if (!started) {
-		StringName::setup();
-		Variant::register_types();
 		FileAccess::make_default<FileAccessMemory>(FileAccess::ACCESS_FILESYSTEM);
 		ImageLoader::add_format_loader(Ref<ImageFormatLoader>(memnew(FuzzRawImageLoader)));
 		ImageLoader::add_format_loader(Ref<ImageFormatLoader>(memnew(FuzzSkippingImageLoader)));

@@ -25,8 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
 	static bool types_ready = false;
 	if (!types_ready) {
-		StringName::setup();
-		Variant::register_types();
 		types_ready = true;
 	}
 	Ref<ResourceFormatImporter> importer;

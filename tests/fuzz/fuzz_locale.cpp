@@ -16,8 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
 	static TranslationServer *server = nullptr;
 	if (server == nullptr) {
-		StringName::setup();
-		Variant::register_types();
 		server = memnew(TranslationServer);
 	}
 	String text;

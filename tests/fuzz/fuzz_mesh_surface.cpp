@@ -82,12 +82,6 @@ void mesh_fuzz_read_all(const MeshFuzzRSF::SurfaceData &sd, int blend_shape_coun
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
-	static bool started = false;
-	if (!started) {
-		StringName::setup();
-		Variant::register_types();
-		started = true;
-	}
 	FuzzInput input(p_data, p_size);
 	MeshFuzzRSF::SurfaceData sd;
 	if (p_size >= 4 && memcmp(p_data, "DICT", 4) == 0) {

@@ -96,8 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	static bool ready = false;
 	static ErrorHandlerEntry handler;
 	if (!ready) {
-		StringName::setup();
-		Variant::register_types();
 		handler.errfunc = count_text_report;
 		add_error_handler(&handler);
 		ready = true;

@@ -85,8 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_start_engine();
 	static bool started = false;
 	if (!started) {
-		StringName::setup();
-		Variant::register_types();
 		ClassDB::register_class<EncodedObjectAsID>();
 		// The class database is the one thing here that lives for the process; empty it at
 		// exit so that the leak check sees only what a decode left behind.

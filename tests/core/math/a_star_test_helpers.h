@@ -7,6 +7,7 @@
 #include "core/object/script.h"
 #include "core/object/script_instance.h"
 #include "tests/test_host/stub_script.h"
+#include "tests/test_host/stub_script_instance.h"
 #include "tests/test_host/text_helpers.h"
 
 #include <functional>
@@ -18,28 +19,14 @@ namespace a_star_test {
 
 // The running instance: `methods` maps a callback name to its body; a body that sets
 // `fail` makes the call report a call error, as a failing script method would.
-class CostInstance : public ScriptInstance {
+class CostInstance : public StubScriptInstance {
 public:
 	using Body = std::function<Variant(const Variant &p_from, const Variant &p_to, bool &r_fail)>;
 
-	Ref<Script> script;
 	std::map<std::string, Body> methods;
 	std::map<std::string, int> calls; // Calls per name, answered or not.
 	std::vector<std::string> log;	  // Call names in order.
 
-	bool set(const StringName &, const Variant &) override { return false; }
-	bool get(const StringName &, Variant &) const override { return false; }
-	void get_property_list(List<PropertyInfo> *) const override {}
-	Variant::Type get_property_type(const StringName &, bool *r_is_valid) const override {
-		if (r_is_valid != nullptr) {
-			*r_is_valid = false;
-		}
-		return Variant::NIL;
-	}
-	void validate_property(PropertyInfo &) const override {}
-	bool property_can_revert(const StringName &) const override { return false; }
-	bool property_get_revert(const StringName &, Variant &) const override { return false; }
-	void get_method_list(List<MethodInfo> *) const override {}
 	bool has_method(const StringName &p_method) const override { return methods.count(text(p_method)) > 0; }
 	Variant callp(const StringName &p_method, const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) override {
 		const std::string name = text(p_method);
@@ -55,9 +42,6 @@ public:
 		r_error.error = fail ? Callable::CallError::CALL_ERROR_INVALID_ARGUMENT : Callable::CallError::CALL_OK;
 		return result;
 	}
-	void notification(int32_t, bool) override {}
-	Ref<Script> get_script() const override { return script; }
-	ScriptLanguage *get_language() override { return nullptr; }
 };
 
 // Attaches a new cost script to p_object; the object owns the returned instance.

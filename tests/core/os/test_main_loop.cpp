@@ -31,9 +31,9 @@ TEST(MainLoop, APlainMainLoopRunsNothingAndNeverAsksToStop) {
 	// Every frame of a few, as the frame loop drives it; the callbacks' lookups are made once
 	// and the answer stays "nothing".
 	for (int frame = 0; frame < 3; frame++) {
-		loop->before_physics_step();
+		loop->prepare_physics_step();
 		EXPECT_FALSE(loop->physics_process(1.0 / 60.0));
-		loop->after_physics_step();
+		loop->end_physics_step();
 		EXPECT_FALSE(loop->process(1.0 / 60.0));
 	}
 	loop->finalize();

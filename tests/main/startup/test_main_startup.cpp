@@ -209,12 +209,12 @@ class QuittingMainLoop : public MainLoop {
 public:
 	int physics_steps = 0;
 	int process_steps = 0;
-	int after_physics_steps = 0;
+	int end_physics_steps = 0;
 	bool physics_process(double) override {
 		physics_steps++;
 		return true;
 	}
-	void after_physics_step() override { after_physics_steps++; }
+	void end_physics_step() override { end_physics_steps++; }
 	bool process(double) override {
 		process_steps++;
 		return false;
@@ -241,10 +241,10 @@ int physics_quit_ends_the_steps_but_not_the_frame() {
 	os->set_main_loop(loop);
 	loop->initialize();
 	const bool quit = Main::run_frame();
-	const bool ok = quit && loop->physics_steps == 1 && loop->after_physics_steps == 0 && loop->process_steps == 1 &&
+	const bool ok = quit && loop->physics_steps == 1 && loop->end_physics_steps == 0 && loop->process_steps == 1 &&
 			!Engine::get_singleton()->is_in_physics_frame() && Engine::get_singleton()->get_physics_frames() == 1;
 	if (!ok) {
-		fprintf(stderr, "quit %d, physics %d, after %d, process %d\n", int(quit), loop->physics_steps, loop->after_physics_steps, loop->process_steps);
+		fprintf(stderr, "quit %d, physics %d, after %d, process %d\n", int(quit), loop->physics_steps, loop->end_physics_steps, loop->process_steps);
 	}
 	loop->finalize();
 	os->delete_main_loop();

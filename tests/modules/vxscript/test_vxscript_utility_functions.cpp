@@ -4,6 +4,9 @@
 
 #include "modules/vxscript/vxscript_utility_functions.h"
 
+#include "modules/vxscript/register_types.h"
+#include "modules/vxscript/vxscript_language.h"
+
 #include "core/math/color.h"
 #include "core/math/vector2.h"
 #include "core/string/translation.h"
@@ -263,4 +266,26 @@ TEST_F(VXScriptUtilityFunctionsTest, UnregisteringEmptiesTheRegistryForTheNextSt
 	}
 	VXScriptUtilityFunctions::register_functions();
 	EXPECT_TRUE(VXScriptUtilityFunctions::function_exists("len"));
+}
+
+// --- Module start and end ---------------------------------------------------------------------
+
+TEST(VXScriptUtilityRegistration, TheModuleFillsTheRegistryAndTheLanguageListsIt) {
+	initialize_vxscript_module(MODULE_INITIALIZATION_LEVEL_SERVERS);
+	EXPECT_TRUE(VXScriptUtilityFunctions::function_exists("len"));
+	List<MethodInfo> public_functions;
+	VXScriptLanguage::get_singleton()->get_public_functions(&public_functions);
+	std::vector<std::string> listed;
+	for (const MethodInfo &info : public_functions) {
+		listed.push_back(text(info.name));
+	}
+	// The registry's functions come first, in registration order.
+	ASSERT_GE(listed.size(), 13u);
+	EXPECT_EQ(listed[0], "convert");
+	EXPECT_EQ(listed[12], "is_instance_of");
+	uninitialize_vxscript_module(MODULE_INITIALIZATION_LEVEL_SERVERS);
+
+	ErrorCapture errors;
+	EXPECT_EQ(VXScriptUtilityFunctions::get_function("len"), nullptr);
+	EXPECT_EQ(errors.last().error, "Parameter \"info\" is null.");
 }

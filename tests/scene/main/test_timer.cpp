@@ -7,8 +7,25 @@
 #include "core/object/class_db.h"
 #include "tests/scene/main/node_test_helpers.h"
 #include "tests/test_host/error_capture.h"
+#include "tests/test_host/stub_script.h"
+#include "tests/test_host/stub_script_instance.h"
 
 namespace {
+// A script whose "_get_configuration_warnings" answers `answer`; any other call is unknown.
+class WarningScriptInstance : public StubScriptInstance {
+public:
+	Variant answer;
+
+	bool has_method(const StringName &p_method) const override { return p_method == StringName("_get_configuration_warnings"); }
+	Variant callp(const StringName &p_method, const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) override {
+		if (!has_method(p_method)) {
+			return StubScriptInstance::callp(p_method, p_args, p_argcount, r_error);
+		}
+		r_error.error = Callable::CallError::CALL_OK;
+		return answer;
+	}
+};
+
 // Counts a timer's timeouts and can act from inside the handler.
 class TimeoutCounter : public Object {
 	VXCLASS(TimeoutCounter, Object);
@@ -290,6 +307,27 @@ TEST_F(TimerTest, VeryShortWaitTimesAreWarnedAbout) {
 	EXPECT_TRUE(timer->get_configuration_warnings()[0].begins_with("Very low timer wait times (< 0.05 seconds)"));
 	timer->set_wait_time(0.05);
 	EXPECT_TRUE(timer->get_configuration_warnings().is_empty());
+}
+
+TEST_F(TimerTest, AScriptsWarningsComeBeforeTheTimersOwn) {
+	WarningScriptInstance *instance = memnew(WarningScriptInstance);
+	StubScript *script = memnew(StubScript);
+	script->instance_base_type = "Timer";
+	instance->script = Ref<Script>(script);
+	PackedStringArray from_script;
+	from_script.push_back("Set a target first.");
+	instance->answer = from_script;
+	timer->set_script_instance(instance);
+	timer->set_wait_time(0.04);
+
+	const PackedStringArray warnings = timer->get_configuration_warnings();
+	ASSERT_EQ(warnings.size(), 2);
+	EXPECT_EQ(warnings[0], "Set a target first.");
+	EXPECT_TRUE(warnings[1].begins_with("Very low timer wait times"));
+
+	// An answer that is not a list of texts is no warning at all.
+	instance->answer = 42;
+	EXPECT_EQ(timer->get_configuration_warnings().size(), 1);
 }
 
 TEST_F(TimerTest, ScriptsReachTheTimerByName) {

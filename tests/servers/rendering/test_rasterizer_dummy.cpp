@@ -19,8 +19,10 @@ public:
 };
 
 // Tells mesh RIDs (id 1) from light RIDs (id 5).
-class KindUtilities : public RendererUtilities {
+class KindUtilities : public RendererDummy::Utilities {
 public:
+	KindUtilities() :
+		RendererDummy::Utilities(nullptr, nullptr, nullptr, nullptr) {}
 	InstanceType get_base_type(RID p_rid) const override { return p_rid.get_id() == 1 ? INSTANCE_MESH : INSTANCE_LIGHT; }
 };
 } // namespace

@@ -1,0 +1,215 @@
+#pragma once
+// Viewport: the node that owns one rendering-server viewport (a render target) and the part
+// of the tree drawn into it: its 2D and 3D worlds, current cameras and audio listeners,
+// canvas layers, the transforms from canvas to screen, the render-target settings, the
+// physics-picking state and the GUI state that input routing, GUI dispatch, drag and drop,
+// tooltips and embedded sub-windows work on. Viewport is abstract (get_window_id has no
+// body); SubViewport and Window are the concrete kinds, and the tree's root is a Window.
+//
+// The class is split over several sources by concern: viewport.cpp (core: construction,
+// tree entry and exit, worlds, cameras and listeners, sizes and transforms),
+// viewport_rendering.cpp (render-target settings), viewport_input.cpp (input routing),
+// viewport_gui*.cpp (GUI dispatch, focus, drag and drop, tooltips, hover),
+// viewport_picking.cpp (physics picking), viewport_subwindows.cpp (embedded windows),
+// viewport_bind.cpp (script interface). Each source's declarations stand in the section
+// of this header named after it.
+//
+// Threads: main thread only, like every node in a tree.
+
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2i.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
+#include "core/templates/list.h"
+#include "core/templates/local_vector.h"
+#include "core/templates/rid.h"
+#include "scene/main/node.h"
+
+class AudioListener2D;
+class AudioListener3D;
+class Camera2D;
+class Camera3D;
+class CanvasLayer;
+class Control;
+class Label;
+class SceneTreeTimer;
+class Texture2D;
+class ViewportTexture;
+class Window;
+class World2D;
+class World3D;
+
+class Viewport : public Node {
+	VXCLASS(Viewport, Node);
+
+public:
+	// The GUI state of one viewport; all members start zero, false, null or empty except
+	// tooltip_delay.
+	struct GUI {
+		bool mouse_in_viewport = false;
+		HashMap<int32_t, ObjectID> touch_focus; // Touch index to the control it pressed.
+		Control *mouse_focus = nullptr;			// Receives mouse events while buttons are held.
+		Control *click_grab_control = nullptr;
+		uint64_t mouse_focus_buttons = 0; // Buttons held on mouse_focus, as a bit mask.
+		Control *key_focus = nullptr;
+		Control *mouse_over = nullptr;
+		// Controls from the outermost to mouse_over that received mouse-enter.
+		LocalVector<Control *> mouse_over_chain;
+		bool sending_enter_exit = false;
+		Window *subwindow_over = nullptr; // Embedded window under the mouse.
+		Window *embedder_window_over = nullptr;
+		Control *drag_hover_control = nullptr; // Under the mouse during a drag.
+		Control *tooltip_control = nullptr;
+		Window *tooltip_popup = nullptr;
+		Label *tooltip_label = nullptr;
+		String tooltip_text;
+		Vector2 tooltip_pos;
+		Vector2 last_mouse_pos;
+		Vector2 drag_accumulated;
+		bool drag_attempted = false;
+		Variant drag_data; // Data of the running drag.
+		ObjectID drag_preview_id;
+		Ref<SceneTreeTimer> tooltip_timer;
+		double tooltip_delay = 0.0; // Seconds; read once from "gui/timers/tooltip_delay_sec".
+		bool roots_order_dirty = false;
+		List<Control *> roots;
+		HashSet<ObjectID> dirty_order_parents; // Nodes whose canvas children must re-apply their draw order.
+		int32_t canvas_sort_index = 0;
+		bool dragging = false;
+		bool global_dragging = false; // Kept on the container-root viewport.
+		bool drag_successful = false;
+		Control *target_control = nullptr; // Kept on the container-root viewport.
+		bool embed_subwindows = false;
+		Window *subwindow_focused = nullptr;
+		Window *currently_dragged_subwindow = nullptr;
+		int32_t subwindow_drag_mode = 0;
+		int32_t subwindow_resize_mode = 0;
+		Vector2 subwindow_drag_from;
+		Vector2 subwindow_drag_pos;
+		Rect2i subwindow_close_rect; // Captured when a close press begins.
+		Rect2i subwindow_resize_from_rect;
+		bool subwindow_drag_close_inside = false;
+		// Windows embedded in this viewport, in drawing order (embedded sub-windows).
+		// (Further members of the sub-window code go here.)
+
+		GUI();
+		~GUI();
+	};
+
+	// === Core (viewport.cpp) ===
+private:
+	Viewport *parent = nullptr;		   // Enclosing viewport, set on entering the tree.
+	Viewport *tooltip_owner = nullptr; // The viewport whose tooltip popup this one is.
+	// Canvas layers drawn here; the null entry stands for the viewport's own canvas.
+	HashSet<CanvasLayer *> canvas_layers;
+	RID viewport_rid;
+	RID current_canvas;	  // Canvas of the 2D world attached to viewport_rid.
+	RID subwindow_canvas; // Canvas of embedded sub-windows.
+	Transform2D canvas_transform;
+	Transform2D global_canvas_transform;
+	Transform2D stretch_transform; // Scale from size_2d_override to the render size.
+	Vector2i size = Vector2i(512, 512);
+	Vector2i size_2d_override; // (0, 0): none.
+	bool size_allocated = false;
+	bool transparent_bg = false;
+	bool use_hdr_2d = false;
+	bool snap_controls_to_pixels = true;
+	bool snap_2d_transforms_to_pixel = false;
+	bool snap_2d_vertices_to_pixel = false;
+	bool physics_object_picking = false;
+	bool physics_object_picking_sort = false;
+	bool physics_object_picking_first_only = false;
+	List<Ref<InputEvent>> picking_events;
+	ObjectID picking_capture;
+	ObjectID picking_over;
+	Transform3D picking_last_object_transform;
+	Transform3D picking_last_camera_transform;
+	ObjectID picking_last_object;
+	bool handle_input_locally = true;
+	bool local_input_handled = false;
+	Ref<World2D> world_2d;
+	StringName input_group;
+	StringName shortcut_input_group;
+	StringName unhandled_input_group;
+	StringName unhandled_key_input_group;
+	bool disable_3d = false;
+	RID texture_rid; // Texture of the render target.
+	int32_t debug_draw = 0;
+	int32_t positional_shadow_atlas_size = 2048;
+	bool positional_shadow_atlas_16_bits = true;
+	int32_t positional_shadow_atlas_quadrant_subdiv[4] = { 2, 2, 3, 4 };
+	int32_t msaa_2d = 0;
+	int32_t msaa_3d = 0;
+	int32_t screen_space_aa = 0;
+	bool use_taa = false;
+	int32_t scaling_3d_mode = 0;
+	float scaling_3d_scale = 1.0f;
+	float fsr_sharpness = 0.2f;
+	float texture_mipmap_bias = 0.0f;
+	int32_t anisotropic_filtering_level = 2;
+	bool use_debanding = false;
+	float mesh_lod_threshold = 1.0f;
+	bool use_occlusion_culling = false;
+	Ref<ViewportTexture> default_texture;
+	HashSet<ViewportTexture *> viewport_textures; // Textures bound to this viewport.
+	int32_t sdf_oversize = 1;
+	int32_t sdf_scale = 1;
+	uint32_t canvas_cull_mask = 0xFFFFFFFF;
+	int32_t vrs_mode = 0;
+	int32_t vrs_update_mode = 1;
+	Ref<Texture2D> vrs_texture;
+	GUI gui;
+	int32_t default_canvas_item_texture_filter = 1;
+	int32_t default_canvas_item_texture_repeat = 0;
+	bool disable_input = false;
+	uint64_t pushed_event_count = 0;
+	AudioListener2D *audio_listener_2d = nullptr;
+	bool audio_listener_enable_2d = false;
+	Camera2D *camera_2d = nullptr;
+	HashMap<ObjectID, uint64_t> picking_2d_mouseover; // Object to the frame it was last over.
+	// (Object, shape) to the frame it was last over; the key type is the picking code's.
+	bool use_xr = false;
+	AudioListener3D *audio_listener_3d = nullptr;
+	HashSet<AudioListener3D *> audio_listener_3d_set;
+	bool audio_listener_enable_3d = false;
+	Camera3D *camera_3d = nullptr;
+	HashSet<Camera3D *> camera_3d_set;
+	Ref<World3D> world_3d;
+	Ref<World3D> own_world_3d; // Valid exactly while the "own_world_3d" property is on.
+
+protected:
+	void _notification(int32_t p_what);
+
+public:
+	virtual void update_mouse_over(Vector2 p_position);
+	virtual void handle_mouse_leave();
+	virtual bool accepts_input_events() const { return true; }
+	virtual Transform2D get_final_transform() const;
+	virtual void update_mouse_cursor_state();
+	virtual int32_t get_window_id() const = 0;
+	virtual bool is_size_2d_override_stretch_enabled() const { return true; }
+	virtual Transform2D get_screen_transform_internal(bool p_absolute_position = false) const;
+	virtual Transform2D get_popup_anchor_transform() const { return Transform2D(); }
+	virtual Viewport *get_container_root_viewport() const { return nullptr; }
+	virtual bool is_embedded_in_parent() const { return false; }
+	virtual bool is_sub_viewport() const { return false; }
+
+	RID get_viewport_rid() const { return viewport_rid; }
+
+	Viewport();
+	~Viewport() override;
+
+	// === Render-target settings (viewport_rendering.cpp) ===
+
+	// === Input routing (viewport_input.cpp) ===
+
+	// === GUI dispatch, focus, drag and drop, tooltips, hover (viewport_gui*.cpp) ===
+
+	// === Physics picking (viewport_picking.cpp) ===
+
+	// === Embedded sub-windows (viewport_subwindows.cpp) ===
+
+	// === Script interface (viewport_bind.cpp) ===
+};
