@@ -1,9 +1,12 @@
 // The utility functions that read the call stack, through a language whose stack levels the
 // test sets: what they print or return on the main thread, with and without levels, and
-// what they do on another thread, where the stack is not theirs to read. Then a compiled
-// call of a language utility, as the interpreter makes it.
+// what they do on another thread, where the stack is not theirs to read; then the same
+// through the language's own call stack. And a compiled call of a language utility, as the
+// interpreter makes it.
 
+#include "modules/vxscript/register_types.h"
 #include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_language.h"
 #include "tests/modules/vxscript/vxscript_utility_test_helpers.h"
 #include "tests/modules/vxscript/vxscript_vm_assembler.h"
 
@@ -148,4 +151,41 @@ TEST_F(VXScriptUtilityStack, CompiledCodeCallsTheRegisteredFunctionDirectly) {
 	Callable::CallError ce;
 	const Variant result = f->call(nullptr, args, 1, ce);
 	EXPECT_EQ(result, Variant(array_of({ 4, array_of({ 0, 1 }) })));
+}
+
+// With the language itself: the level the interpreter pushed last is the caller, level 0.
+TEST(VXScriptUtilityStackOfTheLanguage, TheLastPushedLevelIsTheInnermost) {
+	initialize_vxscript_module(MODULE_INITIALIZATION_LEVEL_SERVERS);
+	Assembler outer_code;
+	Assembler inner_code;
+	VXScriptFunction *outer = outer_code.finish();
+	VXScriptFunction *inner = inner_code.finish();
+	outer->name = "_ready";
+	outer->source = "res://main.vx";
+	inner->name = "hit";
+	inner->source = "res://player.vx";
+	int32_t outer_line = 3;
+	int32_t inner_line = 12;
+	VXScriptLanguage::StackLevel level;
+	level.function = outer;
+	level.line = &outer_line;
+	ASSERT_TRUE(VXScriptLanguage::debug_push_stack_level(level));
+	level.function = inner;
+	level.line = &inner_line;
+	ASSERT_TRUE(VXScriptLanguage::debug_push_stack_level(level));
+
+	{
+		PrintCapture prints;
+		call_utility("print_debug", { String("hp") });
+		EXPECT_EQ(printed_lines(prints), std::vector<std::string>{ "hp\n   At: res://player.vx:12:hit()" });
+	}
+	const Array stack = call_utility("get_stack", {}).result;
+	ASSERT_EQ(stack.size(), 2);
+	EXPECT_EQ(Dictionary(stack[0])["function"], Variant("hit"));
+	EXPECT_EQ(Dictionary(stack[1])["source"], Variant("res://main.vx"));
+	EXPECT_EQ(Dictionary(stack[1])["line"], Variant(3));
+
+	VXScriptLanguage::debug_pop_stack_level();
+	VXScriptLanguage::debug_pop_stack_level();
+	uninitialize_vxscript_module(MODULE_INITIALIZATION_LEVEL_SERVERS);
 }
