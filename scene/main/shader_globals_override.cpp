@@ -29,34 +29,34 @@ struct ShaderGlobalsPropertyType {
 // Indexed by RS::GlobalShaderParameterType: the unsigned vectors share the signed types, the
 // boolean vectors are bit flags, the matrices their closest Variant types.
 constexpr ShaderGlobalsPropertyType shader_globals_property_types[] = {
-	{ Variant::BOOL, PROPERTY_HINT_NONE, "" }, // BOOL
-	{ Variant::INT, PROPERTY_HINT_FLAGS, "x,y" }, // BVEC2
-	{ Variant::INT, PROPERTY_HINT_FLAGS, "x,y,z" }, // BVEC3
-	{ Variant::INT, PROPERTY_HINT_FLAGS, "x,y,z,w" }, // BVEC4
-	{ Variant::INT, PROPERTY_HINT_NONE, "" }, // INT
-	{ Variant::VECTOR2I, PROPERTY_HINT_NONE, "" }, // IVEC2
-	{ Variant::VECTOR3I, PROPERTY_HINT_NONE, "" }, // IVEC3
-	{ Variant::VECTOR4I, PROPERTY_HINT_NONE, "" }, // IVEC4
-	{ Variant::RECT2I, PROPERTY_HINT_NONE, "" }, // RECT2I
-	{ Variant::INT, PROPERTY_HINT_NONE, "" }, // UINT
-	{ Variant::VECTOR2I, PROPERTY_HINT_NONE, "" }, // UVEC2
-	{ Variant::VECTOR3I, PROPERTY_HINT_NONE, "" }, // UVEC3
-	{ Variant::VECTOR4I, PROPERTY_HINT_NONE, "" }, // UVEC4
-	{ Variant::FLOAT, PROPERTY_HINT_NONE, "" }, // FLOAT
-	{ Variant::VECTOR2, PROPERTY_HINT_NONE, "" }, // VEC2
-	{ Variant::VECTOR3, PROPERTY_HINT_NONE, "" }, // VEC3
-	{ Variant::VECTOR4, PROPERTY_HINT_NONE, "" }, // VEC4
-	{ Variant::COLOR, PROPERTY_HINT_NONE, "" }, // COLOR
-	{ Variant::RECT2, PROPERTY_HINT_NONE, "" }, // RECT2
-	{ Variant::PACKED_FLOAT32_ARRAY, PROPERTY_HINT_NONE, "" }, // MAT2
-	{ Variant::BASIS, PROPERTY_HINT_NONE, "" }, // MAT3
-	{ Variant::PROJECTION, PROPERTY_HINT_NONE, "" }, // MAT4
-	{ Variant::TRANSFORM2D, PROPERTY_HINT_NONE, "" }, // TRANSFORM_2D
-	{ Variant::TRANSFORM3D, PROPERTY_HINT_NONE, "" }, // TRANSFORM
-	{ Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Texture2D" }, // SAMPLER2D
-	{ Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Texture2DArray" }, // SAMPLER2DARRAY
-	{ Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Texture3D" }, // SAMPLER3D
-	{ Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Cubemap" }, // SAMPLERCUBE
+	{ Variant::BOOL, PROPERTY_HINT_NONE, "" },							 // BOOL
+	{ Variant::INT, PROPERTY_HINT_FLAGS, "x,y" },						 // BVEC2
+	{ Variant::INT, PROPERTY_HINT_FLAGS, "x,y,z" },						 // BVEC3
+	{ Variant::INT, PROPERTY_HINT_FLAGS, "x,y,z,w" },					 // BVEC4
+	{ Variant::INT, PROPERTY_HINT_NONE, "" },							 // INT
+	{ Variant::VECTOR2I, PROPERTY_HINT_NONE, "" },						 // IVEC2
+	{ Variant::VECTOR3I, PROPERTY_HINT_NONE, "" },						 // IVEC3
+	{ Variant::VECTOR4I, PROPERTY_HINT_NONE, "" },						 // IVEC4
+	{ Variant::RECT2I, PROPERTY_HINT_NONE, "" },						 // RECT2I
+	{ Variant::INT, PROPERTY_HINT_NONE, "" },							 // UINT
+	{ Variant::VECTOR2I, PROPERTY_HINT_NONE, "" },						 // UVEC2
+	{ Variant::VECTOR3I, PROPERTY_HINT_NONE, "" },						 // UVEC3
+	{ Variant::VECTOR4I, PROPERTY_HINT_NONE, "" },						 // UVEC4
+	{ Variant::FLOAT, PROPERTY_HINT_NONE, "" },							 // FLOAT
+	{ Variant::VECTOR2, PROPERTY_HINT_NONE, "" },						 // VEC2
+	{ Variant::VECTOR3, PROPERTY_HINT_NONE, "" },						 // VEC3
+	{ Variant::VECTOR4, PROPERTY_HINT_NONE, "" },						 // VEC4
+	{ Variant::COLOR, PROPERTY_HINT_NONE, "" },							 // COLOR
+	{ Variant::RECT2, PROPERTY_HINT_NONE, "" },							 // RECT2
+	{ Variant::PACKED_FLOAT32_ARRAY, PROPERTY_HINT_NONE, "" },			 // MAT2
+	{ Variant::BASIS, PROPERTY_HINT_NONE, "" },							 // MAT3
+	{ Variant::PROJECTION, PROPERTY_HINT_NONE, "" },					 // MAT4
+	{ Variant::TRANSFORM2D, PROPERTY_HINT_NONE, "" },					 // TRANSFORM_2D
+	{ Variant::TRANSFORM3D, PROPERTY_HINT_NONE, "" },					 // TRANSFORM
+	{ Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Texture2D" },		 // SAMPLER2D
+	{ Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Texture2DArray" },	 // SAMPLER2DARRAY
+	{ Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Texture3D" },		 // SAMPLER3D
+	{ Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Cubemap" },		 // SAMPLERCUBE
 	{ Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "ExternalTexture" }, // SAMPLEREXT
 };
 static_assert(std::size(shader_globals_property_types) == RS::GLOBAL_VAR_TYPE_MAX, "one property description per global shader parameter type");
@@ -161,6 +161,12 @@ void ShaderGlobalsOverride::_get_property_list(List<PropertyInfo> *p_list) const
 }
 
 void ShaderGlobalsOverride::_activate() {
+	if (pending_handovers > 0) {
+		pending_handovers--;
+		if (!is_inside_tree()) {
+			return; // Left the tree after the hand-over was queued.
+		}
+	}
 	ERR_FAIL_NULL(get_tree());
 	List<Node *> active;
 	get_tree()->get_nodes_in_group(shader_globals_active_group.get(), &active);
@@ -195,7 +201,16 @@ void ShaderGlobalsOverride::_notification(int p_what) {
 			// Deferred: this node is still in the tree, and the next one must find the
 			// active group empty. Sent whether or not this node was active, which is
 			// harmless: the active node finds itself in the group and stays as it is.
-			get_tree()->call_group_flagsp(SceneTree::GROUP_CALL_DEFERRED, shader_globals_group.get(), shader_globals_activate.get(), nullptr, 0);
+			SceneTree *tree = get_tree();
+			List<Node *> waiting;
+			tree->get_nodes_in_group(shader_globals_group.get(), &waiting);
+			for (Node *node : waiting) {
+				ShaderGlobalsOverride *other = Object::cast_to<ShaderGlobalsOverride>(node);
+				if (other != nullptr) {
+					other->pending_handovers++;
+				}
+			}
+			tree->call_group_flagsp(SceneTree::GROUP_CALL_DEFERRED, shader_globals_group.get(), shader_globals_activate.get(), nullptr, 0);
 			override_active = false;
 		} break;
 		default:

@@ -11,7 +11,8 @@
 // "_shader_overrides_group_active_". Only the active node's overrides are in the server.
 // Every node of the class inside a tree is in "_shader_overrides_group_"; when any of them
 // leaves, the rest are asked by a deferred group call to try to activate, and the first to
-// run takes the role. Textures reach the server as their RIDs, never as objects.
+// run takes the role; a node that has left the tree by then ignores the call. Textures reach
+// the server as their RIDs, never as objects.
 //
 // Threads: the main thread, like every node.
 
@@ -30,6 +31,10 @@ class ShaderGlobalsOverride : public Node {
 
 	// Whether this node's overrides are the ones in the rendering server.
 	bool override_active = false;
+	// Hand-over calls queued for this node and not yet run. One that arrives after the node
+	// left the tree is dropped quietly: leaving is no misuse, unlike calling _activate
+	// outside a tree.
+	uint32_t pending_handovers = 0;
 	// Keyed by parameter name. Listing the properties fills in entries for the parameters
 	// the server knows, so the list (a const query) may add to it.
 	mutable HashMap<StringName, Override> parameter_overrides;

@@ -168,6 +168,26 @@ TEST_F(ShaderGlobalsOverrideTest, TheActiveRolePassesToTheNextNodeOneDeferredCal
 	memdelete(third);
 }
 
+TEST_F(ShaderGlobalsOverrideTest, ANodeThatLeftBeforeTheHandOverStaysOutQuietly) {
+	// A scene taken out whole: the second node is asked to take over after it left too.
+	Node *scene = make<Node>("Scene", root);
+	ShaderGlobalsOverride *first = make<ShaderGlobalsOverride>("First", scene);
+	ShaderGlobalsOverride *second = make<ShaderGlobalsOverride>("Second", scene);
+	second->set("params/x", 2);
+	ErrorCapture errors;
+	root->remove_child(scene);
+	MessageQueue::get_singleton()->flush();
+	EXPECT_EQ(errors.count(), 0u);
+	EXPECT_FALSE(is_active(first));
+	EXPECT_FALSE(is_active(second));
+	EXPECT_TRUE(sent().empty());
+	// Back in, the first to enter takes the role again.
+	root->add_child(scene);
+	EXPECT_TRUE(is_active(first));
+	EXPECT_FALSE(is_active(second));
+	EXPECT_EQ(errors.count(), 0u);
+}
+
 TEST_F(ShaderGlobalsOverrideTest, TexturesReachTheServerAsTheirRids) {
 	Ref<SgoTexture> texture(memnew(SgoTexture));
 	texture->rid = RID::from_uint64(77);
@@ -256,7 +276,7 @@ TEST_F(ShaderGlobalsOverrideTest, ThePropertyListDescribesEveryGlobalParameterBy
 		materials.global_shader_parameter_add(vformat("g%02d", int(c.type)), c.type, Variant());
 	}
 	ShaderGlobalsOverride *node = make<ShaderGlobalsOverride>("O");
-	node->set("params/g13", 0.25); // FLOAT: has a value, so it is stored and checked.
+	node->set("params/g13", 0.25);		// FLOAT: has a value, so it is stored and checked.
 	node->set("params/g04", Variant()); // INT: an entry without a value.
 
 	List<PropertyInfo> list;
