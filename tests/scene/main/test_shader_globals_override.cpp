@@ -1,15 +1,14 @@
 // ShaderGlobalsOverride: which overrides reach the rendering server and when, the hand-over
 // of the active role between nodes of one tree, the override properties and their
 // descriptions, and the warning of an inactive node. The node talks to a RenderingServerDefault
-// whose material storage is the dummy one, recording the overrides it is given.
+// over the dummy renderer, whose material storage records the overrides it is given.
 
 #include "scene/main/shader_globals_override.h"
 
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/variant/vformat.h"
-#include "servers/rendering/dummy/storage/material_storage.h"
-#include "servers/rendering/renderer_registry.h"
+#include "servers/rendering/dummy/rasterizer_dummy.h"
 #include "servers/rendering/rendering_server_default.h"
 #include "tests/core/config/project_settings_test_helpers.h"
 #include "tests/scene/main/node_test_helpers.h"
@@ -52,23 +51,37 @@ public:
 	RID get_rid() const override { return rid; }
 };
 
+// The dummy renderer with the recording material storage in place of its own.
+class SgoCompositor : public RasterizerDummy {
+public:
+	SgoMaterials materials;
+	static inline SgoCompositor *last = nullptr;
+
+	SgoMaterials *get_material_storage() override { return &materials; }
+	static RendererCompositor *create() {
+		last = memnew(SgoCompositor);
+		return last;
+	}
+};
+
 class ShaderGlobalsOverrideTest : public NodeTreeTest {
 protected:
 	WithProjectSettings settings;
 	RenderingServerDefault *server = nullptr;
-	SgoMaterials materials;
+	SgoMaterials *materials = nullptr;
 
 	void SetUp() override {
 		NodeTreeTest::SetUp();
 		ClassDB::register_class<SgoTexture>();
+		RendererCompositor::set_create_func(&SgoCompositor::create, false);
 		server = memnew(RenderingServerDefault(false));
-		RendererRegistry::material_storage = &materials;
+		server->init();
+		materials = &SgoCompositor::last->materials;
 	}
 	void TearDown() override {
 		NodeTreeTest::TearDown();
 		MessageQueue::get_singleton()->flush();
-		server->sync();
-		RendererRegistry::material_storage = nullptr;
+		server->finish();
 		memdelete(server);
 	}
 
@@ -76,7 +89,7 @@ protected:
 	std::vector<std::string> sent() {
 		server->sync();
 		std::vector<std::string> taken;
-		taken.swap(materials.overrides);
+		taken.swap(materials->overrides);
 		return taken;
 	}
 	static bool is_active(ShaderGlobalsOverride *p_node) { return p_node->is_in_group("_shader_overrides_group_active_"); }
@@ -273,7 +286,7 @@ TEST_F(ShaderGlobalsOverrideTest, ThePropertyListDescribesEveryGlobalParameterBy
 	};
 	// Names chosen so that the storage's sorted list keeps the order of the cases.
 	for (const Case &c : cases) {
-		materials.global_shader_parameter_add(vformat("g%02d", int(c.type)), c.type, Variant());
+		server->global_shader_parameter_add(vformat("g%02d", int(c.type)), c.type, Variant());
 	}
 	ShaderGlobalsOverride *node = make<ShaderGlobalsOverride>("O");
 	node->set("params/g13", 0.25);		// FLOAT: has a value, so it is stored and checked.
