@@ -452,3 +452,93 @@ TEST_F(VXScriptLanguageDebugger, ABreakInNestedCallsSeesEveryLevel) {
 
 	memdelete(object);
 }
+
+namespace {
+
+Error parse_failing_compiler(VXScript *, bool, String &r_error, int32_t &r_line) {
+	r_error = "Unexpected token.";
+	r_line = 3;
+	return ERR_PARSE_ERROR;
+}
+
+Error compile_failing_compiler(VXScript *, bool, String &r_error, int32_t &r_line) {
+	r_error = "Unknown identifier.";
+	r_line = 7;
+	return ERR_COMPILATION_FAILED;
+}
+
+} // namespace
+
+// A script that fails to parse or compile, or that is attached to an object its native base
+// does not cover, stops the debugger as a parse error: no continuing, the script's path and
+// the line, and the error text. A parse error shows before it is reported, a compile error
+// after.
+TEST_F(VXScriptLanguageDebugger, BrokenScriptsBreakAsParseErrors) {
+	struct Seen {
+		int32_t breaks = 0;
+		bool can_continue = true;
+		bool is_error = false;
+		String error;
+		String source;
+		int32_t line = 0;
+		uint32_t reported_before = 0;
+	} seen;
+	ErrorCapture errors;
+	on_break = [&](bool p_can_continue, bool p_is_error) {
+		seen.breaks++;
+		seen.can_continue = p_can_continue;
+		seen.is_error = p_is_error;
+		seen.error = language->debug_get_error();
+		seen.source = language->debug_get_stack_level_source(0);
+		seen.line = language->debug_get_stack_level_line(0);
+		seen.reported_before = errors.count();
+	};
+
+	const struct {
+		VXScript::Compiler compiler;
+		Error result;
+		const char *error;
+		int32_t line;
+		uint32_t reported_before;
+	} cases[] = {
+		{ &parse_failing_compiler, ERR_PARSE_ERROR, "Parser Error: Unexpected token.", 3, 0 },
+		{ &compile_failing_compiler, ERR_COMPILATION_FAILED, "Parser Error: Unknown identifier.", 7, 1 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.error);
+		seen = Seen();
+		errors.clear();
+		Ref<VXScript> script = make_class();
+		script->path = "res://broken.vx";
+		VXScript::compiler = c.compiler;
+		EXPECT_EQ(script->reload(true), c.result);
+		EXPECT_EQ(seen.breaks, 1);
+		EXPECT_FALSE(seen.can_continue);
+		EXPECT_TRUE(seen.is_error);
+		EXPECT_EQ(seen.error, c.error);
+		EXPECT_EQ(seen.source, "res://broken.vx");
+		EXPECT_EQ(seen.line, c.line);
+		EXPECT_EQ(seen.reported_before, c.reported_before);
+		EXPECT_EQ(errors.count(), 1u);
+	}
+	VXScript::compiler = nullptr;
+
+	// A script for RefCounted attached to a plain Object.
+	seen = Seen();
+	errors.clear();
+	Ref<VXScript> script = make_class(Ref<VXScript>(), "RefCounted");
+	script->path = "res://counted.vx";
+	add_empty_initializer(*script);
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+	EXPECT_EQ(object->get_script_instance(), nullptr);
+	EXPECT_EQ(seen.breaks, 1);
+	EXPECT_FALSE(seen.can_continue);
+	EXPECT_EQ(seen.error, "Script inherits from native type 'RefCounted', so it can't be assigned to an object of type: 'Object'");
+	EXPECT_EQ(seen.source, "res://counted.vx");
+	EXPECT_EQ(seen.line, 1);
+	EXPECT_EQ(seen.reported_before, 0u);
+	ASSERT_GE(errors.count(), 1u);
+	EXPECT_EQ(errors.last().error, "Method/function failed. Returning: nullptr");
+	memdelete(object);
+}
