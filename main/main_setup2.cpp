@@ -1,14 +1,16 @@
 // Start-up phase two, as far as the servers go so far: the banner, the text-server manager
 // with the dummy text server, the physics server managers, the server classes, the display
 // server (the requested one, else every other registered one but "headless"), the audio
-// driver and the physics servers. The scene layer, the rendering server and the rest of
-// phase two join here as they arrive; the class database is sealed once every class is in.
+// driver, the physics servers and, last, the script languages. The scene layer, the
+// rendering server and the rest of phase two join here as they arrive; the class database
+// is sealed once every class is in.
 
 #include "main/main.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
+#include "core/object/script_language.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/os/thread_safe.h"
@@ -26,6 +28,23 @@
 using namespace main_internal;
 
 namespace {
+
+// The script languages come up last: their globals name every class and server singleton,
+// so those must all exist. The project's global script classes come with them, from the
+// class cache and from the older setting that held the list, which is read once and dropped.
+void start_script_languages() {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	Array legacy_classes;
+	Array class_list;
+	if (settings != nullptr) {
+		if (settings->has_setting("_global_script_classes")) {
+			legacy_classes = settings->get_setting_with_override("_global_script_classes");
+			settings->clear("_global_script_classes");
+		}
+		class_list = settings->get_global_class_list();
+	}
+	ScriptServer::initialize_languages(legacy_classes, class_list);
+}
 
 int find_display_server(const String &p_name) {
 	for (int i = 0; i < DisplayServer::get_create_function_count(); i++) {
@@ -138,6 +157,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	initialize_physics();
 	register_server_singletons();
+	start_script_languages();
 	ClassDB::seal();
 	state.start_success = true;
 	return OK;

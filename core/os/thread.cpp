@@ -5,6 +5,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 
 namespace {
 
@@ -84,7 +86,19 @@ Thread::ID Thread::start(Callback p_callback, void *p_user, const Settings &p_se
 	// thread asking to wait for itself must see its own id).
 	id = new_id;
 	native = handle;
-	const int result = pthread_create(&handle->thread, nullptr, &Thread::thread_entry, start_data);
+	pthread_attr_t attributes;
+	pthread_attr_init(&attributes);
+	int result = 0;
+	if (p_settings.stack_size > 0) {
+		result = p_settings.stack_size <= uint64_t(SIZE_MAX) ? pthread_attr_setstacksize(&attributes, size_t(p_settings.stack_size)) : EINVAL;
+		if (result != 0) {
+			ERR_PRINT("The operating system refused the thread stack size asked for.");
+		}
+	}
+	if (result == 0) {
+		result = pthread_create(&handle->thread, &attributes, &Thread::thread_entry, start_data);
+	}
+	pthread_attr_destroy(&attributes);
 	if (result != 0) {
 		// Callers take a returned id as a running thread: never hand one out for a thread
 		// that does not exist.

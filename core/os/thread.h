@@ -10,7 +10,8 @@
 //
 // Threads are created with the C runtime's POSIX thread layer (native on the host,
 // winpthreads in the Windows build), which reports failure as a result code rather than
-// an exception: a refused creation is reported and start() returns UNASSIGNED_ID.
+// an exception: a refused creation is reported and start() returns UNASSIGNED_ID. A stack
+// size asked for goes to that layer as well, which passes it on to the Windows thread.
 //
 // start() and wait_to_finish() on one object are called by its owner thread only. The
 // platform function table is written once at start-up, before any thread starts.
@@ -36,6 +37,9 @@ public:
 
 	struct Settings {
 		Priority priority = PRIORITY_NORMAL;
+		// Bytes of machine stack for the thread; 0 takes the platform's default, which is
+		// small on Windows (1 MiB unless the executable says otherwise).
+		uint64_t stack_size = 0;
 	};
 
 	// Hooks the platform layer may plug in; every one is optional.
@@ -54,7 +58,8 @@ public:
 	Thread &operator=(const Thread &) = delete;
 
 	// Runs p_callback(p_user) on a new thread; returns its id, or UNASSIGNED_ID (with a
-	// report) when this object already runs a thread or no thread could be created.
+	// report) when this object already runs a thread or no thread could be created (also
+	// when the platform refuses the stack size asked for).
 	ID start(Callback p_callback, void *p_user, const Settings &p_settings);
 	ID start(Callback p_callback, void *p_user);
 	// Blocks until the thread's body returned; the object can then be started again.

@@ -1,11 +1,13 @@
 // Instancing a script class (attaching it, or "new"), static calls on the script object, and
 // the script object's own properties: its constants, static variables, static functions,
-// inner classes and source text.
+// inner classes and source text. A script attached to an object its native base does not
+// cover is refused, and an active debugger is shown the refusal as a parse error at line 1.
 
 #include "modules/vxscript/vxscript.h"
 
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_instance.h"
+#include "modules/vxscript/vxscript_language.h"
 #include "modules/vxscript/vxscript_rpc_callable.h"
 
 #include "core/object/class_db.h"
@@ -35,7 +37,10 @@ ScriptInstance *VXScript::instance_create(Object *p_this) {
 		const StringName object_class = p_this->get_class();
 		const StringName native_class = last->native->get_name();
 		if (!ClassDB::is_parent_class(object_class, native_class)) {
-			// The debugger break on this error comes with the language's debugger services.
+			VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+			if (language != nullptr && VXScriptLanguage::is_debugger_active()) {
+				language->break_on_parse_error(get_debug_path(), 1, "Script inherits from native type '" + String(native_class) + "', so it can't be assigned to an object of type: '" + String(object_class) + "'");
+			}
 			ERR_FAIL_V_MSG(nullptr, "Script inherits from native type '" + String(native_class) + "', so it can't be assigned to an object of type '" + String(object_class) + "'" + ".");
 		}
 	}

@@ -1,5 +1,6 @@
 // The language's answers to the debugger, from the calling thread's call stack and break
-// state, and the two ways script code enters a break.
+// state, and the two ways script code enters a break. The interpreter fills the call stack,
+// through the debugger seam, only while a debugger is active.
 //
 // Levels are counted from the innermost call; the stack stores them outermost first, so
 // level n is entry stack_pos - 1 - n. The level array is made on a thread's first push with
@@ -43,6 +44,27 @@ const VXScriptLanguage::StackLevel &level_at(int32_t p_level) {
 	return _call_stack.levels[_call_stack.stack_pos - 1 - p_level];
 }
 
+// The interpreter knows instances only as it runs them; the debugger shows them as the
+// object model does. A run's instance is the one its owner carries, unless it is not one of
+// this language's (the interpreter's tests run stand-ins), which shows as none.
+VXScriptInstance *vxscript_language_instance_of(VXScriptRuntimeInstance *p_runtime) {
+	if (p_runtime == nullptr) {
+		return nullptr;
+	}
+	VXScriptInstance *instance = VXScriptInstance::of(p_runtime->get_runtime_owner());
+	return instance != nullptr && static_cast<VXScriptRuntimeInstance *>(instance) == p_runtime ? instance : nullptr;
+}
+
+bool vxscript_language_push_level(const VXScriptDebuggerSeam::StackLevel &p_level) {
+	VXScriptLanguage::StackLevel level;
+	level.stack = p_level.stack;
+	level.function = p_level.function;
+	level.instance = vxscript_language_instance_of(p_level.instance);
+	level.ip = p_level.ip;
+	level.line = p_level.line;
+	return VXScriptLanguage::debug_push_stack_level(level);
+}
+
 void vxscript_language_break(const String &p_error, bool p_can_continue) {
 	VXScriptLanguage *language = VXScriptLanguage::get_singleton();
 	if (language != nullptr) {
@@ -65,6 +87,8 @@ void VXScriptLanguage::set_script_debugger(ScriptDebugState *p_state, void (*p_l
 		hooks.state = p_state;
 		hooks.break_into_debugger = &vxscript_language_break;
 		hooks.line_poll = p_line_poll;
+		hooks.push_stack_level = &vxscript_language_push_level;
+		hooks.pop_stack_level = &VXScriptLanguage::debug_pop_stack_level;
 	}
 	VXScriptDebuggerSeam::set_hooks(hooks);
 }

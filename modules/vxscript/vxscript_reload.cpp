@@ -3,17 +3,31 @@
 //
 // A reload first makes sure the script cache knows this object for its path (so scripts that
 // name it while it compiles get this object, not a second one), and drops the cache's parse
-// of the path when the code changed since that parse, so no stale tree is reused.
+// of the path when the code changed since that parse, so no stale tree is reused. A failed
+// parse or compile stops an active debugger at the error as well as being reported.
 
 #include "modules/vxscript/vxscript.h"
 
 #include "modules/vxscript/vxscript_cache.h"
 #include "modules/vxscript/vxscript_function.h"
+#include "modules/vxscript/vxscript_language.h"
 
 #include "core/io/file_access.h"
 #include "core/io/resource_loader.h"
 
 VXScript::Compiler VXScript::compiler = nullptr;
+
+namespace {
+
+// Shows a script that failed to parse or compile to an active debugger, at the error's line.
+void reload_break_on_error(const VXScript *p_script, int32_t p_line, const String &p_error) {
+	VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+	if (language != nullptr && VXScriptLanguage::is_debugger_active()) {
+		language->break_on_parse_error(p_script->get_debug_path(), p_line, "Parser Error: " + p_error);
+	}
+}
+
+} // namespace
 
 Error VXScript::reload(bool p_keep_state) {
 	if (reloading) {
@@ -59,8 +73,15 @@ Error VXScript::reload(bool p_keep_state) {
 		// at; none of them may be called again.
 		replace_updatable_func_ptrs({});
 		const String where = path.is_empty() ? String("built-in") : path;
-		const String kind = err == ERR_PARSE_ERROR ? "Parse Error: " : "Compile Error: ";
-		err_print_error("VXScript::reload", where.utf8().get_data(), line, kind + error, false, REPORT_SCRIPT_ERROR);
+		const bool parse_failed = err == ERR_PARSE_ERROR;
+		// The debugger sees a parse error before it is reported and a compile error after.
+		if (parse_failed) {
+			reload_break_on_error(this, line, error);
+		}
+		err_print_error("VXScript::reload", where.utf8().get_data(), line, (parse_failed ? "Parse Error: " : "Compile Error: ") + error, false, REPORT_SCRIPT_ERROR);
+		if (!parse_failed) {
+			reload_break_on_error(this, line, error);
+		}
 		return err;
 	}
 	return run_static_initializers();

@@ -16,6 +16,10 @@
 // have taken since the outermost one, because 2048 levels do not fit every thread's stack
 // (a Windows thread has 1 or 2 MiB). Either limit makes the call return its type's default.
 //
+// While a debugger is active every run records itself (frame, function, instance, and where
+// its ip and line live) for the debugger's view of the calls in progress; the loop writes
+// r.ip back before anything that can reach a break. Without a debugger a run records nothing.
+//
 // Runtime errors end the run silently with the result as it was; the text is kept in the
 // thread's last runtime error, with the function and line, for the debugger.
 
@@ -743,6 +747,17 @@ VM_NEVER_INLINE bool vm_fill_frame(const VXScriptFunction *p_function, const VMA
 	return vm_fill_frame_inline(p_function, p_args, p_argcount, r_stack, r_err, r_bad_operand);
 }
 
+// Out of line, so that runs without a debugger keep none of it on the machine stack.
+VM_NEVER_INLINE VXScriptDebuggerSeam::PopStackLevel vm_record_debug_level(Run &r) {
+	VXScriptDebuggerSeam::StackLevel level;
+	level.stack = r.stack;
+	level.function = r.function;
+	level.instance = r.instance;
+	level.ip = &r.ip;
+	level.line = &r.line;
+	return VXScriptDebuggerSeam::push_stack_level(level);
+}
+
 // One run of p_function: entry, the loop, exit. With a saved frame it continues a suspended
 // run and the arguments are not read. r_bad_operand is set when an argument word of a direct
 // call names no storage; the body then does not run. Inlined into both entries, so that a
@@ -860,7 +875,16 @@ VM_ALWAYS_INLINE Variant vm_run(VXScriptFunction *p_function, VXScriptRuntimeIns
 		r.bases[ADDR_TYPE_MEMBER] = r.instance != nullptr && !r.instance->members.is_empty() ? r.instance->members.ptrw() : nullptr;
 	}
 
+	// The debugger's record of this call; with no debugger active, the call pays the one load
+	// of the test.
+	VXScriptDebuggerSeam::PopStackLevel pop_level = nullptr;
+	if (unlikely(VXScriptDebuggerSeam::get_active_state() != nullptr)) {
+		pop_level = vm_record_debug_level(r);
+	}
 	const RunEnd end = vm_execute(r);
+	if (unlikely(pop_level != nullptr)) {
+		pop_level();
+	}
 	if (end == RunEnd::STOPPED) {
 		VXScriptFunction::RuntimeError &error = vm_last_error();
 		error.text = r.error_text;

@@ -70,6 +70,12 @@ std::wstring write_windows_project(const char *p_main_scene) {
 	DWORD written = 0;
 	WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
 	CloseHandle(file);
+	// The global script class cache a saved project has, here without classes.
+	CreateDirectoryW((folder + L"\\.vexon").c_str(), nullptr);
+	const std::string cache = "list=[]\n";
+	file = CreateFileW((folder + L"\\.vexon\\global_script_class_cache.cfg").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+	WriteFile(file, cache.data(), DWORD(cache.size()), &written, nullptr);
+	CloseHandle(file);
 	return folder;
 }
 

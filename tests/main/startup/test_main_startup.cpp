@@ -4,11 +4,14 @@
 // leak check at its exit turns any leak into another exit code.
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/object/class_db.h"
+#include "core/object/script_language.h"
 #include "core/os/main_loop.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
 #include "main/main.h"
+#include "modules/vxscript/vxscript_language.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
 #include "servers/physics_server_2d.h"
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -45,9 +49,10 @@ std::vector<std::string> &made_folders() {
 	return folders;
 }
 
-// A project folder with a main scene set, unless p_main_scene is empty, and any further
-// lines of the project file.
-std::string write_project(const std::string &p_main_scene, const std::string &p_more = std::string()) {
+// A project folder with a main scene set, unless p_main_scene is empty, any further lines of
+// the project file, and the global script class cache a saved project has (without classes
+// unless given).
+std::string write_project(const std::string &p_main_scene, const std::string &p_more = std::string(), const std::string &p_class_cache = "list=[]\n") {
 	char pattern[] = "/tmp/vexon_startup_XXXXXX";
 	const char *folder = mkdtemp(pattern);
 	if (folder == nullptr) {
@@ -60,6 +65,8 @@ std::string write_project(const std::string &p_main_scene, const std::string &p_
 		file << "run/main_scene=\"" << p_main_scene << "\"\n";
 	}
 	file << p_more;
+	std::filesystem::create_directories(std::string(folder) + "/.vexon");
+	std::ofstream(std::string(folder) + "/.vexon/global_script_class_cache.cfg") << p_class_cache;
 	return folder;
 }
 
@@ -316,6 +323,46 @@ int failing_display_server_ends_start_up() {
 	return 0;
 }
 
+// Start-up brings the script languages up with the project's global script classes (from
+// the class cache and from the older setting, which it then drops) and cleanup finishes them.
+int script_languages_start_and_finish() {
+	const std::string project = write_project("res://main.tscn", std::string(),
+			"list=[{\n\"base\": \"Node\",\n\"class\": \"Player\",\n\"icon\": \"\",\n\"is_abstract\": false,\n\"is_tool\": false,\n\"language\": \"VXScript\",\n\"path\": \"res://player.vx\"\n}]\n");
+	// The older setting has no section: it goes before the first one.
+	std::string text;
+	{
+		std::ifstream in(project + "/project.vexon");
+		text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+	std::ofstream(project + "/project.vexon")
+			<< "_global_script_classes=[{\n\"base\": \"Node\",\n\"class\": \"Enemy\",\n\"is_abstract\": false,\n\"is_tool\": false,\n\"language\": \"VXScript\",\n\"path\": \"res://enemy.vx\"\n}]\n"
+			<< text;
+	std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--path", project };
+	std::vector<char *> argv;
+	for (std::string &arg : args) {
+		argv.push_back(&arg[0]);
+	}
+	auto journal = std::make_shared<RecordingLogger::Journal>();
+	OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+	if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK) {
+		return 1;
+	}
+	const VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+	// The language's init filled its globals: the math constants and a proxy per class.
+	const bool started = ScriptServer::are_languages_initialized() && language != nullptr && language->get_global_map().has("PI") &&
+			language->get_global_map().has("Object");
+	const bool classes = ScriptServer::is_global_class("Player") && ScriptServer::is_global_class("Enemy") &&
+			!ProjectSettings::get_singleton()->has_setting("_global_script_classes");
+	Main::cleanup(true);
+	const bool finished = !ScriptServer::are_languages_initialized();
+	if (!started || !classes || !finished) {
+		fprintf(stderr, "started %d, classes %d, finished %d\n%s%s\n", int(started), int(classes), int(finished), journal->get_ordinary().c_str(),
+				journal->get_errors().c_str());
+		return 1;
+	}
+	return contains(journal->get_errors(), "ERROR") ? 2 : 0;
+}
+
 int bad_option_fails_with_its_message() {
 	const StartupRun run = run_program({ "vexon", "--rendering-method", "Forward_Plus", "--fixed-fps" });
 	return run.setup_error == ERR_INVALID_PARAMETER && contains(run.output, "Missing fixed-fps argument, aborting.\n") ? 0 : 1;
@@ -325,6 +372,10 @@ int bad_option_fails_with_its_message() {
 
 TEST(MainStartup, HeadlessRunQuitsAfterTheGivenFrames) {
 	EXPECT_EXIT(exit(headless_run_quits_after_three_frames()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, ScriptLanguagesStartWithTheProjectsClassesAndFinishAtCleanup) {
+	EXPECT_EXIT(exit(script_languages_start_and_finish()), testing::ExitedWithCode(0), "");
 }
 
 TEST(MainStartup, PhysicsServersFollowTheProject) {

@@ -345,3 +345,200 @@ TEST_F(VXScriptLanguageDebugger, TheCallStackIsBoundedAndPerThread) {
 	VXScriptLanguage::debug_pop_stack_level();
 	EXPECT_EQ(errors.count(), 1u);
 }
+
+namespace {
+
+void add_local_record(VXScriptFunction *r_function, int32_t p_line, int32_t p_slot, const char *p_name) {
+	VXScriptFunction::StackDebug record;
+	record.line = p_line;
+	record.pos = p_slot;
+	record.added = true;
+	record.identifier = p_name;
+	r_function->stack_debug.push_back(record);
+}
+
+} // namespace
+
+// The interpreter records every call it runs while a debugger is active: a breakpoint two
+// calls deep sees both levels, innermost first, with their live lines and locals and the
+// instance they run on, and every level is gone again once the calls return.
+TEST_F(VXScriptLanguageDebugger, ABreakInNestedCallsSeesEveryLevel) {
+	Ref<VXScript> script = make_class();
+	script->path = "res://nested.vx";
+	add_member(*script, "hp");
+	add_empty_initializer(*script);
+
+	// inner(n): line 20; twice = n * 2; line 21; line 22 (the breakpoint); return twice.
+	Assembler inner_code(2);
+	inner_code.add_parameter();
+	inner_code.op(OPCODE_LINE, { 20 });
+	inner_code.op_operator(Variant::OP_MULTIPLY, local(0), inner_code.constant(2), local(1));
+	inner_code.op(OPCODE_LINE, { 21 });
+	inner_code.op(OPCODE_LINE, { 22 });
+	inner_code.op(OPCODE_RETURN, { local(1) });
+	VXScriptFunction *inner = add_function(*script, inner_code, "inner");
+	inner->source = "res://nested.vx";
+	add_local_record(inner, 20, 3, "n");
+	add_local_record(inner, 21, 4, "twice");
+
+	// outer(): line 10; x = 5; line 11; result = self.inner(x); return result.
+	Assembler outer_code(2);
+	outer_code.op(OPCODE_LINE, { 10 });
+	outer_code.op(OPCODE_ASSIGN, { local(0), outer_code.constant(5) });
+	outer_code.op(OPCODE_LINE, { 11 });
+	outer_code.op_list(OPCODE_CALL_RETURN, { local(0), SELF, local(1) }, { 1, outer_code.name("inner") });
+	outer_code.op(OPCODE_RETURN, { local(1) });
+	VXScriptFunction *outer = add_function(*script, outer_code, "outer");
+	outer->source = "res://nested.vx";
+	add_local_record(outer, 10, 3, "x");
+
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+	VXScriptInstance *instance = VXScriptInstance::of(object);
+	ASSERT_NE(instance, nullptr);
+	instance->members.write[0] = 40;
+	state.insert_breakpoint(22, "res://nested.vx");
+
+	int32_t breaks = 0;
+	on_break = [&](bool, bool) {
+		breaks++;
+		ASSERT_EQ(language->debug_get_stack_level_count(), 2);
+		const struct {
+			const char *function;
+			int32_t line;
+			std::vector<std::string> locals;
+			std::vector<int32_t> values;
+		} levels[] = { { "inner", 22, { "n", "twice" }, { 5, 10 } }, { "outer", 11, { "x" }, { 5 } } };
+		for (int32_t level = 0; level < 2; level++) {
+			SCOPED_TRACE(level);
+			EXPECT_EQ(language->debug_get_stack_level_function(level), levels[level].function);
+			EXPECT_EQ(language->debug_get_stack_level_line(level), levels[level].line);
+			EXPECT_EQ(language->debug_get_stack_level_source(level), "res://nested.vx");
+			EXPECT_EQ(language->debug_get_stack_level_instance(level), instance);
+			List<String> names;
+			List<Variant> values;
+			language->debug_get_stack_level_locals(level, &names, &values);
+			EXPECT_EQ(texts(names), levels[level].locals);
+			std::vector<int32_t> ints;
+			for (const Variant &v : values) {
+				ints.push_back(int32_t(v));
+			}
+			EXPECT_EQ(ints, levels[level].values);
+		}
+		List<String> members;
+		List<Variant> member_values;
+		language->debug_get_stack_level_members(1, &members, &member_values);
+		EXPECT_EQ(texts(members), std::vector<std::string>{ "hp" });
+		EXPECT_EQ(language->debug_parse_stack_level_expression(0, "n + twice"), "15");
+
+		const Vector<ScriptLanguage::StackInfo> infos = language->debug_get_current_stack_info();
+		ASSERT_EQ(infos.size(), 2);
+		EXPECT_EQ(infos[0].func, "inner");
+		EXPECT_EQ(infos[1].func, "outer");
+		EXPECT_EQ(infos[1].line, 11);
+		EXPECT_EQ(infos[1].file, "res://nested.vx");
+	};
+	Callable::CallError ce;
+	EXPECT_EQ(object->call_by_name("outer", nullptr, 0, ce), Variant(10));
+	EXPECT_EQ(breaks, 1);
+	EXPECT_EQ(language->debug_get_stack_level_count(), 0);
+
+	// A call that stops on a runtime error leaves no level behind either.
+	Assembler failing(0);
+	failing.op(OPCODE_LINE, { 30 });
+	failing.op(OPCODE_RETURN, { member(5) });
+	run(failing.finish());
+	EXPECT_EQ(language->debug_get_stack_level_count(), 0);
+
+	memdelete(object);
+}
+
+namespace {
+
+Error parse_failing_compiler(VXScript *, bool, String &r_error, int32_t &r_line) {
+	r_error = "Unexpected token.";
+	r_line = 3;
+	return ERR_PARSE_ERROR;
+}
+
+Error compile_failing_compiler(VXScript *, bool, String &r_error, int32_t &r_line) {
+	r_error = "Unknown identifier.";
+	r_line = 7;
+	return ERR_COMPILATION_FAILED;
+}
+
+} // namespace
+
+// A script that fails to parse or compile, or that is attached to an object its native base
+// does not cover, stops the debugger as a parse error: no continuing, the script's path and
+// the line, and the error text. A parse error shows before it is reported, a compile error
+// after.
+TEST_F(VXScriptLanguageDebugger, BrokenScriptsBreakAsParseErrors) {
+	struct Seen {
+		int32_t breaks = 0;
+		bool can_continue = true;
+		bool is_error = false;
+		String error;
+		String source;
+		int32_t line = 0;
+		uint32_t reported_before = 0;
+	} seen;
+	ErrorCapture errors;
+	on_break = [&](bool p_can_continue, bool p_is_error) {
+		seen.breaks++;
+		seen.can_continue = p_can_continue;
+		seen.is_error = p_is_error;
+		seen.error = language->debug_get_error();
+		seen.source = language->debug_get_stack_level_source(0);
+		seen.line = language->debug_get_stack_level_line(0);
+		seen.reported_before = errors.count();
+	};
+
+	const struct {
+		VXScript::Compiler compiler;
+		Error result;
+		const char *error;
+		int32_t line;
+		uint32_t reported_before;
+	} cases[] = {
+		{ &parse_failing_compiler, ERR_PARSE_ERROR, "Parser Error: Unexpected token.", 3, 0 },
+		{ &compile_failing_compiler, ERR_COMPILATION_FAILED, "Parser Error: Unknown identifier.", 7, 1 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.error);
+		seen = Seen();
+		errors.clear();
+		Ref<VXScript> script = make_class();
+		script->path = "res://broken.vx";
+		VXScript::compiler = c.compiler;
+		EXPECT_EQ(script->reload(true), c.result);
+		EXPECT_EQ(seen.breaks, 1);
+		EXPECT_FALSE(seen.can_continue);
+		EXPECT_TRUE(seen.is_error);
+		EXPECT_EQ(seen.error, c.error);
+		EXPECT_EQ(seen.source, "res://broken.vx");
+		EXPECT_EQ(seen.line, c.line);
+		EXPECT_EQ(seen.reported_before, c.reported_before);
+		EXPECT_EQ(errors.count(), 1u);
+	}
+	VXScript::compiler = nullptr;
+
+	// A script for RefCounted attached to a plain Object.
+	seen = Seen();
+	errors.clear();
+	Ref<VXScript> script = make_class(Ref<VXScript>(), "RefCounted");
+	script->path = "res://counted.vx";
+	add_empty_initializer(*script);
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+	EXPECT_EQ(object->get_script_instance(), nullptr);
+	EXPECT_EQ(seen.breaks, 1);
+	EXPECT_FALSE(seen.can_continue);
+	EXPECT_EQ(seen.error, "Script inherits from native type 'RefCounted', so it can't be assigned to an object of type: 'Object'");
+	EXPECT_EQ(seen.source, "res://counted.vx");
+	EXPECT_EQ(seen.line, 1);
+	EXPECT_EQ(seen.reported_before, 0u);
+	ASSERT_GE(errors.count(), 1u);
+	EXPECT_EQ(errors.last().error, "Method/function failed. Returning: nullptr");
+	memdelete(object);
+}

@@ -7,10 +7,10 @@
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "core/object/method_bind_templates.h"
+#include "core/os/thread.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "tests/test_host/error_capture.h"
-#include "tests/test_host/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -689,19 +689,39 @@ struct RecursiveFunction {
 	}
 	~RecursiveFunction() { script.base = nullptr; }
 };
+
+// The recursion's run on a thread of its own: what it starts and what it returned.
+struct RecursionRun {
+	VXScriptFunction *f = nullptr;
+	Variant levels;
+};
+
+void run_recursion(void *p_run) {
+	RecursionRun *recursion_run = static_cast<RecursionRun *>(p_run);
+	recursion_run->levels = run(recursion_run->f);
+}
 } // namespace
 
-// The 2049th nested run on a thread returns its type's default without running. Only where
-// the thread's stack holds 2048 levels: the host's 8 MiB main thread, with the bound raised.
+// The 2049th nested run on a thread returns its type's default without running. 2048 levels
+// need more machine stack than a thread has by default (a Windows thread has 1 MiB, and a
+// debug build with the sanitizers takes several KiB a level), so they run on a thread with
+// room to spare beyond the raised bound.
 TEST(VXScriptVM, CallDepthIsLimitedPerThread) {
-	if (running_under_wine()) {
-		GTEST_SKIP() << "a Windows main thread has no stack for 2048 nested runs";
-	}
 	RecursiveFunction recursion;
+	RecursionRun recursion_run;
+	recursion_run.f = recursion.f;
 	const uint32_t bound = VXScriptFunction::get_max_stack_bytes();
-	VXScriptFunction::set_max_stack_bytes(7 * 1024 * 1024);
-	EXPECT_EQ(run(recursion.f), Variant(VXScriptFunction::MAX_CALL_DEPTH));
+	VXScriptFunction::set_max_stack_bytes(48 * 1024 * 1024);
+	Thread thread;
+	Thread::Settings settings;
+	settings.stack_size = 64 * 1024 * 1024;
+	const Thread::ID id = thread.start(&run_recursion, &recursion_run, settings);
+	if (id != Thread::UNASSIGNED_ID) {
+		thread.wait_to_finish();
+	}
 	VXScriptFunction::set_max_stack_bytes(bound);
+	ASSERT_NE(id, Thread::UNASSIGNED_ID);
+	EXPECT_EQ(recursion_run.levels, Variant(VXScriptFunction::MAX_CALL_DEPTH));
 }
 
 // With the default bound, nesting stops before the machine stack runs out, on any thread.
