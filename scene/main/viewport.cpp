@@ -94,15 +94,18 @@ Viewport::Viewport() {
 	shortcut_input_group = viewport_group_name("_vp_shortcut_input", id);
 	unhandled_key_input_group = viewport_group_name("_vp_unhandled_key_input", id);
 
-	ProjectSettings *settings = ProjectSettings::get_singleton();
-	if (settings != nullptr) {
-		gui.tooltip_delay = double(settings->get_setting_with_override("gui/timers/tooltip_delay_sec"));
-		set_scaling_3d_mode(Scaling3DMode(int32_t(settings->get_setting_with_override("rendering/scaling_3d/mode"))));
-		set_scaling_3d_scale(float(settings->get_setting_with_override("rendering/scaling_3d/scale")));
-		set_fsr_sharpness(float(settings->get_setting_with_override("rendering/scaling_3d/fsr_sharpness")));
-		set_texture_mipmap_bias(float(settings->get_setting_with_override("rendering/textures/default_filters/texture_mipmap_bias")));
-		set_anisotropic_filtering_level(AnisotropicFiltering(int32_t(settings->get_setting_with_override("rendering/textures/default_filters/anisotropic_filtering_level"))));
-	}
+	// Settings not defined yet (tools without the rendering server or the GUI settings)
+	// leave the initial values.
+	const auto setting = [](const char *p_name, const Variant &p_default) -> Variant {
+		ProjectSettings *settings = ProjectSettings::get_singleton();
+		return settings != nullptr && settings->has_setting(p_name) ? settings->get_setting_with_override(p_name) : p_default;
+	};
+	gui.tooltip_delay = double(setting("gui/timers/tooltip_delay_sec", gui.tooltip_delay));
+	set_scaling_3d_mode(Scaling3DMode(int32_t(setting("rendering/scaling_3d/mode", int32_t(scaling_3d_mode)))));
+	set_scaling_3d_scale(float(setting("rendering/scaling_3d/scale", scaling_3d_scale)));
+	set_fsr_sharpness(float(setting("rendering/scaling_3d/fsr_sharpness", fsr_sharpness)));
+	set_texture_mipmap_bias(float(setting("rendering/textures/default_filters/texture_mipmap_bias", texture_mipmap_bias)));
+	set_anisotropic_filtering_level(AnisotropicFiltering(int32_t(setting("rendering/textures/default_filters/anisotropic_filtering_level", int32_t(anisotropic_filtering_level)))));
 
 	if (rs != nullptr) {
 		rs->viewport_set_sdf_oversize_and_scale(viewport_rid, RS::ViewportSDFOversize(sdf_oversize), RS::ViewportSDFScale(sdf_scale));
