@@ -122,7 +122,7 @@ Viewport::~Viewport() {
 		world_3d->disconnect_changed(viewport_own_world_3d_changed_callable(this));
 	}
 	RenderingServer *rs = viewport_rs();
-	ERR_FAIL_NULL(rs);
+	ERR_FAIL_NULL(RenderingServer::get_singleton());
 	rs->free_rid(viewport_rid);
 }
 
@@ -598,9 +598,11 @@ void Viewport::_own_world_3d_changed() {
 
 void Viewport::make_next_camera_2d_current(const StringName &p_group) {
 	List<Node *> nodes;
+	// Outside the tree get_tree reports the missing tree, and no camera is found.
 	SceneTree *tree = get_tree();
-	ERR_FAIL_NULL_MSG(tree, "Parameter \"data.tree\" is null.");
-	tree->get_nodes_in_group(p_group, &nodes);
+	if (tree != nullptr) {
+		tree->get_nodes_in_group(p_group, &nodes);
+	}
 	for (Node *node : nodes) {
 		Camera2D *camera = Object::cast_to<Camera2D>(node);
 		if (camera != nullptr && camera->is_enabled()) {

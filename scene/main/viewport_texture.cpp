@@ -79,7 +79,7 @@ void ViewportTexture::_setup_local_to_scene(Node *p_scene) {
 	vp->add_viewport_texture(this);
 
 	RenderingServer *rs = RenderingServer::get_singleton();
-	ERR_FAIL_NULL(rs);
+	ERR_FAIL_NULL(RenderingServer::get_singleton());
 	if (placeholder_texture.is_valid()) {
 		rs->texture_proxy_update(proxy, vp->get_texture_rid());
 		rs->free_rid(placeholder_texture);
@@ -185,7 +185,7 @@ ViewportTexture::~ViewportTexture() {
 		vp->remove_viewport_texture(this);
 	}
 	RenderingServer *rs = RenderingServer::get_singleton();
-	ERR_FAIL_NULL(rs);
+	ERR_FAIL_NULL(RenderingServer::get_singleton());
 	if (placeholder_texture.is_valid()) {
 		rs->free_rid(placeholder_texture);
 	}

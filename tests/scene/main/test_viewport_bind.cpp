@@ -61,21 +61,21 @@ TEST_F(ViewportBindTest, MethodsAreBoundInOrderWithTheirTypes) {
 		"has_transparent_background() const -> bool",
 		"set_use_hdr_2d(bool)",
 		"is_using_hdr_2d() const -> bool",
-		"set_msaa_2d(Viewport::MSAA)",
-		"get_msaa_2d() const -> Viewport::MSAA",
-		"set_msaa_3d(Viewport::MSAA)",
-		"get_msaa_3d() const -> Viewport::MSAA",
-		"set_screen_space_aa(Viewport::ScreenSpaceAA)",
-		"get_screen_space_aa() const -> Viewport::ScreenSpaceAA",
+		"set_msaa_2d(Viewport.MSAA)",
+		"get_msaa_2d() const -> Viewport.MSAA",
+		"set_msaa_3d(Viewport.MSAA)",
+		"get_msaa_3d() const -> Viewport.MSAA",
+		"set_screen_space_aa(Viewport.ScreenSpaceAA)",
+		"get_screen_space_aa() const -> Viewport.ScreenSpaceAA",
 		"set_use_taa(bool)",
 		"is_using_taa() const -> bool",
 		"set_use_debanding(bool)",
 		"is_using_debanding() const -> bool",
 		"set_use_occlusion_culling(bool)",
 		"is_using_occlusion_culling() const -> bool",
-		"set_debug_draw(Viewport::DebugDraw)",
-		"get_debug_draw() const -> Viewport::DebugDraw",
-		"get_render_info(Viewport::RenderInfoType, Viewport::RenderInfo) -> int",
+		"set_debug_draw(Viewport.DebugDraw)",
+		"get_debug_draw() const -> Viewport.DebugDraw",
+		"get_render_info(Viewport.RenderInfoType, Viewport.RenderInfo) -> int",
 		"get_texture() const -> ViewportTexture",
 		"get_viewport_rid() const -> RID",
 		"set_positional_shadow_atlas_size(int)",
@@ -88,21 +88,21 @@ TEST_F(ViewportBindTest, MethodsAreBoundInOrderWithTheirTypes) {
 		"is_snap_2d_transforms_to_pixel_enabled() const -> bool",
 		"set_snap_2d_vertices_to_pixel(bool)",
 		"is_snap_2d_vertices_to_pixel_enabled() const -> bool",
-		"set_positional_shadow_atlas_quadrant_subdiv(int, Viewport::PositionalShadowAtlasQuadrantSubdiv)",
-		"get_positional_shadow_atlas_quadrant_subdiv(int) const -> Viewport::PositionalShadowAtlasQuadrantSubdiv",
-		"set_default_canvas_item_texture_filter(Viewport::DefaultCanvasItemTextureFilter)",
-		"get_default_canvas_item_texture_filter() const -> Viewport::DefaultCanvasItemTextureFilter",
+		"set_positional_shadow_atlas_quadrant_subdiv(int, Viewport.PositionalShadowAtlasQuadrantSubdiv)",
+		"get_positional_shadow_atlas_quadrant_subdiv(int) const -> Viewport.PositionalShadowAtlasQuadrantSubdiv",
+		"set_default_canvas_item_texture_filter(Viewport.DefaultCanvasItemTextureFilter)",
+		"get_default_canvas_item_texture_filter() const -> Viewport.DefaultCanvasItemTextureFilter",
 		"is_embedding_subwindows() const -> bool",
 		"set_canvas_cull_mask(int)",
 		"get_canvas_cull_mask() const -> int",
 		"set_canvas_cull_mask_bit(int, bool)",
 		"get_canvas_cull_mask_bit(int) const -> bool",
-		"set_default_canvas_item_texture_repeat(Viewport::DefaultCanvasItemTextureRepeat)",
-		"get_default_canvas_item_texture_repeat() const -> Viewport::DefaultCanvasItemTextureRepeat",
-		"set_sdf_oversize(Viewport::SDFOversize)",
-		"get_sdf_oversize() const -> Viewport::SDFOversize",
-		"set_sdf_scale(Viewport::SDFScale)",
-		"get_sdf_scale() const -> Viewport::SDFScale",
+		"set_default_canvas_item_texture_repeat(Viewport.DefaultCanvasItemTextureRepeat)",
+		"get_default_canvas_item_texture_repeat() const -> Viewport.DefaultCanvasItemTextureRepeat",
+		"set_sdf_oversize(Viewport.SDFOversize)",
+		"get_sdf_oversize() const -> Viewport.SDFOversize",
+		"set_sdf_scale(Viewport.SDFScale)",
+		"get_sdf_scale() const -> Viewport.SDFScale",
 		"set_mesh_lod_threshold(float)",
 		"get_mesh_lod_threshold() const -> float",
 		"set_as_audio_listener_2d(bool)",
@@ -122,20 +122,20 @@ TEST_F(ViewportBindTest, MethodsAreBoundInOrderWithTheirTypes) {
 		"is_3d_disabled() const -> bool",
 		"set_use_xr(bool)",
 		"is_using_xr() -> bool",
-		"set_scaling_3d_mode(Viewport::Scaling3DMode)",
-		"get_scaling_3d_mode() const -> Viewport::Scaling3DMode",
+		"set_scaling_3d_mode(Viewport.Scaling3DMode)",
+		"get_scaling_3d_mode() const -> Viewport.Scaling3DMode",
 		"set_scaling_3d_scale(float)",
 		"get_scaling_3d_scale() const -> float",
 		"set_fsr_sharpness(float)",
 		"get_fsr_sharpness() const -> float",
 		"set_texture_mipmap_bias(float)",
 		"get_texture_mipmap_bias() const -> float",
-		"set_anisotropic_filtering_level(Viewport::AnisotropicFiltering)",
-		"get_anisotropic_filtering_level() const -> Viewport::AnisotropicFiltering",
-		"set_vrs_mode(Viewport::VRSMode)",
-		"get_vrs_mode() const -> Viewport::VRSMode",
-		"set_vrs_update_mode(Viewport::VRSUpdateMode)",
-		"get_vrs_update_mode() const -> Viewport::VRSUpdateMode",
+		"set_anisotropic_filtering_level(Viewport.AnisotropicFiltering)",
+		"get_anisotropic_filtering_level() const -> Viewport.AnisotropicFiltering",
+		"set_vrs_mode(Viewport.VRSMode)",
+		"get_vrs_mode() const -> Viewport.VRSMode",
+		"set_vrs_update_mode(Viewport.VRSUpdateMode)",
+		"get_vrs_update_mode() const -> Viewport.VRSUpdateMode",
 		"set_vrs_texture(Texture2D)",
 		"get_vrs_texture() const -> Texture2D",
 	};
@@ -200,7 +200,7 @@ TEST_F(ViewportBindTest, SignalsAndEnumerationsAreDeclared) {
 		names.push_back(signal.name.utf8().get_data());
 	}
 	EXPECT_EQ(names, std::vector<std::string>({ "size_changed", "gui_focus_changed" }));
-	EXPECT_EQ(String(signals.back().arguments.front().class_name), "Control");
+	EXPECT_EQ(String(signals.back()->get().arguments.front()->get().class_name), "Control");
 
 	struct EnumCase {
 		const char *name;
@@ -228,10 +228,10 @@ TEST_F(ViewportBindTest, SignalsAndEnumerationsAreDeclared) {
 		List<StringName> constants;
 		ClassDB::get_enum_constants("Viewport", e.name, &constants, true);
 		ASSERT_EQ(int32_t(constants.size()), e.count) << e.name;
-		EXPECT_EQ(String(constants.back()), e.last) << e.name;
+		EXPECT_EQ(String(constants.back()->get()), e.last) << e.name;
 		// Each constant's value is its position.
 		bool valid = false;
-		EXPECT_EQ(ClassDB::get_integer_constant("Viewport", constants.back(), &valid), e.count - 1) << e.name;
+		EXPECT_EQ(ClassDB::get_integer_constant("Viewport", constants.back()->get(), &valid), e.count - 1) << e.name;
 		total += e.count;
 	}
 	EXPECT_EQ(total, 89);
@@ -245,10 +245,10 @@ TEST_F(ViewportBindTest, SubViewportAddsItsOwnInterface) {
 			"get_size_2d_override() const -> Vector2i",
 			"set_size_2d_override_stretch(bool)",
 			"is_size_2d_override_stretch_enabled() const -> bool",
-			"set_update_mode(SubViewport::UpdateMode)",
-			"get_update_mode() const -> SubViewport::UpdateMode",
-			"set_clear_mode(SubViewport::ClearMode)",
-			"get_clear_mode() const -> SubViewport::ClearMode",
+			"set_update_mode(SubViewport.UpdateMode)",
+			"get_update_mode() const -> SubViewport.UpdateMode",
+			"set_clear_mode(SubViewport.ClearMode)",
+			"get_clear_mode() const -> SubViewport.ClearMode",
 	}));
 	SubViewport *viewport = make<SubViewport>("vp", root);
 	viewport->set("render_target_update_mode", SubViewport::UPDATE_ALWAYS);

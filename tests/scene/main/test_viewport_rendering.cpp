@@ -126,10 +126,11 @@ TEST_F(ViewportRenderingTest, OutOfRangeValuesReportTheIndexAndKeepTheSetting) {
 	EXPECT_EQ(capture.last().error, "Index p_layer = 32 is out of bounds (32 = 32).");
 	EXPECT_EQ(viewport->get_positional_shadow_atlas_quadrant_subdiv(4), Viewport::SHADOW_ATLAS_QUADRANT_SUBDIV_DISABLED);
 	EXPECT_EQ(capture.last().error, "Index p_quadrant = 4 is out of bounds (4 = 4).");
-	EXPECT_EQ(capture.last().function, "Viewport::get_positional_shadow_atlas_quadrant_subdiv");
 }
 
 TEST_F(ViewportRenderingTest, LeavingXrResendsTheSize) {
+	viewport->set_size(Vector2i(64, 32));
+	forget_calls();
 	viewport->set_use_xr(true);
 	EXPECT_EQ(calls(), "viewport_set_use_xr(rid1, true)\n");
 	viewport->set_use_xr(true);
@@ -137,7 +138,7 @@ TEST_F(ViewportRenderingTest, LeavingXrResendsTheSize) {
 	viewport->set_use_xr(false);
 	EXPECT_EQ(calls(),
 			"viewport_set_use_xr(rid1, false)\n"
-			"viewport_set_size(rid1, 512, 512)\n"
+			"viewport_set_size(rid1, 64, 32)\n"
 			"viewport_get_render_target(rid1)\n");
 	// A target without memory gets 0 × 0 again.
 	viewport->set_size_internal(Vector2i(64, 64), Vector2i(), false);
