@@ -47,9 +47,9 @@ int32_t viewport_vrs_to_server(int32_t p_mode) {
 }
 } // namespace
 
-#define VEXON_VIEWPORT_SEND(m_call)                 \
-	if (viewport_settings_rs() != nullptr) {        \
-		viewport_settings_rs()->m_call;             \
+#define VEXON_VIEWPORT_SEND(m_call)          \
+	if (viewport_settings_rs() != nullptr) { \
+		viewport_settings_rs()->m_call;      \
 	}
 
 void Viewport::set_transparent_background(bool p_enable) {

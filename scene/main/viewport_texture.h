@@ -23,10 +23,10 @@ class ViewportTexture : public Texture2D {
 
 	friend class Viewport;
 
-	NodePath viewport_path; // From the local scene's root to the viewport.
-	Viewport *vp = nullptr; // The bound viewport; not owned.
-	bool setup_pending = false; // Waiting for the local scene's "ready" signal.
-	bool needs_setup = false;	// Unbound for a new scene or path, not bound since.
+	NodePath viewport_path;			 // From the local scene's root to the viewport.
+	Viewport *vp = nullptr;			 // The bound viewport; not owned.
+	bool setup_pending = false;		 // Waiting for the local scene's "ready" signal.
+	bool needs_setup = false;		 // Unbound for a new scene or path, not bound since.
 	mutable RID placeholder_texture; // Behind the proxy while no viewport is bound.
 	mutable RID proxy;				 // The texture's RID for its whole life.
 	ObjectID pending_scene;			 // The scene whose "ready" the binding waits for.

@@ -1,11 +1,11 @@
 // SubViewport: its defaults, sizes, update and clear modes, activation with the tree and its
 // answers to the viewport virtuals.
 
-#include "tests/scene/main/viewport_test_helpers.h"
+#include "tests/scene/main/viewport_server_test_helpers.h"
 
 namespace {
 
-using SubViewportTest = ViewportTest;
+using SubViewportTest = ViewportServerTest;
 
 TEST_F(SubViewportTest, StartsWithItsDefaultsAndBecomesActiveOnlyInsideTheTree) {
 	SubViewport *viewport = memnew(SubViewport);

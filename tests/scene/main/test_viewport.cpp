@@ -8,7 +8,7 @@
 #include "scene/main/window.h"
 #include "scene/resources/world_2d.h"
 #include "scene/resources/world_3d.h"
-#include "tests/scene/main/viewport_test_helpers.h"
+#include "tests/scene/main/viewport_server_test_helpers.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ public:
 	}
 };
 
-TEST_F(ViewportTest, ConstructionSendsTheInitialRenderTargetSettings) {
+TEST_F(ViewportServerTest, ConstructionSendsTheInitialRenderTargetSettings) {
 	SubViewport *viewport = memnew(SubViewport);
 	// The world's canvas comes first, then the viewport with its settings.
 	EXPECT_EQ(calls(),
@@ -56,7 +56,7 @@ TEST_F(ViewportTest, ConstructionSendsTheInitialRenderTargetSettings) {
 	EXPECT_FALSE(world->get_viewports().has(viewport));
 }
 
-TEST_F(ViewportTest, SizeSetterClampsStretchesAndSkipsUnchangedInputs) {
+TEST_F(ViewportServerTest, SizeSetterClampsStretchesAndSkipsUnchangedInputs) {
 	SubViewport *viewport = memnew(SubViewport);
 	SizeSignalProbe probe;
 	probe.watch(viewport);
@@ -97,7 +97,7 @@ TEST_F(ViewportTest, SizeSetterClampsStretchesAndSkipsUnchangedInputs) {
 	memdelete(viewport);
 }
 
-TEST_F(ViewportTest, SizeChangeRedrawsCanvasItemsButNotInsideOtherWindows) {
+TEST_F(ViewportServerTest, SizeChangeRedrawsCanvasItemsButNotInsideOtherWindows) {
 	SubViewport *viewport = make<SubViewport>("vp", root);
 	CanvasItem *item = make<CanvasItem>("item", viewport);
 	CanvasItem *deep = make<CanvasItem>("deep", make<Node>("plain", item));
@@ -109,7 +109,7 @@ TEST_F(ViewportTest, SizeChangeRedrawsCanvasItemsButNotInsideOtherWindows) {
 	EXPECT_FALSE(hidden->is_redraw_queued());
 }
 
-TEST_F(ViewportTest, EnteringAndLeavingTheTreeAttachesAndDetaches) {
+TEST_F(ViewportServerTest, EnteringAndLeavingTheTreeAttachesAndDetaches) {
 	SubViewport *outer = memnew(SubViewport);
 	SubViewport *inner = make<SubViewport>("inner", outer);
 	forget_calls();
@@ -149,7 +149,7 @@ TEST_F(ViewportTest, EnteringAndLeavingTheTreeAttachesAndDetaches) {
 	memdelete(outer);
 }
 
-TEST_F(ViewportTest, QueriesThatNeedTheTreeFailOutsideIt) {
+TEST_F(ViewportServerTest, QueriesThatNeedTheTreeFailOutsideIt) {
 	SubViewport *viewport = memnew(SubViewport);
 	ErrorCapture capture;
 	EXPECT_EQ(viewport->get_base_window(), nullptr);
@@ -167,7 +167,7 @@ TEST_F(ViewportTest, QueriesThatNeedTheTreeFailOutsideIt) {
 	EXPECT_EQ(make<SubViewport>("alone", root)->get_base_window(), nullptr);
 }
 
-TEST_F(ViewportTest, CanvasReorderingIsCoalescedAndSkipsFreedParents) {
+TEST_F(ViewportServerTest, CanvasReorderingIsCoalescedAndSkipsFreedParents) {
 	SubViewport *viewport = make<SubViewport>("vp", root);
 	Node *parent = make<Node>("parent", viewport);
 	make<CanvasItem>("a", parent);
@@ -193,7 +193,7 @@ TEST_F(ViewportTest, CanvasReorderingIsCoalescedAndSkipsFreedParents) {
 	EXPECT_EQ(layer->get_layer_order_updates(), 2);
 }
 
-TEST_F(ViewportTest, CanvasLayersRegisterWhileInsideAndTheNullEntryStays) {
+TEST_F(ViewportServerTest, CanvasLayersRegisterWhileInsideAndTheNullEntryStays) {
 	SubViewport *viewport = make<SubViewport>("vp", root);
 	CanvasLayer *layer = make<CanvasLayer>("layer", viewport);
 	EXPECT_TRUE(viewport->has_canvas_layer(layer));
@@ -204,7 +204,7 @@ TEST_F(ViewportTest, CanvasLayersRegisterWhileInsideAndTheNullEntryStays) {
 	memdelete(layer);
 }
 
-TEST_F(ViewportTest, TexturePathsFollowTheViewportFromItsSceneRoot) {
+TEST_F(ViewportServerTest, TexturePathsFollowTheViewportFromItsSceneRoot) {
 	Node *scene = make<Node>("scene", root);
 	Node *holder = make<Node>("holder", scene);
 	SubViewport *viewport = memnew(SubViewport);
@@ -227,7 +227,7 @@ TEST_F(ViewportTest, TexturePathsFollowTheViewportFromItsSceneRoot) {
 	EXPECT_EQ(texture->get_viewport(), viewport);
 }
 
-TEST_F(ViewportTest, WorldTwoDChangesReattachTheCanvasAndNotifyCanvasItems) {
+TEST_F(ViewportServerTest, WorldTwoDChangesReattachTheCanvasAndNotifyCanvasItems) {
 	SubViewport *viewport = make<SubViewport>("vp", root);
 	CanvasProbe *item = make<CanvasProbe>("item", viewport);
 	item->log = &log;
@@ -261,7 +261,7 @@ TEST_F(ViewportTest, WorldTwoDChangesReattachTheCanvasAndNotifyCanvasItems) {
 	EXPECT_TRUE(viewport->get_world_2d()->get_viewports().has(viewport));
 }
 
-TEST_F(ViewportTest, OwnWorldThreeDReentersTheNodesBelowButNotNestedWorlds) {
+TEST_F(ViewportServerTest, OwnWorldThreeDReentersTheNodesBelowButNotNestedWorlds) {
 	SubViewport *viewport = make<SubViewport>("vp", root);
 	make<Node3DProbe>("body", viewport)->log = &log;
 	SubViewport *nested = make<SubViewport>("nested", viewport);
@@ -306,7 +306,7 @@ TEST_F(ViewportTest, OwnWorldThreeDReentersTheNodesBelowButNotNestedWorlds) {
 	EXPECT_EQ(capture.last().error, "Condition \"own_world_3d.is_null()\" is true.");
 }
 
-TEST_F(ViewportTest, ReadyMakesTheFirstCameraInTreeOrderCurrent) {
+TEST_F(ViewportServerTest, ReadyMakesTheFirstCameraInTreeOrderCurrent) {
 	SubViewport *viewport = memnew(SubViewport);
 	Camera3DProbe *first = make<Camera3DProbe>("first", viewport);
 	Camera3DProbe *second = make<Camera3DProbe>("second", viewport);
@@ -339,7 +339,7 @@ TEST_F(ViewportTest, ReadyMakesTheFirstCameraInTreeOrderCurrent) {
 	memdelete(third);
 }
 
-TEST_F(ViewportTest, TwoDCamerasAndListenersFollowTheirRules) {
+TEST_F(ViewportServerTest, TwoDCamerasAndListenersFollowTheirRules) {
 	SubViewport *viewport = make<SubViewport>("vp", root);
 	Camera2D *disabled = make<Camera2D>("disabled", viewport);
 	disabled->set_enabled(false);

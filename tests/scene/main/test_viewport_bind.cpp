@@ -3,7 +3,7 @@
 // and calls by name through the indexed quadrant properties.
 
 #include "core/object/class_db.h"
-#include "tests/scene/main/viewport_test_helpers.h"
+#include "tests/scene/main/viewport_server_test_helpers.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::vector<std::string> bind_method_signatures(const StringName &p_class) {
 	return result;
 }
 
-using ViewportBindTest = ViewportTest;
+using ViewportBindTest = ViewportServerTest;
 
 TEST_F(ViewportBindTest, MethodsAreBoundInOrderWithTheirTypes) {
 	const std::vector<std::string> expected = {
@@ -156,21 +156,55 @@ TEST_F(ViewportBindTest, PropertiesStandInTheirGroupsWithTheirUsage) {
 		listed.push_back(entry);
 	}
 	const std::vector<std::string> expected = {
-		"disable_3d", "use_xr", "own_world_3d", "world_3d", "world_2d (none)", "transparent_bg",
-		"snap_2d_transforms_to_pixel", "snap_2d_vertices_to_pixel",
-		"[Rendering|]", "msaa_2d", "msaa_3d", "screen_space_aa", "use_taa", "use_debanding",
-		"use_occlusion_culling", "mesh_lod_threshold", "debug_draw", "use_hdr_2d",
-		"[Scaling 3D|]", "scaling_3d_mode", "scaling_3d_scale", "texture_mipmap_bias",
-		"anisotropic_filtering_level", "fsr_sharpness",
-		"[Variable Rate Shading|vrs_]", "vrs_mode", "vrs_update_mode", "vrs_texture",
-		"[Canvas Items|canvas_item_]", "canvas_item_default_texture_filter", "canvas_item_default_texture_repeat",
-		"[Audio Listener|audio_listener_]", "audio_listener_enable_2d", "audio_listener_enable_3d",
-		"[GUI|gui_]", "gui_snap_controls_to_pixels",
-		"[SDF|sdf_]", "sdf_oversize", "sdf_scale",
-		"[Positional Shadow Atlas|positional_shadow_atlas_]", "positional_shadow_atlas_size",
-		"positional_shadow_atlas_16_bits", "positional_shadow_atlas_quad_0", "positional_shadow_atlas_quad_1",
-		"positional_shadow_atlas_quad_2", "positional_shadow_atlas_quad_3",
-		"canvas_transform (none)", "global_canvas_transform (none)", "canvas_cull_mask",
+		"disable_3d",
+		"use_xr",
+		"own_world_3d",
+		"world_3d",
+		"world_2d (none)",
+		"transparent_bg",
+		"snap_2d_transforms_to_pixel",
+		"snap_2d_vertices_to_pixel",
+		"[Rendering|]",
+		"msaa_2d",
+		"msaa_3d",
+		"screen_space_aa",
+		"use_taa",
+		"use_debanding",
+		"use_occlusion_culling",
+		"mesh_lod_threshold",
+		"debug_draw",
+		"use_hdr_2d",
+		"[Scaling 3D|]",
+		"scaling_3d_mode",
+		"scaling_3d_scale",
+		"texture_mipmap_bias",
+		"anisotropic_filtering_level",
+		"fsr_sharpness",
+		"[Variable Rate Shading|vrs_]",
+		"vrs_mode",
+		"vrs_update_mode",
+		"vrs_texture",
+		"[Canvas Items|canvas_item_]",
+		"canvas_item_default_texture_filter",
+		"canvas_item_default_texture_repeat",
+		"[Audio Listener|audio_listener_]",
+		"audio_listener_enable_2d",
+		"audio_listener_enable_3d",
+		"[GUI|gui_]",
+		"gui_snap_controls_to_pixels",
+		"[SDF|sdf_]",
+		"sdf_oversize",
+		"sdf_scale",
+		"[Positional Shadow Atlas|positional_shadow_atlas_]",
+		"positional_shadow_atlas_size",
+		"positional_shadow_atlas_16_bits",
+		"positional_shadow_atlas_quad_0",
+		"positional_shadow_atlas_quad_1",
+		"positional_shadow_atlas_quad_2",
+		"positional_shadow_atlas_quad_3",
+		"canvas_transform (none)",
+		"global_canvas_transform (none)",
+		"canvas_cull_mask",
 	};
 	EXPECT_EQ(listed, expected);
 }
@@ -239,17 +273,17 @@ TEST_F(ViewportBindTest, SignalsAndEnumerationsAreDeclared) {
 
 TEST_F(ViewportBindTest, SubViewportAddsItsOwnInterface) {
 	EXPECT_EQ(bind_method_signatures("SubViewport"), std::vector<std::string>({
-			"set_size(Vector2i)",
-			"get_size() const -> Vector2i",
-			"set_size_2d_override(Vector2i)",
-			"get_size_2d_override() const -> Vector2i",
-			"set_size_2d_override_stretch(bool)",
-			"is_size_2d_override_stretch_enabled() const -> bool",
-			"set_update_mode(SubViewport.UpdateMode)",
-			"get_update_mode() const -> SubViewport.UpdateMode",
-			"set_clear_mode(SubViewport.ClearMode)",
-			"get_clear_mode() const -> SubViewport.ClearMode",
-	}));
+															 "set_size(Vector2i)",
+															 "get_size() const -> Vector2i",
+															 "set_size_2d_override(Vector2i)",
+															 "get_size_2d_override() const -> Vector2i",
+															 "set_size_2d_override_stretch(bool)",
+															 "is_size_2d_override_stretch_enabled() const -> bool",
+															 "set_update_mode(SubViewport.UpdateMode)",
+															 "get_update_mode() const -> SubViewport.UpdateMode",
+															 "set_clear_mode(SubViewport.ClearMode)",
+															 "get_clear_mode() const -> SubViewport.ClearMode",
+													 }));
 	SubViewport *viewport = make<SubViewport>("vp", root);
 	viewport->set("render_target_update_mode", SubViewport::UPDATE_ALWAYS);
 	EXPECT_EQ(viewport->get_update_mode(), SubViewport::UPDATE_ALWAYS);

@@ -1,31 +1,31 @@
 // Viewport render-target settings: which calls reach the rendering server, translated how,
 // when a repeated value is sent again, and the range errors.
 
-#include "tests/scene/main/viewport_test_helpers.h"
+#include "tests/scene/main/viewport_server_test_helpers.h"
 
 #include <functional>
 
 namespace {
 
-class ViewportRenderingTest : public ViewportTest {
+class ViewportRenderingTest : public ViewportServerTest {
 protected:
 	SubViewport *viewport = nullptr;
 
 	void SetUp() override {
-		ViewportTest::SetUp();
+		ViewportServerTest::SetUp();
 		viewport = memnew(SubViewport);
 		forget_calls();
 	}
 	void TearDown() override {
 		memdelete(viewport);
-		ViewportTest::TearDown();
+		ViewportServerTest::TearDown();
 	}
 };
 
 struct SettingCase {
 	const char *what;
 	std::function<void(Viewport *)> set;
-	const char *sent; // The calls of one set; "" when nothing is sent.
+	const char *sent;		// The calls of one set; "" when nothing is sent.
 	const char *sent_again; // The calls of the same set repeated.
 };
 

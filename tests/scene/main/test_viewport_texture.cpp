@@ -3,7 +3,7 @@
 // and the size queries.
 
 #include "scene/main/window.h"
-#include "tests/scene/main/viewport_test_helpers.h"
+#include "tests/scene/main/viewport_server_test_helpers.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ public:
 	}
 };
 
-class ViewportTextureTest : public ViewportTest {
+class ViewportTextureTest : public ViewportServerTest {
 protected:
 	Node *scene = nullptr;
 	SubViewport *viewport = nullptr;
@@ -26,7 +26,7 @@ protected:
 
 	// A scene with a sub-viewport "vp" and a plain node "plain", and a texture of its own.
 	void SetUp() override {
-		ViewportTest::SetUp();
+		ViewportServerTest::SetUp();
 		scene = make<Node>("scene");
 		viewport = make<SubViewport>("vp", scene);
 		make<Node>("plain", scene);
@@ -38,7 +38,7 @@ protected:
 		if (scene->get_parent() == nullptr) {
 			memdelete(scene);
 		}
-		ViewportTest::TearDown();
+		ViewportServerTest::TearDown();
 	}
 	void make_local_to_scene() {
 		HashMap<Ref<Resource>, Ref<Resource>> remap;

@@ -72,7 +72,7 @@ public:
 };
 
 // A tree (plain root) over a rendering server whose stand-in renderers record every call.
-class ViewportTest : public NodeTreeTest {
+class ViewportServerTest : public NodeTreeTest {
 protected:
 	rendering_server_test::ServerFixture server{ false };
 	std::vector<std::string> log;
