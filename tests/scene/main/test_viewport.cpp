@@ -164,6 +164,10 @@ TEST_F(ViewportServerTest, QueriesThatNeedTheTreeFailOutsideIt) {
 	SubViewport *nested = make<SubViewport>("nested", window);
 	EXPECT_EQ(nested->get_base_window(), window);
 	EXPECT_EQ(window->get_base_window(), window);
+	// Nodes reach both through their viewport.
+	Node *leaf = make<Node>("leaf", nested);
+	EXPECT_EQ(leaf->get_viewport(), nested);
+	EXPECT_EQ(leaf->get_window(), window);
 	EXPECT_EQ(make<SubViewport>("alone", root)->get_base_window(), nullptr);
 }
 
