@@ -123,6 +123,13 @@ Viewport::~Viewport() {
 	}
 	RenderingServer *rs = viewport_rs();
 	ERR_FAIL_NULL(RenderingServer::get_singleton());
+	// Windows remove themselves before they go; whatever is left is freed with the viewport.
+	for (const SubWindow &record : gui.sub_windows) {
+		rs->free_rid(record.frame_item);
+	}
+	if (subwindow_canvas.is_valid()) {
+		rs->free_rid(subwindow_canvas);
+	}
 	rs->free_rid(viewport_rid);
 }
 
@@ -343,13 +350,26 @@ bool Viewport::set_size_internal(const Vector2i &p_size, const Vector2i &p_size_
 		rs->viewport_set_global_canvas_transform(viewport_rid, stretch_transform * global_canvas_transform);
 	}
 	if (is_inside_tree()) {
-		// (Embedded sub-windows recompute their sizes here once they exist.)
+		if (gui.embed_subwindows) {
+			_sub_windows_queue_updates();
+		}
 		_queue_redraw_canvas_items(this);
 	}
 	for (ViewportTexture *texture : viewport_textures) {
 		texture->emit_changed();
 	}
 	emit_signal("size_changed");
+	// Embedded windows stay inside the new visible rectangle.
+	const Rect2i visible = Rect2i(get_visible_rect());
+	for (uint32_t i = 0; i < gui.sub_windows.size(); i++) {
+		Window *window = gui.sub_windows[i].window;
+		const Rect2i current = Rect2i(window->get_position(), window->get_size());
+		const Rect2i fitted = window->fit_rect_in_parent(current, visible);
+		if (fitted != current) {
+			window->set_position(fitted.position);
+			window->set_size(fitted.size);
+		}
+	}
 	return true;
 }
 

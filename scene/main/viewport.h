@@ -25,6 +25,7 @@
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/rid.h"
+#include "core/variant/typed_array.h"
 #include "scene/main/node.h"
 
 class AudioListener2D;
@@ -166,6 +167,15 @@ public:
 		VRS_UPDATE_MAX,
 	};
 
+	// One embedded window: its frame is a canvas item of the embedded canvas, drawn at the
+	// record's index in the stacking order.
+	struct SubWindow {
+		Window *window = nullptr; // Not owned; the window removes itself before it goes.
+		RID frame_item;
+		Rect2i popup_safe_rect;		 // Kept for popup menus only.
+		bool update_pending = false; // A deferred redraw of the frame is queued.
+	};
+
 	// The GUI state of one viewport; all members start zero, false, null or empty except
 	// tooltip_delay.
 	struct GUI {
@@ -213,7 +223,7 @@ public:
 		Rect2i subwindow_resize_from_rect;
 		bool subwindow_drag_close_inside = false;
 		// Windows embedded in this viewport, in drawing order (embedded sub-windows).
-		// (Further members of the sub-window code go here.)
+		LocalVector<SubWindow> sub_windows; // Index 0 at the bottom, the last on top.
 
 		GUI();
 		~GUI();
@@ -306,6 +316,8 @@ private:
 	void _queue_redraw_canvas_items(Node *p_node);
 	void _process_dirty_canvas_parents_deferred() { process_dirty_canvas_parents(); }
 	void _notify_audio_listeners_changed();
+	// Queues one deferred frame update per embedded window that has none queued.
+	void _sub_windows_queue_updates();
 	void _send_scenario();
 
 protected:
@@ -487,6 +499,31 @@ public:
 	// === Physics picking (viewport_picking.cpp) ===
 
 	// === Embedded sub-windows (viewport_subwindows.cpp) ===
+	// The embedder's side: the stacking list, registration and removal, focus, the frames
+	// on the embedded canvas and the embedding switch. Windows register themselves while
+	// shown inside the tree with this viewport as their embedder.
+	enum SubWindowAction : int32_t {
+		SUB_WINDOW_ACTION_NONE,
+		SUB_WINDOW_ACTION_MOVE,
+		SUB_WINDOW_ACTION_CLOSE,
+		SUB_WINDOW_ACTION_RESIZE,
+	};
+
+	int32_t _sub_window_index(Window *p_window) const; // -1 when not listed.
+	void _sub_window_register(Window *p_window);
+	void _sub_window_remove(Window *p_window);
+	// Null releases the focus of the embedded windows.
+	void _sub_window_grab_focus(Window *p_window);
+	void _sub_window_update(Window *p_window);
+	// Keeps always-on-top windows above the top window and sends the draw indices.
+	void _sub_window_restack();
+	void _sub_windows_refresh();
+	void set_embedding_subwindows(bool p_embed);
+	TypedArray<Window> get_embedded_subwindows() const;
+	void subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_rect);
+	Rect2i subwindow_get_popup_safe_rect(Window *p_window) const;
+	RID get_subwindow_canvas() const { return subwindow_canvas; }
+	Window *get_focused_subwindow() const { return gui.subwindow_focused; }
 
 	// === Script interface (viewport_bind.cpp) ===
 };

@@ -2,8 +2,8 @@
 // properties in their groups, its signals and its enumerations. Arguments are positional;
 // only the two event-pushing methods have a default (their second argument, false).
 //
-// The methods, properties and groups of input routing, GUI dispatch, physics picking and
-// embedded sub-windows are registered at the marked places by the code that implements them,
+// The methods, properties and groups of input routing, GUI dispatch and physics picking
+// are registered at the marked places by the code that implements them,
 // so that the order stays the one scripts see.
 
 #include "core/object/class_db.h"
@@ -14,6 +14,7 @@
 #include "scene/3d/camera_3d.h"
 #include "scene/main/viewport.h"
 #include "scene/main/viewport_texture.h"
+#include "scene/main/window.h"
 #include "scene/resources/texture.h"
 #include "scene/resources/world_2d.h"
 #include "scene/resources/world_3d.h"
@@ -91,9 +92,9 @@ void Viewport::_bind_methods() {
 	// (Input routing: set_input_as_handled .. is_handling_input_locally.)
 	ClassDB::bind_method("set_default_canvas_item_texture_filter", &Viewport::set_default_canvas_item_texture_filter);
 	ClassDB::bind_method("get_default_canvas_item_texture_filter", &Viewport::get_default_canvas_item_texture_filter);
-	// (Embedded sub-windows: set_embedding_subwindows.)
+	ClassDB::bind_method("set_embedding_subwindows", &Viewport::set_embedding_subwindows);
 	ClassDB::bind_method("is_embedding_subwindows", &Viewport::is_embedding_subwindows);
-	// (Embedded sub-windows: get_embedded_subwindows.)
+	ClassDB::bind_method("get_embedded_subwindows", &Viewport::get_embedded_subwindows);
 	ClassDB::bind_method("set_canvas_cull_mask", &Viewport::set_canvas_cull_mask);
 	ClassDB::bind_method("get_canvas_cull_mask", &Viewport::get_canvas_cull_mask);
 	ClassDB::bind_method("set_canvas_cull_mask_bit", &Viewport::set_canvas_cull_mask_bit);
@@ -184,7 +185,7 @@ void Viewport::_bind_methods() {
 	ClassDB::add_property_group(viewport_class, "GUI", "gui_");
 	// (Input routing: gui_disable_input.)
 	property(Variant::BOOL, "gui_snap_controls_to_pixels", PROPERTY_HINT_NONE, "", usage, "set_snap_controls_to_pixels", "is_snap_controls_to_pixels_enabled");
-	// (Embedded sub-windows: gui_embed_subwindows.)
+	property(Variant::BOOL, "gui_embed_subwindows", PROPERTY_HINT_NONE, "", usage, "set_embedding_subwindows", "is_embedding_subwindows");
 	ClassDB::add_property_group(viewport_class, "SDF", "sdf_");
 	property(Variant::INT, "sdf_oversize", PROPERTY_HINT_ENUM, "100%,120%,150%,200%", usage, "set_sdf_oversize", "get_sdf_oversize");
 	property(Variant::INT, "sdf_scale", PROPERTY_HINT_ENUM, "100%,50%,25%", usage, "set_sdf_scale", "get_sdf_scale");

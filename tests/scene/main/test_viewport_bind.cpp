@@ -92,7 +92,9 @@ TEST_F(ViewportBindTest, MethodsAreBoundInOrderWithTheirTypes) {
 		"get_positional_shadow_atlas_quadrant_subdiv(int) const -> Viewport.PositionalShadowAtlasQuadrantSubdiv",
 		"set_default_canvas_item_texture_filter(Viewport.DefaultCanvasItemTextureFilter)",
 		"get_default_canvas_item_texture_filter() const -> Viewport.DefaultCanvasItemTextureFilter",
+		"set_embedding_subwindows(bool)",
 		"is_embedding_subwindows() const -> bool",
+		"get_embedded_subwindows() const -> Array",
 		"set_canvas_cull_mask(int)",
 		"get_canvas_cull_mask() const -> int",
 		"set_canvas_cull_mask_bit(int, bool)",
@@ -192,6 +194,7 @@ TEST_F(ViewportBindTest, PropertiesStandInTheirGroupsWithTheirUsage) {
 		"audio_listener_enable_3d",
 		"[GUI|gui_]",
 		"gui_snap_controls_to_pixels",
+		"gui_embed_subwindows",
 		"[SDF|sdf_]",
 		"sdf_oversize",
 		"sdf_scale",
@@ -206,7 +209,11 @@ TEST_F(ViewportBindTest, PropertiesStandInTheirGroupsWithTheirUsage) {
 		"global_canvas_transform (none)",
 		"canvas_cull_mask",
 	};
-	EXPECT_EQ(listed, expected);
+	std::string joined;
+	for (const std::string &entry : listed) {
+		joined += entry + "; ";
+	}
+	EXPECT_EQ(listed, expected) << joined;
 }
 
 TEST_F(ViewportBindTest, PropertiesReachTheirAccessorsByName) {
