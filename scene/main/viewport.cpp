@@ -121,9 +121,13 @@ Viewport::~Viewport() {
 	if (own_world_3d.is_valid() && world_3d.is_valid()) {
 		world_3d->disconnect_changed(viewport_own_world_3d_changed_callable(this));
 	}
+	// Windows remove themselves before they go; a window still listed (shown here from
+	// outside this viewport's sub-tree) forgets it, and its frame goes with the viewport.
+	for (const SubWindow &record : gui.sub_windows) {
+		record.window->_embedder_gone();
+	}
 	RenderingServer *rs = viewport_rs();
 	ERR_FAIL_NULL(RenderingServer::get_singleton());
-	// Windows remove themselves before they go; whatever is left is freed with the viewport.
 	for (const SubWindow &record : gui.sub_windows) {
 		rs->free_rid(record.frame_item);
 	}

@@ -87,3 +87,8 @@ Rect2i Window::fit_rect_in_parent(Rect2i p_rect, const Rect2i &p_parent_rect) co
 	p_rect.position.y = MAX(0, p_rect.position.y);
 	return p_rect;
 }
+
+Window::~Window() {
+	// A window destroyed while shown must not stay in its embedder's list.
+	hide_embedded();
+}

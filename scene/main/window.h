@@ -52,6 +52,8 @@ public:
 	// Shows the window inside p_embedder (registering it there) or hides it from there.
 	void show_embedded_in(Viewport *p_embedder);
 	void hide_embedded();
+	// Called by an embedder that is destroyed while still listing this window.
+	void _embedder_gone() { embedder = nullptr; }
 	// The focus events an embedder sends; the close request is not handled yet.
 	void _process_window_event(DisplayServer::WindowEvent p_event);
 	// The nearest window among the enclosing viewports; every window counts as visible
@@ -60,4 +62,6 @@ public:
 	// Moves p_rect so that it ends inside p_parent_rect's size, then keeps its left and top
 	// edges at 0 or more (no title bar is drawn yet).
 	Rect2i fit_rect_in_parent(Rect2i p_rect, const Rect2i &p_parent_rect) const;
+
+	~Window() override;
 };

@@ -210,4 +210,22 @@ TEST_F(ViewportSubWindowsTest, ShrinkingTheEmbedderFitsItsWindowsAndDefersTheirR
 	EXPECT_EQ(deferred.find("canvas_item_clear"), deferred.rfind("canvas_item_clear"));
 }
 
+TEST_F(ViewportSubWindowsTest, WindowAndEmbedderMayGoInEitherOrder) {
+	// Shown from outside the embedder's sub-tree, so leaving the tree does not remove it.
+	Window *floating = memnew(Window);
+	floating->show_embedded_in(embedder);
+	memdelete(floating);
+	EXPECT_TRUE(stack().empty());
+	EXPECT_FALSE(embedder->get_subwindow_canvas().is_valid());
+
+	Window *survivor = memnew(Window);
+	survivor->show_embedded_in(embedder);
+	root->remove_child(embedder);
+	memdelete(embedder);
+	embedder = nullptr;
+	EXPECT_FALSE(survivor->is_embedded());
+	survivor->set_position(Vector2i(5, 5)); // Would reach the destroyed embedder.
+	memdelete(survivor);
+}
+
 } // namespace
