@@ -18,7 +18,6 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "core/object/object_db.h"
-#include "core/string/string_builder.h"
 #include "scene/2d/audio_listener_2d.h"
 #include "scene/2d/camera_2d.h"
 #include "scene/3d/audio_listener_3d.h"
@@ -27,7 +26,7 @@
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
 #include "scene/main/scene_tree.h"
-#include "scene/main/scene_tree_timer.h"
+#include "scene/main/scene_tree_timer.h" // The GUI record holds the tooltip timer.
 #include "scene/main/viewport_texture.h"
 #include "scene/main/window.h"
 #include "scene/resources/texture.h"
