@@ -243,7 +243,11 @@ void Viewport::handle_mouse_leave() {
 	if (!is_inside_tree() || disable_input) {
 		return;
 	}
-	// (Embedded windows and the GUI mouse-over are dropped here once they exist.)
+	if (gui.subwindow_over != nullptr) {
+		gui.subwindow_over->handle_mouse_leave();
+		gui.subwindow_over = nullptr;
+	}
+	// (Otherwise the GUI hover code drops the control under the mouse here.)
 	notification(NOTIFICATION_VP_MOUSE_EXIT);
 }
 
