@@ -14,6 +14,7 @@
 #include "scene/main/resource_preloader.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/scene_tree_timer.h"
+#include "scene/main/shader_globals_override.h"
 #include "scene/main/status_indicator.h"
 #include "scene/main/sub_viewport.h"
 #include "scene/main/timer.h"
@@ -33,6 +34,7 @@ void register_scene_types() {
 	ClassDB::register_class<ResourcePreloader>();
 	ClassDB::register_class<SceneTreeTimer>();
 	ClassDB::register_class<StatusIndicator>();
+	ClassDB::register_class<ShaderGlobalsOverride>();
 
 	// Viewports with what they render and the nodes that register with them.
 	ClassDB::register_abstract_class<Texture>();

@@ -229,65 +229,6 @@ void rs_bind_row(const char *p_name, M p_method) {
 	}
 }
 
-// A script form: a function of the server that turns script values into an operation's own
-// (or fills in what an older signature lacks), bound as a method of the server. The call
-// paths are those of a member bind, with the server handed to the function.
-template <bool Const, typename R, typename... P>
-class RsFormBind : public MethodBindFixed {
-	using Function = R (*)(RenderingServer *, P...);
-	using Signature = BindSignature<R, P...>;
-	Function function;
-
-	template <size_t... I>
-	R _call(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
-		return function(static_cast<RenderingServer *>(p_object), BindCallArgumentOf<P>::get(*p_args[I], typename BindCallArgumentOf<P>::Spare())...);
-	}
-	template <size_t... I>
-	R _validated_call(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
-		return function(static_cast<RenderingServer *>(p_object), BindTypeOf<P>::from_validated(p_args[I])...);
-	}
-	template <size_t... I>
-	R _ptrcall(Object *p_object, [[maybe_unused]] const void **p_args, std::index_sequence<I...>) const {
-		return function(static_cast<RenderingServer *>(p_object), BindTypeOf<P>::from_ptr(p_args[I])...);
-	}
-
-public:
-	Variant call(Object *p_object, const Variant **p_args, int32_t p_arg_count, Callable::CallError &r_error) const override {
-		const Variant *args[sizeof...(P) + 1];
-		if (!_prepare_call(p_object, false, p_args, p_arg_count, args, r_error)) {
-			return Variant();
-		}
-		if constexpr (std::is_void_v<R>) {
-			_call(p_object, args, std::index_sequence_for<P...>());
-			return Variant();
-		} else {
-			return BindTypeOf<R>::to_variant(_call(p_object, args, std::index_sequence_for<P...>()));
-		}
-	}
-	void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const override {
-		if constexpr (std::is_void_v<R>) {
-			(void)r_ret;
-			_validated_call(p_object, p_args, std::index_sequence_for<P...>());
-		} else {
-			BindTypeOf<R>::to_validated(_validated_call(p_object, p_args, std::index_sequence_for<P...>()), r_ret);
-		}
-	}
-	void ptrcall(Object *p_object, const void **p_args, void *r_ret) const override {
-		if constexpr (std::is_void_v<R>) {
-			(void)r_ret;
-			_ptrcall(p_object, p_args, std::index_sequence_for<P...>());
-		} else {
-			BindTypeOf<R>::to_ptr(_ptrcall(p_object, p_args, std::index_sequence_for<P...>()), r_ret);
-		}
-	}
-
-	explicit RsFormBind(Function p_function) :
-		MethodBindFixed(Signature::types, Signature::infos, int32_t(sizeof...(P)), !std::is_void_v<R>), function(p_function) {
-		set_const(Const);
-		set_instance_class(RenderingServer::get_class_static());
-	}
-};
-
 // Files a form under p_name with the defaults of its last arguments; an older signature
 // goes among the compatibility binds of that name.
 template <bool Const, typename R, typename... P, typename... D>
@@ -297,7 +238,7 @@ void rs_bind_form(bool p_older, const char *p_name, R (*p_function)(RenderingSer
 	for (size_t i = 0; i < sizeof...(D); i++) {
 		pointers[i] = &defaults[i];
 	}
-	ClassDB::bind_methodfi(METHOD_FLAGS_DEFAULT, memnew((RsFormBind<Const, R, P...>)(p_function)), p_older, p_name, pointers, int32_t(sizeof...(D)));
+	ClassDB::bind_methodfi(METHOD_FLAGS_DEFAULT, memnew((MethodBindOnObject<RenderingServer, R, Const, true, P...>)(p_function)), p_older, p_name, pointers, int32_t(sizeof...(D)));
 }
 
 // The object ids a culling query found, as the 64-bit integers scripts hold.

@@ -3,9 +3,9 @@
 // One emitter with one user signal connected to one bound virtual method,
 // int64_t add(int64_t, int64_t), of a receiver: Object::emit_signalp with two prepared
 // arguments, against the same member called directly through a pointer the compiler cannot
-// see through. An emission snapshots the connection, checks the target is still callable
-// and calls it by name; what it adds to a call by name is the snapshot and the identifier
-// lookups.
+// see through. An emission looks the signal up, notes where its connections are (copying
+// them only if a handler changes them), resolves the target's identifier and calls its bound
+// method; the goal is at most 10x the direct call.
 //
 // Deferred calls: 64 calls queued on a queue of the benchmark's own (push_callp, arguments
 // copied into the queue's pages) and flushed, reported per call, against 64 direct calls.

@@ -7,8 +7,12 @@
 // small values and their allocations (and later their frees) are most of the cost:
 // - a string without escapes is measured in place and made a String in one copy; one with
 //   escapes is unescaped into a scratch buffer that the whole parse reuses;
-// - object keys repeat from record to record, so a small table remembers the last key seen
-//   for each hash and equal keys share one String body instead of each owning a copy;
+// - object keys repeat from record to record, and so do short string values (names of
+//   kinds, states, tags), so two small tables remember the last key and the last short value
+//   seen for each hash, and equal texts share one String body instead of each owning a copy;
+//   the hash reads a few characters only, since the comparison that follows decides anyway;
+// - an array's elements wait on one value stack that the whole parse reuses and go into the
+//   Array at its end, sized once, instead of growing it element by element;
 // - true, false and null are compared in place, never made Strings;
 // - short plain numbers are read without the general decimal reader;
 // - tokens hand their values on by moving them, and dictionary values are moved into place.
@@ -150,27 +154,35 @@ struct JSON::ParseState {
 	bool at_key = false;
 	// Reused by every string with escapes.
 	LocalVector<char32_t> scratch;
+	// The elements of the arrays being read, innermost last.
+	LocalVector<Variant> values;
 
-	// Direct-mapped: a key whose slot holds another key simply replaces it, so the table
-	// never grows and a document without repeated keys costs one hash per key.
-	static constexpr uint32_t KEY_SLOTS = 256;
-	// Longer keys are rare and seldom repeated; hashing them would cost more than it saves.
+	// Direct-mapped: a text whose slot holds another text simply replaces it, so the tables
+	// never grow and a document without repeats costs a few reads and one comparison per
+	// string.
+	static constexpr uint32_t SHARED_SLOTS = 256;
+	// Longer keys are rare and seldom repeated; longer values are mostly prose.
 	static constexpr int32_t KEY_MAX_LENGTH = 64;
-	String keys[KEY_SLOTS];
+	static constexpr int32_t VALUE_MAX_LENGTH = 24;
+	String keys[SHARED_SLOTS];
+	String shared_values[SHARED_SLOTS];
 
-	// The String of the characters [p_from, p_from + p_length), which hold no escape.
-	String plain_string(int32_t p_from, int32_t p_length) {
-		const char32_t *chars = str + p_from;
-		if (!at_key || p_length > KEY_MAX_LENGTH) {
+	// The String of the characters (a string's text, its escapes already read).
+	String shared_string(const char32_t *chars, int32_t p_length) {
+		if (p_length == 0 || p_length > (at_key ? KEY_MAX_LENGTH : VALUE_MAX_LENGTH)) {
 			String text;
 			text.copy_from_char32_array(chars, p_length);
 			return text;
 		}
-		uint32_t hash = 2166136261u;
-		for (int32_t i = 0; i < p_length; i++) {
-			hash = (hash ^ uint32_t(chars[i])) * 16777619u;
-		}
-		String &slot = keys[(hash ^ (hash >> 16)) % KEY_SLOTS];
+		// The length and the characters at both ends and in the middle tell most texts of a
+		// document apart; a collision only costs the comparison below.
+		uint32_t hash = uint32_t(p_length) * 0x9e3779b1u;
+		hash = (hash ^ uint32_t(chars[0])) * 16777619u;
+		hash = (hash ^ uint32_t(chars[p_length - 1])) * 16777619u;
+		hash = (hash ^ uint32_t(chars[p_length / 2])) * 16777619u;
+		hash = (hash ^ uint32_t(chars[p_length / 4])) * 16777619u;
+		String *table = at_key ? keys : shared_values;
+		String &slot = table[(hash ^ (hash >> 16)) % SHARED_SLOTS];
 		if (slot.length() != p_length || memcmp(slot.get_data(), chars, size_t(p_length) * sizeof(char32_t)) != 0) {
 			// Dropped first: the old body may be shared by dictionaries, and refilling it in
 			// place would copy it.
@@ -198,7 +210,7 @@ Error JSON::_read_string(ParseState &r_state, Token &r_token) {
 	r_state.line += lines;
 	if (p_str[pos] == '"') {
 		r_token.type = TK_STRING;
-		r_token.value = r_state.plain_string(start, pos - start);
+		r_token.value = r_state.shared_string(p_str + start, pos - start);
 		r_state.index = pos + 1;
 		return OK;
 	}
@@ -302,10 +314,8 @@ Error JSON::_read_string(ParseState &r_state, Token &r_token) {
 			str.push_back(res);
 		}
 	}
-	String value;
-	value.copy_from_char32_array(str.ptr(), String::Size(str.size()));
 	r_token.type = TK_STRING;
-	r_token.value = std::move(value);
+	r_token.value = r_state.shared_string(str.ptr(), int32_t(str.size()));
 	return OK;
 }
 
@@ -440,15 +450,43 @@ Error JSON::_parse_value(ParseState &r_state, Variant &r_value, Token &r_token, 
 	}
 }
 
+namespace {
+
+// Moves the elements on the value stack from p_first on to the end of the array.
+void json_append_values(LocalVector<Variant> &r_values, uint32_t p_first, Array &r_array) {
+	const uint32_t count = r_values.size() - p_first;
+	if (count == 0) {
+		return;
+	}
+	const int32_t old_size = r_array.size();
+	r_array.resize(old_size + int32_t(count));
+	for (uint32_t i = 0; i < count; i++) {
+		r_array[old_size + int32_t(i)] = std::move(r_values[p_first + i]);
+	}
+	r_values.resize(p_first);
+}
+
+// Elements an array keeps on the value stack before it moves them into itself: enough for
+// most arrays to be sized once, few enough that a long array never makes the stack a second
+// copy of itself (a large block freed after each parse that the heap may hand back to the
+// system and fault in again).
+constexpr uint32_t JSON_ARRAY_BATCH = 32;
+
+} // namespace
+
 Error JSON::_parse_array(ParseState &r_state, Array &r_array, int32_t p_depth) {
 	Token token;
 	bool need_comma = false;
+	// This array's elements sit on the value stack from `first` on; nested arrays push theirs
+	// above and take them off again before this one goes on.
+	const uint32_t first = r_state.values.size();
 	while (r_state.index < r_state.len) {
 		Error err = _get_token(r_state, token);
 		if (err != OK) {
 			return err;
 		}
 		if (token.type == TK_BRACKET_CLOSE) {
+			json_append_values(r_state.values, first, r_array);
 			return OK;
 		}
 		if (need_comma) {
@@ -464,7 +502,10 @@ Error JSON::_parse_array(ParseState &r_state, Array &r_array, int32_t p_depth) {
 		if (err != OK) {
 			return err;
 		}
-		r_array.push_back(v);
+		r_state.values.push_back(std::move(v));
+		if (r_state.values.size() - first == JSON_ARRAY_BATCH) {
+			json_append_values(r_state.values, first, r_array);
+		}
 		need_comma = true;
 	}
 	r_state.err_str = "Expected ']'";

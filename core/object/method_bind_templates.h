@@ -379,24 +379,35 @@ struct BindSignature {
 	static constexpr MethodBindFixed::TypeInfoFunc infos[] = { &BindTypeOf<R>::get_info, &BindTypeOf<P>::get_info... };
 };
 
-// A member function of T, const or not, with or without a result.
-template <typename T, typename R, bool Const, typename... P>
-class MethodBindMember : public MethodBindFixed {
-	using Method = std::conditional_t<Const, R (T::*)(P...) const, R (T::*)(P...)>;
+// A method of T, const or not, with or without a result: a member function, or (Free) a
+// function outside the class that takes the object first, so that a class can offer scripts
+// a method whose body converts script values before calling its own.
+template <typename T, typename R, bool Const, bool Free, typename... P>
+class MethodBindOnObject : public MethodBindFixed {
+	using Method = std::conditional_t<Free, R (*)(T *, P...), std::conditional_t<Const, R (T::*)(P...) const, R (T::*)(P...)>>;
 	using Signature = BindSignature<R, P...>;
 	Method method;
 
+	template <typename... A>
+	R _invoke(Object *p_object, A &&...p_args) const {
+		if constexpr (Free) {
+			return method(static_cast<T *>(p_object), std::forward<A>(p_args)...);
+		} else {
+			return (static_cast<T *>(p_object)->*method)(std::forward<A>(p_args)...);
+		}
+	}
+
 	template <size_t... I>
 	R _call(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
-		return (static_cast<T *>(p_object)->*method)(BindCallArgumentOf<P>::get(*p_args[I], typename BindCallArgumentOf<P>::Spare())...);
+		return _invoke(p_object, BindCallArgumentOf<P>::get(*p_args[I], typename BindCallArgumentOf<P>::Spare())...);
 	}
 	template <size_t... I>
 	R _validated_call(Object *p_object, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) const {
-		return (static_cast<T *>(p_object)->*method)(BindTypeOf<P>::from_validated(p_args[I])...);
+		return _invoke(p_object, BindTypeOf<P>::from_validated(p_args[I])...);
 	}
 	template <size_t... I>
 	R _ptrcall(Object *p_object, [[maybe_unused]] const void **p_args, std::index_sequence<I...>) const {
-		return (static_cast<T *>(p_object)->*method)(BindTypeOf<P>::from_ptr(p_args[I])...);
+		return _invoke(p_object, BindTypeOf<P>::from_ptr(p_args[I])...);
 	}
 
 public:
@@ -435,12 +446,15 @@ public:
 		}
 	}
 
-	explicit MethodBindMember(Method p_method) :
+	explicit MethodBindOnObject(Method p_method) :
 		MethodBindFixed(Signature::types, Signature::infos, int32_t(sizeof...(P)), !std::is_void_v<R>), method(p_method) {
 		set_const(Const);
 		set_instance_class(StringName(StaticCString::create(T::get_class_static())));
 	}
 };
+
+template <typename T, typename R, bool Const, typename... P>
+using MethodBindMember = MethodBindOnObject<T, R, Const, false, P...>;
 
 // The member kinds by their usual names.
 template <typename T, typename... P>

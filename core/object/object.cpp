@@ -61,6 +61,7 @@ Object::Object() :
 	Object(false) {}
 
 Object::~Object() {
+	_end_emissions_of_this();
 	// The native-extension instance goes here too, once it exists.
 	if (script_instance != nullptr) {
 		memdelete(script_instance);
@@ -182,6 +183,38 @@ Variant Object::call_by_name(const StringName &p_method, const Variant **p_args,
 	}
 	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 	return script_result;
+}
+
+MethodBind *Object::get_direct_method_bind(const StringName &p_method) const {
+	if (script_instance != nullptr || p_method == method_name_free.get()) {
+		return nullptr;
+	}
+	const ClassRecordSlot &slot = _get_class_record_slot();
+	if (!slot.calls_by_name_plainly) {
+		return nullptr;
+	}
+	// ClassDB::get_method_of's sealed case, inlined: every signal emission and callable
+	// call passes here.
+	if (ClassDB::is_sealed() && slot.generation.load(std::memory_order_acquire) == get_class_db_generation()) {
+		return ClassDB::_method_in_chain(static_cast<const ClassDB::ClassInfo *>(slot.record.load(std::memory_order_relaxed)), p_method);
+	}
+	return ClassDB::get_method_of(this, p_method);
+}
+
+Variant Object::call_if_has_method(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error, bool &r_has_method) {
+	r_has_method = true;
+	// The common target of signals and callables is a plain bound method: the bind found
+	// once answers both has_method and what call_by_name would call.
+	MethodBind *method = get_direct_method_bind(p_method);
+	if (method != nullptr) {
+		r_error.error = Callable::CallError::CALL_OK;
+		return method->call(this, p_args, p_argcount, r_error);
+	}
+	if (!has_method(p_method)) {
+		r_has_method = false;
+		return Variant();
+	}
+	return call_by_name(p_method, p_args, p_argcount, r_error);
 }
 
 Variant Object::call_const_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const {

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <type_traits>
 
+class MethodBind;
 class ScriptInstance;
 
 // True when m_class declares a handler of its own, found through the static getter that
@@ -60,9 +61,15 @@ public:                                                                         
 		static char tag;                                                                                \
 		return &tag;                                                                                    \
 	}                                                                                                   \
+	/* A class that declares call_by_name has its own type of member pointer to it. */                  \
+	static constexpr bool _calls_by_name_plainly_static() {                                             \
+		return std::is_same_v<decltype(&m_class::call_by_name), decltype(&m_inherits::call_by_name)> && \
+				m_inherits::_calls_by_name_plainly_static();                                            \
+	}                                                                                                   \
 	/* Where the class keeps its class database record (constant-initialised). */                       \
 	static ClassRecordSlot &get_class_record_slot_static() {                                            \
-		static ClassRecordSlot slot;                                                                    \
+		static constexpr bool plain = _calls_by_name_plainly_static();                                  \
+		static ClassRecordSlot slot(plain);                                                             \
 		return slot;                                                                                    \
 	}                                                                                                   \
 	/* Registers the class with the class database once per database lifetime, after its */             \
@@ -210,6 +217,13 @@ public:
 	struct ClassRecordSlot {
 		std::atomic<uint32_t> generation{ 0 };
 		std::atomic<void *> record{ nullptr }; // A ClassDB::ClassInfo.
+		// False when the class or one of its bases (declared with VXCLASS) overrides
+		// call_by_name: get_direct_method_bind must not pass the override by.
+		const bool calls_by_name_plainly = true;
+
+		constexpr ClassRecordSlot() = default;
+		constexpr explicit ClassRecordSlot(bool p_calls_by_name_plainly) :
+			calls_by_name_plainly(p_calls_by_name_plainly) {}
 	};
 
 	enum {
@@ -298,6 +312,17 @@ private:
 	void _free_instance_bindings();
 	// Drops every outgoing and incoming connection; the destructor's step.
 	void _clear_connections();
+
+public:
+	// The record of one signal emission in progress (object_signals.cpp).
+	struct EmissionGuard;
+
+private:
+	// Marks this thread's emissions from this object as over; the destructor's first step.
+	void _end_emissions_of_this();
+	// Makes this thread's emissions from this object copy the connections they still call;
+	// whatever destroys a connection slot calls it first.
+	void _pin_emissions_of_this();
 	// True when the class database declares the signal for this object's class.
 	bool _is_declared_signal(const StringName &p_signal) const;
 
@@ -385,6 +410,7 @@ public:
 		static ClassRecordSlot slot;
 		return slot;
 	}
+	static constexpr bool _calls_by_name_plainly_static() { return true; }
 	// Registers class Object with the class database once per database lifetime.
 	static void initialize_class();
 
@@ -411,6 +437,16 @@ public:
 	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 		return call_by_name(p_method, p_args, p_argcount, r_error);
 	}
+	// has_method() and then call_by_name(), with one class-database look-up where nothing
+	// stands between the call and a bound method (no script instance, no call_by_name
+	// override). r_has_method false (and NIL, without a call) when the object has no such
+	// method. What signal emission and Callable::call_if_valid use; the result comes back by
+	// value so that it is built in the caller's variable, not moved there.
+	Variant call_if_has_method(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error, bool &r_has_method);
+	// The bound method that a call by name reaches with nothing in between: null when a
+	// script instance or a call_by_name override may answer first, for "free", and when the
+	// class has no such method.
+	MethodBind *get_direct_method_bind(const StringName &p_method) const;
 	// Calls with the Array's elements; a failed call is reported and answers NIL.
 	Variant callv(const StringName &p_method, const Array &p_args);
 	// True for "free", a script method and a bound method of the class or its ancestors.

@@ -87,6 +87,7 @@ void Object::_remove_user_signal(const StringName &p_name) {
 	SignalData *s = signal_map.getptr(p_name);
 	ERR_FAIL_NULL_MSG(s, "Provided signal does not exist.");
 	ERR_FAIL_COND_MSG(!s->removable, "Signal is not removable (not added with add_user_signal).");
+	_pin_emissions_of_this();
 	for (const auto &slot : s->slot_map) {
 		Object *target = slot.value.connection.callable.get_object();
 		if (target != nullptr && slot.value.target_entry != nullptr) {
@@ -183,6 +184,7 @@ bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable,
 		}
 	}
 
+	_pin_emissions_of_this();
 	if (slot->target_entry != nullptr) {
 		Object *target = key.get_object();
 		if (target != nullptr) {
@@ -221,12 +223,57 @@ bool Object::has_connections(const StringName &p_signal) const {
 	ERR_FAIL_V_MSG(false, vformat("Nonexistent signal: '%s'.", p_signal));
 }
 
+// An emission in progress on this thread, innermost first.
+//
+// The emission calls the connections as they stood when it began, but copying them would
+// take two atomic reference operations per connection on every emission. So it keeps
+// pointers to the slots' own callables instead (slot records never move) and copies them
+// only when it must: whatever is about to destroy a slot of the emitter first "pins" the
+// emitter's emissions on this thread, which then copy every callable they still need.
+// A handler may also free a non-counted emitter: its destructor marks that emitter's
+// emissions as over, so they stop touching it, without an identifier look-up (and its lock)
+// after every call. Both rely on an object being emitted from, changed and freed on the
+// thread that owns it.
+struct Object::EmissionGuard {
+	Object *emitter = nullptr;
+	EmissionGuard *outer = nullptr;
+	// Each connection's callable: a slot's own until pinned, then `owned`.
+	const Callable **callables = nullptr;
+	int32_t count = 0;
+	Callable *owned = nullptr; // The pinned copies (heap), null until pinned.
+	bool alive = true;		   // False once the emitter is freed.
+};
+
 namespace {
 
 // Connections an emission snapshots on the stack; larger signals use one heap block.
 constexpr int32_t EMISSION_LOCAL_SLOTS = 16;
 
+// Per thread: an object is emitted from and freed on the thread that owns it.
+thread_local Object::EmissionGuard *signal_emissions_on_thread = nullptr;
+
 } // namespace
+
+void Object::_end_emissions_of_this() {
+	for (EmissionGuard *guard = signal_emissions_on_thread; guard != nullptr; guard = guard->outer) {
+		if (guard->emitter == this) {
+			guard->alive = false;
+		}
+	}
+}
+
+void Object::_pin_emissions_of_this() {
+	for (EmissionGuard *guard = signal_emissions_on_thread; guard != nullptr; guard = guard->outer) {
+		if (guard->emitter != this || guard->owned != nullptr || guard->count == 0) {
+			continue;
+		}
+		guard->owned = static_cast<Callable *>(Memory::alloc_static(sizeof(Callable) * size_t(guard->count)));
+		for (int32_t i = 0; i < guard->count; i++) {
+			new (&guard->owned[i]) Callable(*guard->callables[i]);
+			guard->callables[i] = &guard->owned[i];
+		}
+	}
+}
 
 void Object::notify_property_list_changed() {
 	static const StringNameConstant property_list_changed("property_list_changed");
@@ -251,68 +298,69 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		}
 	}
 
-	// The snapshot holds copies, so it does not depend on the emitter's tables, which the
-	// targets may change or destroy. Bounded stack storage: an unbounded stack array could
-	// overflow the stack for a signal with very many connections.
+	// Bounded stack storage: an unbounded stack array could overflow the stack for a signal
+	// with very many connections.
 	const int32_t count = s->slot_map.size();
-	alignas(Callable) unsigned char local_callables[sizeof(Callable) * EMISSION_LOCAL_SLOTS];
+	const Callable *local_callables[EMISSION_LOCAL_SLOTS];
 	uint32_t local_flags[EMISSION_LOCAL_SLOTS];
 	void *heap_block = nullptr;
-	Callable *callables = reinterpret_cast<Callable *>(local_callables);
+	const Callable **callables = local_callables;
 	uint32_t *flags = local_flags;
 	if (count > EMISSION_LOCAL_SLOTS) {
-		heap_block = Memory::alloc_static((sizeof(Callable) + sizeof(uint32_t)) * size_t(count));
-		callables = static_cast<Callable *>(heap_block);
-		flags = reinterpret_cast<uint32_t *>(static_cast<unsigned char *>(heap_block) + sizeof(Callable) * size_t(count));
+		heap_block = Memory::alloc_static((sizeof(Callable *) + sizeof(uint32_t)) * size_t(count));
+		callables = static_cast<const Callable **>(heap_block);
+		flags = reinterpret_cast<uint32_t *>(static_cast<unsigned char *>(heap_block) + sizeof(Callable *) * size_t(count));
 	}
-	int32_t taken = 0;
+	EmissionGuard guard;
+	guard.emitter = this;
+	guard.callables = callables;
+	uint32_t any_flags = 0;
 	for (const auto &slot : s->slot_map) {
-		new (&callables[taken]) Callable(slot.value.connection.callable);
-		flags[taken] = slot.value.connection.flags;
-		taken++;
+		callables[guard.count] = &slot.value.connection.callable;
+		flags[guard.count] = slot.value.connection.flags;
+		any_flags |= slot.value.connection.flags;
+		guard.count++;
 	}
+	guard.outer = signal_emissions_on_thread;
+	signal_emissions_on_thread = &guard;
+	const int32_t taken = guard.count;
 
 	// One-shot connections are gone before any target runs, so a target sees them removed.
-	for (int32_t i = 0; i < taken; i++) {
+	// (Each removal pins the snapshot first: read callables[i] afresh after any of them.)
+	for (int32_t i = 0; (any_flags & CONNECT_ONE_SHOT) && i < taken; i++) {
 		if (flags[i] & CONNECT_ONE_SHOT) {
-			_disconnect(p_name, callables[i], false);
+			_disconnect(p_name, *callables[i], false);
 		}
 	}
 
-	const ObjectID self_id = get_instance_id();
-	bool self_alive = true;
 	Error result = OK;
 	for (int32_t i = 0; i < taken; i++) {
-		const Callable &callable = callables[i];
 		if (flags[i] & CONNECT_DEFERRED) {
-			if (!callable.is_valid()) {
+			if (!callables[i]->is_valid()) {
 				continue;
 			}
 			// Without any queue there is nowhere to put the call: reported, not dereferenced.
 			CallQueue *queue = MessageQueue::get_singleton();
 			ERR_CONTINUE_MSG(queue == nullptr, "No deferred-call queue to take a deferred signal call.");
-			queue->push_callablep(callable, p_args, p_argcount, true);
+			queue->push_callablep(*callables[i], p_args, p_argcount, true);
 			continue;
 		}
-		if (self_alive) {
+		// A direct call may destroy a non-counted emitter: from then on it is not touched again.
+		if (guard.alive) {
 			emitting = true;
 		}
 		Callable::CallError ce;
-		Variant ret;
-		if (!callable.call_if_valid(p_args, p_argcount, ret, ce)) {
-			// A target freed since the connection (or without the method) is skipped.
-			if (self_alive) {
-				emitting = false;
-			}
-			continue;
-		}
-		// A direct call may have destroyed a non-counted emitter: from then on it is not
-		// touched again.
-		self_alive = self_ref != nullptr || (self_id.is_valid() && ObjectDB::get_instance(self_id) == this);
-		if (self_alive) {
+		// Detached: the handler may disconnect this very connection, destroying the slot's
+		// callable while the call runs.
+		const bool called = callables[i]->call_if_valid_detached(p_args, p_argcount, ce);
+		if (guard.alive) {
 			emitting = false;
 		}
+		if (!called) {
+			continue; // A target freed since the connection (or without the method) is skipped.
+		}
 		if (ce.error != Callable::CallError::CALL_OK) {
+			const Callable &callable = *callables[i];
 			Object *target = callable.get_object();
 			if (ce.error == Callable::CallError::CALL_ERROR_INVALID_METHOD && target != nullptr && !ClassDB::class_exists(target->get_class_name())) {
 				continue;
@@ -322,8 +370,12 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		}
 	}
 
-	for (int32_t i = 0; i < taken; i++) {
-		callables[i].~Callable();
+	signal_emissions_on_thread = guard.outer;
+	if (guard.owned != nullptr) {
+		for (int32_t i = 0; i < taken; i++) {
+			guard.owned[i].~Callable();
+		}
+		Memory::free_static(guard.owned);
 	}
 	if (heap_block != nullptr) {
 		Memory::free_static(heap_block);
@@ -378,6 +430,9 @@ void Object::get_incoming_connections(List<Connection> *p_connections) const {
 
 void Object::_clear_connections() {
 	// Outgoing: the targets only lose their copies; nobody is notified.
+	if (!signal_map.is_empty()) {
+		_pin_emissions_of_this();
+	}
 	while (!signal_map.is_empty()) {
 		SignalData &s = signal_map.begin()->value;
 		for (const auto &slot : s.slot_map) {

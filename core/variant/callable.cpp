@@ -4,6 +4,7 @@
 #include "core/variant/callable.h"
 
 #include "core/object/message_queue.h"
+#include "core/object/method_bind.h"
 #include "core/object/object.h"
 #include "core/os/memory.h"
 #include "core/templates/murmur3.h"
@@ -225,11 +226,39 @@ bool Callable::call_if_valid(const Variant **p_arguments, int p_argcount, Varian
 	// One identifier look-up serves both the check and the call: each look-up goes through the
 	// object table's lock.
 	Object *target = is_null() ? nullptr : ObjectDB::get_instance(ObjectID(object));
-	if (target == nullptr || !target->has_method(method)) {
+	if (target == nullptr) {
 		return false;
 	}
-	r_return_value = target->callp(method, p_arguments, p_argcount, r_call_error);
-	return true;
+	bool called = false;
+	Variant result = target->call_if_has_method(method, p_arguments, p_argcount, r_call_error, called);
+	if (called) {
+		r_return_value = std::move(result);
+	}
+	return called;
+}
+
+bool Callable::call_if_valid_detached(const Variant **p_arguments, int p_argcount, CallError &r_call_error) const {
+	// A name entry never holds the empty text, so a non-null entry is a standard callable: one
+	// load instead of is_empty()'s walk to the text.
+	if (method.data_unique_pointer() != nullptr) {
+		// A plain bound method needs neither the name nor the target word once it is found,
+		// so the common case takes no reference.
+		Object *target = ObjectDB::get_instance(ObjectID(object));
+		if (target == nullptr) {
+			return false;
+		}
+		MethodBind *bind = target->get_direct_method_bind(method);
+		if (bind != nullptr) {
+			r_call_error.error = CallError::CALL_OK;
+			const Variant ignored = bind->call(target, p_arguments, p_argcount, r_call_error);
+			return true;
+		}
+	}
+	// Scripts, overrides and custom callables may read their callable during the call: they
+	// get a copy of their own.
+	const Callable own(*this);
+	Variant ignored;
+	return own.call_if_valid(p_arguments, p_argcount, ignored, r_call_error);
 }
 
 Variant Callable::callv(const Array &p_arguments) const {

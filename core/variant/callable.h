@@ -74,6 +74,10 @@ public:
 	// is_valid() and then callp(), with the target looked up once: false, without a call, when
 	// the callable is not valid now. For callers that skip dead targets (signal emission).
 	bool call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
+	// The same for a Callable that the call itself may destroy (a signal connection that its
+	// handler disconnects): nothing of this Callable is read once the target runs. The
+	// return value is dropped.
+	bool call_if_valid_detached(const Variant **p_arguments, int p_argcount, CallError &r_call_error) const;
 	// The Array's elements as the arguments; the call error is dropped.
 	Variant callv(const Array &p_arguments) const;
 	// Queues the call (copies of the arguments) on the calling thread's own call queue when

@@ -6,7 +6,7 @@
 // StringNames, is emptied before the name table goes away.
 //
 // The module owns the language object, the script cache and the script resource loader and
-// saver. The utility function registry is filled and emptied at the marked places below.
+// saver, and fills the utility function registry, which it empties last.
 
 #include "modules/vxscript/register_types.h"
 
@@ -21,6 +21,7 @@
 #include "modules/vxscript/vxscript_native_class.h"
 #include "modules/vxscript/vxscript_parser.h"
 #include "modules/vxscript/vxscript_resource_format.h"
+#include "modules/vxscript/vxscript_utility_functions.h"
 
 namespace {
 
@@ -28,6 +29,15 @@ VXScriptLanguage *script_language_vx = nullptr;
 VXScriptCache *script_cache_vx = nullptr;
 Ref<ResourceFormatLoaderVXScript> script_loader_vx;
 Ref<ResourceFormatSaverVXScript> script_saver_vx;
+
+// The editors' list of the language's public functions, in registration order.
+void list_vxscript_utility_functions(List<MethodInfo> *r_functions) {
+	List<StringName> names;
+	VXScriptUtilityFunctions::get_function_list(&names);
+	for (const StringName &name : names) {
+		r_functions->push_back(VXScriptUtilityFunctions::get_function_info(name));
+	}
+}
 
 } // namespace
 
@@ -50,8 +60,8 @@ void initialize_vxscript_module(ModuleInitializationLevel p_level) {
 
 	VXScriptLanguage::ModuleHooks hooks;
 	hooks.clear_script_cache = &VXScriptCache::clear_all;
-	// Utility functions: register them here, and give the language its
-	// get_utility_functions hook.
+	VXScriptUtilityFunctions::register_functions();
+	hooks.get_utility_functions = &list_vxscript_utility_functions;
 	VXScriptLanguage::set_module_hooks(hooks);
 }
 
@@ -82,5 +92,5 @@ void uninitialize_vxscript_module(ModuleInitializationLevel p_level) {
 		script_saver_vx.unref();
 	}
 	VXScriptParser::clear_annotation_registry();
-	// Utility functions: empty their registry here.
+	VXScriptUtilityFunctions::unregister_functions();
 }

@@ -4,6 +4,7 @@
 
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_function_state.h"
+#include "modules/vxscript/vxscript_rpc_callable.h"
 
 #include "core/templates/sort_array.h"
 #include "core/variant/array.h"
@@ -158,9 +159,12 @@ bool VXScriptInstance::get(const StringName &p_name, Variant &r_ret) const {
 			return true;
 		}
 		if (valid_function(s, p_name) != nullptr) {
-			// Remote-callable methods get their own callable once remote calls exist; until
-			// then every method is a plain callable of the owner.
-			r_ret = Callable(owner, p_name);
+			// A method the remote-call configuration names can also be sent to peers.
+			if (s->rpc_config.has(p_name)) {
+				r_ret = Callable(memnew(VXScriptRPCCallable(owner, p_name)));
+			} else {
+				r_ret = Callable(owner, p_name);
+			}
 			return true;
 		}
 		const Ref<VXScript> *inner = s->subclasses.getptr(p_name);

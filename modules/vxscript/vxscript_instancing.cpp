@@ -6,6 +6,7 @@
 
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_instance.h"
+#include "modules/vxscript/vxscript_rpc_callable.h"
 
 #include "core/object/class_db.h"
 #include "core/object/method_bind_templates.h"
@@ -99,6 +100,10 @@ VXScriptInstance *VXScript::_create_instance(const Variant **p_args, int32_t p_a
 		ERR_FAIL_V_MSG(nullptr, "Error constructing a VXScriptInstance: " + error);
 	}
 
+	// A negative count makes the object without its constructor (restoring saved state).
+	if (p_argcount < 0) {
+		return instance;
+	}
 	initializer = find_constructor(this);
 	if (initializer != nullptr) {
 		initializer->call(instance, p_args, p_argcount, r_error);
@@ -175,8 +180,12 @@ bool VXScript::_get(const StringName &p_name, Variant &r_value) const {
 		if (s->valid) {
 			VXScriptFunction *const *found = s->member_functions.getptr(p_name);
 			if (found != nullptr && (*found)->is_static) {
-				// Remote-callable statics get their own callable once remote calls exist.
-				r_value = Callable(s, p_name);
+				// The script is no Node, so a remote-callable static can be called, not sent.
+				if (s->rpc_config.has(p_name)) {
+					r_value = Callable(memnew(VXScriptRPCCallable(const_cast<VXScript *>(s), p_name)));
+				} else {
+					r_value = Callable(s, p_name);
+				}
 				return true;
 			}
 		}

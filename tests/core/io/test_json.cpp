@@ -118,6 +118,48 @@ TEST(JSON, KeysRepeatedAcrossObjectsKeepTheirTextAndOrder) {
 	}
 }
 
+TEST(JSON, RepeatedValuesAndLongArraysKeepTheirTextAndOrder) {
+	// Short values that the reader's value table mixes up unless it compares whole texts
+	// (same length, same first, middle and last characters), the same texts written with
+	// escapes, and arrays far longer than the reader keeps aside before storing, each element
+	// holding nested arrays of its own.
+	std::vector<std::string> values;
+	for (int32_t i = 0; i < 300; i++) {
+		std::string v = "a.b.c..z";
+		v[1] = char('A' + i % 26);
+		v[3] = char('A' + (i / 26) % 26);
+		values.push_back(v);
+	}
+	values.push_back("");
+	values.push_back(std::string(40, 'L'));
+	std::string doc = "[";
+	for (size_t i = 0; i < 3 * values.size(); i++) {
+		const std::string &v = values[(i * 7) % values.size()];
+		std::string written = v;
+		if (i % 3 == 1 && !v.empty()) {
+			written = "\\u00" + std::string(1, "0123456789abcdef"[(v[0] >> 4) & 15]) + std::string(1, "0123456789abcdef"[v[0] & 15]) + v.substr(1);
+		}
+		doc += i > 0 ? ",[\"" : "[\"";
+		doc += written + "\",[" + std::to_string(i) + ",[]]]";
+	}
+	doc += "]";
+	Ref<JSON> json;
+	json.instantiate();
+	ASSERT_EQ(json->parse(String::utf8(doc.data(), String::Size(doc.size()))), OK);
+	const Array parsed = json->get_data();
+	ASSERT_EQ(parsed.size(), int32_t(3 * values.size()));
+	for (int32_t i = 0; i < parsed.size(); i++) {
+		SCOPED_TRACE(i);
+		const Array element = parsed[i];
+		ASSERT_EQ(element.size(), 2);
+		ASSERT_EQ(text(String(element[0])), values[(size_t(i) * 7) % values.size()]);
+		const Array inner = element[1];
+		ASSERT_EQ(inner.size(), 2);
+		ASSERT_EQ(double(inner[0]), double(i));
+		ASSERT_EQ(Array(inner[1]).size(), 0);
+	}
+}
+
 TEST(JSON, ReportsEachFailureWithItsMessageAndLine) {
 	struct Case {
 		const char *text;

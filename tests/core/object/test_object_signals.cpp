@@ -53,6 +53,42 @@ public:
 	void take(int64_t p_value) { log->push_back("take:" + std::to_string(p_value)); }
 };
 
+// A target whose bound method logs its name and argument, then runs a hook: a plain bound
+// method is what emission calls in place, without copying the connection.
+class HookTarget : public Object {
+	VXCLASS(HookTarget, Object);
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method("poke", &HookTarget::poke); }
+
+public:
+	Log *log = nullptr;
+	std::string name;
+	std::function<void()> hook;
+	void poke(int64_t p_value) {
+		log->push_back(name + ":" + std::to_string(p_value));
+		if (hook) {
+			hook();
+		}
+	}
+};
+
+// Answers "poke" itself before its class does: emission must not pass the override by.
+class OverridingTarget : public HookTarget {
+	VXCLASS(OverridingTarget, HookTarget);
+
+public:
+	Variant call_by_name(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
+		log->push_back("override:" + text(String(p_method)));
+		return HookTarget::call_by_name(p_method, p_args, p_argcount, r_error);
+	}
+};
+
+// Inherits the override without declaring its own.
+class BelowOverridingTarget : public OverridingTarget {
+	VXCLASS(BelowOverridingTarget, OverridingTarget);
+};
+
 // A custom callable on a target object that logs its tag and arguments, then runs a hook.
 class Probe : public CallableCustom {
 	static bool equal(const CallableCustom *p_a, const CallableCustom *p_b) {
@@ -583,4 +619,108 @@ TEST_F(ObjectSignalsTest, TheSnapshotNeedsNoHeapUnlessTheSignalIsLarge) {
 	for (int i = 0; i < 40; i++) {
 		EXPECT_EQ(log[i], "p" + std::to_string(i));
 	}
+}
+
+// Bound-method connections are called in place, without a copy: every change a handler makes
+// to the emitter's connections (its own included, while it runs) must leave the rest of the
+// emission working on the connections as they were. Run on an open and a sealed database,
+// whose method look-ups differ.
+TEST_F(ObjectSignalsTest, BoundMethodConnectionsChangedDuringTheEmission) {
+	for (const bool sealed : { false, true }) {
+		SCOPED_TRACE(sealed ? "sealed" : "open");
+		log.clear();
+		HookTarget *a = memnew(HookTarget);
+		HookTarget *b = memnew(HookTarget);
+		HookTarget *c = memnew(HookTarget);
+		a->name = "a";
+		b->name = "b";
+		c->name = "c";
+		for (HookTarget *t : { a, b, c }) {
+			t->log = &log;
+		}
+		const Callable call_a(a, "poke");
+		const Callable call_b(b, "poke");
+		const Callable call_c(c, "poke");
+		int depth = 0;
+		a->hook = [&]() {
+			// a drops itself and b (which still runs), adds c (which does not), and emits
+			// once more from inside, which sees the connections as they are now.
+			if (depth++ > 0) {
+				return;
+			}
+			emitter->disconnect("fired", call_a);
+			emitter->disconnect("fired", call_b);
+			ASSERT_EQ(emitter->connect("fired", call_c), OK);
+			emitter->emit_signal("fired", 2);
+		};
+		ASSERT_EQ(emitter->connect("fired", call_a), OK);
+		ASSERT_EQ(emitter->connect("fired", call_b), OK);
+		if (sealed) {
+			ClassDB::seal();
+		}
+		EXPECT_EQ(emitter->emit_signal("fired", 1), OK);
+		EXPECT_EQ(log, (Log{ "a:1", "c:2", "b:1" }));
+		log.clear();
+		EXPECT_EQ(emitter->emit_signal("fired", 3), OK);
+		EXPECT_EQ(log, (Log{ "c:3" }));
+
+		// A handler that frees the target of a later connection: that one is skipped.
+		log.clear();
+		c->hook = [&]() {
+			memdelete(b);
+			b = nullptr;
+		};
+		ASSERT_EQ(emitter->connect("fired", call_b), OK);
+		EXPECT_EQ(emitter->emit_signal("fired", 4), OK);
+		EXPECT_EQ(log, (Log{ "c:4" }));
+		if (sealed) {
+			ClassDB::unseal();
+		}
+		emitter->disconnect("fired", call_c);
+		memdelete(a);
+		memdelete(c);
+	}
+}
+
+TEST_F(ObjectSignalsTest, AnEmitterFreedByABoundMethodFinishesIt) {
+	SignalEmitter *doomed = memnew(SignalEmitter);
+	HookTarget *killer = memnew(HookTarget);
+	HookTarget *after = memnew(HookTarget);
+	killer->name = "killer";
+	after->name = "after";
+	killer->log = &log;
+	after->log = &log;
+	killer->hook = [&]() { memdelete(doomed); };
+	ASSERT_EQ(doomed->connect("fired", Callable(killer, "poke")), OK);
+	ASSERT_EQ(doomed->connect("fired", Callable(after, "poke")), OK);
+	ErrorCapture capture;
+	EXPECT_EQ(doomed->emit_signal("fired", 7), OK);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_NE(capture.last().error.find("was freed or unreferenced while a signal is being emitted from it"), std::string::npos);
+	EXPECT_EQ(log, (Log{ "killer:7", "after:7" }));
+	memdelete(killer);
+	memdelete(after);
+}
+
+TEST_F(ObjectSignalsTest, ACallByNameOverrideStillAnswersSignalsAndCallables) {
+	OverridingTarget *overriding = memnew(OverridingTarget);
+	BelowOverridingTarget *below = memnew(BelowOverridingTarget);
+	overriding->name = "o";
+	below->name = "b";
+	overriding->log = &log;
+	below->log = &log;
+	ASSERT_EQ(emitter->connect("fired", Callable(overriding, "poke")), OK);
+	ASSERT_EQ(emitter->connect("fired", Callable(below, "poke")), OK);
+	EXPECT_EQ(emitter->emit_signal("fired", 5), OK);
+	EXPECT_EQ(log, (Log{ "override:poke", "o:5", "override:poke", "b:5" }));
+
+	log.clear();
+	const Variant arg = 6;
+	const Variant *args[] = { &arg };
+	Variant result;
+	Callable::CallError error;
+	EXPECT_TRUE(Callable(below, "poke").call_if_valid(args, 1, result, error));
+	EXPECT_EQ(log, (Log{ "override:poke", "b:6" }));
+	memdelete(overriding);
+	memdelete(below);
 }
