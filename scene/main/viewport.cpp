@@ -235,10 +235,6 @@ void Viewport::_validate_property(PropertyInfo &p_property) const {
 
 // --- The virtuals with a body here ---
 
-void Viewport::update_mouse_over(Vector2 p_position) {
-	(void)p_position; // The GUI hover code re-evaluates the control under the mouse here.
-}
-
 void Viewport::handle_mouse_leave() {
 	if (!is_inside_tree() || disable_input) {
 		return;
@@ -253,10 +249,6 @@ void Viewport::handle_mouse_leave() {
 
 Transform2D Viewport::get_final_transform() const {
 	return stretch_transform * global_canvas_transform;
-}
-
-void Viewport::update_mouse_cursor_state() {
-	// Input routing sets the cursor shape of the control under the mouse here.
 }
 
 Transform2D Viewport::get_screen_transform_internal(bool p_absolute_position) const {
@@ -439,10 +431,6 @@ void Viewport::update_texture_paths() {
 	for (ViewportTexture *texture : viewport_textures) {
 		texture->viewport_path = path;
 	}
-}
-
-void Viewport::on_canvas_item_top_level_changed() {
-	// The GUI hover code re-evaluates the control under the mouse here.
 }
 
 // --- Worlds ---
