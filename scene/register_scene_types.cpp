@@ -3,6 +3,12 @@
 #include "scene/register_scene_types.h"
 
 #include "core/object/class_db.h"
+#include "scene/2d/audio_listener_2d.h"
+#include "scene/2d/camera_2d.h"
+#include "scene/3d/audio_listener_3d.h"
+#include "scene/3d/camera_3d.h"
+#include "scene/main/canvas_item.h"
+#include "scene/main/canvas_layer.h"
 #include "scene/main/missing_node.h"
 #include "scene/main/node.h"
 #include "scene/main/resource_preloader.h"
@@ -10,7 +16,14 @@
 #include "scene/main/scene_tree_timer.h"
 #include "scene/main/shader_globals_override.h"
 #include "scene/main/status_indicator.h"
+#include "scene/main/sub_viewport.h"
 #include "scene/main/timer.h"
+#include "scene/main/viewport.h"
+#include "scene/main/viewport_texture.h"
+#include "scene/main/window.h"
+#include "scene/resources/texture.h"
+#include "scene/resources/world_2d.h"
+#include "scene/resources/world_3d.h"
 
 void register_scene_types() {
 	Node::_reset_node_hrcr_count();
@@ -22,6 +35,24 @@ void register_scene_types() {
 	ClassDB::register_class<SceneTreeTimer>();
 	ClassDB::register_class<StatusIndicator>();
 	ClassDB::register_class<ShaderGlobalsOverride>();
+
+	// Viewports with what they render and the nodes that register with them.
+	ClassDB::register_abstract_class<Texture>();
+	ClassDB::register_class<Texture2D>();
+	ClassDB::register_class<World2D>();
+	ClassDB::register_class<World3D>();
+	ClassDB::register_class<CanvasItem>();
+	ClassDB::register_class<CanvasLayer>();
+	ClassDB::register_class<Camera2D>();
+	ClassDB::register_class<AudioListener2D>();
+	ClassDB::register_class<Node3D>();
+	ClassDB::register_class<Camera3D>();
+	ClassDB::register_class<AudioListener3D>();
+	ClassDB::register_abstract_class<Viewport>();
+	ClassDB::register_class<SubViewport>();
+	ClassDB::register_class<Window>();
+	ClassDB::register_class<ViewportTexture>();
+	Viewport::install_node_hooks();
 }
 
 void unregister_scene_types() {

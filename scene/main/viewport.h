@@ -25,6 +25,7 @@
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/rid.h"
+#include "core/variant/typed_array.h"
 #include "scene/main/node.h"
 
 class AudioListener2D;
@@ -45,6 +46,136 @@ class Viewport : public Node {
 	VXCLASS(Viewport, Node);
 
 public:
+	// === Enumerations of the render-target settings (viewport_rendering.cpp) ===
+	// Declared first because the fields below hold them. Except where viewport_rendering.cpp
+	// translates, each passes to the rendering server's enum of the same name and value.
+	enum PositionalShadowAtlasQuadrantSubdiv {
+		SHADOW_ATLAS_QUADRANT_SUBDIV_DISABLED,
+		SHADOW_ATLAS_QUADRANT_SUBDIV_1,
+		SHADOW_ATLAS_QUADRANT_SUBDIV_4,
+		SHADOW_ATLAS_QUADRANT_SUBDIV_16,
+		SHADOW_ATLAS_QUADRANT_SUBDIV_64,
+		SHADOW_ATLAS_QUADRANT_SUBDIV_256,
+		SHADOW_ATLAS_QUADRANT_SUBDIV_1024,
+		SHADOW_ATLAS_QUADRANT_SUBDIV_MAX,
+	};
+	enum Scaling3DMode {
+		SCALING_3D_MODE_BILINEAR,
+		SCALING_3D_MODE_FSR,
+		SCALING_3D_MODE_FSR2,
+		SCALING_3D_MODE_METALFX_SPATIAL,
+		SCALING_3D_MODE_METALFX_TEMPORAL,
+		SCALING_3D_MODE_MAX,
+	};
+	enum MSAA {
+		MSAA_DISABLED,
+		MSAA_2X,
+		MSAA_4X,
+		MSAA_8X,
+		MSAA_MAX,
+	};
+	enum AnisotropicFiltering {
+		ANISOTROPY_DISABLED,
+		ANISOTROPY_2X,
+		ANISOTROPY_4X,
+		ANISOTROPY_8X,
+		ANISOTROPY_16X,
+		ANISOTROPY_MAX,
+	};
+	enum ScreenSpaceAA {
+		SCREEN_SPACE_AA_DISABLED,
+		SCREEN_SPACE_AA_FXAA,
+		SCREEN_SPACE_AA_MAX,
+	};
+	enum RenderInfo {
+		RENDER_INFO_OBJECTS_IN_FRAME,
+		RENDER_INFO_PRIMITIVES_IN_FRAME,
+		RENDER_INFO_DRAW_CALLS_IN_FRAME,
+		RENDER_INFO_MAX,
+	};
+	enum RenderInfoType {
+		RENDER_INFO_TYPE_VISIBLE,
+		RENDER_INFO_TYPE_SHADOW,
+		RENDER_INFO_TYPE_CANVAS,
+		RENDER_INFO_TYPE_MAX,
+	};
+	enum DebugDraw {
+		DEBUG_DRAW_DISABLED,
+		DEBUG_DRAW_UNSHADED,
+		DEBUG_DRAW_LIGHTING,
+		DEBUG_DRAW_OVERDRAW,
+		DEBUG_DRAW_WIREFRAME,
+		DEBUG_DRAW_NORMAL_BUFFER,
+		DEBUG_DRAW_VOXEL_GI_ALBEDO,
+		DEBUG_DRAW_VOXEL_GI_LIGHTING,
+		DEBUG_DRAW_VOXEL_GI_EMISSION,
+		DEBUG_DRAW_SHADOW_ATLAS,
+		DEBUG_DRAW_DIRECTIONAL_SHADOW_ATLAS,
+		DEBUG_DRAW_SCENE_LUMINANCE,
+		DEBUG_DRAW_SSAO,
+		DEBUG_DRAW_SSIL,
+		DEBUG_DRAW_PSSM_SPLITS,
+		DEBUG_DRAW_DECAL_ATLAS,
+		DEBUG_DRAW_SDFGI,
+		DEBUG_DRAW_SDFGI_PROBES,
+		DEBUG_DRAW_GI_BUFFER,
+		DEBUG_DRAW_DISABLE_LOD,
+		DEBUG_DRAW_CLUSTER_OMNI_LIGHTS,
+		DEBUG_DRAW_CLUSTER_SPOT_LIGHTS,
+		DEBUG_DRAW_CLUSTER_DECALS,
+		DEBUG_DRAW_CLUSTER_REFLECTION_PROBES,
+		DEBUG_DRAW_OCCLUDERS,
+		DEBUG_DRAW_MOTION_VECTORS,
+		DEBUG_DRAW_INTERNAL_BUFFER,
+	};
+	enum DefaultCanvasItemTextureFilter {
+		DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_NEAREST,
+		DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_LINEAR,
+		DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_LINEAR_WITH_MIPMAPS,
+		DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_NEAREST_WITH_MIPMAPS,
+		DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_MAX,
+	};
+	enum DefaultCanvasItemTextureRepeat {
+		DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_DISABLED,
+		DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_ENABLED,
+		DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MIRROR,
+		DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MAX,
+	};
+	enum SDFOversize {
+		SDF_OVERSIZE_100_PERCENT,
+		SDF_OVERSIZE_120_PERCENT,
+		SDF_OVERSIZE_150_PERCENT,
+		SDF_OVERSIZE_200_PERCENT,
+		SDF_OVERSIZE_MAX,
+	};
+	enum SDFScale {
+		SDF_SCALE_100_PERCENT,
+		SDF_SCALE_50_PERCENT,
+		SDF_SCALE_25_PERCENT,
+		SDF_SCALE_MAX,
+	};
+	enum VRSMode : int32_t { // Sized: any integer may be stored.
+		VRS_DISABLED,
+		VRS_TEXTURE,
+		VRS_XR,
+		VRS_MAX,
+	};
+	enum VRSUpdateMode : int32_t {
+		VRS_UPDATE_DISABLED,
+		VRS_UPDATE_ONCE,
+		VRS_UPDATE_ALWAYS,
+		VRS_UPDATE_MAX,
+	};
+
+	// One embedded window: its frame is a canvas item of the embedded canvas, drawn at the
+	// record's index in the stacking order.
+	struct SubWindow {
+		Window *window = nullptr; // Not owned; the window removes itself before it goes.
+		RID frame_item;
+		Rect2i popup_safe_rect;		 // Kept for popup menus only.
+		bool update_pending = false; // A deferred redraw of the frame is queued.
+	};
+
 	// The GUI state of one viewport; all members start zero, false, null or empty except
 	// tooltip_delay.
 	struct GUI {
@@ -92,7 +223,7 @@ public:
 		Rect2i subwindow_resize_from_rect;
 		bool subwindow_drag_close_inside = false;
 		// Windows embedded in this viewport, in drawing order (embedded sub-windows).
-		// (Further members of the sub-window code go here.)
+		LocalVector<SubWindow> sub_windows; // Index 0 at the bottom, the last on top.
 
 		GUI();
 		~GUI();
@@ -136,33 +267,34 @@ private:
 	StringName unhandled_key_input_group;
 	bool disable_3d = false;
 	RID texture_rid; // Texture of the render target.
-	int32_t debug_draw = 0;
+	DebugDraw debug_draw = DEBUG_DRAW_DISABLED;
 	int32_t positional_shadow_atlas_size = 2048;
 	bool positional_shadow_atlas_16_bits = true;
-	int32_t positional_shadow_atlas_quadrant_subdiv[4] = { 2, 2, 3, 4 };
-	int32_t msaa_2d = 0;
-	int32_t msaa_3d = 0;
-	int32_t screen_space_aa = 0;
+	PositionalShadowAtlasQuadrantSubdiv positional_shadow_atlas_quadrant_subdiv[4] = { SHADOW_ATLAS_QUADRANT_SUBDIV_4, SHADOW_ATLAS_QUADRANT_SUBDIV_4, SHADOW_ATLAS_QUADRANT_SUBDIV_16, SHADOW_ATLAS_QUADRANT_SUBDIV_64 };
+	MSAA msaa_2d = MSAA_DISABLED;
+	MSAA msaa_3d = MSAA_DISABLED;
+	ScreenSpaceAA screen_space_aa = SCREEN_SPACE_AA_DISABLED;
 	bool use_taa = false;
-	int32_t scaling_3d_mode = 0;
+	Scaling3DMode scaling_3d_mode = SCALING_3D_MODE_BILINEAR;
 	float scaling_3d_scale = 1.0f;
 	float fsr_sharpness = 0.2f;
 	float texture_mipmap_bias = 0.0f;
-	int32_t anisotropic_filtering_level = 2;
+	AnisotropicFiltering anisotropic_filtering_level = ANISOTROPY_4X;
 	bool use_debanding = false;
 	float mesh_lod_threshold = 1.0f;
 	bool use_occlusion_culling = false;
 	Ref<ViewportTexture> default_texture;
 	HashSet<ViewportTexture *> viewport_textures; // Textures bound to this viewport.
-	int32_t sdf_oversize = 1;
-	int32_t sdf_scale = 1;
+	SDFOversize sdf_oversize = SDF_OVERSIZE_120_PERCENT;
+	SDFScale sdf_scale = SDF_SCALE_50_PERCENT;
 	uint32_t canvas_cull_mask = 0xFFFFFFFF;
-	int32_t vrs_mode = 0;
-	int32_t vrs_update_mode = 1;
+	// Any integer is stored (so not as the enum); only 1 and 2 reach the server as themselves.
+	int32_t vrs_mode = VRS_DISABLED;
+	int32_t vrs_update_mode = VRS_UPDATE_ONCE;
 	Ref<Texture2D> vrs_texture;
 	GUI gui;
-	int32_t default_canvas_item_texture_filter = 1;
-	int32_t default_canvas_item_texture_repeat = 0;
+	DefaultCanvasItemTextureFilter default_canvas_item_texture_filter = DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_LINEAR;
+	DefaultCanvasItemTextureRepeat default_canvas_item_texture_repeat = DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_DISABLED;
 	bool disable_input = false;
 	uint64_t pushed_event_count = 0;
 	AudioListener2D *audio_listener_2d = nullptr;
@@ -179,8 +311,19 @@ private:
 	Ref<World3D> world_3d;
 	Ref<World3D> own_world_3d; // Valid exactly while the "own_world_3d" property is on.
 
+	// Walks below p_node for the size change: every canvas item redraws, embedded windows
+	// are passed through and other windows are not entered.
+	void _queue_redraw_canvas_items(Node *p_node);
+	void _process_dirty_canvas_parents_deferred() { process_dirty_canvas_parents(); }
+	void _notify_audio_listeners_changed();
+	// Queues one deferred frame update per embedded window that has none queued.
+	void _sub_windows_queue_updates();
+	void _send_scenario();
+
 protected:
 	void _notification(int32_t p_what);
+	void _validate_property(PropertyInfo &p_property) const;
+	static void _bind_methods();
 
 public:
 	virtual void update_mouse_over(Vector2 p_position);
@@ -197,11 +340,157 @@ public:
 	virtual bool is_sub_viewport() const { return false; }
 
 	RID get_viewport_rid() const { return viewport_rid; }
+	Ref<ViewportTexture> get_texture() const;
+
+	void set_canvas_transform(const Transform2D &p_transform);
+	Transform2D get_canvas_transform() const { return canvas_transform; }
+	void set_global_canvas_transform(const Transform2D &p_transform);
+	Transform2D get_global_canvas_transform() const { return global_canvas_transform; }
+	Transform2D get_stretch_transform() const { return stretch_transform; }
+	Transform2D get_screen_transform() const { return get_screen_transform_internal(false); }
+	Rect2 get_visible_rect() const;
+	// Used by 3D cameras to project rays.
+	Vector2 to_camera_coords(const Vector2 &p_point) const;
+	Vector2 get_camera_view_size() const { return Vector2(size); }
+	Window *get_base_window();
+	Viewport *get_parent_viewport() const;
+
+	// The size setter of SubViewport and Window; false when nothing changed.
+	bool set_size_internal(const Vector2i &p_size, const Vector2i &p_size_2d_override, bool p_allocated);
+	Vector2i get_size_internal() const { return size; } // The stored render size.
+	Vector2i get_size_2d_override_internal() const { return size_2d_override; }
+	// The size rendered at: size, or the XR interface's while use_xr is on.
+	Vector2i get_effective_size() const;
+	bool is_embedding_subwindows() const { return gui.embed_subwindows; }
+
+	void register_canvas_layer(CanvasLayer *p_layer) { canvas_layers.insert(p_layer); }
+	void unregister_canvas_layer(CanvasLayer *p_layer);
+	bool has_canvas_layer(CanvasLayer *p_layer) const { return canvas_layers.has(p_layer); }
+	// Coalesces draw-order requests: one deferred pass per batch, each parent once.
+	void mark_canvas_parent_dirty(Node *p_node);
+	void process_dirty_canvas_parents();
+	void update_texture_paths();
+	void on_canvas_item_top_level_changed();
+
+	// --- Worlds, cameras and audio listeners (viewport.cpp) ---
+	void set_world_2d(const Ref<World2D> &p_world_2d);
+	Ref<World2D> get_world_2d() const;
+	Ref<World2D> find_world_2d() const;
+	void set_world_3d(const Ref<World3D> &p_world_3d);
+	Ref<World3D> get_world_3d() const;
+	Ref<World3D> find_world_3d() const;
+	void set_use_own_world_3d(bool p_use);
+	bool is_using_own_world_3d() const;
+	void _own_world_3d_changed();
+	void propagate_world_2d_changed(Node *p_node);
+	void propagate_enter_world_3d(Node *p_node);
+	void propagate_exit_world_3d(Node *p_node);
+
+	Camera2D *get_camera_2d() const { return camera_2d; }
+	void set_current_camera_2d(Camera2D *p_camera) { camera_2d = p_camera; }
+	void make_next_camera_2d_current(const StringName &p_group);
+	AudioListener2D *get_audio_listener_2d() const { return audio_listener_2d; }
+	void set_current_audio_listener_2d(AudioListener2D *p_listener);
+	void unregister_audio_listener_2d(AudioListener2D *p_listener);
+	void set_as_audio_listener_2d(bool p_enable);
+	bool is_audio_listener_2d() const { return audio_listener_enable_2d; }
+
+	Camera3D *get_camera_3d() const { return camera_3d; }
+	bool register_camera_3d(Camera3D *p_camera);
+	void unregister_camera_3d(Camera3D *p_camera);
+	void set_current_camera_3d(Camera3D *p_camera);
+	void make_next_camera_3d_current(Camera3D *p_exclude);
+	AudioListener3D *get_audio_listener_3d() const { return audio_listener_3d; }
+	bool register_audio_listener_3d(AudioListener3D *p_listener);
+	void unregister_audio_listener_3d(AudioListener3D *p_listener);
+	void set_current_audio_listener_3d(AudioListener3D *p_listener);
+	void make_next_audio_listener_3d_current(AudioListener3D *p_exclude);
+	void set_as_audio_listener_3d(bool p_enable);
+	bool is_audio_listener_3d() const { return audio_listener_enable_3d; }
+
+	// --- Bound textures (viewport.cpp; the texture side is viewport_texture.cpp) ---
+	RID get_texture_rid() const { return texture_rid; }
+	void add_viewport_texture(ViewportTexture *p_texture) { viewport_textures.insert(p_texture); }
+	void remove_viewport_texture(ViewportTexture *p_texture) { viewport_textures.erase(p_texture); }
+	bool has_viewport_texture(ViewportTexture *p_texture) const { return viewport_textures.has(p_texture); }
+
+	// Fills Node's slots for viewports and windows; scene registration calls it.
+	static void install_node_hooks();
 
 	Viewport();
 	~Viewport() override;
 
 	// === Render-target settings (viewport_rendering.cpp) ===
+	// Each setter stores its value and forwards it to viewport_rid; the getter answers from
+	// the stored copy.
+	void set_transparent_background(bool p_enable);
+	bool has_transparent_background() const { return transparent_bg; }
+	void set_use_hdr_2d(bool p_enable);
+	bool is_using_hdr_2d() const { return use_hdr_2d; }
+	void set_msaa_2d(MSAA p_msaa);
+	MSAA get_msaa_2d() const { return msaa_2d; }
+	void set_msaa_3d(MSAA p_msaa);
+	MSAA get_msaa_3d() const { return msaa_3d; }
+	void set_screen_space_aa(ScreenSpaceAA p_screen_space_aa);
+	ScreenSpaceAA get_screen_space_aa() const { return screen_space_aa; }
+	void set_use_taa(bool p_use_taa);
+	bool is_using_taa() const { return use_taa; }
+	void set_use_debanding(bool p_use_debanding);
+	bool is_using_debanding() const { return use_debanding; }
+	void set_use_occlusion_culling(bool p_enable);
+	bool is_using_occlusion_culling() const { return use_occlusion_culling; }
+	void set_debug_draw(DebugDraw p_debug_draw);
+	DebugDraw get_debug_draw() const { return debug_draw; }
+	int32_t get_render_info(RenderInfoType p_type, RenderInfo p_info);
+	void set_scaling_3d_mode(Scaling3DMode p_scaling_3d_mode);
+	Scaling3DMode get_scaling_3d_mode() const { return scaling_3d_mode; }
+	void set_scaling_3d_scale(float p_scaling_3d_scale); // Clamped to 0.1 .. 2.0.
+	float get_scaling_3d_scale() const { return scaling_3d_scale; }
+	void set_fsr_sharpness(float p_fsr_sharpness); // Negative values become 0.
+	float get_fsr_sharpness() const { return fsr_sharpness; }
+	void set_texture_mipmap_bias(float p_texture_mipmap_bias);
+	float get_texture_mipmap_bias() const { return texture_mipmap_bias; }
+	void set_anisotropic_filtering_level(AnisotropicFiltering p_anisotropic_filtering_level);
+	AnisotropicFiltering get_anisotropic_filtering_level() const { return anisotropic_filtering_level; }
+	void set_mesh_lod_threshold(float p_pixels);
+	float get_mesh_lod_threshold() const { return mesh_lod_threshold; }
+	void set_positional_shadow_atlas_size(int32_t p_size);
+	int32_t get_positional_shadow_atlas_size() const { return positional_shadow_atlas_size; }
+	void set_positional_shadow_atlas_16_bits(bool p_16_bits);
+	bool get_positional_shadow_atlas_16_bits() const { return positional_shadow_atlas_16_bits; }
+	void set_positional_shadow_atlas_quadrant_subdiv(int32_t p_quadrant, PositionalShadowAtlasQuadrantSubdiv p_subdiv);
+	PositionalShadowAtlasQuadrantSubdiv get_positional_shadow_atlas_quadrant_subdiv(int32_t p_quadrant) const;
+	void set_sdf_oversize(SDFOversize p_sdf_oversize);
+	SDFOversize get_sdf_oversize() const { return sdf_oversize; }
+	void set_sdf_scale(SDFScale p_sdf_scale);
+	SDFScale get_sdf_scale() const { return sdf_scale; }
+	void set_snap_2d_transforms_to_pixel(bool p_enable);
+	bool is_snap_2d_transforms_to_pixel_enabled() const { return snap_2d_transforms_to_pixel; }
+	void set_snap_2d_vertices_to_pixel(bool p_enable);
+	bool is_snap_2d_vertices_to_pixel_enabled() const { return snap_2d_vertices_to_pixel; }
+	// Not sent: controls read it when they place themselves.
+	void set_snap_controls_to_pixels(bool p_enable) { snap_controls_to_pixels = p_enable; }
+	bool is_snap_controls_to_pixels_enabled() const { return snap_controls_to_pixels; }
+	void set_canvas_cull_mask(uint32_t p_canvas_cull_mask);
+	uint32_t get_canvas_cull_mask() const { return canvas_cull_mask; }
+	void set_canvas_cull_mask_bit(uint32_t p_layer, bool p_enable);
+	bool get_canvas_cull_mask_bit(uint32_t p_layer) const;
+	void set_default_canvas_item_texture_filter(DefaultCanvasItemTextureFilter p_filter);
+	DefaultCanvasItemTextureFilter get_default_canvas_item_texture_filter() const { return default_canvas_item_texture_filter; }
+	void set_default_canvas_item_texture_repeat(DefaultCanvasItemTextureRepeat p_repeat);
+	DefaultCanvasItemTextureRepeat get_default_canvas_item_texture_repeat() const { return default_canvas_item_texture_repeat; }
+	void set_disable_3d(bool p_disable);
+	bool is_3d_disabled() const { return disable_3d; }
+	void set_use_xr(bool p_use_xr);
+	bool is_using_xr() { return use_xr; }
+	// The two VRS modes are stored as given, whatever the integer.
+	void set_vrs_mode(VRSMode p_vrs_mode);
+	VRSMode get_vrs_mode() const { return VRSMode(vrs_mode); }
+	int32_t get_vrs_mode_value() const { return vrs_mode; }
+	void set_vrs_update_mode(VRSUpdateMode p_vrs_update_mode);
+	VRSUpdateMode get_vrs_update_mode() const { return VRSUpdateMode(vrs_update_mode); }
+	void set_vrs_texture(const Ref<Texture2D> &p_texture);
+	Ref<Texture2D> get_vrs_texture() const;
 
 	// === Input routing (viewport_input.cpp) ===
 
@@ -210,6 +499,31 @@ public:
 	// === Physics picking (viewport_picking.cpp) ===
 
 	// === Embedded sub-windows (viewport_subwindows.cpp) ===
+	// The embedder's side: the stacking list, registration and removal, focus, the frames
+	// on the embedded canvas and the embedding switch. Windows register themselves while
+	// shown inside the tree with this viewport as their embedder.
+	enum SubWindowAction : int32_t {
+		SUB_WINDOW_ACTION_NONE,
+		SUB_WINDOW_ACTION_MOVE,
+		SUB_WINDOW_ACTION_CLOSE,
+		SUB_WINDOW_ACTION_RESIZE,
+	};
+
+	int32_t _sub_window_index(Window *p_window) const; // -1 when not listed.
+	void _sub_window_register(Window *p_window);
+	void _sub_window_remove(Window *p_window);
+	// Null releases the focus of the embedded windows.
+	void _sub_window_grab_focus(Window *p_window);
+	void _sub_window_update(Window *p_window);
+	// Keeps always-on-top windows above the top window and sends the draw indices.
+	void _sub_window_restack();
+	void _sub_windows_refresh();
+	void set_embedding_subwindows(bool p_embed);
+	TypedArray<Window> get_embedded_subwindows() const;
+	void subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_rect);
+	Rect2i subwindow_get_popup_safe_rect(Window *p_window) const;
+	RID get_subwindow_canvas() const { return subwindow_canvas; }
+	Window *get_focused_subwindow() const { return gui.subwindow_focused; }
 
 	// === Script interface (viewport_bind.cpp) ===
 };

@@ -1,0 +1,281 @@
+// Viewport, embedded sub-windows: the embedder's list of windows in stacking order, their
+// registration and removal, the focus among them, their frames on a canvas of the
+// viewport's own (layer 1024, above every canvas layer), the embedding switch and the
+// popup-safe rectangles.
+//
+// The list is small (a handful of windows), so it is a plain vector searched linearly; the
+// draw index of each frame follows its index after every restack. The embedded canvas
+// lives from the first registration to the last removal.
+//
+// Not yet: title bars, borders and close buttons (they need the window's theme), moving,
+// closing and resizing by pointer and the forwarding of input to the focused window (they
+// need the window's input entry), and moves started by script.
+
+#include "core/object/callable_method_pointer.h"
+#include "scene/main/viewport.h"
+#include "scene/main/viewport_texture.h"
+#include "scene/main/window.h"
+#include "servers/rendering_server.h"
+
+int32_t Viewport::_sub_window_index(Window *p_window) const {
+	for (uint32_t i = 0; i < gui.sub_windows.size(); i++) {
+		if (gui.sub_windows[i].window == p_window) {
+			return int32_t(i);
+		}
+	}
+	return -1;
+}
+
+void Viewport::_sub_window_register(Window *p_window) {
+	ERR_FAIL_COND(!is_inside_tree());
+	for (uint32_t i = 0; i < gui.sub_windows.size(); i++) {
+		ERR_FAIL_COND(gui.sub_windows[i].window == p_window);
+	}
+	RenderingServer *rs = RenderingServer::get_singleton();
+	ERR_FAIL_NULL(RenderingServer::get_singleton());
+
+	if (gui.sub_windows.is_empty()) {
+		subwindow_canvas = rs->canvas_create();
+		rs->viewport_attach_canvas(viewport_rid, subwindow_canvas);
+		rs->viewport_set_canvas_stacking(viewport_rid, subwindow_canvas, 1024, 0);
+	}
+	SubWindow record;
+	record.window = p_window;
+	record.frame_item = rs->canvas_item_create();
+	rs->canvas_item_set_parent(record.frame_item, subwindow_canvas);
+	gui.sub_windows.push_back(record);
+
+	if (gui.subwindow_drag_mode != SUB_WINDOW_ACTION_NONE) {
+		// The window being moved stays above the newcomer, which does not take the focus.
+		const int32_t dragged = _sub_window_index(gui.currently_dragged_subwindow);
+		if (dragged != -1) {
+			const SubWindow moved = gui.sub_windows[dragged];
+			gui.sub_windows.remove_at(dragged);
+			gui.sub_windows.push_back(moved);
+		}
+		_sub_window_restack();
+	} else if (p_window->get_flag(Window::FLAG_NO_FOCUS)) {
+		_sub_window_restack();
+	} else {
+		_sub_window_grab_focus(p_window);
+	}
+	rs->viewport_set_parent_viewport(p_window->get_viewport_rid(), viewport_rid);
+}
+
+void Viewport::_sub_window_restack() {
+	const uint32_t count = gui.sub_windows.size();
+	if (count < 2) {
+		return;
+	}
+	const uint32_t last = count - 1;
+	if (!gui.sub_windows[last].window->get_flag(Window::FLAG_ALWAYS_ON_TOP)) {
+		uint32_t k = last;
+		while (k > 0 && gui.sub_windows[k - 1].window->get_flag(Window::FLAG_ALWAYS_ON_TOP)) {
+			k--;
+		}
+		if (k != last) {
+			const SubWindow top = gui.sub_windows[last];
+			gui.sub_windows.remove_at(last);
+			gui.sub_windows.insert(k, top);
+		}
+	}
+	RenderingServer *rs = RenderingServer::get_singleton();
+	ERR_FAIL_NULL(RenderingServer::get_singleton());
+	for (uint32_t i = 0; i < count; i++) {
+		rs->canvas_item_set_draw_index(gui.sub_windows[i].frame_item, int32_t(i));
+	}
+}
+
+void Viewport::_sub_window_grab_focus(Window *p_window) {
+	Window *self_window = Object::cast_to<Window>(this);
+	if (p_window == nullptr) {
+		if (gui.subwindow_focused != nullptr) {
+			Window *old = gui.subwindow_focused;
+			old->_process_window_event(DisplayServer::WINDOW_EVENT_FOCUS_OUT);
+			gui.subwindow_focused = nullptr;
+			gui.subwindow_drag_mode = SUB_WINDOW_ACTION_NONE;
+			_sub_window_update(old);
+		}
+		if (self_window != nullptr) {
+			self_window->_process_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+		}
+		return;
+	}
+
+	const int32_t index = _sub_window_index(p_window);
+	ERR_FAIL_COND(index == -1);
+
+	if (p_window->get_flag(Window::FLAG_NO_FOCUS)) {
+		if (gui.subwindow_focused != nullptr) {
+			Window *old = gui.subwindow_focused;
+			old->_process_window_event(DisplayServer::WINDOW_EVENT_FOCUS_OUT);
+			gui.subwindow_focused = nullptr;
+			gui.subwindow_drag_mode = SUB_WINDOW_ACTION_NONE;
+			_sub_window_update(old);
+		}
+		const SubWindow record = gui.sub_windows[index];
+		gui.sub_windows.remove_at(index);
+		gui.sub_windows.push_back(record);
+		_sub_window_restack();
+		return;
+	}
+
+	if (gui.subwindow_focused == p_window) {
+		return;
+	}
+	Window *old = gui.subwindow_focused;
+	if (old != nullptr) {
+		old->_process_window_event(DisplayServer::WINDOW_EVENT_FOCUS_OUT);
+		gui.subwindow_drag_mode = SUB_WINDOW_ACTION_NONE;
+	} else if (self_window != nullptr) {
+		self_window->_process_window_event(DisplayServer::WINDOW_EVENT_FOCUS_OUT);
+	}
+	gui.subwindow_focused = p_window;
+	p_window->_process_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+	const SubWindow record = gui.sub_windows[index];
+	gui.sub_windows.remove_at(index);
+	gui.sub_windows.push_back(record);
+	_sub_window_restack();
+	if (old != nullptr) {
+		_sub_window_update(old);
+	}
+	_sub_window_update(p_window);
+}
+
+void Viewport::_sub_window_remove(Window *p_window) {
+	const int32_t index = _sub_window_index(p_window);
+	ERR_FAIL_COND(index == -1);
+	RenderingServer *rs = RenderingServer::get_singleton();
+	ERR_FAIL_NULL(RenderingServer::get_singleton());
+
+	if (gui.subwindow_over == p_window) {
+		p_window->handle_mouse_leave();
+		gui.subwindow_over = nullptr;
+	}
+	rs->free_rid(gui.sub_windows[index].frame_item);
+	gui.sub_windows.remove_at(index);
+	if (gui.sub_windows.is_empty()) {
+		rs->free_rid(subwindow_canvas);
+		subwindow_canvas = RID();
+	}
+	if (gui.currently_dragged_subwindow == p_window) {
+		gui.subwindow_drag_mode = SUB_WINDOW_ACTION_NONE;
+		gui.currently_dragged_subwindow = nullptr;
+	}
+
+	if (gui.subwindow_focused == p_window) {
+		Window *host = p_window->get_host_window();
+		p_window->_process_window_event(DisplayServer::WINDOW_EVENT_FOCUS_OUT);
+		Window *self_window = Object::cast_to<Window>(this);
+		if (host != nullptr) {
+			gui.subwindow_focused = _sub_window_index(host) != -1 ? host : nullptr;
+			host->_process_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+			if (gui.subwindow_focused != nullptr) {
+				_sub_window_update(host);
+			}
+		} else {
+			gui.subwindow_focused = nullptr;
+			if (self_window != nullptr) {
+				self_window->_process_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+			}
+		}
+	}
+
+	Viewport *window_parent = p_window->is_inside_tree() ? p_window->get_parent_viewport() : nullptr;
+	rs->viewport_set_parent_viewport(p_window->get_viewport_rid(), window_parent != nullptr ? window_parent->viewport_rid : RID());
+}
+
+void Viewport::_sub_window_update(Window *p_window) {
+	const int32_t index = _sub_window_index(p_window);
+	ERR_FAIL_COND(index == -1);
+	RenderingServer *rs = RenderingServer::get_singleton();
+	ERR_FAIL_NULL(RenderingServer::get_singleton());
+	SubWindow &record = gui.sub_windows[index];
+	record.update_pending = false;
+	rs->canvas_item_clear(record.frame_item);
+
+	const Rect2i r = Rect2i(p_window->get_position(), p_window->get_size());
+	// The content as the window's stretch places it, moved to the window's position.
+	const Rect2 visible = p_window->get_visible_rect();
+	const Transform2D stretch = p_window->get_stretch_transform();
+	Rect2 content = Rect2(stretch.xform(visible.position), Vector2());
+	content.expand_to(stretch.xform(visible.position + Vector2(visible.size.x, 0)));
+	content.expand_to(stretch.xform(visible.position + Vector2(0, visible.size.y)));
+	content.expand_to(stretch.xform(visible.position + visible.size));
+	content.position += Vector2(r.position);
+	if (content != Rect2(r)) {
+		// Bars that stretching leaves uncovered show black.
+		rs->canvas_item_add_rect(record.frame_item, Rect2(r), Color(0, 0, 0, 1));
+	}
+	rs->canvas_item_add_texture_rect(record.frame_item, content, p_window->get_texture()->get_rid(), false, Color(1, 1, 1, 1), false);
+}
+
+void Viewport::_sub_windows_refresh() {
+	if (!is_inside_tree() || !gui.embed_subwindows) {
+		return;
+	}
+	_sub_windows_queue_updates();
+	_queue_redraw_canvas_items(this);
+}
+
+void Viewport::_sub_windows_queue_updates() {
+	for (SubWindow &record : gui.sub_windows) {
+		if (record.window == nullptr || record.update_pending) {
+			continue;
+		}
+		record.update_pending = true;
+		const Variant window = record.window;
+		const Variant *args[1] = { &window };
+		Callable(memnew((CallableCustomMethodPointer<Viewport, void, Window *>)(this, &Viewport::_sub_window_update))).call_deferredp(args, 1);
+	}
+}
+
+void Viewport::set_embedding_subwindows(bool p_embed) {
+	if (gui.embed_subwindows == p_embed) {
+		return;
+	}
+	if (is_inside_tree()) {
+		bool allowed = true;
+		if (!p_embed) {
+			allowed = gui.sub_windows.is_empty();
+		} else {
+			// A window below this viewport that an enclosing viewport embeds would change
+			// embedders while shown.
+			for (Viewport *outer = get_parent_viewport(); outer != nullptr && allowed; outer = outer->get_parent_viewport()) {
+				for (const SubWindow &record : outer->gui.sub_windows) {
+					if (is_ancestor_of(record.window)) {
+						allowed = false;
+						break;
+					}
+				}
+				if (!outer->is_inside_tree()) {
+					break;
+				}
+			}
+		}
+		if (!allowed) {
+			WARN_PRINT("Can't change \"gui_embed_subwindows\" while a child window is displayed. Consider hiding all child windows before changing this value.");
+			return;
+		}
+	}
+	gui.embed_subwindows = p_embed;
+}
+
+TypedArray<Window> Viewport::get_embedded_subwindows() const {
+	TypedArray<Window> windows;
+	for (const SubWindow &record : gui.sub_windows) {
+		windows.push_back(record.window);
+	}
+	return windows;
+}
+
+void Viewport::subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_rect) {
+	const int32_t index = _sub_window_index(p_window);
+	ERR_FAIL_COND(index == -1);
+	gui.sub_windows[index].popup_safe_rect = p_rect;
+}
+
+Rect2i Viewport::subwindow_get_popup_safe_rect(Window *p_window) const {
+	const int32_t index = _sub_window_index(p_window);
+	return index == -1 ? Rect2i() : gui.sub_windows[index].popup_safe_rect;
+}
