@@ -274,6 +274,8 @@ private:
 	void _gui_dispatch_action(const Ref<InputEvent> &p_event);
 	void _gui_apply_click_focus();
 	void _gui_deliver_deferred_press(uint64_t p_control_id, const Ref<InputEvent> &p_event);
+	// Delivers an event the viewport made itself (device -2) to one control's GUI entry.
+	void _gui_deliver_synthetic(Control *p_control, const Ref<InputEvent> &p_event);
 
 	// Drag and drop (viewport_gui_drag.cpp).
 	void _gui_drag_attempt(const Ref<InputEvent> &p_motion, const Vector2 &p_mpos);

@@ -479,7 +479,7 @@ void Viewport::_release_mouse_focus() {
 	for (int32_t i = 0; i < 3; i++) {
 		const MouseButton button = MouseButton(i + 1);
 		if ((buttons & viewport_gui_button_bit(button)) != 0) {
-			focus->_deliver_gui_input(viewport_gui_synthetic_button(button, false, focus->get_local_mouse_position()));
+			_gui_deliver_synthetic(focus, viewport_gui_synthetic_button(button, false, focus->get_local_mouse_position()));
 		}
 	}
 }
@@ -492,8 +492,18 @@ void Viewport::_gui_request_click_focus(Control *p_control) {
 void Viewport::_gui_deliver_deferred_press(uint64_t p_control_id, const Ref<InputEvent> &p_event) {
 	Control *control = Object::cast_to<Control>(ObjectDB::get_instance(ObjectID(p_control_id)));
 	if (control != nullptr) {
-		control->_deliver_gui_input(p_event);
+		_gui_deliver_synthetic(control, p_event);
 	}
+}
+
+void Viewport::_gui_deliver_synthetic(Control *p_control, const Ref<InputEvent> &p_event) {
+	// The handled flag still holds the last routed event's state, which must neither block
+	// this event nor be changed by it.
+	Viewport *owner = handle_input_locally || is_inside_tree() ? _get_input_flag_owner() : this;
+	const bool was_handled = owner->local_input_handled;
+	owner->local_input_handled = false;
+	p_control->_deliver_gui_input(p_event);
+	owner->local_input_handled = was_handled;
 }
 
 void Viewport::_gui_apply_click_focus() {
@@ -507,7 +517,7 @@ void Viewport::_gui_apply_click_focus() {
 		const MouseButton button = MouseButton(i + 1);
 		if ((gui.mouse_focus_buttons & viewport_gui_button_bit(button)) != 0) {
 			const Vector2 pos = old_focus->get_global_transform_with_canvas().affine_inverse().xform(gui.last_mouse_pos);
-			old_focus->_deliver_gui_input(viewport_gui_synthetic_button(button, false, pos));
+			_gui_deliver_synthetic(old_focus, viewport_gui_synthetic_button(button, false, pos));
 		}
 	}
 	gui.mouse_focus = requested;

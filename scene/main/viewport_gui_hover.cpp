@@ -123,7 +123,7 @@ void Viewport::_gui_refresh_mouse_over_chain() {
 	}
 
 	LocalVector<Control *> new_chain; // Innermost first while building.
-	LocalVector<int64_t> exiting; // Indices in the old chain, innermost first.
+	LocalVector<int64_t> exiting;	  // Indices in the old chain, innermost first.
 	LocalVector<Control *> entering;
 	bool removing = false;
 	bool reached_top = false;
