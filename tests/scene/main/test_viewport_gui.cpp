@@ -42,12 +42,12 @@ TEST_F(ViewportGuiTest, PicksTheTopMostVisibleControlHonouringFiltersClippingAnd
 		Control *expected;
 	};
 	const Case cases[] = {
-		{ Vector2(60, 10), front },			  // Later in the tree wins over an earlier sibling.
-		{ Vector2(10, 10), back },			  // Too flat to hit, with its whole subtree.
-		{ Vector2(155, 55), inner },		  // Under an ignoring parent.
-		{ Vector2(170, 80), nullptr },		  // The ignoring control itself is never picked.
-		{ Vector2(18, 55), clipped },		  // Inside the clipping rectangle.
-		{ Vector2(30, 55), back },			  // The clipped part outside it.
+		{ Vector2(60, 10), front },	   // Later in the tree wins over an earlier sibling.
+		{ Vector2(10, 10), back },	   // Too flat to hit, with its whole subtree.
+		{ Vector2(155, 55), inner },   // Under an ignoring parent.
+		{ Vector2(170, 80), nullptr }, // The ignoring control itself is never picked.
+		{ Vector2(18, 55), clipped },  // Inside the clipping rectangle.
+		{ Vector2(30, 55), back },	   // The clipped part outside it.
 		{ Vector2(200, 200), nullptr },
 	};
 	for (const Case &c : cases) {
