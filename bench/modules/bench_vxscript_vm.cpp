@@ -5,8 +5,8 @@
 //
 // The script programs are hand-assembled in the forms the compiler gives statically typed
 // code: validated operators and element access on typed slots, int range loops, calls of the
-// class's own functions by name on self (through the object and its script instance, as
-// every script call goes), and awaits on a signal that the driver emits. Each benchmark
+// class's own functions by name on self (the call instruction's direct path to the script
+// instance), and awaits on a signal that the driver emits. Each benchmark
 // runs its program once per repetition and reports the checksum, which must agree across
 // the three columns. bench/bench_vxscript_vm.sh runs them pinned to one core and prints the
 // medians and ratios.

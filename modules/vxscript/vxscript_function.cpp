@@ -64,15 +64,57 @@ void VXScriptFunction::cache_tables() {
 		_slot_types.write[E.key] = uint8_t(E.value);
 	}
 	_slot_types_count = int32_t(_slot_types.size());
+	bool trivial_start = true;
+	for (int32_t i = ADDR_FIXED_SLOTS; i < _slot_types_count; i++) {
+		const uint8_t type = _slot_types[i];
+		trivial_start = trivial_start && (type == Variant::NIL || type == Variant::BOOL || type == Variant::INT || type == Variant::FLOAT);
+	}
+	_slot_start_values.clear();
+	if (trivial_start) {
+		_slot_start_values.resize(_slot_types_count);
+		Variant *values = _slot_start_values.ptrw();
+		for (int32_t i = ADDR_FIXED_SLOTS; i < _slot_types_count; i++) {
+			switch (_slot_types[i]) {
+				case Variant::BOOL:
+					values[i] = false;
+					break;
+				case Variant::INT:
+					values[i] = int64_t(0);
+					break;
+				case Variant::FLOAT:
+					values[i] = 0.0;
+					break;
+				default:
+					break;
+			}
+		}
+	}
+	_slot_start_values_ptr = _slot_start_values.is_empty() ? nullptr : _slot_start_values.ptr();
+	if (_call_sites != nullptr) {
+		memdelete_arr(_call_sites);
+		_call_sites = nullptr;
+	}
+	if (_global_names_count > 0) {
+		_call_sites = memnew_arr(VXScriptCallSite, _global_names_count);
+	}
 	_slot_types_ptr = _slot_types.is_empty() ? nullptr : _slot_types.ptr();
 	DEV_ASSERT(code.is_empty() || code[code.size() - 1] == OPCODE_END);
 }
 
+// A record made or destroyed may change what a name calls: every call-site cache goes stale.
+VXScriptFunction::VXScriptFunction() {
+	VXScriptCallSite::advance_epoch();
+}
+
 VXScriptFunction::~VXScriptFunction() {
+	VXScriptCallSite::advance_epoch();
 	for (VXScriptFunction *lambda : lambdas) {
 		memdelete(lambda);
 	}
 	lambdas.clear();
+	if (_call_sites != nullptr) {
+		memdelete_arr(_call_sites);
+	}
 }
 
 void VXScriptFunction::debug_get_stack_member_state(int32_t p_line, List<Pair<StringName, int32_t>> *r_stackvars) const {

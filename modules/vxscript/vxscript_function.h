@@ -147,6 +147,13 @@ public:
 	// temporary it holds; one byte per slot, so that entry is one pass without a lookup.
 	Vector<uint8_t> _slot_types;
 	const uint8_t *_slot_types_ptr = nullptr;
+	// When every slot starts as nil, a bool, an int or a float (values that own nothing), a
+	// frame's start values as a block the entry copies bit for bit; empty otherwise.
+	Vector<Variant> _slot_start_values;
+	const Variant *_slot_start_values_ptr = nullptr;
+	// One call-site cache per entry of global_names, for the calls by name that use it: the
+	// sites of one name in one function resolve alike (sized by cache_tables).
+	VXScriptCallSite *_call_sites = nullptr;
 
 	// Caches every table's count and first element; the last step of building a record.
 	// The code is made unique here, so that the operator cache never writes a shared copy.
@@ -177,7 +184,7 @@ public:
 	static void set_max_stack_bytes(uint32_t p_bytes);
 	static uint32_t get_max_stack_bytes();
 
-	VXScriptFunction() = default;
+	VXScriptFunction();
 	~VXScriptFunction();
 	VXScriptFunction(const VXScriptFunction &) = delete;
 	VXScriptFunction &operator=(const VXScriptFunction &) = delete;

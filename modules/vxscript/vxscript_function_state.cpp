@@ -10,6 +10,10 @@
 #include "core/os/error_macros.h"
 #include "core/variant/array.h"
 
+namespace {
+const StringNameConstant function_state_name_completed("completed");
+} // namespace
+
 VXScriptFunctionState::VXScriptFunctionState() :
 	script_link(this),
 	instance_link(this) {
@@ -84,7 +88,7 @@ Variant VXScriptFunctionState::resume(const Variant &p_arg) {
 	saved_frame.result = Variant();
 	if (completed) {
 		VXScriptFunctionState *emitter = origin_state.is_valid() ? origin_state.ptr() : this;
-		emitter->emit_signal(StringName("completed"), ret);
+		emitter->emit_signal(function_state_name_completed.get(), ret);
 	}
 	return ret;
 }

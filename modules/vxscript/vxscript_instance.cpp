@@ -348,6 +348,44 @@ Variant VXScriptInstance::callp(const StringName &p_method, const Variant **p_ar
 	return Variant();
 }
 
+VXScriptFunction *VXScriptInstance::get_runtime_call_target(const StringName &p_name, VXScriptCallSite &r_site) {
+	OwnerCalls calls = owner_calls.load(std::memory_order_relaxed);
+	if (unlikely(calls != OwnerCalls::PLAIN)) {
+		if (calls == OwnerCalls::UNKNOWN) {
+			const bool plain = owner != nullptr && owner->get_script_instance() == static_cast<ScriptInstance *>(this) &&
+					Object::cast_to<VXScript>(owner) == nullptr && Object::cast_to<VXScriptNativeClass>(owner) == nullptr;
+			calls = plain ? OwnerCalls::PLAIN : OwnerCalls::OWN;
+			owner_calls.store(calls, std::memory_order_relaxed);
+		}
+		if (calls == OwnerCalls::OWN) {
+			return nullptr;
+		}
+	}
+	VXScript *top = script.ptr();
+	VXScriptCallSite::Resolution cached;
+	if (likely(r_site.read(top, cached))) {
+		// A class turns invalid without losing its functions when its reload fails; callp
+		// then passes it by.
+		return cached.target != nullptr && static_cast<const VXScript *>(cached.defining)->valid ? cached.target : nullptr;
+	}
+	// As callp: the first valid class of the chain that defines the name. "_ready" and "free"
+	// do more than run the function, so they always go the general way.
+	VXScriptCallSite::Resolution resolved;
+	resolved.script = top;
+	if (p_name != name_ready.get() && p_name != Object::method_name_free.get()) {
+		for (VXScript *s = top; s != nullptr; s = s->base_ptr) {
+			VXScriptFunction *found = valid_function(s, p_name);
+			if (found != nullptr) {
+				resolved.defining = s;
+				resolved.target = found;
+				break;
+			}
+		}
+	}
+	r_site.write(resolved);
+	return resolved.target;
+}
+
 void VXScriptInstance::notification(int32_t p_notification, bool p_reversed) {
 	if (!script->valid) {
 		return;

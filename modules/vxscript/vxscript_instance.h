@@ -7,7 +7,9 @@
 //
 // Names are looked up along the script chain, the attached script first, then each base.
 // A call by name is one hash lookup per script of the chain, and no temporaries are made on
-// the way to the function, since every script call on self goes through here.
+// the way to the function. The interpreter's direct calls ask get_runtime_call_target
+// instead, which answers as callp would from the call site's cache while the class and its
+// functions stay the same.
 //
 // Threads: the operations take no lock; the destructor takes the language mutex for the
 // pending states and the script's owner set.
@@ -15,6 +17,8 @@
 #include "modules/vxscript/vxscript.h"
 
 #include "core/object/script_instance.h"
+
+#include <atomic>
 
 class VXScriptInstance : public ScriptInstance, public VXScriptRuntimeInstance {
 public:
@@ -48,10 +52,20 @@ public:
 	// The runtime seam.
 	Object *get_runtime_owner() const override { return owner; }
 	VXScriptRuntimeClass *get_runtime_script() const override { return script.ptr(); }
+	VXScriptFunction *get_runtime_call_target(const StringName &p_name, VXScriptCallSite &r_site) override;
 
 	~VXScriptInstance() override;
 
 private:
+	// Whether the owner's calls by name reach callp as a plain Object's do (a script or class
+	// object answers some names itself); worked out at the first direct call.
+	enum class OwnerCalls : uint8_t {
+		UNKNOWN,
+		PLAIN,
+		OWN,
+	};
+	std::atomic<OwnerCalls> owner_calls{ OwnerCalls::UNKNOWN }; // Relaxed: any thread finds the same.
+
 	// Runs the ready-time member initialisers of every valid script of the chain, base first.
 	void _call_implicit_ready_recursively(VXScript *p_script);
 	// Calls one function of the chain on this instance; false when it failed.

@@ -4,6 +4,7 @@
 
 #include "modules/vxscript/vxscript_language.h"
 
+std::atomic<uint32_t> VXScriptCallSite::records_epoch{ 1 };
 const Variant *VXScriptRuntimeLanguage::global_values = nullptr;
 int32_t VXScriptRuntimeLanguage::global_count = 0;
 const HashMap<StringName, Variant> *VXScriptRuntimeLanguage::named_globals = nullptr;

@@ -6,7 +6,8 @@
 // depends on how a script class stores its members or functions.
 //
 // Threads: the pending-state lists and every state's links are guarded by the language
-// mutex (recursive). Everything else here is read-only while functions run.
+// mutex (recursive). A call site's cache is a sequence lock of its own (below). Everything
+// else here is read-only while functions run.
 
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
@@ -14,9 +15,70 @@
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
 
+#include <atomic>
+
 class Object;
 class VXScriptFunction;
+class VXScriptRuntimeClass;
 class VXScriptFunctionState;
+
+// What one call instruction of a function learnt about the name it calls: on instances of
+// `script`, that name runs `target` (null: it reaches no script function), defined by
+// `defining`. Valid while the function-record epoch is the one recorded: every record made
+// or destroyed (a class rebuilt by reload, or cleared) moves it on, so a resolution never
+// outlives the functions it names.
+//
+// Threads: a sequence lock. Readers never block and retry nothing: a read that overlaps a
+// write is a miss. A writer that finds another writing leaves the entry to it.
+class VXScriptCallSite {
+public:
+	struct Resolution {
+		const VXScriptRuntimeClass *script = nullptr;
+		const VXScriptRuntimeClass *defining = nullptr;
+		VXScriptFunction *target = nullptr;
+	};
+
+	// True, with r_resolution filled, when the entry holds a resolution for p_script made in
+	// the current epoch.
+	bool read(const VXScriptRuntimeClass *p_script, Resolution &r_resolution) const {
+		const uint32_t before = sequence.load(std::memory_order_acquire);
+		if ((before & 1) != 0) {
+			return false;
+		}
+		r_resolution.script = script.load(std::memory_order_relaxed);
+		r_resolution.defining = defining.load(std::memory_order_relaxed);
+		r_resolution.target = target.load(std::memory_order_relaxed);
+		const uint32_t made_in = epoch.load(std::memory_order_relaxed);
+		std::atomic_thread_fence(std::memory_order_acquire);
+		return sequence.load(std::memory_order_relaxed) == before && r_resolution.script == p_script && made_in == current_epoch();
+	}
+	void write(const Resolution &p_resolution) {
+		uint32_t before = sequence.load(std::memory_order_relaxed);
+		if ((before & 1) != 0 || !sequence.compare_exchange_strong(before, before + 1, std::memory_order_acquire)) {
+			return;
+		}
+		std::atomic_thread_fence(std::memory_order_release);
+		script.store(p_resolution.script, std::memory_order_relaxed);
+		defining.store(p_resolution.defining, std::memory_order_relaxed);
+		target.store(p_resolution.target, std::memory_order_relaxed);
+		epoch.store(current_epoch(), std::memory_order_relaxed);
+		sequence.store(before + 2, std::memory_order_release);
+	}
+
+	// The function-record epoch: moved on by every VXScriptFunction made or destroyed, and by
+	// whoever changes which function a name reaches in some other way.
+	static uint32_t current_epoch() { return records_epoch.load(std::memory_order_acquire); }
+	static void advance_epoch() { records_epoch.fetch_add(1, std::memory_order_acq_rel); }
+
+private:
+	std::atomic<uint32_t> sequence{ 0 }; // Odd while a writer fills the entry.
+	std::atomic<uint32_t> epoch{ 0 };
+	std::atomic<const VXScriptRuntimeClass *> script{ nullptr };
+	std::atomic<const VXScriptRuntimeClass *> defining{ nullptr };
+	std::atomic<VXScriptFunction *> target{ nullptr };
+
+	static std::atomic<uint32_t> records_epoch;
+};
 
 // A compiled script class as the interpreter sees it.
 class VXScriptRuntimeClass {
@@ -51,6 +113,14 @@ public:
 	// The object the script is attached to: the value of a run's self slot.
 	virtual Object *get_runtime_owner() const = 0;
 	virtual VXScriptRuntimeClass *get_runtime_script() const = 0;
+	// The script function that a call of p_name on the owner runs, for the interpreter's
+	// direct calls, resolved through r_site; null when the call must go the general way (the
+	// owner's calls do not come to this instance, or no script function answers the name).
+	virtual VXScriptFunction *get_runtime_call_target(const StringName &p_name, VXScriptCallSite &r_site) {
+		(void)p_name;
+		(void)r_site;
+		return nullptr;
+	}
 
 protected:
 	virtual ~VXScriptRuntimeInstance() = default;

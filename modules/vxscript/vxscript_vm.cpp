@@ -2,6 +2,12 @@
 // the hot instructions (operators, assignments, jumps, returns, lines), and the exit that
 // destroys the frame. Families with heavier work are handed to their own files.
 //
+// A call by name that reaches a script function of a script instance enters the callee here
+// straight from the call instruction: the callee reads its arguments where the caller's
+// instruction names them, and the instance resolves the name once per call site and class
+// (VXScriptCallSite). Only what the call through the object would do differently (another
+// target, "_ready", "free", objects that answer calls themselves) goes the general way.
+//
 // The frame lives on the calling thread's machine stack, so a call costs no allocation
 // unless it suspends. A frame larger than VM_MAX_STACK_FRAME_BYTES comes from the heap
 // instead: its size is the compiler's to choose, and a thread stack is small.
@@ -23,6 +29,7 @@
 #include "core/variant/vformat.h"
 
 #include <atomic>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -215,9 +222,9 @@ VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
 		&&vm_family,						  // OPCODE_CONSTRUCT_TYPED_ARRAY
 		&&vm_family,						  // OPCODE_CONSTRUCT_DICTIONARY
 		&&vm_family,						  // OPCODE_CONSTRUCT_TYPED_DICTIONARY
-		&&vm_family,						  // OPCODE_CALL
-		&&vm_family,						  // OPCODE_CALL_RETURN
-		&&vm_family,						  // OPCODE_CALL_ASYNC
+		&&vm_opcode_call,					  // OPCODE_CALL
+		&&vm_opcode_call,					  // OPCODE_CALL_RETURN
+		&&vm_opcode_call,					  // OPCODE_CALL_ASYNC
 		&&vm_family,						  // OPCODE_CALL_UTILITY
 		&&vm_family,						  // OPCODE_CALL_UTILITY_VALIDATED
 		&&vm_family,						  // OPCODE_CALL_VXSCRIPT_UTILITY
@@ -440,6 +447,22 @@ VM_KEEP_DISPATCH_JUMPS RunEnd vm_execute(Run &r) {
 				VM_LABEL(vm_opcode_return_typed)
 				r.ip = ip;
 				return run_typed_return_instruction(r, w[0]) ? RunEnd::RETURNED : RunEnd::STOPPED;
+			case OPCODE_CALL:
+			case OPCODE_CALL_RETURN:
+			case OPCODE_CALL_ASYNC:
+				VM_LABEL(vm_opcode_call) {
+					r.ip = ip;
+					const DirectCall direct = run_direct_call_instruction(r);
+					if (unlikely(direct == DirectCall::STOPPED)) {
+						return RunEnd::STOPPED;
+					}
+					if (direct == DirectCall::GENERAL) {
+						VM_CALL_OUT(run_call_instruction(r, w[0]));
+					} else {
+						ip = r.ip;
+					}
+				}
+				VM_NEXT();
 			case OPCODE_AWAIT:
 				VM_LABEL(vm_opcode_await) {
 					bool suspended = false;
@@ -649,82 +672,148 @@ bool vm_store_argument(const VXScriptDataType &p_type, const Variant &p_value, V
 	return true;
 }
 
-} // namespace
+// Where a run's arguments come from: the caller's pointers (a call from outside), or the
+// argument words of the caller's call instruction, read in the caller's frame (a direct call).
+struct VMArguments {
+	const Variant *const *pointers = nullptr;
+	Run *caller = nullptr;
+	const int32_t *words = nullptr;
 
-Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, SavedFrame *p_state) {
-	if (unlikely(_code_ptr == nullptr)) {
-		return _get_default_variant_for_data_type(return_type);
+	// Null when a word names no storage, which stops the calling run.
+	const Variant *get(int32_t p_index) const {
+		return pointers != nullptr ? pointers[p_index] : address(*caller, words[p_index]);
 	}
-	ERR_FAIL_COND_V_MSG(_slot_types_count != stack_size, _get_default_variant_for_data_type(return_type), "The function's frame size changed after its tables were cached.");
+};
+
+#if defined(__GNUC__) || defined(__clang__)
+#define VM_ALWAYS_INLINE __attribute__((always_inline)) inline
+#define VM_NEVER_INLINE __attribute__((noinline))
+#else
+#define VM_ALWAYS_INLINE inline
+#define VM_NEVER_INLINE
+#endif
+
+// Fills the locals of a fresh frame: the arguments, then every other slot with its start
+// value. On failure (an argument of the wrong type, or an argument word without storage) the
+// slots filled are released and nothing is left to destroy.
+VM_ALWAYS_INLINE bool vm_fill_frame_inline(const VXScriptFunction *p_function, const VMArguments &p_args, int p_argcount, Variant *r_stack, Callable::CallError &r_err, bool &r_bad_operand) {
+	const VXScriptDataType *types = p_function->argument_types.ptr();
+	const int32_t typed_count = int32_t(p_function->argument_types.size());
+	static const VXScriptDataType untyped;
+	for (int i = 0; i < p_argcount; i++) {
+		const Variant *value = p_args.get(i);
+		Variant *slot = &r_stack[ADDR_FIXED_SLOTS + i];
+		// The common cases without the full test: an untyped parameter, or a value of the
+		// parameter's plain built-in type.
+		if (likely(value != nullptr)) {
+			const VXScriptDataType *type = i < typed_count ? &types[i] : nullptr;
+			if (type == nullptr || !type->has_type || (type->kind == VXScriptDataType::BUILTIN && value->get_type() == type->builtin_type && !type->has_container_element_types())) {
+				new (slot) Variant(*value);
+				continue;
+			}
+		}
+		if (value == nullptr || !vm_store_argument(i < typed_count ? types[i] : untyped, *value, slot)) {
+			if (value == nullptr) {
+				r_bad_operand = true;
+			} else {
+				r_err.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
+				r_err.argument = i;
+				r_err.expected = types[i].builtin_type;
+			}
+			for (int j = 0; j < i; j++) {
+				r_stack[ADDR_FIXED_SLOTS + j].~Variant();
+			}
+			return false;
+		}
+	}
+	const int32_t first = ADDR_FIXED_SLOTS + p_argcount;
+	if (p_function->_slot_start_values_ptr != nullptr) {
+		memcpy(static_cast<void *>(&r_stack[first]), static_cast<const void *>(&p_function->_slot_start_values_ptr[first]), sizeof(Variant) * (p_function->stack_size - first));
+		return true;
+	}
+	for (int32_t i = first; i < p_function->stack_size; i++) {
+		vm_init_slot(Variant::Type(p_function->_slot_types_ptr[i]), &r_stack[i]);
+	}
+	return true;
+}
+
+// The same out of line, for calls from outside: its locals need not stay on the machine stack
+// while the run goes on, and those calls nest through more frames than direct calls do.
+VM_NEVER_INLINE bool vm_fill_frame(const VXScriptFunction *p_function, const VMArguments &p_args, int p_argcount, Variant *r_stack, Callable::CallError &r_err, bool &r_bad_operand) {
+	return vm_fill_frame_inline(p_function, p_args, p_argcount, r_stack, r_err, r_bad_operand);
+}
+
+// One run of p_function: entry, the loop, exit. With a saved frame it continues a suspended
+// run and the arguments are not read. r_bad_operand is set when an argument word of a direct
+// call names no storage; the body then does not run. Inlined into both entries, so that a
+// nested call costs one machine frame less (the stack bound counts them). A direct call
+// (t_direct) fills its frame inline.
+template <bool t_direct>
+VM_ALWAYS_INLINE Variant vm_run(VXScriptFunction *p_function, VXScriptRuntimeInstance *p_instance, const VMArguments &p_args, int p_argcount, Callable::CallError &r_err,
+		VXScriptFunction::SavedFrame *p_state, bool &r_bad_operand) {
+	VXScriptFunction *const f = p_function;
+	if (unlikely(f->_code_ptr == nullptr)) {
+		return VXScriptFunction::_get_default_variant_for_data_type(f->return_type);
+	}
+	ERR_FAIL_COND_V_MSG(f->_slot_types_count != f->stack_size, VXScriptFunction::_get_default_variant_for_data_type(f->return_type), "The function's frame size changed after its tables were cached.");
 	r_err.error = Callable::CallError::CALL_OK;
 	const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
 	if (vm_call_depth == 0) {
 		vm_stack_origin = here;
 	}
-	if (vm_call_depth >= MAX_CALL_DEPTH || (vm_stack_origin > here && vm_stack_origin - here > vm_max_stack_bytes.load(std::memory_order_relaxed))) {
-		RuntimeError &error = vm_last_error();
+	if (vm_call_depth >= VXScriptFunction::MAX_CALL_DEPTH || (vm_stack_origin > here && vm_stack_origin - here > vm_max_stack_bytes.load(std::memory_order_relaxed))) {
+		VXScriptFunction::RuntimeError &error = vm_last_error();
 		error.text = "Stack overflow: too many nested script calls.";
-		error.function = name;
-		error.source = source;
-		error.line = initial_line;
-		return _get_default_variant_for_data_type(return_type);
+		error.function = f->name;
+		error.source = f->source;
+		error.line = f->initial_line;
+		return VXScriptFunction::_get_default_variant_for_data_type(f->return_type);
 	}
 	vm_call_depth++;
 
 	Run r;
-	r.function = this;
-	r.code = _code_ptr;
+	r.function = f;
+	r.code = f->_code_ptr;
 	uint8_t *block = nullptr;
 	bool heap_frame = false;
 
 	if (p_state == nullptr) {
-		if (p_argcount > argument_count) {
+		if (p_argcount > f->argument_count) {
 			r_err.error = Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
-			r_err.expected = argument_count;
+			r_err.expected = f->argument_count;
 			vm_call_depth--;
-			return _get_default_variant_for_data_type(return_type);
+			return VXScriptFunction::_get_default_variant_for_data_type(f->return_type);
 		}
-		if (p_argcount < argument_count - _default_arg_count) {
+		if (p_argcount < f->argument_count - f->_default_arg_count) {
 			r_err.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
-			r_err.expected = argument_count - _default_arg_count;
+			r_err.expected = f->argument_count - f->_default_arg_count;
 			vm_call_depth--;
-			return _get_default_variant_for_data_type(return_type);
+			return VXScriptFunction::_get_default_variant_for_data_type(f->return_type);
 		}
-		DEV_ASSERT(ADDR_FIXED_SLOTS + argument_count <= stack_size);
-		r.defaulted_args = argument_count - p_argcount;
-		r.alloca_size = vm_frame_bytes(this);
+		DEV_ASSERT(ADDR_FIXED_SLOTS + f->argument_count <= f->stack_size);
+		r.defaulted_args = f->argument_count - p_argcount;
+		r.alloca_size = vm_frame_bytes(f);
 		heap_frame = r.alloca_size > VM_MAX_STACK_FRAME_BYTES;
 		block = heap_frame ? static_cast<uint8_t *>(memalloc(r.alloca_size)) : static_cast<uint8_t *>(__builtin_alloca(r.alloca_size));
 		r.stack = reinterpret_cast<Variant *>(block);
 
-		for (int i = 0; i < p_argcount; i++) {
-			Variant *slot = &r.stack[ADDR_FIXED_SLOTS + i];
-			static const VXScriptDataType untyped;
-			if (!vm_store_argument(i < argument_types.size() ? argument_types[i] : untyped, *p_args[i], slot)) {
-				r_err.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
-				r_err.argument = i;
-				r_err.expected = argument_types[i].builtin_type;
-				for (int j = 0; j < i; j++) {
-					r.stack[ADDR_FIXED_SLOTS + j].~Variant();
-				}
-				if (heap_frame) {
-					memfree(block);
-				}
-				vm_call_depth--;
-				return _get_default_variant_for_data_type(return_type);
+		const bool filled = t_direct ? vm_fill_frame_inline(f, p_args, p_argcount, r.stack, r_err, r_bad_operand)
+									 : vm_fill_frame(f, p_args, p_argcount, r.stack, r_err, r_bad_operand);
+		if (unlikely(!filled)) {
+			if (heap_frame) {
+				memfree(block);
 			}
-		}
-		for (int32_t i = ADDR_FIXED_SLOTS + p_argcount; i < stack_size; i++) {
-			vm_init_slot(Variant::Type(_slot_types_ptr[i]), &r.stack[i]);
+			vm_call_depth--;
+			return VXScriptFunction::_get_default_variant_for_data_type(f->return_type);
 		}
 		r.instance = p_instance;
 		r.ip = 0;
-		r.line = initial_line;
+		r.line = f->initial_line;
 	} else {
 		// A frame whose values were destroyed (or made for another record) cannot continue.
-		if (p_state->stack_size != stack_size || p_state->stack.size() < int64_t(sizeof(Variant)) * stack_size) {
+		if (p_state->stack_size != f->stack_size || p_state->stack.size() < int64_t(sizeof(Variant)) * f->stack_size) {
 			vm_call_depth--;
-			ERR_FAIL_V_MSG(_get_default_variant_for_data_type(return_type), "The saved frame does not belong to this function or was already cleared.");
+			ERR_FAIL_V_MSG(VXScriptFunction::_get_default_variant_for_data_type(f->return_type), "The saved frame does not belong to this function or was already cleared.");
 		}
 		block = p_state->stack.ptrw();
 		r.stack = reinterpret_cast<Variant *>(block);
@@ -736,31 +825,68 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 		r.resumed = p_state;
 	}
 
-	r.script = r.instance != nullptr ? r.instance->get_runtime_script() : script;
-	new (&r.stack[ADDR_STACK_SELF]) Variant(r.instance != nullptr ? Variant(r.instance->get_runtime_owner()) : Variant());
-	new (&r.stack[ADDR_STACK_CLASS]) Variant(r.script != nullptr ? Variant(r.script->get_runtime_object()) : Variant());
+	// A direct call on the caller's own instance shares the caller's class, self and class
+	// values and member base instead of taking references of its own: the caller's frame
+	// outlives this one, and no instruction writes the fixed slots.
+	const Run *caller = p_args.caller;
+	const bool shared_fixed_slots = p_state == nullptr && caller != nullptr && r.instance != nullptr && caller->instance == r.instance;
+	if (shared_fixed_slots) {
+		r.script = caller->script;
+		DEV_ASSERT(r.script == r.instance->get_runtime_script());
+	} else {
+		r.script = r.instance != nullptr ? r.instance->get_runtime_script() : f->script;
+	}
+	if (shared_fixed_slots) {
+		memcpy(static_cast<void *>(&r.stack[ADDR_STACK_SELF]), static_cast<const void *>(&caller->stack[ADDR_STACK_SELF]), 2 * sizeof(Variant));
+	} else {
+		if (r.instance != nullptr) {
+			new (&r.stack[ADDR_STACK_SELF]) Variant(r.instance->get_runtime_owner());
+		} else {
+			new (&r.stack[ADDR_STACK_SELF]) Variant();
+		}
+		if (r.script != nullptr) {
+			new (&r.stack[ADDR_STACK_CLASS]) Variant(r.script->get_runtime_object());
+		} else {
+			new (&r.stack[ADDR_STACK_CLASS]) Variant();
+		}
+	}
 	new (&r.stack[ADDR_STACK_NIL]) Variant();
-	r.instruction_args = instruction_args_size > 0 ? reinterpret_cast<const Variant **>(block + sizeof(Variant) * stack_size) : nullptr;
+	r.instruction_args = f->instruction_args_size > 0 ? reinterpret_cast<const Variant **>(block + sizeof(Variant) * f->stack_size) : nullptr;
 	r.bases[ADDR_TYPE_STACK] = r.stack;
-	r.bases[ADDR_TYPE_CONSTANT] = _constants_ptr;
-	r.bases[ADDR_TYPE_MEMBER] = r.instance != nullptr && !r.instance->members.is_empty() ? r.instance->members.ptrw() : nullptr;
+	r.bases[ADDR_TYPE_CONSTANT] = f->_constants_ptr;
+	if (shared_fixed_slots) {
+		r.bases[ADDR_TYPE_MEMBER] = caller->bases[ADDR_TYPE_MEMBER];
+	} else {
+		r.bases[ADDR_TYPE_MEMBER] = r.instance != nullptr && !r.instance->members.is_empty() ? r.instance->members.ptrw() : nullptr;
+	}
 
 	const RunEnd end = vm_execute(r);
 	if (end == RunEnd::STOPPED) {
-		RuntimeError &error = vm_last_error();
+		VXScriptFunction::RuntimeError &error = vm_last_error();
 		error.text = r.error_text;
-		error.function = name;
-		error.source = source;
+		error.function = f->name;
+		error.source = f->source;
 		error.line = r.line;
 	}
 
-	// A suspended run copied its values into the new state; these are destroyed either way.
-	for (int32_t i = ADDR_FIXED_SLOTS; i < stack_size; i++) {
-		r.stack[i].~Variant();
+	// A suspended run moved its values into the new state; a finished one destroys them. A
+	// resumed run that suspended again handed its whole buffer over (vxscript_vm_await.cpp),
+	// and may already be running again elsewhere: nothing of it is touched.
+	const bool frame_handed_over = end == RunEnd::SUSPENDED && p_state != nullptr && p_state->stack.ptr() != block;
+	if (end != RunEnd::SUSPENDED) {
+		for (int32_t i = ADDR_FIXED_SLOTS; i < f->stack_size; i++) {
+			r.stack[i].~Variant();
+		}
 	}
-	r.stack[ADDR_STACK_SELF].~Variant();
-	r.stack[ADDR_STACK_CLASS].~Variant();
-	r.stack[ADDR_STACK_NIL].~Variant();
+	if (frame_handed_over) {
+		// Released by the await.
+	} else if (shared_fixed_slots) {
+		DEV_ASSERT(memcmp(static_cast<const void *>(&r.stack[ADDR_STACK_SELF]), static_cast<const void *>(&caller->stack[ADDR_STACK_SELF]), 2 * sizeof(Variant)) == 0);
+	} else {
+		r.stack[ADDR_STACK_SELF].~Variant();
+		r.stack[ADDR_STACK_CLASS].~Variant();
+		r.stack[ADDR_STACK_NIL].~Variant();
+	}
 	if (p_state != nullptr) {
 		p_state->stack_size = 0;
 	}
@@ -769,6 +895,32 @@ Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Varian
 	}
 	vm_call_depth--;
 	return std::move(r.result);
+}
+
+// The script instance that a call by name on p_base reaches, when it may be called directly:
+// the run's own instance for self, else the instance of a live object; null otherwise.
+VXScriptRuntimeInstance *vm_direct_call_instance(const Run &r, int32_t p_base_word, const Variant &p_base) {
+	if (p_base.get_type() != Variant::OBJECT) {
+		return nullptr;
+	}
+	// Self holds the run's owner, alive while its instance is.
+	if (p_base_word == vxscript_address(ADDR_TYPE_STACK, ADDR_STACK_SELF)) {
+		return r.instance;
+	}
+	if (VXScriptRuntimeLanguage::runtime_instance_of == nullptr) {
+		return nullptr;
+	}
+	Object *object = p_base.get_live_object();
+	return object != nullptr ? VXScriptRuntimeLanguage::runtime_instance_of(object) : nullptr;
+}
+
+} // namespace
+
+Variant VXScriptFunction::call(VXScriptRuntimeInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, SavedFrame *p_state) {
+	VMArguments args;
+	args.pointers = p_args;
+	bool bad_operand = false;
+	return vm_run<false>(this, p_instance, args, p_argcount, r_err, p_state, bad_operand);
 }
 
 Variant VXScriptFunction::_get_default_variant_for_data_type(const VXScriptDataType &p_data_type) {
@@ -841,3 +993,52 @@ uint32_t VXScriptFunction::get_max_stack_bytes() {
 void VXScriptFunction::clear_last_runtime_error() {
 	vm_last_error() = RuntimeError();
 }
+
+namespace vxscript_vm_internal {
+
+DirectCall run_direct_call_instruction(Run &r) {
+	const int32_t *w = r.code + r.ip;
+	const int32_t n = w[1];
+	const int32_t *tail = w + 2 + n;
+	const int32_t argc = tail[0];
+	const Variant *base = address(r, w[2 + argc]);
+	if (unlikely(base == nullptr)) {
+		return DirectCall::GENERAL;
+	}
+	VXScriptRuntimeInstance *instance = vm_direct_call_instance(r, w[2 + argc], *base);
+	if (instance == nullptr) {
+		return DirectCall::GENERAL;
+	}
+	const VXScriptFunction *f = r.function;
+	DEV_ASSERT(tail[1] >= 0 && tail[1] < f->_global_names_count);
+	VXScriptFunction *target = instance->get_runtime_call_target(global_name(r, tail[1]), f->_call_sites[tail[1]]);
+	if (target == nullptr) {
+		return DirectCall::GENERAL;
+	}
+	Variant *dst = nullptr;
+	if (w[0] != OPCODE_CALL) {
+		dst = address(r, w[1 + n]);
+		if (unlikely(dst == nullptr)) {
+			return DirectCall::STOPPED;
+		}
+	}
+	VMArguments args;
+	args.caller = &r;
+	args.words = w + 2;
+	Callable::CallError unread; // Calls by name do not examine their call error.
+	bool bad_operand = false;
+	Variant result = vm_run<true>(target, instance, args, argc, unread, nullptr, bad_operand);
+	if (unlikely(bad_operand)) {
+		return DirectCall::STOPPED;
+	}
+	if (dst != nullptr) {
+		*dst = std::move(result);
+	}
+	r.ip += n + 4;
+	return DirectCall::DONE;
+}
+
+} // namespace vxscript_vm_internal
+
+#undef VM_ALWAYS_INLINE
+#undef VM_NEVER_INLINE

@@ -1,12 +1,23 @@
 // OPCODE_AWAIT: awaiting a plain value goes straight on with that value; awaiting a signal (or
 // a function state, which stands for its "completed" signal) suspends the run into a new
 // function state and returns the state as the call's result.
+//
+// The frame's values move into the state bit for bit (a Variant owns nothing at its own
+// address), so suspending takes no references and the run's exit leaves them alone. A run
+// that was itself resumed already lives in its state's buffer, which passes to the new state
+// whole: an await in a loop allocates no frame.
 
 #include "modules/vxscript/vxscript_vm_internal.h"
 
 #include "modules/vxscript/vxscript_function_state.h"
 
+#include <cstring>
 #include <new>
+
+namespace {
+const StringNameConstant vm_await_name_completed("completed");
+const StringNameConstant vm_await_name_signal_callback("_signal_callback");
+} // namespace
 
 namespace vxscript_vm_internal {
 
@@ -26,7 +37,7 @@ bool run_await_instruction(Run &r, bool &r_suspended) {
 			return false;
 		}
 		if (Object::cast_to<VXScriptFunctionState>(object) != nullptr) {
-			awaited = Signal(object, StringName("completed"));
+			awaited = Signal(object, vm_await_name_completed.get());
 		}
 	}
 	if (awaited.get_type() != Variant::SIGNAL) {
@@ -44,10 +55,16 @@ bool run_await_instruction(Run &r, bool &r_suspended) {
 	state.instantiate();
 	state->function = function;
 	VXScriptFunction::SavedFrame &frame = state->saved_frame;
-	frame.stack.resize(r.alloca_size);
-	Variant *saved = reinterpret_cast<Variant *>(frame.stack.ptrw());
-	for (int32_t i = ADDR_FIXED_SLOTS; i < function->stack_size; i++) {
-		new (&saved[i]) Variant(r.stack[i]);
+	const bool buffer_taken = r.resumed != nullptr && r.resumed->stack.ptr() == reinterpret_cast<const uint8_t *>(r.stack);
+	if (buffer_taken) {
+		// The old state's frame is done with once this run ends; its values stay where they are.
+		frame.stack = std::move(r.resumed->stack);
+		DEV_ASSERT(frame.stack.ptr() == reinterpret_cast<const uint8_t *>(r.stack));
+	} else {
+		frame.stack.resize(r.alloca_size);
+		uint8_t *saved = frame.stack.ptrw();
+		const size_t first = sizeof(Variant) * ADDR_FIXED_SLOTS;
+		memcpy(saved + first, reinterpret_cast<const uint8_t *>(r.stack) + first, sizeof(Variant) * (function->stack_size - ADDR_FIXED_SLOTS));
 	}
 	frame.stack_size = function->stack_size;
 	frame.alloca_size = r.alloca_size;
@@ -67,10 +84,30 @@ bool run_await_instruction(Run &r, bool &r_suspended) {
 	frame.defaulted_args = r.defaulted_args;
 	r.result = Variant(state.ptr());
 
+	if (buffer_taken) {
+		// Once connected, the state may resume on another thread, in this very buffer: the
+		// run's exit leaves it alone, so its fixed slots are released here.
+		for (int32_t i = 0; i < ADDR_FIXED_SLOTS; i++) {
+			r.stack[i].~Variant();
+		}
+	}
+
 	Signal signal = awaited;
 	const Variant *bound[1] = { &r.result };
-	const Callable callback = Callable(state.ptr(), StringName("_signal_callback")).bindp(bound, 1);
+	const Callable callback = Callable(state.ptr(), vm_await_name_signal_callback.get()).bindp(bound, 1);
 	if (signal.connect(callback, Object::CONNECT_ONE_SHOT) != OK) {
+		// The run stops and its exit destroys the frame's values: the state keeps copies.
+		if (buffer_taken) {
+			r.resumed->stack = std::move(frame.stack);
+			frame.stack.resize(r.alloca_size);
+			for (int32_t i = 0; i < ADDR_FIXED_SLOTS; i++) {
+				new (&r.stack[i]) Variant();
+			}
+		}
+		Variant *saved = reinterpret_cast<Variant *>(frame.stack.ptrw());
+		for (int32_t i = ADDR_FIXED_SLOTS; i < function->stack_size; i++) {
+			new (&saved[i]) Variant(r.stack[i]);
+		}
 		r.error_text = "Error connecting to signal: " + String(signal.get_name()) + " during await.";
 		return false;
 	}

@@ -91,8 +91,20 @@ bool run_construct_instruction(Run &r, int32_t p_opcode);
 bool run_call_instruction(Run &r, int32_t p_opcode);
 bool run_iterate_instruction(Run &r, int32_t p_opcode);
 bool run_type_adjust_instruction(Run &r, int32_t p_opcode);
-// OPCODE_AWAIT; sets r_suspended when the run suspends (the result then holds the state).
+// OPCODE_AWAIT; sets r_suspended when the run suspends (the result then holds the state, and
+// the frame's values, slots 3 and up, belong to it: the exit must not destroy them).
 bool run_await_instruction(Run &r, bool &r_suspended);
+
+// OPCODE_CALL, OPCODE_CALL_RETURN and OPCODE_CALL_ASYNC on a script instance whose class
+// defines the name: the function runs straight from the instruction, its name resolved once
+// per call site, with the same result as the call by name. GENERAL: the instruction is left
+// to run_call_instruction.
+enum class DirectCall {
+	DONE,
+	GENERAL,
+	STOPPED,
+};
+DirectCall run_direct_call_instruction(Run &r);
 
 // The debugger's checks of OPCODE_LINE, once r.line holds the new line.
 void run_debugger_line(Run &r, ScriptDebugState *p_debugger);

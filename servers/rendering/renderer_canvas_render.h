@@ -31,7 +31,10 @@ public:
 	virtual bool free(RID p_rid) = 0;
 
 	virtual void set_debug_redraw(bool p_enabled, double p_time, const Color &p_color) = 0;
-	virtual uint32_t get_pipeline_compilations() = 0;
+	// Pipelines compiled so far for one source (RenderingServer::PipelineSource).
+	virtual uint32_t get_pipeline_compilations(int32_t p_source) = 0;
+	// Once per frame, after the viewports were drawn.
+	virtual void update() {}
 
 	RendererCanvasRender();
 	virtual ~RendererCanvasRender();

@@ -8,8 +8,11 @@
 // (renderer_target_rows.h); the rest is declared by hand.
 
 #include "core/math/vector2i.h"
+#include "core/string/ustring.h"
 #include "core/templates/rid.h"
 #include "servers/rendering_server.h"
+
+#include <atomic>
 
 class DependencyTracker;
 
@@ -50,6 +53,30 @@ public:
 	virtual uint32_t get_maximum_shader_varyings() const = 0;
 	virtual uint64_t get_maximum_uniform_buffer_size() const = 0;
 	virtual Size2i get_maximum_viewport_size() const = 0;
+
+	// What the rendering server's frame and its queries ask of every renderer. A renderer
+	// without GPU timestamps or memory counters keeps the neutral answers below.
+
+	// Whether timestamps are captured this frame; the rendering server writes it directly,
+	// from any thread, while the thread that draws reads it.
+	std::atomic<bool> capturing_timestamps{ false };
+
+	virtual void capture_timestamps_begin() {}
+	virtual void capture_timestamp(const String &) {}
+	virtual uint32_t get_captured_timestamps_count() const { return 0; }
+	virtual uint64_t get_captured_timestamps_frame() const { return 0; }
+	virtual uint64_t get_captured_timestamp_gpu_time(uint32_t) const { return 0; }
+	virtual uint64_t get_captured_timestamp_cpu_time(uint32_t) const { return 0; }
+	virtual String get_captured_timestamp_name(uint32_t) const { return String(); }
+	virtual void set_debug_generate_wireframes(bool) {}
+	virtual void update_memory_info() {}
+	// A memory figure of the rendering server's RenderingInfo (texture, buffer, video).
+	virtual uint64_t get_rendering_info(int32_t) { return 0; }
+	virtual String get_video_adapter_name() const { return String(); }
+	virtual String get_video_adapter_vendor() const { return String(); }
+	// The device type as the rendering device numbers it (0: other).
+	virtual int32_t get_video_adapter_type() const { return 0; }
+	virtual String get_video_adapter_api_version() const { return String(); }
 
 	virtual ~RendererUtilities() {}
 };

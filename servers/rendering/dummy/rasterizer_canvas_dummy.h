@@ -19,5 +19,5 @@ public:
 	bool free(RID) override { return true; }
 
 	void set_debug_redraw(bool, double, const Color &) override {}
-	uint32_t get_pipeline_compilations() override { return 0; }
+	uint32_t get_pipeline_compilations(int32_t) override { return 0; }
 };

@@ -12,5 +12,9 @@ public:
 #define VEXON_RS_TARGET_SELF camera_attributes
 #include "servers/rendering/renderer_target_rows.h"
 
+	// True when the RID was a camera-attributes object and is freed now; the scene method
+	// asks it for RIDs it does not own itself.
+	virtual bool free(RID) { return false; }
+
 	virtual ~RendererCameraAttributes() {}
 };

@@ -12,5 +12,9 @@ public:
 #define VEXON_RS_TARGET_SELF particles_storage
 #include "servers/rendering/renderer_target_rows.h"
 
+	// Advances every particle system by one frame, after the scene and canvas updates. A
+	// renderer without particles keeps this empty answer.
+	virtual void update_particles() {}
+
 	virtual ~RendererParticlesStorage() {}
 };

@@ -12,6 +12,9 @@ public:
 #define VEXON_RS_TARGET_SELF texture_storage
 #include "servers/rendering/renderer_target_rows.h"
 
+	// The colour viewports clear to unless told otherwise; the rendering server reads and
+	// writes it directly.
+	Color default_clear_color = Color(0.3, 0.3, 0.3, 1.0);
 	// Reserves the RID of a texture of any kind; every texture create starts here.
 	virtual RID texture_allocate() = 0;
 	// Releases a texture of any kind; the utilities' free calls it for the textures it finds.

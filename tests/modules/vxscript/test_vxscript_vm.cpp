@@ -536,35 +536,48 @@ TEST(VXScriptVM, OpcodeOutsideTheTableEndsTheRun) {
 }
 
 TEST(VXScriptVM, TypedTemporariesStartEmptyOnEveryRun) {
-	// Each typed slot is returned after the first run has changed it in place.
-	Assembler a(6);
-	VXScriptFunction *f = a.get();
-	const Variant::Type types[] = { Variant::BOOL, Variant::INT, Variant::FLOAT, Variant::STRING, Variant::ARRAY };
-	for (int32_t i = 0; i < 5; i++) {
-		f->temporary_slots.insert(ADDR_FIXED_SLOTS + i, types[i]);
-	}
-	a.op_list(OPCODE_CONSTRUCT_ARRAY, { local(0), local(1), local(2), local(3), local(4), local(5) }, { 5 });
-	a.op_list(OPCODE_CALL, { a.constant(9), local(4), NIL }, { 1, a.name(StringName("append")) });
-	a.op(OPCODE_ASSIGN, { local(1), a.constant(5) });
-	a.op(OPCODE_RETURN, { local(5) });
-	a.finish();
-	for (int pass = 0; pass < 2; pass++) {
-		SCOPED_TRACE(pass);
-		const Array result = run(f);
-		ASSERT_EQ(result.size(), 5);
+	// Each typed slot is returned after the first run has changed it in place: with values
+	// that own something, and with scalars only, whose start values the entry copies as a block.
+	for (const bool scalars_only : { false, true }) {
+		SCOPED_TRACE(scalars_only ? "scalars only" : "with a String and an Array");
+		Assembler a(6);
+		VXScriptFunction *f = a.get();
+		const Variant::Type types[] = { Variant::BOOL, Variant::INT, Variant::FLOAT, scalars_only ? Variant::INT : Variant::STRING,
+			scalars_only ? Variant::FLOAT : Variant::ARRAY };
 		for (int32_t i = 0; i < 5; i++) {
-			EXPECT_EQ(result[i].get_type(), types[i]);
+			f->temporary_slots.insert(ADDR_FIXED_SLOTS + i, types[i]);
 		}
-		EXPECT_EQ(result[0], Variant(false));
-		EXPECT_EQ(result[1], Variant(0));
-		EXPECT_EQ(result[2], Variant(0.0));
-		EXPECT_EQ(result[3], Variant(String()));
-		// The array the slot held was appended to after it was stored: a shared empty value
-		// would start the next run non-empty.
-		EXPECT_EQ(result[4], Variant(array_of({ 9 })));
+		a.op_list(OPCODE_CONSTRUCT_ARRAY, { local(0), local(1), local(2), local(3), local(4), local(5) }, { 5 });
+		if (!scalars_only) {
+			a.op_list(OPCODE_CALL, { a.constant(9), local(4), NIL }, { 1, a.name(StringName("append")) });
+		}
+		a.op(OPCODE_ASSIGN, { local(1), a.constant(5) });
+		a.op(OPCODE_ASSIGN, { local(2), a.constant(2.5) });
+		a.op(OPCODE_RETURN, { local(5) });
+		a.finish();
+		for (int pass = 0; pass < 2; pass++) {
+			SCOPED_TRACE(pass);
+			const Array result = run(f);
+			ASSERT_EQ(result.size(), 5);
+			for (int32_t i = 0; i < 5; i++) {
+				EXPECT_EQ(result[i].get_type(), types[i]);
+			}
+			EXPECT_EQ(result[0], Variant(false));
+			EXPECT_EQ(result[1], Variant(0));
+			EXPECT_EQ(result[2], Variant(0.0));
+			if (!scalars_only) {
+				EXPECT_EQ(result[3], Variant(String()));
+				// The array the slot held was appended to after it was stored: a shared empty
+				// value would start the next run non-empty.
+				EXPECT_EQ(result[4], Variant(array_of({ 9 })));
+			}
+		}
 	}
 
 	// A frame resized after the tables were cached is refused, not run past its end.
+	Assembler a(1);
+	a.op(OPCODE_RETURN, { local(0) });
+	VXScriptFunction *f = a.finish();
 	f->stack_size++;
 	ErrorCapture errors;
 	EXPECT_EQ(run(f).get_type(), Variant::NIL);

@@ -263,3 +263,45 @@ TEST(VXScriptFunctionState, ClearedFrameCannotContinue) {
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last().message, "The saved frame does not belong to this function or was already cleared.");
 }
+
+// A resumed call that awaits again hands its frame to the next state: the values it holds
+// live on there, exactly once, until that state runs or dies; when the second await cannot
+// connect, the run stops and the state keeps copies of its own.
+TEST(VXScriptFunctionState, ValuesHeldAcrossASecondAwaitAreReleasedOnce) {
+	for (const bool second_connects : { true, false }) {
+		SCOPED_TRACE(second_connects ? "pending on the second await" : "second await refused");
+		AwaitFunction f(true);
+		ObjectID held_id;
+		VMEmitter *first = memnew(VMEmitter);
+		VMEmitter *second = memnew(VMEmitter);
+		Ref<VXScriptFunctionState> next;
+		{
+			Ref<VMHeld> held;
+			held.instantiate();
+			held_id = held->get_instance_id();
+			const Signal awaited_second(second, StringName(second_connects ? "fired" : "no_such_signal"));
+			const Ref<VXScriptFunctionState> state = state_of(f.start(Signal(first, StringName("fired")), awaited_second, Variant(held.ptr())));
+			held.unref();
+			ErrorCapture capture;
+			VXScriptFunction::clear_last_runtime_error();
+			next = state_of(state->resume(1));
+			ASSERT_TRUE(next.is_valid());
+			EXPECT_EQ(capture.count() > 0, !second_connects);
+			EXPECT_EQ(VXScriptFunction::get_last_runtime_error().text,
+					second_connects ? String() : String("Error connecting to signal: no_such_signal during await."));
+		}
+		EXPECT_NE(ObjectDB::get_instance(held_id), nullptr);
+		if (second_connects) {
+			// Freeing the emitter drops the connection; the state lives on in `next`.
+			memdelete(second);
+			second = nullptr;
+			EXPECT_NE(ObjectDB::get_instance(held_id), nullptr);
+		}
+		next.unref();
+		EXPECT_EQ(ObjectDB::get_instance(held_id), nullptr);
+		memdelete(first);
+		if (second != nullptr) {
+			memdelete(second);
+		}
+	}
+}

@@ -65,8 +65,8 @@ TEST(RasterizerDummy, HoldsTheCanvasSingletonWhileItLives) {
 		EXPECT_EQ(RendererCanvasRender::get_singleton(), canvas);
 		ErrorCapture errors;
 		{
-			RasterizerDummy second; // Refused as the singleton; the first keeps it.
-			ASSERT_EQ(errors.count(), 1u);
+			RasterizerDummy second; // Refused as the singleton (compositor and canvas); the first keeps it.
+			ASSERT_EQ(errors.count(), 2u);
 			EXPECT_EQ(errors.last().error, "Condition \"singleton != nullptr\" is true.");
 			EXPECT_EQ(errors.last().message, "A RendererCanvasRender singleton already exists.");
 		}
