@@ -304,7 +304,7 @@ public:
 	void _gui_control_hidden(Control *p_control);
 	void _gui_control_exiting(Control *p_control);
 	void _gui_force_drag(Control *p_base, const Variant &p_data, Control *p_preview);
-	void _gui_set_drag_preview(Control *p_base, Control *p_preview);
+	void _gui_set_drag_preview(Control *p_base, Control *p_control);
 	Control *_gui_get_drag_preview();
 	void _gui_refresh_mouse_over_chain();
 	void _release_mouse_focus();

@@ -168,16 +168,16 @@ void Viewport::_gui_force_drag(Control *p_base, const Variant &p_data, Control *
 	}
 }
 
-void Viewport::_gui_set_drag_preview(Control *p_base, Control *p_preview) {
-	ERR_FAIL_NULL(p_preview);
-	ERR_FAIL_COND(p_preview->is_inside_tree());
-	ERR_FAIL_COND(p_preview->get_parent() != nullptr);
+void Viewport::_gui_set_drag_preview(Control *p_base, Control *p_control) {
+	ERR_FAIL_NULL(p_control);
+	ERR_FAIL_COND(p_control->is_inside_tree());
+	ERR_FAIL_COND(p_control->get_parent() != nullptr);
 	_gui_delete_drag_preview();
-	p_preview->set_as_top_level(true);
-	p_preview->set_position(gui.last_mouse_pos);
-	p_base->get_outermost_parent_control()->add_child(p_preview);
-	p_preview->move_to_front();
-	gui.drag_preview_id = p_preview->get_instance_id();
+	p_control->set_as_top_level(true);
+	p_control->set_position(gui.last_mouse_pos);
+	p_base->get_outermost_parent_control()->add_child(p_control);
+	p_control->move_to_front();
+	gui.drag_preview_id = p_control->get_instance_id();
 }
 
 Control *Viewport::_gui_get_drag_preview() {
