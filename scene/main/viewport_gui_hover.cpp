@@ -82,6 +82,15 @@ void Viewport::drop_mouse_over(Control *p_until) {
 		return;
 	}
 	_gui_clear_tooltip();
+	if (gui.mouse_over != nullptr && gui.mouse_over->is_class("SubViewportContainer")) {
+		// The container's sub-viewports lose the mouse with it.
+		for (int32_t i = 0; i < gui.mouse_over->get_child_count(true); i++) {
+			Viewport *sub = Object::cast_to<Viewport>(gui.mouse_over->get_child(i, true));
+			if (sub != nullptr && sub->is_sub_viewport()) {
+				sub->handle_mouse_leave();
+			}
+		}
+	}
 	gui.sending_enter_exit = true;
 	if (gui.mouse_over != nullptr && gui.mouse_over->is_inside_tree()) {
 		gui.mouse_over->notification(Control::NOTIFICATION_MOUSE_EXIT_SELF);

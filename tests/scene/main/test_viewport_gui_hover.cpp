@@ -1,6 +1,7 @@
 // Viewport GUI hover: the mouse enter and exit notifications along the hover chain, how
 // mouse filters and top-level controls cut it, and its rebuild when a filter changes.
 
+#include "core/object/message_queue.h"
 #include "tests/scene/main/viewport_test_helpers.h"
 
 namespace {
@@ -58,6 +59,32 @@ TEST_F(ViewportHoverTest, ChangingAFilterRebuildsTheChainAtOnce) {
 	leaf->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
 	EXPECT_EQ(hover_log(), (Log{ "leaf:exit_self", "leaf:exit" }));
 	EXPECT_EQ(viewport->gui_get_hovered_control(), nullptr);
+}
+
+TEST_F(ViewportHoverTest, HoverChangesAskedForDuringNotificationsWaitInsteadOfNesting) {
+	TestControl *a = control("a", viewport, Rect2(0, 0, 10, 10));
+	a->on_notification = [this](TestControl *p_control, int p_what) {
+		if (p_what == Control::NOTIFICATION_MOUSE_ENTER_SELF) {
+			p_control->on_notification = nullptr;
+			viewport->drop_mouse_over();
+		}
+	};
+	viewport->push_input(motion(Vector2(5, 5)));
+	EXPECT_EQ(hover_log(), (Log{ "a:enter", "a:enter_self" }));
+	MessageQueue::get_singleton()->flush();
+	EXPECT_EQ(hover_log(), (Log{ "a:exit_self", "a:exit" }));
+
+	// A filter change from inside a notification waits for the next frame.
+	a->on_notification = [](TestControl *p_control, int p_what) {
+		if (p_what == Control::NOTIFICATION_MOUSE_ENTER_SELF) {
+			p_control->on_notification = nullptr;
+			p_control->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
+		}
+	};
+	viewport->push_input(motion(Vector2(6, 6)));
+	EXPECT_EQ(hover_log(), (Log{ "a:enter", "a:enter_self" }));
+	tree->process(0.0);
+	EXPECT_EQ(hover_log(), (Log{ "a:exit_self", "a:exit" }));
 }
 
 TEST_F(ViewportHoverTest, LeavingTheViewportAndRemovingControlsClearTheHover) {

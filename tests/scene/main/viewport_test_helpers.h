@@ -39,6 +39,9 @@ class TestControl : public Control {
 
 protected:
 	void _notification(int p_what) {
+		if (on_notification) {
+			on_notification(this, p_what);
+		}
 		switch (p_what) {
 			case NOTIFICATION_MOUSE_ENTER:
 				_log("enter");
@@ -77,6 +80,8 @@ public:
 	Vector2 dropped_at;
 	Input::CursorShape cursor = Input::CURSOR_ARROW;
 	std::function<void(TestControl *, const Ref<InputEvent> &)> on_input;
+	// Runs before the notification is logged: lets a test act from inside a hover change.
+	std::function<void(TestControl *, int)> on_notification;
 
 	void gui_input(const Ref<InputEvent> &p_event) override {
 		std::string what = "input";
