@@ -5,8 +5,18 @@
 #include "scene/gui/control.h"
 
 #include "core/input/input_event.h"
+#include "core/object/class_db.h"
 #include "core/object/object_db.h"
 #include "scene/main/viewport.h"
+
+void Control::_bind_methods() {
+	const StringName control_class = get_class_static();
+	ClassDB::add_signal(control_class, MethodInfo("gui_input", PropertyInfo(Variant::OBJECT, "event", PROPERTY_HINT_RESOURCE_TYPE, "InputEvent")));
+	ClassDB::add_signal(control_class, MethodInfo("mouse_entered"));
+	ClassDB::add_signal(control_class, MethodInfo("mouse_exited"));
+	ClassDB::add_signal(control_class, MethodInfo("focus_entered"));
+	ClassDB::add_signal(control_class, MethodInfo("focus_exited"));
+}
 
 bool Control::is_visible_in_tree() const {
 	if (!is_inside_tree()) {

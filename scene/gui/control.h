@@ -74,6 +74,8 @@ private:
 	void _notify_hidden_recursive();
 
 protected:
+	// The signals the GUI code emits; the Control issue binds the rest.
+	static void _bind_methods();
 	void _notification(int p_what);
 
 public:

@@ -123,8 +123,21 @@ TEST_F(ViewportGuiTest, TheMouseFocusKeepsEveryHeldButtonUntilTheLastRelease) {
 	EXPECT_TRUE(focus_cleared_at_release);
 }
 
+class GuiInputCounter : public Object {
+	VXCLASS(GuiInputCounter, Object);
+
+public:
+	int32_t count = 0;
+	void on_event(const Ref<InputEvent> &p_event) {
+		(void)p_event;
+		count++;
+	}
+};
+
 TEST_F(ViewportGuiTest, HidingTheMouseFocusSendsInternalReleasesAndRemovingItSendsNothing) {
 	TestControl *a = control("a", viewport, Rect2(0, 0, 10, 10));
+	GuiInputCounter counter;
+	a->connect("gui_input", Callable(memnew((CallableCustomMethodPointer<GuiInputCounter, void, const Ref<InputEvent> &>)(&counter, &GuiInputCounter::on_event))));
 	viewport->push_input(motion(Vector2(4, 4)));
 	viewport->push_input(button(MouseButton::LEFT, true, Vector2(4, 4)));
 	viewport->push_input(button(MouseButton::MIDDLE, true, Vector2(4, 4)));
@@ -132,6 +145,8 @@ TEST_F(ViewportGuiTest, HidingTheMouseFocusSendsInternalReleasesAndRemovingItSen
 	// At the control's local mouse position, which for the tree's root is the system's.
 	a->set_visible(false);
 	EXPECT_EQ(viewport_gui_internal_entries(take_log()), (Log{ "a:release1", "a:release3" }));
+	// The engine's own events are not shown to signal listeners.
+	EXPECT_EQ(counter.count, 3);
 
 	TestControl *b = control("b", viewport, Rect2(0, 0, 10, 10));
 	viewport->push_input(button(MouseButton::LEFT, true, Vector2(4, 4)));
