@@ -2,6 +2,7 @@
 // offers the data, how a drag ends (drop, refusal, cancel, forced drags dropped by a click),
 // the preview's checks, and when the tooltip timer restarts.
 
+#include "servers/display_server_headless.h"
 #include "tests/scene/main/viewport_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -152,6 +153,40 @@ TEST_F(ViewportDragTest, AFreedPreviewIsReportedAndForgotten) {
 	errors.clear();
 	viewport->gui_cancel_drag();
 	EXPECT_EQ(errors.count(), 0u);
+}
+
+class CursorDisplayServer : public DisplayServerHeadless {
+public:
+	std::vector<int32_t> shapes;
+	bool has_feature(Feature p_feature) const override { return p_feature == FEATURE_CURSOR_SHAPE || p_feature == FEATURE_MOUSE; }
+	void cursor_set_shape(CursorShape p_shape) override { shapes.push_back(int32_t(p_shape)); }
+	Point2i mouse_get_position() const override { return Point2i(100, 50); }
+};
+
+TEST_F(ViewportDragTest, TheCursorShowsWhetherTheControlUnderTheMouseTakesTheDrop) {
+	CursorDisplayServer *ds = memnew(CursorDisplayServer);
+	TestControl *source = control("source", viewport, Rect2(0, 0, 20, 20));
+	TestControl *target = control("target", viewport, Rect2(50, 0, 20, 20));
+	TestControl *refusing = control("refusing", viewport, Rect2(100, 0, 20, 20));
+	source->drag_data = 1;
+	source->cursor = Input::CURSOR_POINTING_HAND;
+	target->accepts_drop = 1;
+	(void)refusing;
+
+	viewport->push_input(motion(Vector2(5, 5)));
+	viewport->push_input(motion(Vector2(300, 5)));
+	EXPECT_EQ(ds->shapes, (std::vector<int32_t>{ Input::CURSOR_POINTING_HAND, Input::CURSOR_ARROW }));
+
+	press_and_move(Vector2(5, 5), Vector2(50, 0));
+	ds->shapes.clear();
+	viewport->push_input(motion(Vector2(105, 5), Vector2(50, 0), MouseButtonMask::LEFT));
+	viewport->push_input(motion(Vector2(55, 5), Vector2(-50, 0), MouseButtonMask::LEFT));
+	viewport->push_input(motion(Vector2(300, 5), Vector2(245, 0), MouseButtonMask::LEFT));
+	EXPECT_EQ(ds->shapes, (std::vector<int32_t>{ Input::CURSOR_FORBIDDEN, Input::CURSOR_CAN_DROP, Input::CURSOR_ARROW }));
+
+	// The tree's root asks the display server where the mouse is.
+	EXPECT_EQ(viewport->get_mouse_position(), Vector2(100, 50));
+	memdelete(ds);
 }
 
 TEST_F(ViewportDragTest, TheTooltipTimerRestartsOnlyBeyondFivePixelsOrOnAnotherControl) {
