@@ -331,6 +331,16 @@ public:
 	void on_canvas_item_top_level_changed();
 
 	// === Physics picking (viewport_picking.cpp) ===
+public:
+	// On: the viewport joins "_picking_viewports"; off: its queue is emptied and it leaves.
+	void set_physics_object_picking(bool p_enable);
+	bool get_physics_object_picking() const { return physics_object_picking; }
+	void set_physics_object_picking_sort(bool p_enable) { physics_object_picking_sort = p_enable; }
+	bool get_physics_object_picking_sort() const { return physics_object_picking_sort; }
+	void set_physics_object_picking_first_only(bool p_enable) { physics_object_picking_first_only = p_enable; }
+	bool get_physics_object_picking_first_only() const { return physics_object_picking_first_only; }
+	// Events waiting for the next picking pass.
+	int32_t get_picking_event_count() const { return picking_events.size(); }
 
 	// === Embedded sub-windows (viewport_subwindows.cpp) ===
 

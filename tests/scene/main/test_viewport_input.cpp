@@ -182,6 +182,46 @@ TEST_F(ViewportRoutingTest, PushTextInputCallsSetTextOnTheFocusedControl) {
 	EXPECT_EQ(viewport->gui_get_focus_owner(), c);
 }
 
+Input::MouseMode viewport_test_mouse_mode = Input::MOUSE_MODE_VISIBLE;
+Input::MouseMode viewport_test_get_mouse_mode() {
+	return viewport_test_mouse_mode;
+}
+
+TEST_F(ViewportRoutingTest, UnhandledPointerEventsQueueForPickingUnlessTheMouseIsCaptured) {
+	Engine *own_engine = Engine::get_singleton() == nullptr ? memnew(Engine) : nullptr;
+	Input *input = memnew(Input);
+	Input::MouseMode (*old_mode)() = Input::get_mouse_mode_func;
+	Input::get_mouse_mode_func = &viewport_test_get_mouse_mode;
+	phase_node("n", viewport);
+	viewport->set_physics_object_picking(true);
+	EXPECT_TRUE(viewport->is_in_group("_picking_viewports"));
+
+	viewport_test_mouse_mode = Input::MOUSE_MODE_VISIBLE;
+	viewport->push_input(motion(Vector2(5, 5)));
+	viewport->push_input(key(Key::A)); // Not a pointer event.
+	EXPECT_EQ(viewport->get_picking_event_count(), 1);
+	viewport->push_input(motion(Vector2(6, 5)));
+	EXPECT_TRUE(viewport->is_input_handled());
+	EXPECT_EQ(viewport->get_picking_event_count(), 2);
+
+	viewport_test_mouse_mode = Input::MOUSE_MODE_CAPTURED;
+	viewport->push_input(motion(Vector2(7, 5)));
+	EXPECT_FALSE(viewport->is_input_handled());
+	EXPECT_EQ(viewport->get_picking_event_count(), 2);
+	// The unhandled phase saw every event before the queue did.
+	EXPECT_EQ(node_log_filter(take_log(), { "unhandled" }).size(), 4u);
+
+	viewport->set_physics_object_picking(false);
+	EXPECT_EQ(viewport->get_picking_event_count(), 0);
+	EXPECT_FALSE(viewport->is_in_group("_picking_viewports"));
+
+	Input::get_mouse_mode_func = old_mode;
+	memdelete(input);
+	if (own_engine != nullptr) {
+		memdelete(own_engine);
+	}
+}
+
 Vector2 viewport_test_warped_to;
 void viewport_test_record_warp(const Vector2 &p_position) {
 	viewport_test_warped_to = p_position;
