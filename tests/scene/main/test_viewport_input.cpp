@@ -85,6 +85,23 @@ TEST_F(ViewportRoutingTest, DisabledInputDropsEventsUncountedAndKeepsTheHandledF
 	EXPECT_EQ(viewport->get_pushed_event_count(), 1u);
 }
 
+TEST_F(ViewportRoutingTest, DisablingInputReleasesHeldButtonsAndLeavesTheMouse) {
+	TestControl *a = control("a", viewport, Rect2(0, 0, 10, 10));
+	(void)a;
+	viewport->push_input(motion(Vector2(5, 5)));
+	viewport->push_input(button(MouseButton::RIGHT, true, Vector2(5, 5)));
+	take_log();
+	viewport->set_disable_input(true);
+	const std::vector<std::string> entries = take_log();
+	ASSERT_EQ(entries.size(), 3u);
+	EXPECT_EQ(entries[0].substr(0, 10), "a:release2");
+	EXPECT_EQ(entries[1], "a:exit_self");
+	EXPECT_EQ(entries[2], "a:exit");
+	EXPECT_EQ(viewport->gui_get_hovered_control(), nullptr);
+	viewport->set_disable_input(true); // Unchanged: nothing happens.
+	EXPECT_TRUE(take_log().empty());
+}
+
 TEST_F(ViewportRoutingTest, AReleaseConsumedByInputNoLongerCountsAsHeldByTheGui) {
 	TestControl *a = control("a", viewport, Rect2(0, 0, 10, 10));
 	TestControl *b = control("b", viewport, Rect2(20, 0, 10, 10));
