@@ -10,6 +10,7 @@
 #include "scene/gui/control.h"
 #include "scene/main/viewport.h"
 #include "tests/scene/main/node_test_helpers.h"
+#include "tests/servers/rendering/rendering_server_test_helpers.h"
 
 #include <functional>
 
@@ -149,6 +150,8 @@ public:
 
 class ViewportInputTest : public testing::Test {
 protected:
+	// Viewports own a rendering-server viewport; these tests do not look at its calls.
+	rendering_server_test::ServerFixture server{ false };
 	SceneTree *tree = nullptr;
 	TestViewport *viewport = nullptr;
 	InputMap *input_map = nullptr;
