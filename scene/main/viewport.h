@@ -314,6 +314,9 @@ public:
 	// Reached through the "_viewports" group: drops the focus when under that window.
 	void _gui_remove_focus_for_window(Node *p_window);
 	Control *gui_get_hovered_control() const { return gui.mouse_over; }
+	// Checks the invariants of the GUI state (hover chain, focus, roots); the text of the
+	// first one broken, empty when all hold. For tests, after every step.
+	String _gui_validate() const;
 
 	bool gui_is_dragging() const;
 	Variant gui_get_drag_data() const;

@@ -200,6 +200,44 @@ void Viewport::_gui_refresh_mouse_over_chain() {
 	gui.sending_enter_exit = false;
 }
 
+String Viewport::_gui_validate() const {
+	if (gui.mouse_over != nullptr && gui.subwindow_over != nullptr) {
+		return "a control and an embedded window are both hovered";
+	}
+	for (uint32_t i = 0; i < gui.mouse_over_chain.size(); i++) {
+		Control *c = gui.mouse_over_chain[i];
+		if (!c->is_inside_tree() || c->get_viewport() != this) {
+			return "a hover chain member is not in this viewport";
+		}
+		if (gui.mouse_over_chain.find(c) != int64_t(i)) {
+			return "a control is twice in the hover chain";
+		}
+		if (i > 0 && !gui.mouse_over_chain[i - 1]->is_ancestor_of(c)) {
+			return "the hover chain is not ordered from the outermost control in";
+		}
+	}
+	if (gui.mouse_over != nullptr && !gui.sending_enter_exit) {
+		if (gui.mouse_over_chain.is_empty()) {
+			return "the hovered control is missing from the hover chain";
+		}
+		const Control *last = gui.mouse_over_chain[gui.mouse_over_chain.size() - 1];
+		if (last != gui.mouse_over && !last->is_ancestor_of(gui.mouse_over)) {
+			return "the hover chain does not end at the hovered control or an ancestor";
+		}
+	}
+	for (const Control *focus : { gui.key_focus, gui.mouse_focus, gui.drag_hover_control, gui.tooltip_control }) {
+		if (focus != nullptr && (!focus->is_inside_tree() || focus->get_viewport() != this)) {
+			return "a control holding GUI state is not in this viewport";
+		}
+	}
+	for (const Control *root : gui.roots) {
+		if (!root->is_inside_tree() || root->get_viewport() != this) {
+			return "a GUI root is not in this viewport";
+		}
+	}
+	return String();
+}
+
 void Viewport::on_canvas_item_top_level_changed() {
 	// A changed top-level flag changes which ancestors take part in the hover.
 	update_mouse_over(gui.last_mouse_pos);

@@ -183,6 +183,7 @@ protected:
 	}
 
 	void TearDown() override {
+		EXPECT_EQ(viewport->_gui_validate(), String());
 		tree->set_root(nullptr);
 		memdelete(viewport);
 		memdelete(tree);
@@ -236,7 +237,9 @@ protected:
 		viewport->push_input(button(p_button, true, p_pos));
 		viewport->push_input(button(p_button, false, p_pos));
 	}
+	// Also checks the viewport's GUI state: tests take the log after each step.
 	std::vector<std::string> take_log() {
+		EXPECT_EQ(viewport->_gui_validate(), String());
 		std::vector<std::string> result;
 		result.swap(log);
 		return result;
