@@ -270,6 +270,11 @@ void Viewport::warp_mouse(const Vector2 &p_position) {
 }
 
 Vector2 Viewport::wrap_mouse_into_rect(const Vector2 &p_relative, const Rect2 &p_rect) {
+	// An empty rectangle has nothing to wrap into: the remainders would be NaN and the mouse
+	// would be warped to nowhere.
+	if (!(p_rect.size.x > 0) || !(p_rect.size.y > 0)) {
+		return p_relative;
+	}
 	const Vector2 sign(p_relative.x >= 0 ? 1.0f : -1.0f, p_relative.y >= 0 ? 1.0f : -1.0f);
 	const Vector2 margin = p_rect.size * 0.5f;
 	const Vector2 result(std::fmod(p_relative.x + sign.x * margin.x, p_rect.size.x) - sign.x * margin.x,

@@ -266,6 +266,10 @@ TEST_F(ViewportRoutingTest, WrapMouseIntoRectFoldsTheMotionAndWarpsAnOutsideMous
 	EXPECT_EQ(sub->wrap_mouse_into_rect(Vector2(40, 60), rect), Vector2(40, -40));
 	EXPECT_EQ(viewport_test_warped_to, Vector2(-1, -1));
 
+	// An empty rectangle leaves the motion as it is and the mouse where it is.
+	EXPECT_EQ(sub->wrap_mouse_into_rect(Vector2(40, 60), Rect2(0, 0, 0, 100)), Vector2(40, 60));
+	EXPECT_EQ(viewport_test_warped_to, Vector2(-1, -1));
+
 	Input::warp_mouse_func = old_warp;
 	memdelete(input);
 	if (own_engine != nullptr) {
