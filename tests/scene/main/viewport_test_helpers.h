@@ -156,6 +156,7 @@ protected:
 	TestViewport *viewport = nullptr;
 	InputMap *input_map = nullptr;
 	std::vector<std::string> log;
+	Node::WindowHooks saved_hooks;
 
 	void SetUp() override {
 		register_scene_types();
@@ -165,7 +166,8 @@ protected:
 		ClassDB::register_class<Control>();
 		ClassDB::register_class<TestControl>();
 		ClassDB::register_class<PhaseNode>();
-		// The slots the viewport class fills when it registers.
+		// The slots the viewport class fills when it registers; put back as found.
+		saved_hooks = Node::window_hooks;
 		Node::window_hooks.as_viewport = [](Node *p_node) { return static_cast<Viewport *>(Object::cast_to<Viewport>(p_node)); };
 		Node::window_hooks.viewport_object = [](Viewport *p_viewport) { return static_cast<Object *>(p_viewport); };
 		Viewport::_install_input_hooks();
@@ -190,7 +192,7 @@ protected:
 		if (input_map != nullptr) {
 			memdelete(input_map);
 		}
-		Node::window_hooks = Node::WindowHooks();
+		Node::window_hooks = saved_hooks;
 	}
 
 	// A control of the given rectangle (in its parent's coordinates) added under a parent.
