@@ -327,6 +327,11 @@ public:
 	void propagate_drag_notification(Node *p_node, int p_what);
 	bool _gui_try_drop(Control *p_control, Vector2 p_pos, bool p_check_only);
 	String _gui_tooltip_text_at(Control *p_control, Vector2 p_pos, Control **r_owner) const;
+	// Where a tooltip of a size shows for a mouse position, kept inside the bounds: the size
+	// is rounded up and limited by a maximum (0: none on that axis); per axis, a tooltip
+	// passing the far edge goes before the mouse, and one that then passes the near edge is
+	// aligned with the far edge.
+	static Rect2i _gui_place_tooltip(const Vector2 &p_mouse, const Vector2 &p_offset, const Vector2 &p_size, const Vector2i &p_max_size, const Rect2i &p_bounds);
 	void _gui_clear_tooltip();
 
 	// Clears the hover up to (not including) an ancestor; null clears all of it.

@@ -13,6 +13,7 @@
 #include "scene/main/viewport.h"
 
 #include "core/input/input_event.h"
+#include "core/math/math_funcs.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/object_db.h"
 #include "scene/gui/control.h"
@@ -217,6 +218,30 @@ String Viewport::_gui_tooltip_text_at(Control *p_control, Vector2 p_pos, Control
 	return text;
 }
 
+Rect2i Viewport::_gui_place_tooltip(const Vector2 &p_mouse, const Vector2 &p_offset, const Vector2 &p_size, const Vector2i &p_max_size, const Rect2i &p_bounds) {
+	Vector2 size(Math::ceil(p_size.x), Math::ceil(p_size.y));
+	if (p_max_size.x > 0) {
+		size.x = MIN(size.x, real_t(p_max_size.x));
+	}
+	if (p_max_size.y > 0) {
+		size.y = MIN(size.y, real_t(p_max_size.y));
+	}
+	Vector2 position = p_mouse + p_offset;
+	for (int32_t axis = 0; axis < 2; axis++) {
+		const real_t near = real_t(p_bounds.position[axis]);
+		const real_t far = real_t(p_bounds.position[axis] + p_bounds.size[axis]);
+		if (position[axis] + size[axis] > far) {
+			position[axis] = p_mouse[axis] - size[axis] - p_offset[axis];
+			if (position[axis] < near) {
+				position[axis] = far - size[axis];
+			}
+		} else if (position[axis] < near) {
+			position[axis] = near;
+		}
+	}
+	return Rect2i(Vector2i(position), Vector2i(size));
+}
+
 void Viewport::_gui_track_tooltip(Control *p_over, const Vector2 &p_mpos, const Vector2 &p_local) {
 	bool shown = false;
 	if (gui.tooltip_popup != nullptr) {
@@ -257,7 +282,8 @@ void Viewport::_gui_open_tooltip() {
 	const Vector2 pos = gui.tooltip_control->get_global_transform_with_canvas().affine_inverse().xform(gui.last_mouse_pos);
 	gui.tooltip_text = _gui_tooltip_text_at(gui.tooltip_control, pos, &owner).strip_edges();
 	// The popup panel that shows the text comes with windows and popups; until then the
-	// text is ready (gui.tooltip_text) and nothing is shown.
+	// text is ready (gui.tooltip_text) and nothing is shown. The panel goes where
+	// _gui_place_tooltip puts it.
 }
 
 void Viewport::_gui_clear_tooltip() {

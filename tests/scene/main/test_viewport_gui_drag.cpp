@@ -205,3 +205,31 @@ TEST_F(ViewportDragTest, TheTooltipTimerRestartsOnlyBeyondFivePixelsOrOnAnotherC
 }
 
 } // namespace
+
+namespace {
+
+TEST(ViewportTooltipPlacementTest, KeepsTheTooltipInsideItsBounds) {
+	const Rect2i window(0, 0, 200, 100);
+	const Vector2 offset(10, 10);
+	struct Case {
+		const char *name;
+		Vector2 mouse;
+		Vector2 size;
+		Vector2i max_size;
+		Rect2i expected;
+	};
+	const Case cases[] = {
+		{ "fits", Vector2(20, 20), Vector2(50, 20), Vector2i(), Rect2i(30, 30, 50, 20) },
+		{ "rounded up", Vector2(20, 20), Vector2(49.2f, 19.5f), Vector2i(), Rect2i(30, 30, 50, 20) },
+		{ "limited", Vector2(20, 20), Vector2(50, 20), Vector2i(40, 0), Rect2i(30, 30, 40, 20) },
+		{ "past the right edge: left of the mouse", Vector2(180, 20), Vector2(50, 20), Vector2i(), Rect2i(120, 30, 50, 20) },
+		{ "past the bottom: above the mouse", Vector2(20, 90), Vector2(50, 20), Vector2i(), Rect2i(30, 60, 50, 20) },
+		{ "wider than the window: aligned right", Vector2(100, 20), Vector2(250, 20), Vector2i(), Rect2i(-50, 30, 250, 20) },
+		{ "before the near edge", Vector2(-30, 20), Vector2(5, 5), Vector2i(), Rect2i(0, 30, 5, 5) },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(Viewport::_gui_place_tooltip(c.mouse, offset, c.size, c.max_size, window), c.expected) << c.name;
+	}
+}
+
+} // namespace
