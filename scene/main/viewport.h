@@ -493,10 +493,151 @@ public:
 	Ref<Texture2D> get_vrs_texture() const;
 
 	// === Input routing (viewport_input.cpp) ===
+	// Events go through fixed phases: the nodes' _input, GUI dispatch, _shortcut_input,
+	// _unhandled_key_input, _unhandled_input, then the picking queue; a phase that marks the
+	// event handled ends the routing.
+public:
+	// How a phase calls the nodes of its group.
+	enum InputCallKind {
+		INPUT_CALL_INPUT,
+		INPUT_CALL_SHORTCUT_INPUT,
+		INPUT_CALL_UNHANDLED_INPUT,
+		INPUT_CALL_UNHANDLED_KEY_INPUT,
+	};
+
+private:
+	// The viewport that keeps the handled flag of this one's events. Unless the flag is
+	// local, finding it walks the tree: the caller checks that the viewport is inside.
+	Viewport *_get_input_flag_owner() const;
+	Ref<InputEvent> _localize_input_event(const Ref<InputEvent> &p_event) const;
+	void _push_unhandled_input_internal(const Ref<InputEvent> &p_event);
+	void _gui_cleanup_internal_state(const Ref<InputEvent> &p_event);
+	// Calls the nodes of one input group from the last to the first, stopping once the
+	// event is handled (the tree's group dispatch, kept here until the tree offers it).
+	void _dispatch_input_to_group(const StringName &p_group, InputCallKind p_kind, const Ref<InputEvent> &p_event);
+	// Hover update after a mouse event; embedded sub-windows extend it.
+	void _refresh_mouse_over_at(const Vector2 &p_position);
+
+public:
+	// Fills the Node slot through which nodes ask whether their viewport's event is handled.
+	static void _install_input_hooks();
+
+	void push_input(const Ref<InputEvent> &p_event, bool p_local_coords = false);
+	// Deprecated: only the unhandled phases.
+	void push_unhandled_input(const Ref<InputEvent> &p_event, bool p_local_coords = false);
+	// Types text into the focused control of the innermost focused embedded window.
+	void push_text_input(const String &p_text);
+	void set_input_as_handled();
+	bool is_input_handled() const;
+	void set_handle_input_locally(bool p_enable) { handle_input_locally = p_enable; }
+	bool is_handling_input_locally() const { return handle_input_locally; }
+	void set_disable_input(bool p_disable);
+	bool is_input_disabled() const { return disable_input; }
+	void notify_mouse_entered();
+	void notify_mouse_exited();
+	Vector2 get_mouse_position() const;
+	void warp_mouse(const Vector2 &p_position);
+	// Keeps a dragged mouse inside the rectangle so that panning goes on without limit;
+	// returns the relative motion folded back by whole rectangle sizes.
+	Vector2 wrap_mouse_into_rect(const Vector2 &p_relative, const Rect2 &p_rect);
+	// Events that went through all phases of push_input; only grows.
+	uint64_t get_pushed_event_count() const { return pushed_event_count; }
 
 	// === GUI dispatch, focus, drag and drop, tooltips, hover (viewport_gui*.cpp) ===
+	// viewport_gui.cpp: picking the control under a point, delivery up the parent chain,
+	// mouse, touch and keyboard focus. viewport_gui_drag.cpp: drag and drop and tooltips.
+	// viewport_gui_hover.cpp: the control under the mouse and its enter and exit
+	// notifications.
+private:
+	void _gui_input_event(Ref<InputEvent> p_event);
+	void _gui_sort_roots();
+	Control *_gui_pick_control(const Vector2 &p_point);
+	Control *_gui_pick_control_in(Control *p_item, const Vector2 &p_point, const Transform2D &p_parent_xform);
+	void _gui_propagate_input(Control *p_control, const Ref<InputEvent> &p_event);
+	// Each part of the dispatch; true when the dispatch ends there.
+	bool _gui_dispatch_mouse_button(const Ref<InputEvent> &p_event);
+	void _gui_dispatch_mouse_motion(const Ref<InputEvent> &p_event);
+	bool _gui_dispatch_touch(const Ref<InputEvent> &p_event);
+	bool _gui_dispatch_gesture(const Ref<InputEvent> &p_event);
+	bool _gui_dispatch_screen_drag(const Ref<InputEvent> &p_event);
+	void _gui_dispatch_action(const Ref<InputEvent> &p_event);
+	void _gui_apply_click_focus();
+	void _gui_deliver_deferred_press(uint64_t p_control_id, const Ref<InputEvent> &p_event);
+	// Delivers an event the viewport made itself (device -2) to one control's GUI entry.
+	void _gui_deliver_synthetic(Control *p_control, const Ref<InputEvent> &p_event);
+
+	// Drag and drop (viewport_gui_drag.cpp).
+	void _gui_drag_attempt(const Ref<InputEvent> &p_motion, const Vector2 &p_mpos);
+	// Moves the preview and picks the drop target; the cursor for a target, else -1.
+	int32_t _gui_drag_update(const Vector2 &p_mpos);
+	void _gui_delete_drag_preview();
+	// Tooltips.
+	void _gui_track_tooltip(Control *p_over, const Vector2 &p_mpos, const Vector2 &p_local);
+	void _gui_open_tooltip();
+
+	// Hover (viewport_gui_hover.cpp).
+	void _drop_mouse_over_deferred(uint64_t p_until_id);
+	void _gui_refresh_mouse_over_chain_deferred();
+
+public:
+	// Called by Control.
+	void _gui_set_key_focus(Control *p_control);
+	bool _gui_is_key_focus(const Control *p_control) const { return gui.key_focus == p_control; }
+	void _gui_request_click_focus(Control *p_control);
+	void _gui_mark_event_handled();
+	List<Control *>::Element *_gui_register_root(Control *p_control);
+	void _gui_unregister_root(List<Control *>::Element *p_root);
+	void _gui_mark_roots_unsorted() { gui.roots_order_dirty = true; }
+	int32_t _gui_next_canvas_sort_index() { return gui.canvas_sort_index++; }
+	void _gui_restart_canvas_sort_index() { gui.canvas_sort_index = 0; }
+	void _gui_control_hidden(Control *p_control);
+	void _gui_control_exiting(Control *p_control);
+	void _gui_force_drag(Control *p_base, const Variant &p_data, Control *p_preview);
+	void _gui_set_drag_preview(Control *p_base, Control *p_control);
+	Control *_gui_get_drag_preview();
+	void _gui_refresh_mouse_over_chain();
+	void _release_mouse_focus();
+
+	Control *gui_get_focus_owner() const { return gui.key_focus; }
+	void gui_release_focus();
+	// Reached through the "_viewports" group: drops the focus when under that window.
+	void _gui_remove_focus_for_window(Node *p_window);
+	Control *gui_get_hovered_control() const { return gui.mouse_over; }
+	// Checks the invariants of the GUI state (hover chain, focus, roots); the text of the
+	// first one broken, empty when all hold. For tests, after every step.
+	String _gui_validate() const;
+
+	bool gui_is_dragging() const;
+	Variant gui_get_drag_data() const;
+	void gui_cancel_drag();
+	bool gui_is_drag_successful() const { return gui.drag_successful; }
+	// Ends a drag: dropped on the target (null: cancelled).
+	void perform_drop(Control *p_target);
+	void propagate_drag_notification(Node *p_node, int p_what);
+	bool _gui_try_drop(Control *p_control, Vector2 p_pos, bool p_check_only);
+	String _gui_tooltip_text_at(Control *p_control, Vector2 p_pos, Control **r_owner) const;
+	// Where a tooltip of a size shows for a mouse position, kept inside the bounds: the size
+	// is rounded up and limited by a maximum (0: none on that axis); per axis, a tooltip
+	// passing the far edge goes before the mouse, and one that then passes the near edge is
+	// aligned with the far edge.
+	static Rect2i _gui_place_tooltip(const Vector2 &p_mouse, const Vector2 &p_offset, const Vector2 &p_size, const Vector2i &p_max_size, const Rect2i &p_bounds);
+	void _gui_clear_tooltip();
+
+	// Clears the hover up to (not including) an ancestor; null clears all of it.
+	void drop_mouse_over(Control *p_until = nullptr);
+	void on_canvas_item_top_level_changed();
 
 	// === Physics picking (viewport_picking.cpp) ===
+public:
+	// On: the viewport joins "_picking_viewports"; off: its queue is emptied and it leaves.
+	void set_physics_object_picking(bool p_enable);
+	bool get_physics_object_picking() const { return physics_object_picking; }
+	void set_physics_object_picking_sort(bool p_enable) { physics_object_picking_sort = p_enable; }
+	bool get_physics_object_picking_sort() const { return physics_object_picking_sort; }
+	void set_physics_object_picking_first_only(bool p_enable) { physics_object_picking_first_only = p_enable; }
+	bool get_physics_object_picking_first_only() const { return physics_object_picking_first_only; }
+	// Events waiting for the next picking pass.
+	int32_t get_picking_event_count() const { return picking_events.size(); }
 
 	// === Embedded sub-windows (viewport_subwindows.cpp) ===
 	// The embedder's side: the stacking list, registration and removal, focus, the frames
