@@ -173,7 +173,7 @@ void Viewport::_notification(int32_t p_what) {
 			add_to_group("_viewports");
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
-			// (The pending tooltip is cleared here once tooltips exist.)
+			_gui_clear_tooltip();
 			if (rs != nullptr) {
 				rs->viewport_set_scenario(viewport_rid, RID());
 				rs->viewport_remove_canvas(viewport_rid, current_canvas);
@@ -212,7 +212,13 @@ void Viewport::_notification(int32_t p_what) {
 		case NOTIFICATION_VP_MOUSE_ENTER: {
 			gui.mouse_in_viewport = true;
 		} break;
+		case NOTIFICATION_WM_WINDOW_FOCUS_OUT: {
+			// (Physics picking drops its hovered objects here once it exists.)
+			_gui_clear_tooltip();
+			_release_mouse_focus();
+		} break;
 		case NOTIFICATION_VP_MOUSE_EXIT: {
+			// (Physics picking drops its hovered objects here once it exists.)
 			gui.mouse_in_viewport = false;
 		} break;
 		case NOTIFICATION_PREDELETE: {
@@ -242,8 +248,9 @@ void Viewport::handle_mouse_leave() {
 	if (gui.subwindow_over != nullptr) {
 		gui.subwindow_over->handle_mouse_leave();
 		gui.subwindow_over = nullptr;
+	} else if (gui.mouse_over != nullptr) {
+		drop_mouse_over(nullptr);
 	}
-	// (Otherwise the GUI hover code drops the control under the mouse here.)
 	notification(NOTIFICATION_VP_MOUSE_EXIT);
 }
 
@@ -753,4 +760,5 @@ void Viewport::install_node_hooks() {
 	Node::window_hooks.base_window = [](Viewport *p_viewport) -> Window * { return p_viewport->get_base_window(); };
 	Node::window_hooks.viewport_object = [](Viewport *p_viewport) -> Object * { return p_viewport; };
 	Node::window_hooks.window_object = [](Window *p_window) -> Object * { return p_window; };
+	_install_input_hooks();
 }

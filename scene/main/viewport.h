@@ -625,7 +625,6 @@ public:
 
 	// Clears the hover up to (not including) an ancestor; null clears all of it.
 	void drop_mouse_over(Control *p_until = nullptr);
-	void on_canvas_item_top_level_changed();
 
 	// === Physics picking (viewport_picking.cpp) ===
 public:
