@@ -106,3 +106,31 @@ TEST_F(ViewportHoverTest, LeavingTheViewportAndRemovingControlsClearTheHover) {
 }
 
 } // namespace
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class ViewportLeaveTest : public ViewportInputTest {};
+
+// The mouse leaving the viewport ends the hover, and the window losing its focus lets go of
+// the control that held the mouse: it gets the release of every button still held.
+TEST_F(ViewportLeaveTest, LeavingTheViewportOrLosingFocusLetsGoOfTheMouse) {
+	TestControl *a = control("a", viewport, Rect2(0, 0, 10, 10));
+	viewport->push_input(motion(Vector2(5, 5)));
+	take_log();
+	viewport->handle_mouse_leave();
+	EXPECT_EQ(node_log_filter(take_log(), { "enter", "exit", "enter_self", "exit_self" }), (Log{ "a:exit_self", "a:exit" }));
+	EXPECT_EQ(viewport->gui_get_hovered_control(), nullptr);
+
+	viewport->push_input(button(MouseButton::LEFT, true, Vector2(5, 5)));
+	take_log();
+	viewport->notification(Node::NOTIFICATION_WM_WINDOW_FOCUS_OUT);
+	EXPECT_EQ(node_log_filter(take_log(), { "release1@0,0(internal)" }), (Log{ "a:release1@0,0(internal)" }));
+	// The release that follows is no longer the held control's.
+	a->set_visible(false);
+	viewport->push_input(button(MouseButton::LEFT, false, Vector2(5, 5)));
+	EXPECT_EQ(node_log_filter(take_log(), { "release1@5,5" }), Log());
+}
+
+} // namespace
