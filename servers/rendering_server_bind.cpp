@@ -422,6 +422,11 @@ bool rs_form_is_render_loop_enabled(RenderingServer *p_server) {
 	return p_server->is_render_loop_enabled();
 }
 
+// Scripts get no view of the culled canvas: the rectangle is always empty to them.
+Rect2 rs_form_debug_canvas_item_get_rect(RenderingServer *, RID) {
+	return Rect2();
+}
+
 // The older signatures, each passing the value its operation gained since.
 void rs_form_multimesh_allocate_data_older(RenderingServer *p_server, RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_use_colors, bool p_use_custom_data) {
 	p_server->multimesh_allocate_data(p_multimesh, p_instances, p_transform_format, p_use_colors, p_use_custom_data, false);
@@ -606,6 +611,9 @@ void RenderingServer::_bind_methods() {
 	ClassDB::bind_method("call_on_render_thread", &RenderingServer::call_on_render_thread);
 	ClassDB::bind_method("has_feature", &RenderingServer::has_feature);
 	ClassDB::bind_method("instance_create2", &RenderingServer::instance_create2);
+	ClassDB::bind_method("gi_set_use_half_resolution", &RenderingServer::gi_set_use_half_resolution);
+	ClassDB::bind_method("bake_render_uv2", &RenderingServer::bake_render_uv2);
+	rs_bind_form<true>(false, "debug_canvas_item_get_rect", &rs_form_debug_canvas_item_get_rect);
 }
 
 #undef VEXON_RS_NEW_ARGS
