@@ -613,7 +613,7 @@ void RenderingServer::_bind_methods() {
 	ClassDB::bind_method("instance_create2", &RenderingServer::instance_create2);
 	ClassDB::bind_method("gi_set_use_half_resolution", &RenderingServer::gi_set_use_half_resolution);
 	ClassDB::bind_method("bake_render_uv2", &RenderingServer::bake_render_uv2);
-	rs_bind_form<true>(false, "debug_canvas_item_get_rect", &rs_form_debug_canvas_item_get_rect);
+	rs_bind_form<false>(false, "debug_canvas_item_get_rect", &rs_form_debug_canvas_item_get_rect);
 }
 
 #undef VEXON_RS_NEW_ARGS
