@@ -141,6 +141,12 @@ const RenderingResourceEnum rendering_resource_enums[] = {
 	{ "CubeMapLayer", { { "CUBEMAP_LAYER_LEFT", 0 }, { "CUBEMAP_LAYER_RIGHT", 1 }, { "CUBEMAP_LAYER_BOTTOM", 2 }, { "CUBEMAP_LAYER_TOP", 3 }, { "CUBEMAP_LAYER_FRONT", 4 }, { "CUBEMAP_LAYER_BACK", 5 } } },
 	{ "ShaderMode", { { "SHADER_SPATIAL", 0 }, { "SHADER_CANVAS_ITEM", 1 }, { "SHADER_PARTICLES", 2 }, { "SHADER_SKY", 3 }, { "SHADER_FOG", 4 }, { "SHADER_MAX", 5 } } },
 	{ "", { { "MATERIAL_RENDER_PRIORITY_MIN", -128 }, { "MATERIAL_RENDER_PRIORITY_MAX", 127 } } },
+	{ "ArrayType", { { "ARRAY_VERTEX", 0 }, { "ARRAY_NORMAL", 1 }, { "ARRAY_TANGENT", 2 }, { "ARRAY_COLOR", 3 }, { "ARRAY_TEX_UV", 4 }, { "ARRAY_TEX_UV2", 5 }, { "ARRAY_CUSTOM0", 6 }, { "ARRAY_CUSTOM1", 7 }, { "ARRAY_CUSTOM2", 8 }, { "ARRAY_CUSTOM3", 9 }, { "ARRAY_BONES", 10 }, { "ARRAY_WEIGHTS", 11 }, { "ARRAY_INDEX", 12 }, { "ARRAY_MAX", 13 } } },
+	{ "", { { "ARRAY_CUSTOM_COUNT", 4 } } },
+	{ "ArrayCustomFormat", { { "ARRAY_CUSTOM_RGBA8_UNORM", 0 }, { "ARRAY_CUSTOM_RGBA8_SNORM", 1 }, { "ARRAY_CUSTOM_RG_HALF", 2 }, { "ARRAY_CUSTOM_RGBA_HALF", 3 }, { "ARRAY_CUSTOM_R_FLOAT", 4 }, { "ARRAY_CUSTOM_RG_FLOAT", 5 }, { "ARRAY_CUSTOM_RGB_FLOAT", 6 }, { "ARRAY_CUSTOM_RGBA_FLOAT", 7 }, { "ARRAY_CUSTOM_MAX", 8 } } },
+	{ "ArrayFormat", { { "ARRAY_FORMAT_VERTEX", 1 }, { "ARRAY_FORMAT_NORMAL", 2 }, { "ARRAY_FORMAT_TANGENT", 4 }, { "ARRAY_FORMAT_COLOR", 8 }, { "ARRAY_FORMAT_TEX_UV", 16 }, { "ARRAY_FORMAT_TEX_UV2", 32 }, { "ARRAY_FORMAT_CUSTOM0", 64 }, { "ARRAY_FORMAT_CUSTOM1", 128 }, { "ARRAY_FORMAT_CUSTOM2", 256 }, { "ARRAY_FORMAT_CUSTOM3", 512 }, { "ARRAY_FORMAT_BONES", 1024 }, { "ARRAY_FORMAT_WEIGHTS", 2048 }, { "ARRAY_FORMAT_INDEX", 4096 }, { "ARRAY_FORMAT_BLEND_SHAPE_MASK", 7 }, { "ARRAY_FORMAT_CUSTOM_BASE", 13 }, { "ARRAY_FORMAT_CUSTOM_BITS", 3 }, { "ARRAY_FORMAT_CUSTOM0_SHIFT", 13 }, { "ARRAY_FORMAT_CUSTOM1_SHIFT", 16 }, { "ARRAY_FORMAT_CUSTOM2_SHIFT", 19 }, { "ARRAY_FORMAT_CUSTOM3_SHIFT", 22 }, { "ARRAY_FORMAT_CUSTOM_MASK", 7 }, { "ARRAY_COMPRESS_FLAGS_BASE", 25 }, { "ARRAY_FLAG_USE_2D_VERTICES", 33554432 }, { "ARRAY_FLAG_USE_DYNAMIC_UPDATE", 67108864 }, { "ARRAY_FLAG_USE_8_BONE_WEIGHTS", 134217728 }, { "ARRAY_FLAG_USES_EMPTY_VERTEX_ARRAY", 268435456 }, { "ARRAY_FLAG_COMPRESS_ATTRIBUTES", 536870912 }, { "ARRAY_FLAG_FORMAT_VERSION_BASE", 35 }, { "ARRAY_FLAG_FORMAT_VERSION_SHIFT", 35 }, { "ARRAY_FLAG_FORMAT_VERSION_1", 0 }, { "ARRAY_FLAG_FORMAT_VERSION_2", int64_t(34359738368) }, { "ARRAY_FLAG_FORMAT_CURRENT_VERSION", int64_t(34359738368) }, { "ARRAY_FLAG_FORMAT_VERSION_MASK", 255 } } },
+	{ "PrimitiveType", { { "PRIMITIVE_POINTS", 0 }, { "PRIMITIVE_LINES", 1 }, { "PRIMITIVE_LINE_STRIP", 2 }, { "PRIMITIVE_TRIANGLES", 3 }, { "PRIMITIVE_TRIANGLE_STRIP", 4 }, { "PRIMITIVE_MAX", 5 } } },
+	{ "BlendShapeMode", { { "BLEND_SHAPE_MODE_NORMALIZED", 0 }, { "BLEND_SHAPE_MODE_RELATIVE", 1 } } },
 	{ "MultimeshTransformFormat", { { "MULTIMESH_TRANSFORM_2D", 0 }, { "MULTIMESH_TRANSFORM_3D", 1 } } },
 	{ "MultimeshPhysicsInterpolationQuality", { { "MULTIMESH_INTERP_QUALITY_FAST", 0 }, { "MULTIMESH_INTERP_QUALITY_HIGH", 1 } } },
 	{ "DecalTexture", { { "DECAL_TEXTURE_ALBEDO", 0 }, { "DECAL_TEXTURE_NORMAL", 1 }, { "DECAL_TEXTURE_ORM", 2 }, { "DECAL_TEXTURE_EMISSION", 3 }, { "DECAL_TEXTURE_MAX", 4 } } },
@@ -288,6 +294,20 @@ TEST_F(RenderingServerResourceScriptApi, EnumConstantsHaveTheirValuesAndEnums) {
 	ClassDB::get_integer_constant("RenderingServer", "TEXTURE_DETECT_ROUGHNESS_GRAY", &found);
 	EXPECT_FALSE(found);
 	EXPECT_EQ(RenderingServer::TEXTURE_DETECT_ROUGHNESS_GRAY, 4);
+}
+
+// Nothing beyond the lists reaches scripts: an engine-side enum written as rows would
+// otherwise show up here unnoticed.
+TEST_F(RenderingServerResourceScriptApi, ScriptsSeeExactlyTheListedConstantsAndEnums) {
+	List<String> constants;
+	ClassDB::get_integer_constant_list("RenderingServer", &constants, true);
+	EXPECT_EQ(constants.size(), 491);
+	List<StringName> enums;
+	ClassDB::get_enum_list("RenderingServer", &enums, true);
+	EXPECT_EQ(enums.size(), 82);
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("RenderingServer", &methods, true);
+	EXPECT_EQ(methods.size(), 514); // The rendering device and driver queries are not bound yet.
 }
 
 TEST_F(RenderingServerResourceScriptApi, OlderMultimeshAllocationIsKeptForExtensions) {
