@@ -2,16 +2,19 @@
 // a row added to a table is callable by scripts without a second edit. Every forwarded
 // operation is bound under its own name to the server's virtual, so the running server's
 // override is what a script reaches, with the defaults its row declares; the constants of
-// every enum row are registered under their enum, beside those of the mesh surface format
-// and the two frame signals; four older signatures stay findable by native extensions built
-// against them. Scripts pass arguments by position only, so no argument names are
-// registered.
+// every enum row (front end, canvas, scene and storage fragments) are registered under their
+// enum, beside those of the mesh surface format and the two frame signals; five older
+// signatures stay findable by native extensions built against them. The server's own
+// operations (freeing, frames, statistics, the built-in resources, the render loop switch
+// and its "render_loop_enabled" property) are bound by hand at the end. Scripts pass
+// arguments by position only, so no argument names are registered.
 //
 // Three short hand lists say what the tables cannot: the operations scripts may not call as
 // they are (engine-only operations, and those whose arguments scripts cannot hold), the
-// operations scripts see as const, and the enums scripts do not see. The second kind of operation reaches scripts through a script
-// form written here: a function of the server that converts object ids, property lists and
-// untyped arrays, bound like a member. Older signatures are such forms too.
+// operations scripts see as const, and the enums scripts do not see. The second kind of
+// operation reaches scripts through a script form written here: a function of the server
+// that converts object ids, property lists, image lists, surface dictionaries and untyped
+// arrays, bound like a member. Older signatures are such forms too.
 //
 // Defaults. A row's defaults live in its parameter list only, as C++ default arguments, and
 // a default argument cannot be read back from a function's type. So each row also becomes a

@@ -9,6 +9,7 @@
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "tests/servers/rendering/rendering_server_test_helpers.h"
+#include "tests/test_host/error_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,61 @@ protected:
 		return arrays;
 	}
 };
+
+// Storages that keep what the image-list and pose forms hand them, for the forms' tests.
+class ListTextureStorage : public RendererDummy::TextureStorage {
+public:
+	Vector<Ref<Image>> layers;
+	void texture_2d_layered_initialize(RID, const Vector<Ref<Image>> &p_layers, RS::TextureLayeredType) override { layers = p_layers; }
+	Vector<Ref<Image>> texture_3d_get(RID) override { return layers; }
+};
+
+class PoseParticlesStorage : public RendererDummy::ParticlesStorage {
+public:
+	Vector<Transform3D> poses;
+	int pose_calls = 0;
+	void particles_set_trail_bind_poses(RID, const Vector<Transform3D> &p_poses) override {
+		poses = p_poses;
+		pose_calls++;
+	}
+};
+
+class ListCompositor : public RasterizerDummy {
+public:
+	ListTextureStorage textures;
+	PoseParticlesStorage particles;
+	static inline ListCompositor *last = nullptr;
+	ListTextureStorage *get_texture_storage() override { return &textures; }
+	PoseParticlesStorage *get_particles_storage() override { return &particles; }
+	static RendererCompositor *create() {
+		last = memnew(ListCompositor);
+		return last;
+	}
+};
+
+class RenderingServerListScriptCalls : public RenderingServerResourceScriptApi {
+protected:
+	WithProjectSettings settings;
+	RenderingServerDefault *server = nullptr;
+
+	void SetUp() override {
+		RenderingServerResourceScriptApi::SetUp();
+		RendererCompositor::set_create_func(&ListCompositor::create, false);
+		server = memnew(RenderingServerDefault(false));
+		server->init();
+	}
+	void TearDown() override {
+		server->finish();
+		memdelete(server);
+	}
+
+	static Ref<Image> small_image(uint8_t p_value) {
+		Vector<uint8_t> data;
+		data.resize(4 * 4 * 3);
+		data.fill(p_value);
+		return Image::create_from_data(4, 4, false, Image::FORMAT_RGB8, data);
+	}
+};
 } // namespace
 
 TEST_F(RenderingServerResourceScriptApi, OperationsAreBoundWithTheirShapes) {
@@ -361,7 +417,12 @@ TEST_F(RenderingServerResourceScriptCalls, SurfacesTravelAsDictionariesAndArrays
 	// A dictionary that lacks its vertex data is refused: the mesh keeps what it had.
 	Dictionary broken = surface.duplicate();
 	broken.erase("vertex_data");
-	rendering_resource_call(server, "mesh_add_surface", { mesh, broken });
+	{
+		ErrorCapture errors;
+		rendering_resource_call(server, "mesh_add_surface", { mesh, broken });
+		ASSERT_GE(errors.count(), 1u);
+		EXPECT_EQ(errors.reports()[0].error, "Condition \"!p_dictionary.has(\"vertex_data\")\" is true. Returning: RenderingServer::SurfaceData()");
+	}
 	EXPECT_EQ(server->mesh_get_surface_count(mesh), 2);
 	server->free_rid(copy);
 	server->free_rid(mesh);
@@ -410,4 +471,39 @@ TEST_F(RenderingServerResourceScriptCalls, BuiltInResourcesAreMadeOnceAndFeature
 	// The server keeps both for its lifetime and leaves them to their owner at exit.
 	server->free_rid(texture);
 	server->free_rid(white);
+}
+
+TEST_F(RenderingServerListScriptCalls, ImageListsReachTheStorageInOrderAndComeBackTyped) {
+	TypedArray<Image> layers;
+	layers.push_back(Variant(small_image(1).ptr()));
+	layers.push_back(Variant(small_image(2).ptr()));
+	const RID texture = rendering_resource_call(server, "texture_2d_layered_create", { layers, int64_t(RenderingServer::TEXTURE_LAYERED_2D_ARRAY) });
+	const Vector<Ref<Image>> &received = ListCompositor::last->textures.layers;
+	ASSERT_EQ(received.size(), 2);
+	EXPECT_EQ(received[0]->get_data()[0], 1);
+	EXPECT_EQ(received[1]->get_data()[0], 2);
+
+	const Array back = rendering_resource_call(server, "texture_3d_get", { texture });
+	EXPECT_EQ(back.get_typed_class_name(), StringName("Image"));
+	ASSERT_EQ(back.size(), 2);
+	EXPECT_EQ(Object::cast_to<Image>(back[1].operator Object *())->get_data()[0], 2);
+	// The renderer's freeing knows its own storage only.
+	ListCompositor::last->textures.texture_free(texture);
+}
+
+TEST_F(RenderingServerListScriptCalls, TrailPosesOfAnotherTypeLeaveThePosesAlone) {
+	const RID particles = server->particles_create();
+	Array poses;
+	poses.push_back(Transform3D(Basis(), Vector3(1, 2, 3)));
+	rendering_resource_call(server, "particles_set_trail_bind_poses", { particles, poses });
+	ASSERT_EQ(ListCompositor::last->particles.pose_calls, 1);
+	ASSERT_EQ(ListCompositor::last->particles.poses.size(), 1);
+	EXPECT_EQ(ListCompositor::last->particles.poses[0].origin, Vector3(1, 2, 3));
+
+	poses.push_back(Vector3(4, 5, 6));
+	ErrorCapture errors;
+	rendering_resource_call(server, "particles_set_trail_bind_poses", { particles, poses });
+	EXPECT_EQ(errors.last().message, "Trail bind pose 1 is not a Transform3D.");
+	EXPECT_EQ(ListCompositor::last->particles.pose_calls, 1);
+	server->free_rid(particles);
 }
