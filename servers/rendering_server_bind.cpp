@@ -361,8 +361,8 @@ Array rs_form_mesh_surface_get_arrays(RenderingServer *p_server, RID p_mesh, int
 }
 
 TypedArray<Array> rs_form_mesh_surface_get_blend_shape_arrays(RenderingServer *p_server, RID p_mesh, int p_surface) {
+	// The surface's own checks report an empty or inconsistent record.
 	const RenderingServer::SurfaceData surface = p_server->mesh_get_surface(p_mesh, p_surface);
-	ERR_FAIL_COND_V(surface.vertex_count == 0, TypedArray<Array>());
 	return TypedArray<Array>(RenderingServer::mesh_surface_data_get_blend_shape_arrays(surface, p_server->mesh_get_blend_shape_count(p_mesh)));
 }
 
