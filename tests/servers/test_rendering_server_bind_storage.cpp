@@ -507,3 +507,11 @@ TEST_F(RenderingServerListScriptCalls, TrailPosesOfAnotherTypeLeaveThePosesAlone
 	EXPECT_EQ(ListCompositor::last->particles.pose_calls, 1);
 	server->free_rid(particles);
 }
+
+TEST_F(RenderingServerResourceScriptCalls, BootImageCalledWithoutItsFilterFlagFilters) {
+	RendererStandInLog::get_shared().clear();
+	rendering_resource_call(server, "set_boot_image", { Variant(), Color(0, 0, 1), false });
+	fixture.settle();
+	const String log = RendererStandInLog::to_text(RendererStandInLog::get_shared().take());
+	EXPECT_NE(log.find("compositor:set_boot_image(<null>, (0.0, 0.0, 1.0, 1.0), false, true)"), -1) << log.utf8().get_data();
+}
