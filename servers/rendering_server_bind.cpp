@@ -2,16 +2,19 @@
 // a row added to a table is callable by scripts without a second edit. Every forwarded
 // operation is bound under its own name to the server's virtual, so the running server's
 // override is what a script reaches, with the defaults its row declares; the constants of
-// every enum row are registered under their enum, beside those of the mesh surface format
-// and the two frame signals; four older signatures stay findable by native extensions built
-// against them. Scripts pass arguments by position only, so no argument names are
-// registered.
+// every enum row (front end, canvas, scene and storage fragments) are registered under their
+// enum, beside those of the mesh surface format and the two frame signals; five older
+// signatures stay findable by native extensions built against them. The server's own
+// operations (freeing, frames, statistics, the built-in resources, the render loop switch
+// and its "render_loop_enabled" property) are bound by hand at the end. Scripts pass
+// arguments by position only, so no argument names are registered.
 //
 // Three short hand lists say what the tables cannot: the operations scripts may not call as
 // they are (engine-only operations, and those whose arguments scripts cannot hold), the
-// operations scripts see as const, and the enums scripts do not see. The second kind of operation reaches scripts through a script
-// form written here: a function of the server that converts object ids, property lists and
-// untyped arrays, bound like a member. Older signatures are such forms too.
+// operations scripts see as const, and the enums scripts do not see. The second kind of
+// operation reaches scripts through a script form written here: a function of the server
+// that converts object ids, property lists, image lists, surface dictionaries and untyped
+// arrays, bound like a member. Older signatures are such forms too.
 //
 // Defaults. A row's defaults live in its parameter list only, as C++ default arguments, and
 // a default argument cannot be read back from a function's type. So each row also becomes a
@@ -23,6 +26,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/method_bind_templates.h"
+#include "core/variant/vformat.h"
 #include "servers/rendering/rendering_server_enum_casts.h"
 
 #include <initializer_list>
@@ -147,6 +151,7 @@ constexpr std::string_view rs_script_const_operations[] = {
 // The enums whose constants scripts do not see.
 constexpr std::string_view rs_script_hidden_enums[] = {
 	"ShadowmaskMode",
+	"TextureDetectRoughnessChannel",
 };
 
 template <size_t N>
@@ -298,7 +303,138 @@ TypedArray<Dictionary> rs_form_get_shader_parameter_list(RenderingServer *p_serv
 	return rs_property_list_to_dictionaries(parameters);
 }
 
+// --- Storage forms -------------------------------------------------------------------------
+
+// The images of a script array, in order; an element that is not an Image arrives as null,
+// as for a single image argument, and the storage reports it.
+Vector<Ref<Image>> rs_images_from_array(const TypedArray<Image> &p_images) {
+	Vector<Ref<Image>> images;
+	images.resize(p_images.size());
+	Ref<Image> *write = images.ptrw();
+	for (int i = 0; i < p_images.size(); i++) {
+		write[i] = Ref<Image>(Object::cast_to<Image>(p_images[i].operator Object *()));
+	}
+	return images;
+}
+
+RID rs_form_texture_2d_layered_create(RenderingServer *p_server, const TypedArray<Image> &p_layers, RenderingServer::TextureLayeredType p_layered_type) {
+	return p_server->texture_2d_layered_create(rs_images_from_array(p_layers), p_layered_type);
+}
+
+RID rs_form_texture_3d_create(RenderingServer *p_server, Image::Format p_format, int p_width, int p_height, int p_depth, bool p_mipmaps, const TypedArray<Image> &p_data) {
+	return p_server->texture_3d_create(p_format, p_width, p_height, p_depth, p_mipmaps, rs_images_from_array(p_data));
+}
+
+void rs_form_texture_3d_update(RenderingServer *p_server, RID p_texture, const TypedArray<Image> &p_data) {
+	p_server->texture_3d_update(p_texture, rs_images_from_array(p_data));
+}
+
+TypedArray<Image> rs_form_texture_3d_get(RenderingServer *p_server, RID p_texture) {
+	const Vector<Ref<Image>> images = p_server->texture_3d_get(p_texture);
+	TypedArray<Image> result;
+	for (const Ref<Image> &image : images) {
+		result.push_back(Variant(image.ptr()));
+	}
+	return result;
+}
+
+// A dictionary without a required key becomes an empty record after a report; the storage
+// then refuses it, so the mesh keeps its surfaces.
+RID rs_form_mesh_create_from_surfaces(RenderingServer *p_server, const TypedArray<Dictionary> &p_surfaces, int p_blend_shape_count) {
+	Vector<RenderingServer::SurfaceData> surfaces;
+	for (int i = 0; i < p_surfaces.size(); i++) {
+		surfaces.push_back(RenderingServer::dictionary_to_surface_data(p_surfaces[i]));
+	}
+	return p_server->mesh_create_from_surfaces(surfaces, p_blend_shape_count);
+}
+
+void rs_form_mesh_add_surface(RenderingServer *p_server, RID p_mesh, const Dictionary &p_surface) {
+	p_server->mesh_add_surface(p_mesh, RenderingServer::dictionary_to_surface_data(p_surface));
+}
+
+Dictionary rs_form_mesh_get_surface(RenderingServer *p_server, RID p_mesh, int p_surface) {
+	return RenderingServer::surface_data_to_dictionary(p_server->mesh_get_surface(p_mesh, p_surface));
+}
+
+Array rs_form_mesh_surface_get_arrays(RenderingServer *p_server, RID p_mesh, int p_surface) {
+	return RenderingServer::mesh_create_arrays_from_surface_data(p_server->mesh_get_surface(p_mesh, p_surface));
+}
+
+TypedArray<Array> rs_form_mesh_surface_get_blend_shape_arrays(RenderingServer *p_server, RID p_mesh, int p_surface) {
+	// The surface's own checks report an empty or inconsistent record.
+	const RenderingServer::SurfaceData surface = p_server->mesh_get_surface(p_mesh, p_surface);
+	return TypedArray<Array>(RenderingServer::mesh_surface_data_get_blend_shape_arrays(surface, p_server->mesh_get_blend_shape_count(p_mesh)));
+}
+
+// Takes the format as the bit set scripts see it.
+void rs_form_mesh_add_surface_from_arrays(RenderingServer *p_server, RID p_mesh, RenderingServer::PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes, const Dictionary &p_lods, BitField<RenderingServer::ArrayFormat> p_compress_format) {
+	p_server->mesh_add_surface_from_arrays(p_mesh, p_primitive, p_arrays, p_blend_shapes, p_lods, uint64_t(int64_t(p_compress_format)));
+}
+
+uint32_t rs_form_mesh_surface_get_format_offset(RenderingServer *, BitField<RenderingServer::ArrayFormat> p_format, int p_vertex_len, int p_array_index) {
+	return RenderingServer::mesh_surface_get_format_offset(uint64_t(int64_t(p_format)), p_vertex_len, p_array_index);
+}
+
+#define VEXON_RS_STRIDE_FORM(m_name)                                                                                  \
+	uint32_t rs_form_##m_name(RenderingServer *, BitField<RenderingServer::ArrayFormat> p_format, int p_vertex_len) { \
+		return RenderingServer::m_name(uint64_t(int64_t(p_format)), p_vertex_len);                                    \
+	}
+VEXON_RS_STRIDE_FORM(mesh_surface_get_format_vertex_stride)
+VEXON_RS_STRIDE_FORM(mesh_surface_get_format_normal_tangent_stride)
+VEXON_RS_STRIDE_FORM(mesh_surface_get_format_attribute_stride)
+VEXON_RS_STRIDE_FORM(mesh_surface_get_format_skin_stride)
+#undef VEXON_RS_STRIDE_FORM
+
+// Untyped for the same reason as the culling planes: a pose of another type is named and
+// the poses are left as they were.
+void rs_form_particles_set_trail_bind_poses(RenderingServer *p_server, RID p_particles, const Array &p_bind_poses) {
+	Vector<Transform3D> poses;
+	for (int i = 0; i < p_bind_poses.size(); i++) {
+		const Variant &v = p_bind_poses[i];
+		ERR_FAIL_COND_MSG(v.get_type() != Variant::TRANSFORM3D, vformat("Trail bind pose %d is not a Transform3D.", i));
+		poses.push_back(v);
+	}
+	p_server->particles_set_trail_bind_poses(p_particles, poses);
+}
+
+TypedArray<StringName> rs_form_global_shader_parameter_get_list(RenderingServer *p_server) {
+	const Vector<StringName> names = p_server->global_shader_parameter_get_list();
+	TypedArray<StringName> result;
+	result.resize(names.size());
+	for (int i = 0; i < names.size(); i++) {
+		result[i] = names[i];
+	}
+	return result;
+}
+
+// --- Server-wide forms ---------------------------------------------------------------------
+
+void rs_form_force_sync(RenderingServer *p_server) {
+	p_server->sync();
+}
+
+void rs_form_force_draw(RenderingServer *p_server, bool p_swap_buffers, double p_frame_step) {
+	p_server->draw(p_swap_buffers, p_frame_step);
+}
+
+void rs_form_set_render_loop_enabled(RenderingServer *p_server, bool p_enabled) {
+	p_server->set_render_loop_enabled(p_enabled);
+}
+
+bool rs_form_is_render_loop_enabled(RenderingServer *p_server) {
+	return p_server->is_render_loop_enabled();
+}
+
+// Scripts get no view of the culled canvas: the rectangle is always empty to them.
+Rect2 rs_form_debug_canvas_item_get_rect(RenderingServer *, RID) {
+	return Rect2();
+}
+
 // The older signatures, each passing the value its operation gained since.
+void rs_form_multimesh_allocate_data_older(RenderingServer *p_server, RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_use_colors, bool p_use_custom_data) {
+	p_server->multimesh_allocate_data(p_multimesh, p_instances, p_transform_format, p_use_colors, p_use_custom_data, false);
+}
+
 void rs_form_canvas_item_add_multiline_older(RenderingServer *p_server, RID p_item, const Vector<Point2> &p_points, const Vector<Color> &p_colors, float p_width) {
 	p_server->canvas_item_add_multiline(p_item, p_points, p_colors, p_width, false);
 }
@@ -364,7 +500,9 @@ void RenderingServer::_bind_methods() {
 #define VEXON_RS_CONSTANT(m_name, m_value) \
 	ClassDB::bind_integer_constant(class_name, StringName(), #m_name, RenderingServer::m_name);
 #include "servers/rendering/rendering_server_enums_canvas.inc"
+#include "servers/rendering/rendering_server_enums_frontend.inc"
 #include "servers/rendering/rendering_server_enums_scene.inc"
+#include "servers/rendering/rendering_server_enums_storage.inc"
 #undef VEXON_RS_ENUM_CONSUMER
 #undef VEXON_RS_ENUM
 #undef VEXON_RS_VALUE
@@ -411,6 +549,23 @@ void RenderingServer::_bind_methods() {
 #undef VEXON_RS_C
 
 	// The script forms of the operations whose arguments or results scripts cannot hold.
+	rs_bind_form<false>(false, "texture_2d_layered_create", &rs_form_texture_2d_layered_create);
+	rs_bind_form<false>(false, "texture_3d_create", &rs_form_texture_3d_create);
+	rs_bind_form<false>(false, "texture_3d_update", &rs_form_texture_3d_update);
+	rs_bind_form<true>(false, "texture_3d_get", &rs_form_texture_3d_get);
+	rs_bind_form<false>(false, "mesh_create_from_surfaces", &rs_form_mesh_create_from_surfaces, 0);
+	rs_bind_form<false>(false, "mesh_add_surface", &rs_form_mesh_add_surface);
+	rs_bind_form<false>(false, "mesh_get_surface", &rs_form_mesh_get_surface);
+	rs_bind_form<true>(false, "mesh_surface_get_arrays", &rs_form_mesh_surface_get_arrays);
+	rs_bind_form<true>(false, "mesh_surface_get_blend_shape_arrays", &rs_form_mesh_surface_get_blend_shape_arrays);
+	rs_bind_form<false>(false, "mesh_add_surface_from_arrays", &rs_form_mesh_add_surface_from_arrays, Array(), Dictionary(), BitField<ArrayFormat>());
+	rs_bind_form<true>(false, "mesh_surface_get_format_offset", &rs_form_mesh_surface_get_format_offset);
+	rs_bind_form<true>(false, "mesh_surface_get_format_vertex_stride", &rs_form_mesh_surface_get_format_vertex_stride);
+	rs_bind_form<true>(false, "mesh_surface_get_format_normal_tangent_stride", &rs_form_mesh_surface_get_format_normal_tangent_stride);
+	rs_bind_form<true>(false, "mesh_surface_get_format_attribute_stride", &rs_form_mesh_surface_get_format_attribute_stride);
+	rs_bind_form<true>(false, "mesh_surface_get_format_skin_stride", &rs_form_mesh_surface_get_format_skin_stride);
+	rs_bind_form<false>(false, "particles_set_trail_bind_poses", &rs_form_particles_set_trail_bind_poses);
+	rs_bind_form<true>(false, "global_shader_parameter_get_list", &rs_form_global_shader_parameter_get_list);
 	rs_bind_form<true>(false, "instances_cull_aabb", &rs_form_instances_cull_aabb, RID());
 	rs_bind_form<true>(false, "instances_cull_ray", &rs_form_instances_cull_ray, RID());
 	rs_bind_form<true>(false, "instances_cull_convex", &rs_form_instances_cull_convex, RID());
@@ -419,14 +574,49 @@ void RenderingServer::_bind_methods() {
 	rs_bind_form<true>(false, "get_shader_parameter_list", &rs_form_get_shader_parameter_list);
 
 	// Older signatures, for native extensions built against them.
+	rs_bind_form<false>(true, "multimesh_allocate_data", &rs_form_multimesh_allocate_data_older, false, false);
 	rs_bind_form<false>(true, "canvas_item_add_multiline", &rs_form_canvas_item_add_multiline_older, -1.0);
 	rs_bind_form<false>(true, "canvas_item_add_rect", &rs_form_canvas_item_add_rect_older);
 	rs_bind_form<false>(true, "canvas_item_add_circle", &rs_form_canvas_item_add_circle_older);
 	rs_bind_form<false>(true, "environment_set_fog", &rs_form_environment_set_fog_older);
 
+	// The server's own operations: freeing, frames, statistics, the adapter, the built-in
+	// resources and the render loop switch.
+	ClassDB::bind_method("free_rid", &RenderingServer::free_rid);
+	ClassDB::bind_method("request_frame_drawn_callback", &RenderingServer::request_frame_drawn_callback);
+	ClassDB::bind_method("has_changed", &RenderingServer::has_changed);
+	ClassDB::bind_method("get_rendering_info", &RenderingServer::get_rendering_info);
+	ClassDB::bind_method("get_video_adapter_name", &RenderingServer::get_video_adapter_name);
+	ClassDB::bind_method("get_video_adapter_vendor", &RenderingServer::get_video_adapter_vendor);
+	ClassDB::bind_method("get_video_adapter_type", &RenderingServer::get_video_adapter_type);
+	ClassDB::bind_method("get_video_adapter_api_version", &RenderingServer::get_video_adapter_api_version);
+	ClassDB::bind_method("make_sphere_mesh", &RenderingServer::make_sphere_mesh);
+	ClassDB::bind_method("get_test_cube", &RenderingServer::get_test_cube);
+	ClassDB::bind_method("get_test_texture", &RenderingServer::get_test_texture);
+	ClassDB::bind_method("get_white_texture", &RenderingServer::get_white_texture);
+	ClassDB::bind_method("set_boot_image", &RenderingServer::set_boot_image, true);
+	ClassDB::bind_method("get_default_clear_color", &RenderingServer::get_default_clear_color);
+	ClassDB::bind_method("set_default_clear_color", &RenderingServer::set_default_clear_color);
+	ClassDB::bind_method("has_os_feature", &RenderingServer::has_os_feature);
+	ClassDB::bind_method("set_debug_generate_wireframes", &RenderingServer::set_debug_generate_wireframes);
+	rs_bind_form<true>(false, "is_render_loop_enabled", &rs_form_is_render_loop_enabled);
+	rs_bind_form<false>(false, "set_render_loop_enabled", &rs_form_set_render_loop_enabled);
+	ClassDB::bind_method("get_frame_setup_time_cpu", &RenderingServer::get_frame_setup_time_cpu);
+	ClassDB::add_property(class_name, PropertyInfo(Variant::BOOL, "render_loop_enabled"), "set_render_loop_enabled", "is_render_loop_enabled");
+
 	// The front end emits these around every drawn frame.
 	ClassDB::add_signal(class_name, MethodInfo("frame_pre_draw"));
 	ClassDB::add_signal(class_name, MethodInfo("frame_post_draw"));
+
+	rs_bind_form<false>(false, "force_sync", &rs_form_force_sync);
+	rs_bind_form<false>(false, "force_draw", &rs_form_force_draw, true, 0.0);
+	ClassDB::bind_method("is_on_render_thread", &RenderingServer::is_on_render_thread);
+	ClassDB::bind_method("call_on_render_thread", &RenderingServer::call_on_render_thread);
+	ClassDB::bind_method("has_feature", &RenderingServer::has_feature);
+	ClassDB::bind_method("instance_create2", &RenderingServer::instance_create2);
+	ClassDB::bind_method("gi_set_use_half_resolution", &RenderingServer::gi_set_use_half_resolution);
+	ClassDB::bind_method("bake_render_uv2", &RenderingServer::bake_render_uv2);
+	rs_bind_form<false>(false, "debug_canvas_item_get_rect", &rs_form_debug_canvas_item_get_rect);
 }
 
 #undef VEXON_RS_NEW_ARGS

@@ -1,5 +1,6 @@
 #pragma once
-// The script-binding casts of RenderingServer's enums: those of the enum fragments, made from
+// The script-binding casts of RenderingServer's enums: those of the front-end, canvas and
+// scene enum fragments (the storage fragment's are cast in rendering_server.h itself), made from
 // their rows so that a new enum row is castable at once, and those of the mesh surface format. A cast may be defined once per
 // translation unit and the unity build puts several binding files into one, so every binding
 // file that takes these enums includes this header instead of writing its own casts. It
@@ -15,6 +16,7 @@
 #define VEXON_RS_ENUM_END()
 #define VEXON_RS_CONSTANT(m_name, m_value)
 #include "servers/rendering/rendering_server_enums_canvas.inc"
+#include "servers/rendering/rendering_server_enums_frontend.inc"
 #include "servers/rendering/rendering_server_enums_scene.inc"
 #undef VEXON_RS_ENUM_CONSUMER
 #undef VEXON_RS_ENUM
