@@ -147,9 +147,13 @@ void RenderingServerDefault::_finish_renderers() {
 	if (!renderers_created) {
 		return;
 	}
-	if (test_cube.is_valid()) {
-		free_rid(test_cube);
-		test_cube = RID();
+	// The built-in resources live until the renderers go; left to their storages they would
+	// be reported as leaks when the storages are deleted.
+	for (RID *built_in : { &test_cube, &test_material, &test_texture, &white_texture }) {
+		if (built_in->is_valid()) {
+			free_rid(*built_in);
+			*built_in = RID();
+		}
 	}
 	RendererRegistry::canvas->finalize();
 	memdelete(RendererRegistry::canvas);

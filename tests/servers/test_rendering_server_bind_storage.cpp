@@ -468,9 +468,6 @@ TEST_F(RenderingServerResourceScriptCalls, BuiltInResourcesAreMadeOnceAndFeature
 	EXPECT_FALSE(bool(rendering_resource_call(server, "has_feature", { int64_t(RenderingServer::FEATURE_SHADERS) })));
 	EXPECT_FALSE(bool(rendering_resource_call(server, "has_feature", { int64_t(RenderingServer::FEATURE_MULTITHREADED) })));
 	EXPECT_EQ(Rect2(rendering_resource_call(server, "debug_canvas_item_get_rect", { RID() })), Rect2());
-	// The server keeps both for its lifetime and leaves them to their owner at exit.
-	server->free_rid(texture);
-	server->free_rid(white);
 }
 
 TEST_F(RenderingServerListScriptCalls, ImageListsReachTheStorageInOrderAndComeBackTyped) {

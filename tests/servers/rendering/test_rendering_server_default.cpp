@@ -440,8 +440,10 @@ TEST_P(RenderingServerModels, BuiltResourcesReachTheStorages) {
 		EXPECT_GE(errors.count(), 1u);
 	}
 	EXPECT_EQ(rs->mesh_get_surface_count(sphere), 1);
-	for (const RID &rid : { sphere, texture, rs->get_white_texture() }) {
-		rs->free_rid(rid);
-	}
+	rs->free_rid(sphere);
 	fixture.server->sync();
+	// finish frees the built-in cube, material and textures: the storages report nothing left.
+	ErrorCapture errors;
+	fixture.server->finish();
+	EXPECT_EQ(errors.count(), 0u) << errors.last().message;
 }
