@@ -5,14 +5,14 @@
 // The order below is the one scripts and tools have always listed, which is why input,
 // GUI and picking methods sit between rendering settings rather than in blocks of their own.
 
-#include "core/object/class_db.h"
 #include "core/input/input_event.h"
+#include "core/object/class_db.h"
 #include "core/object/method_bind_templates.h"
-#include "scene/gui/control.h"
 #include "scene/2d/audio_listener_2d.h"
 #include "scene/2d/camera_2d.h"
 #include "scene/3d/audio_listener_3d.h"
 #include "scene/3d/camera_3d.h"
+#include "scene/gui/control.h"
 #include "scene/main/viewport.h"
 #include "scene/main/viewport_texture.h"
 #include "scene/main/window.h"
