@@ -1,5 +1,5 @@
-// Control: the GUI entry points and the canvas state a control keeps until canvas items
-// exist. Every operation that changes GUI state forwards to the viewport, which owns that
+// Control: the GUI entry points and the canvas state a control keeps until CanvasItem
+// carries it. Every operation that changes GUI state forwards to the viewport, which owns that
 // state for all of its controls (focus, hover, drags).
 
 #include "scene/gui/control.h"

@@ -59,6 +59,22 @@ TEST_F(ViewportGuiTest, PicksTheTopMostVisibleControlHonouringFiltersClippingAnd
 	EXPECT_EQ(viewport->gui_get_hovered_control(), back);
 }
 
+TEST_F(ViewportGuiTest, ControlsMadeByNameAreCanvasItemsThatPickLikeAnyOther) {
+	Object *made = ClassDB::instantiate("Control");
+	ASSERT_NE(made, nullptr);
+	Control *by_name = Object::cast_to<Control>(made);
+	ASSERT_NE(by_name, nullptr);
+	EXPECT_TRUE(by_name->is_class("CanvasItem"));
+	EXPECT_TRUE(by_name->get_canvas_item().is_valid());
+	by_name->set_size(Vector2(40, 40));
+	viewport->add_child(by_name);
+	viewport->push_input(motion(Vector2(5, 5)));
+	EXPECT_EQ(viewport->gui_get_hovered_control(), by_name);
+	viewport->remove_child(by_name);
+	memdelete(by_name);
+	EXPECT_EQ(viewport->gui_get_hovered_control(), nullptr);
+}
+
 TEST_F(ViewportGuiTest, DeliveryClimbsPassingControlsAndStopsAtStoppingOnes) {
 	TestControl *parent = control("parent", viewport, Rect2(10, 10, 100, 100));
 	TestControl *child = control("child", parent, Rect2(5, 5, 20, 20), Control::MOUSE_FILTER_PASS);
