@@ -91,7 +91,7 @@ Transform2D Control::get_transform() const {
 Transform2D Control::get_global_transform_with_canvas() const {
 	const Control *parent_item = get_parent_item();
 	if (parent_item == nullptr) {
-		return get_transform();
+		return get_canvas_transform() * get_transform();
 	}
 	return parent_item->get_global_transform_with_canvas() * get_transform();
 }
