@@ -65,6 +65,7 @@ private:
 	String tooltip_text;
 	// The element of the viewport's GUI roots list while this control is a root.
 	List<Control *>::Element *root_element = nullptr;
+	ObjectID root_parent; // Whose child order it follows while a root.
 	// Focus neighbours by side, then next and previous; stale ids resolve to nothing.
 	ObjectID focus_neighbors[4];
 	ObjectID focus_next;

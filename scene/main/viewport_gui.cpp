@@ -77,25 +77,26 @@ void Viewport::_gui_unregister_root(List<Control *>::Element *p_root) {
 }
 
 void Viewport::_gui_sort_roots() {
-	// By canvas layer (0 for the viewport's own canvas), then by tree order. Insertion sort:
-	// the list is short and nearly sorted between changes.
+	// By canvas layer (0 for the viewport's own canvas), then by tree order. The elements
+	// themselves are re-linked, not their values: each root control holds its own element
+	// and removes exactly that one when it leaves. Insertion sort: the list is short and
+	// nearly sorted between changes.
 	struct Ranked {
-		Control *control;
+		List<Control *>::Element *element;
 		int32_t layer;
 	};
 	LocalVector<Ranked> sorted;
-	for (Control *root : gui.roots) {
-		const CanvasLayer *canvas_layer = root->get_canvas_layer_node();
-		const Ranked ranked = { root, canvas_layer != nullptr ? canvas_layer->get_layer() : 0 };
+	for (List<Control *>::Element *e = gui.roots.front(); e != nullptr; e = e->next()) {
+		const CanvasLayer *canvas_layer = e->get()->get_canvas_layer_node();
+		const Ranked ranked = { e, canvas_layer != nullptr ? canvas_layer->get_layer() : 0 };
 		uint32_t at = sorted.size();
-		while (at > 0 && (sorted[at - 1].layer > ranked.layer || (sorted[at - 1].layer == ranked.layer && sorted[at - 1].control->is_greater_than(root)))) {
+		while (at > 0 && (sorted[at - 1].layer > ranked.layer || (sorted[at - 1].layer == ranked.layer && sorted[at - 1].element->get()->is_greater_than(e->get())))) {
 			at--;
 		}
 		sorted.insert(at, ranked);
 	}
-	uint32_t i = 0;
-	for (List<Control *>::Element *e = gui.roots.front(); e != nullptr; e = e->next()) {
-		e->get() = sorted[i++].control;
+	for (const Ranked &ranked : sorted) {
+		gui.roots.move_to_back(ranked.element);
 	}
 	gui.roots_order_dirty = false;
 }

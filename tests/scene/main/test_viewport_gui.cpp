@@ -123,6 +123,29 @@ TEST_F(ViewportGuiTest, RootsStackByCanvasLayerThenTreeOrderAndPickThroughTheirC
 	EXPECT_EQ(layered->get_global_transform_with_canvas().get_origin(), Vector2(0, 200));
 }
 
+TEST_F(ViewportGuiTest, MovingARootAmongItsSiblingsRestacksIt) {
+	ErrorCapture errors;
+	Node *holder = memnew(Node);
+	holder->set_name("holder");
+	viewport->add_child(holder);
+	TestControl *first = control("first", holder, Rect2(0, 0, 50, 50));
+	TestControl *second = control("second", holder, Rect2(0, 0, 50, 50));
+	viewport->push_input(motion(Vector2(10, 10)));
+	EXPECT_EQ(viewport->gui_get_hovered_control(), second);
+	holder->move_child(first, 1);
+	viewport->push_input(motion(Vector2(11, 10)));
+	EXPECT_EQ(viewport->gui_get_hovered_control(), first);
+	// The siblings share one connection: either leaving keeps it for the other. Each root
+	// also leaves the roots list by its own entry, whatever sorting did to the order.
+	holder->remove_child(first);
+	holder->move_child(second, 0);
+	holder->add_child(first);
+	holder->move_child(first, 0);
+	viewport->push_input(motion(Vector2(12, 10)));
+	EXPECT_EQ(viewport->gui_get_hovered_control(), second);
+	EXPECT_EQ(errors.count(), 0u) << errors.last().error;
+}
+
 TEST_F(ViewportGuiTest, DeliveryClimbsPassingControlsAndStopsAtStoppingOnes) {
 	TestControl *parent = control("parent", viewport, Rect2(10, 10, 100, 100));
 	TestControl *child = control("child", parent, Rect2(5, 5, 20, 20), Control::MOUSE_FILTER_PASS);
