@@ -107,6 +107,8 @@ public:
 	// --- GUI state read by the viewport ---
 	Control *get_parent_control() const;
 	Control *get_outermost_parent_control() const;
+	// The entry of the viewport's GUI roots list this control holds; null when not a root.
+	const List<Control *>::Element *_get_root_element() const { return root_element; }
 	void set_mouse_filter(MouseFilter p_filter);
 	MouseFilter get_mouse_filter() const { return mouse_filter; }
 	void set_focus_mode(FocusMode p_mode);
