@@ -7,6 +7,7 @@
 #include "scene/2d/camera_2d.h"
 #include "scene/3d/audio_listener_3d.h"
 #include "scene/3d/camera_3d.h"
+#include "scene/gui/control.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
 #include "scene/main/missing_node.h"
@@ -43,6 +44,7 @@ void register_scene_types() {
 	ClassDB::register_class<World3D>();
 	ClassDB::register_class<CanvasItem>();
 	ClassDB::register_class<CanvasLayer>();
+	ClassDB::register_class<Control>();
 	ClassDB::register_class<Camera2D>();
 	ClassDB::register_class<AudioListener2D>();
 	ClassDB::register_class<Node3D>();

@@ -1,10 +1,11 @@
-// Control: the GUI entry points and the canvas state a control keeps until canvas items
-// exist. Every operation that changes GUI state forwards to the viewport, which owns that
+// Control: the GUI entry points and the canvas state a control keeps until CanvasItem
+// carries it. Every operation that changes GUI state forwards to the viewport, which owns that
 // state for all of its controls (focus, hover, drags).
 
 #include "scene/gui/control.h"
 
 #include "core/input/input_event.h"
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/object_db.h"
 #include "scene/main/viewport.h"
@@ -53,17 +54,34 @@ void Control::set_visible(bool p_visible) {
 	}
 }
 
+namespace {
+Callable control_mark_roots_unsorted(Viewport *p_viewport) {
+	return Callable(memnew((CallableCustomMethodPointer<Viewport, void>)(p_viewport, &Viewport::_gui_mark_roots_unsorted)));
+}
+} // namespace
+
 void Control::_register_as_root_if_needed() {
 	if (root_element == nullptr && get_viewport() != nullptr && (top_level || get_parent_control() == nullptr)) {
 		root_element = get_viewport()->_gui_register_root(this);
+		// Moving a root among its siblings changes where it stacks. Sibling roots share
+		// the connection, hence the count.
+		if (get_parent() != nullptr) {
+			root_parent = get_parent()->get_instance_id();
+			get_parent()->connect("child_order_changed", control_mark_roots_unsorted(get_viewport()), CONNECT_REFERENCE_COUNTED);
+		}
 	}
 }
 
 void Control::_unregister_as_root() {
 	if (root_element != nullptr && get_viewport() != nullptr) {
 		get_viewport()->_gui_unregister_root(root_element);
+		Object *parent = ObjectDB::get_instance(root_parent);
+		if (parent != nullptr) {
+			parent->disconnect("child_order_changed", control_mark_roots_unsorted(get_viewport()));
+		}
 	}
 	root_element = nullptr;
+	root_parent = ObjectID();
 }
 
 void Control::set_as_top_level(bool p_top_level) {
@@ -91,7 +109,7 @@ Transform2D Control::get_transform() const {
 Transform2D Control::get_global_transform_with_canvas() const {
 	const Control *parent_item = get_parent_item();
 	if (parent_item == nullptr) {
-		return get_transform();
+		return get_canvas_transform() * get_transform();
 	}
 	return parent_item->get_global_transform_with_canvas() * get_transform();
 }

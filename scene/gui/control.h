@@ -6,11 +6,12 @@
 // the entry points that forward to the viewport (focus, accept_event, drags). The Control
 // issue grows it into the full class (layout, anchors, themes, minimum size).
 //
-// Canvas items do not exist yet, so a control carries the little canvas state the GUI code
-// reads itself: visibility, the top-level flag, a position, scale and size, and clipping.
-// Its parent item is its parent when that is a Control. When CanvasItem arrives these move
-// there and Control derives from it; the viewport code already speaks only of "parent
-// item", "transform" and "global transform with canvas".
+// Control is a CanvasItem: it draws on its own server canvas item. CanvasItem does not yet
+// carry visibility, the top-level flag or a transform, so a control keeps the little canvas
+// state the GUI code reads: visibility, the top-level flag, a position, scale and size, and
+// clipping. Its parent item is its parent when that is a Control. When CanvasItem grows
+// those, they move there; the viewport code already speaks only of "parent item",
+// "transform" and "global transform with canvas".
 //
 // Threads: main thread only, like every node in a tree.
 
@@ -18,10 +19,10 @@
 #include "core/math/rect2.h"
 #include "core/math/transform_2d.h"
 #include "core/templates/list.h"
-#include "scene/main/node.h"
+#include "scene/main/canvas_item.h"
 
-class Control : public Node {
-	VXCLASS(Control, Node);
+class Control : public CanvasItem {
+	VXCLASS(Control, CanvasItem);
 
 public:
 	enum MouseFilter {
@@ -50,7 +51,7 @@ public:
 	};
 
 private:
-	// Canvas-item state until CanvasItem exists.
+	// Canvas-item state until CanvasItem carries it.
 	bool visible = true;
 	bool top_level = false;
 	Vector2 position;
@@ -64,6 +65,7 @@ private:
 	String tooltip_text;
 	// The element of the viewport's GUI roots list while this control is a root.
 	List<Control *>::Element *root_element = nullptr;
+	ObjectID root_parent; // Whose child order it follows while a root.
 	// Focus neighbours by side, then next and previous; stale ids resolve to nothing.
 	ObjectID focus_neighbors[4];
 	ObjectID focus_next;
@@ -100,12 +102,13 @@ public:
 	// The parent when it is a control; canvas items that are not controls come later.
 	Control *get_parent_item() const;
 	Vector2 get_local_mouse_position() const;
-	void queue_redraw() {}
 	void move_to_front();
 
 	// --- GUI state read by the viewport ---
 	Control *get_parent_control() const;
 	Control *get_outermost_parent_control() const;
+	// The entry of the viewport's GUI roots list this control holds; null when not a root.
+	const List<Control *>::Element *_get_root_element() const { return root_element; }
 	void set_mouse_filter(MouseFilter p_filter);
 	MouseFilter get_mouse_filter() const { return mouse_filter; }
 	void set_focus_mode(FocusMode p_mode);

@@ -1,4 +1,5 @@
-// CanvasLayer (the part the viewport needs today): registration with the viewport.
+// CanvasLayer (the part the viewport needs today): registration with the viewport, and the
+// layer number whose changes re-order the viewport's GUI roots.
 
 #include "scene/main/canvas_layer.h"
 
@@ -15,5 +16,12 @@ void CanvasLayer::_notification(int32_t p_what) {
 			vp->unregister_canvas_layer(this);
 			vp = nullptr;
 		}
+	}
+}
+
+void CanvasLayer::set_layer(int32_t p_layer) {
+	layer = p_layer;
+	if (vp != nullptr) {
+		vp->_gui_mark_roots_unsorted();
 	}
 }

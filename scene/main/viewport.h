@@ -630,11 +630,14 @@ public:
 public:
 	// On: the viewport joins "_picking_viewports"; off: its queue is emptied and it leaves.
 	void set_physics_object_picking(bool p_enable);
-	bool get_physics_object_picking() const { return physics_object_picking; }
+	// The three getters are not const: scripts have always seen them that way.
+	bool get_physics_object_picking() { return physics_object_picking; }
 	void set_physics_object_picking_sort(bool p_enable) { physics_object_picking_sort = p_enable; }
-	bool get_physics_object_picking_sort() const { return physics_object_picking_sort; }
+	bool get_physics_object_picking_sort() { return physics_object_picking_sort; }
 	void set_physics_object_picking_first_only(bool p_enable) { physics_object_picking_first_only = p_enable; }
-	bool get_physics_object_picking_first_only() const { return physics_object_picking_first_only; }
+	bool get_physics_object_picking_first_only() { return physics_object_picking_first_only; }
+	// The picking pass, called by name by the scene tree once per physics frame.
+	void _process_picking();
 	// Events waiting for the next picking pass.
 	int32_t get_picking_event_count() const { return picking_events.size(); }
 

@@ -2,16 +2,17 @@
 // properties in their groups, its signals and its enumerations. Arguments are positional;
 // only the two event-pushing methods have a default (their second argument, false).
 //
-// The methods, properties and groups of input routing, GUI dispatch and physics picking
-// are registered at the marked places by the code that implements them,
-// so that the order stays the one scripts see.
+// The order below is the one scripts and tools have always listed, which is why input,
+// GUI and picking methods sit between rendering settings rather than in blocks of their own.
 
+#include "core/input/input_event.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind_templates.h"
 #include "scene/2d/audio_listener_2d.h"
 #include "scene/2d/camera_2d.h"
 #include "scene/3d/audio_listener_3d.h"
 #include "scene/3d/camera_3d.h"
+#include "scene/gui/control.h"
 #include "scene/main/viewport.h"
 #include "scene/main/viewport_texture.h"
 #include "scene/main/window.h"
@@ -74,9 +75,31 @@ void Viewport::_bind_methods() {
 	ClassDB::bind_method("get_debug_draw", &Viewport::get_debug_draw);
 	ClassDB::bind_method("get_render_info", &Viewport::get_render_info);
 	ClassDB::bind_method("get_texture", &Viewport::get_texture);
-	// (Physics picking: set_physics_object_picking .. get_physics_object_picking_first_only.)
+	ClassDB::bind_method("set_physics_object_picking", &Viewport::set_physics_object_picking);
+	ClassDB::bind_method("get_physics_object_picking", &Viewport::get_physics_object_picking);
+	ClassDB::bind_method("set_physics_object_picking_sort", &Viewport::set_physics_object_picking_sort);
+	ClassDB::bind_method("get_physics_object_picking_sort", &Viewport::get_physics_object_picking_sort);
+	ClassDB::bind_method("set_physics_object_picking_first_only", &Viewport::set_physics_object_picking_first_only);
+	ClassDB::bind_method("get_physics_object_picking_first_only", &Viewport::get_physics_object_picking_first_only);
 	ClassDB::bind_method("get_viewport_rid", &Viewport::get_viewport_rid);
-	// (Input routing and GUI: push_text_input .. _gui_remove_focus_for_window.)
+	ClassDB::bind_method("push_text_input", &Viewport::push_text_input);
+	ClassDB::bind_method("push_input", &Viewport::push_input, false);
+	ClassDB::bind_method("push_unhandled_input", &Viewport::push_unhandled_input, false);
+	ClassDB::bind_method("notify_mouse_entered", &Viewport::notify_mouse_entered);
+	ClassDB::bind_method("notify_mouse_exited", &Viewport::notify_mouse_exited);
+	ClassDB::bind_method("get_mouse_position", &Viewport::get_mouse_position);
+	ClassDB::bind_method("warp_mouse", &Viewport::warp_mouse);
+	ClassDB::bind_method("update_mouse_cursor_state", &Viewport::update_mouse_cursor_state);
+	ClassDB::bind_method("gui_cancel_drag", &Viewport::gui_cancel_drag);
+	ClassDB::bind_method("gui_get_drag_data", &Viewport::gui_get_drag_data);
+	ClassDB::bind_method("gui_is_dragging", &Viewport::gui_is_dragging);
+	ClassDB::bind_method("gui_is_drag_successful", &Viewport::gui_is_drag_successful);
+	ClassDB::bind_method("gui_release_focus", &Viewport::gui_release_focus);
+	ClassDB::bind_method("gui_get_focus_owner", &Viewport::gui_get_focus_owner);
+	ClassDB::bind_method("gui_get_hovered_control", &Viewport::gui_get_hovered_control);
+	ClassDB::bind_method("set_disable_input", &Viewport::set_disable_input);
+	ClassDB::bind_method("is_input_disabled", &Viewport::is_input_disabled);
+	ClassDB::bind_method("_gui_remove_focus_for_window", &Viewport::_gui_remove_focus_for_window);
 	ClassDB::bind_method("set_positional_shadow_atlas_size", &Viewport::set_positional_shadow_atlas_size);
 	ClassDB::bind_method("get_positional_shadow_atlas_size", &Viewport::get_positional_shadow_atlas_size);
 	ClassDB::bind_method("set_positional_shadow_atlas_16_bits", &Viewport::set_positional_shadow_atlas_16_bits);
@@ -89,7 +112,10 @@ void Viewport::_bind_methods() {
 	ClassDB::bind_method("is_snap_2d_vertices_to_pixel_enabled", &Viewport::is_snap_2d_vertices_to_pixel_enabled);
 	ClassDB::bind_method("set_positional_shadow_atlas_quadrant_subdiv", &Viewport::set_positional_shadow_atlas_quadrant_subdiv);
 	ClassDB::bind_method("get_positional_shadow_atlas_quadrant_subdiv", &Viewport::get_positional_shadow_atlas_quadrant_subdiv);
-	// (Input routing: set_input_as_handled .. is_handling_input_locally.)
+	ClassDB::bind_method("set_input_as_handled", &Viewport::set_input_as_handled);
+	ClassDB::bind_method("is_input_handled", &Viewport::is_input_handled);
+	ClassDB::bind_method("set_handle_input_locally", &Viewport::set_handle_input_locally);
+	ClassDB::bind_method("is_handling_input_locally", &Viewport::is_handling_input_locally);
 	ClassDB::bind_method("set_default_canvas_item_texture_filter", &Viewport::set_default_canvas_item_texture_filter);
 	ClassDB::bind_method("get_default_canvas_item_texture_filter", &Viewport::get_default_canvas_item_texture_filter);
 	ClassDB::bind_method("set_embedding_subwindows", &Viewport::set_embedding_subwindows);
@@ -107,7 +133,7 @@ void Viewport::_bind_methods() {
 	ClassDB::bind_method("get_sdf_scale", &Viewport::get_sdf_scale);
 	ClassDB::bind_method("set_mesh_lod_threshold", &Viewport::set_mesh_lod_threshold);
 	ClassDB::bind_method("get_mesh_lod_threshold", &Viewport::get_mesh_lod_threshold);
-	// (Physics picking: _process_picking.)
+	ClassDB::bind_method("_process_picking", &Viewport::_process_picking);
 	ClassDB::bind_method("set_as_audio_listener_2d", &Viewport::set_as_audio_listener_2d);
 	ClassDB::bind_method("is_audio_listener_2d", &Viewport::is_audio_listener_2d);
 	ClassDB::bind_method("get_audio_listener_2d", &Viewport::get_audio_listener_2d);
@@ -152,7 +178,7 @@ void Viewport::_bind_methods() {
 	property(Variant::OBJECT, "world_3d", PROPERTY_HINT_RESOURCE_TYPE, "World3D", usage, "set_world_3d", "get_world_3d");
 	property(Variant::OBJECT, "world_2d", PROPERTY_HINT_RESOURCE_TYPE, "World2D", PROPERTY_USAGE_NONE, "set_world_2d", "get_world_2d");
 	property(Variant::BOOL, "transparent_bg", PROPERTY_HINT_NONE, "", usage, "set_transparent_background", "has_transparent_background");
-	// (Input routing: handle_input_locally.)
+	property(Variant::BOOL, "handle_input_locally", PROPERTY_HINT_NONE, "", usage, "set_handle_input_locally", "is_handling_input_locally");
 	property(Variant::BOOL, "snap_2d_transforms_to_pixel", PROPERTY_HINT_NONE, "", usage, "set_snap_2d_transforms_to_pixel", "is_snap_2d_transforms_to_pixel_enabled");
 	property(Variant::BOOL, "snap_2d_vertices_to_pixel", PROPERTY_HINT_NONE, "", usage, "set_snap_2d_vertices_to_pixel", "is_snap_2d_vertices_to_pixel_enabled");
 	ClassDB::add_property_group(viewport_class, "Rendering", "");
@@ -181,9 +207,12 @@ void Viewport::_bind_methods() {
 	ClassDB::add_property_group(viewport_class, "Audio Listener", "audio_listener_");
 	property(Variant::BOOL, "audio_listener_enable_2d", PROPERTY_HINT_NONE, "", usage, "set_as_audio_listener_2d", "is_audio_listener_2d");
 	property(Variant::BOOL, "audio_listener_enable_3d", PROPERTY_HINT_NONE, "", usage, "set_as_audio_listener_3d", "is_audio_listener_3d");
-	// (Physics picking: the "Physics" group with its three properties.)
+	ClassDB::add_property_group(viewport_class, "Physics", "physics_");
+	property(Variant::BOOL, "physics_object_picking", PROPERTY_HINT_NONE, "", usage, "set_physics_object_picking", "get_physics_object_picking");
+	property(Variant::BOOL, "physics_object_picking_sort", PROPERTY_HINT_NONE, "", usage, "set_physics_object_picking_sort", "get_physics_object_picking_sort");
+	property(Variant::BOOL, "physics_object_picking_first_only", PROPERTY_HINT_NONE, "", usage, "set_physics_object_picking_first_only", "get_physics_object_picking_first_only");
 	ClassDB::add_property_group(viewport_class, "GUI", "gui_");
-	// (Input routing: gui_disable_input.)
+	property(Variant::BOOL, "gui_disable_input", PROPERTY_HINT_NONE, "", usage, "set_disable_input", "is_input_disabled");
 	property(Variant::BOOL, "gui_snap_controls_to_pixels", PROPERTY_HINT_NONE, "", usage, "set_snap_controls_to_pixels", "is_snap_controls_to_pixels_enabled");
 	property(Variant::BOOL, "gui_embed_subwindows", PROPERTY_HINT_NONE, "", usage, "set_embedding_subwindows", "is_embedding_subwindows");
 	ClassDB::add_property_group(viewport_class, "SDF", "sdf_");

@@ -20,6 +20,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/object_db.h"
 #include "scene/gui/control.h"
+#include "scene/main/canvas_layer.h"
 #include "scene/main/scene_tree.h"
 #include "servers/display_server.h"
 
@@ -76,19 +77,26 @@ void Viewport::_gui_unregister_root(List<Control *>::Element *p_root) {
 }
 
 void Viewport::_gui_sort_roots() {
-	// Canvas layers are not here yet, so every root is on layer 0 and tree order decides.
-	// Insertion sort: the list is short and nearly sorted between changes.
-	LocalVector<Control *> sorted;
-	for (Control *root : gui.roots) {
+	// By canvas layer (0 for the viewport's own canvas), then by tree order. The elements
+	// themselves are re-linked, not their values: each root control holds its own element
+	// and removes exactly that one when it leaves. Insertion sort: the list is short and
+	// nearly sorted between changes.
+	struct Ranked {
+		List<Control *>::Element *element;
+		int32_t layer;
+	};
+	LocalVector<Ranked> sorted;
+	for (List<Control *>::Element *e = gui.roots.front(); e != nullptr; e = e->next()) {
+		const CanvasLayer *canvas_layer = e->get()->get_canvas_layer_node();
+		const Ranked ranked = { e, canvas_layer != nullptr ? canvas_layer->get_layer() : 0 };
 		uint32_t at = sorted.size();
-		while (at > 0 && sorted[at - 1]->is_greater_than(root)) {
+		while (at > 0 && (sorted[at - 1].layer > ranked.layer || (sorted[at - 1].layer == ranked.layer && sorted[at - 1].element->get()->is_greater_than(e->get())))) {
 			at--;
 		}
-		sorted.insert(at, root);
+		sorted.insert(at, ranked);
 	}
-	uint32_t i = 0;
-	for (List<Control *>::Element *e = gui.roots.front(); e != nullptr; e = e->next()) {
-		e->get() = sorted[i++];
+	for (const Ranked &ranked : sorted) {
+		gui.roots.move_to_back(ranked.element);
 	}
 	gui.roots_order_dirty = false;
 }
@@ -104,9 +112,8 @@ Control *Viewport::_gui_pick_control(const Vector2 &p_point) {
 		if (!root->is_visible_in_tree()) {
 			continue;
 		}
-		// Canvas transforms come with canvas items; until then a root's canvas is the identity.
 		const Control *parent_item = root->get_parent_item();
-		const Transform2D base = parent_item != nullptr ? parent_item->get_global_transform_with_canvas() : Transform2D();
+		const Transform2D base = parent_item != nullptr ? parent_item->get_global_transform_with_canvas() : root->get_canvas_transform();
 		Control *found = _gui_pick_control_in(root, p_point, base);
 		if (found != nullptr) {
 			return found;

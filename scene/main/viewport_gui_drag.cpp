@@ -86,9 +86,12 @@ void Viewport::_gui_drag_attempt(const Ref<InputEvent> &p_motion, const Vector2 
 int32_t Viewport::_gui_drag_update(const Vector2 &p_mpos) {
 	Control *preview = _gui_get_drag_preview();
 	if (preview != nullptr) {
-		// The preview is top-level, so its canvas transform (the identity until canvas items
-		// exist) maps the viewport point to its position.
-		preview->set_position(p_mpos);
+		// The preview is top-level: its position is in its canvas's coordinates. A flattened
+		// canvas has no inverse; the preview then stays where it is.
+		const Transform2D canvas = preview->get_canvas_transform();
+		if (canvas.determinant() != 0) {
+			preview->set_position(canvas.affine_inverse().xform(p_mpos));
+		}
 	}
 	Viewport *root = get_container_root_viewport();
 	gui.drag_hover_control = root != nullptr ? root->gui.target_control : nullptr;

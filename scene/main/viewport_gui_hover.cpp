@@ -230,9 +230,13 @@ String Viewport::_gui_validate() const {
 			return "a control holding GUI state is not in this viewport";
 		}
 	}
-	for (const Control *root : gui.roots) {
+	for (const List<Control *>::Element *e = gui.roots.front(); e != nullptr; e = e->next()) {
+		const Control *root = e->get();
 		if (!root->is_inside_tree() || root->get_viewport() != this) {
 			return "a GUI root is not in this viewport";
+		}
+		if (root->_get_root_element() != e) {
+			return "a GUI root does not hold its own entry of the roots list";
 		}
 	}
 	return String();

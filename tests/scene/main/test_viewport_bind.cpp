@@ -77,7 +77,31 @@ TEST_F(ViewportBindTest, MethodsAreBoundInOrderWithTheirTypes) {
 		"get_debug_draw() const -> Viewport.DebugDraw",
 		"get_render_info(Viewport.RenderInfoType, Viewport.RenderInfo) -> int",
 		"get_texture() const -> ViewportTexture",
+		"set_physics_object_picking(bool)",
+		"get_physics_object_picking() -> bool",
+		"set_physics_object_picking_sort(bool)",
+		"get_physics_object_picking_sort() -> bool",
+		"set_physics_object_picking_first_only(bool)",
+		"get_physics_object_picking_first_only() -> bool",
 		"get_viewport_rid() const -> RID",
+		"push_text_input(String)",
+		"push_input(InputEvent, bool)",
+		"push_unhandled_input(InputEvent, bool)",
+		"notify_mouse_entered()",
+		"notify_mouse_exited()",
+		"get_mouse_position() const -> Vector2",
+		"warp_mouse(Vector2)",
+		"update_mouse_cursor_state()",
+		"gui_cancel_drag()",
+		"gui_get_drag_data() const -> Variant",
+		"gui_is_dragging() const -> bool",
+		"gui_is_drag_successful() const -> bool",
+		"gui_release_focus()",
+		"gui_get_focus_owner() const -> Control",
+		"gui_get_hovered_control() const -> Control",
+		"set_disable_input(bool)",
+		"is_input_disabled() const -> bool",
+		"_gui_remove_focus_for_window(Node)",
 		"set_positional_shadow_atlas_size(int)",
 		"get_positional_shadow_atlas_size() const -> int",
 		"set_positional_shadow_atlas_16_bits(bool)",
@@ -90,6 +114,10 @@ TEST_F(ViewportBindTest, MethodsAreBoundInOrderWithTheirTypes) {
 		"is_snap_2d_vertices_to_pixel_enabled() const -> bool",
 		"set_positional_shadow_atlas_quadrant_subdiv(int, Viewport.PositionalShadowAtlasQuadrantSubdiv)",
 		"get_positional_shadow_atlas_quadrant_subdiv(int) const -> Viewport.PositionalShadowAtlasQuadrantSubdiv",
+		"set_input_as_handled()",
+		"is_input_handled() const -> bool",
+		"set_handle_input_locally(bool)",
+		"is_handling_input_locally() const -> bool",
 		"set_default_canvas_item_texture_filter(Viewport.DefaultCanvasItemTextureFilter)",
 		"get_default_canvas_item_texture_filter() const -> Viewport.DefaultCanvasItemTextureFilter",
 		"set_embedding_subwindows(bool)",
@@ -107,6 +135,7 @@ TEST_F(ViewportBindTest, MethodsAreBoundInOrderWithTheirTypes) {
 		"get_sdf_scale() const -> Viewport.SDFScale",
 		"set_mesh_lod_threshold(float)",
 		"get_mesh_lod_threshold() const -> float",
+		"_process_picking()",
 		"set_as_audio_listener_2d(bool)",
 		"is_audio_listener_2d() const -> bool",
 		"get_audio_listener_2d() const -> AudioListener2D",
@@ -142,6 +171,18 @@ TEST_F(ViewportBindTest, MethodsAreBoundInOrderWithTheirTypes) {
 		"get_vrs_texture() const -> Texture2D",
 	};
 	EXPECT_EQ(bind_method_signatures("Viewport"), expected);
+	EXPECT_EQ(expected.size(), 123u);
+
+	// Only the two event-pushing methods carry a default: false for local coordinates.
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("Viewport", &methods, true);
+	for (const MethodInfo &method : methods) {
+		const bool pushes = method.name == StringName("push_input") || method.name == StringName("push_unhandled_input");
+		ASSERT_EQ(method.default_arguments.size(), pushes ? 1 : 0) << String(method.name).utf8().get_data();
+		if (pushes) {
+			EXPECT_EQ(method.default_arguments[0], Variant(false));
+		}
+	}
 }
 
 TEST_F(ViewportBindTest, PropertiesStandInTheirGroupsWithTheirUsage) {
@@ -164,6 +205,7 @@ TEST_F(ViewportBindTest, PropertiesStandInTheirGroupsWithTheirUsage) {
 		"world_3d",
 		"world_2d (none)",
 		"transparent_bg",
+		"handle_input_locally",
 		"snap_2d_transforms_to_pixel",
 		"snap_2d_vertices_to_pixel",
 		"[Rendering|]",
@@ -192,7 +234,12 @@ TEST_F(ViewportBindTest, PropertiesStandInTheirGroupsWithTheirUsage) {
 		"[Audio Listener|audio_listener_]",
 		"audio_listener_enable_2d",
 		"audio_listener_enable_3d",
+		"[Physics|physics_]",
+		"physics_object_picking",
+		"physics_object_picking_sort",
+		"physics_object_picking_first_only",
 		"[GUI|gui_]",
+		"gui_disable_input",
 		"gui_snap_controls_to_pixels",
 		"gui_embed_subwindows",
 		"[SDF|sdf_]",
@@ -231,6 +278,13 @@ TEST_F(ViewportBindTest, PropertiesReachTheirAccessorsByName) {
 	EXPECT_EQ(Object::cast_to<World2D>(viewport->get("world_2d").get_live_object()), viewport->get_world_2d().ptr());
 	viewport->set("canvas_item_default_texture_filter", 0);
 	EXPECT_EQ(viewport->get_default_canvas_item_texture_filter(), Viewport::DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_NEAREST);
+	// Input and picking switches with side effects beyond the flag.
+	viewport->set("physics_object_picking", true);
+	EXPECT_TRUE(viewport->is_in_group("_picking_viewports"));
+	viewport->set("gui_disable_input", true);
+	EXPECT_TRUE(viewport->is_input_disabled());
+	viewport->set("handle_input_locally", false);
+	EXPECT_FALSE(bool(viewport->get("handle_input_locally")));
 }
 
 TEST_F(ViewportBindTest, SignalsAndEnumerationsAreDeclared) {

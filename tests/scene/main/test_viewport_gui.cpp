@@ -3,8 +3,11 @@
 // touches, and controls that are hidden or removed while they hold state.
 
 #include "core/object/message_queue.h"
+#include "scene/main/canvas_layer.h"
 #include "tests/scene/main/viewport_test_helpers.h"
 #include "tests/test_host/error_capture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +60,90 @@ TEST_F(ViewportGuiTest, PicksTheTopMostVisibleControlHonouringFiltersClippingAnd
 	front->set_visible(false);
 	viewport->push_input(motion(Vector2(60, 10)));
 	EXPECT_EQ(viewport->gui_get_hovered_control(), back);
+}
+
+TEST_F(ViewportGuiTest, ControlsMadeByNameAreCanvasItemsThatPickLikeAnyOther) {
+	Object *made = ClassDB::instantiate("Control");
+	ASSERT_NE(made, nullptr);
+	Control *by_name = Object::cast_to<Control>(made);
+	ASSERT_NE(by_name, nullptr);
+	EXPECT_TRUE(by_name->is_class("CanvasItem"));
+	EXPECT_TRUE(by_name->get_canvas_item().is_valid());
+	by_name->set_size(Vector2(40, 40));
+	viewport->add_child(by_name);
+	viewport->push_input(motion(Vector2(5, 5)));
+	EXPECT_EQ(viewport->gui_get_hovered_control(), by_name);
+	viewport->remove_child(by_name);
+	memdelete(by_name);
+	EXPECT_EQ(viewport->gui_get_hovered_control(), nullptr);
+}
+
+TEST_F(ViewportGuiTest, RootsStackByCanvasLayerThenTreeOrderAndPickThroughTheirCanvas) {
+	CanvasLayer *upper = memnew(CanvasLayer);
+	upper->set_name("upper");
+	upper->set_layer(2);
+	viewport->add_child(upper);
+	// Earlier in the tree, but on a higher layer than the later root.
+	TestControl *layered = control("layered", upper, Rect2(0, 0, 50, 50));
+	TestControl *plain = control("plain", viewport, Rect2(0, 0, 50, 50));
+	viewport->push_input(motion(Vector2(10, 10)));
+	EXPECT_EQ(viewport->gui_get_hovered_control(), layered);
+
+	// A layer change re-sorts the roots; below the viewport's own canvas (layer 0) it loses.
+	upper->set_layer(-1);
+	viewport->push_input(motion(Vector2(11, 10)));
+	EXPECT_EQ(viewport->gui_get_hovered_control(), plain);
+
+	// The viewport's canvas transform moves the roots on its own canvas; a layer has its
+	// own transform instead.
+	upper->set_layer(2);
+	viewport->set_canvas_transform(Transform2D(0.0, Vector2(100, 0)));
+	upper->set_transform(Transform2D(0.0, Vector2(0, 200)));
+	struct Case {
+		Vector2 point;
+		Control *expected;
+		Vector2 local; // The press position the picked control receives.
+	};
+	const Case cases[] = {
+		{ Vector2(110, 10), plain, Vector2(10, 10) },
+		{ Vector2(10, 210), layered, Vector2(10, 10) },
+		{ Vector2(10, 10), nullptr, Vector2() },
+	};
+	for (const Case &c : cases) {
+		log.clear();
+		viewport->push_input(button(MouseButton::LEFT, true, c.point, MouseButtonMask::LEFT));
+		viewport->push_input(button(MouseButton::LEFT, false, c.point));
+		EXPECT_EQ(viewport->gui_get_hovered_control(), c.expected) << c.point.x << "," << c.point.y;
+		if (c.expected != nullptr) {
+			const std::string press = std::string(String(c.expected->get_name()).utf8().get_data()) + ":press1@" +
+					std::to_string(int32_t(c.local.x)) + "," + std::to_string(int32_t(c.local.y));
+			EXPECT_NE(std::find(log.begin(), log.end(), press), log.end()) << press;
+		}
+	}
+	EXPECT_EQ(layered->get_global_transform_with_canvas().get_origin(), Vector2(0, 200));
+}
+
+TEST_F(ViewportGuiTest, MovingARootAmongItsSiblingsRestacksIt) {
+	ErrorCapture errors;
+	Node *holder = memnew(Node);
+	holder->set_name("holder");
+	viewport->add_child(holder);
+	TestControl *first = control("first", holder, Rect2(0, 0, 50, 50));
+	TestControl *second = control("second", holder, Rect2(0, 0, 50, 50));
+	viewport->push_input(motion(Vector2(10, 10)));
+	EXPECT_EQ(viewport->gui_get_hovered_control(), second);
+	holder->move_child(first, 1);
+	viewport->push_input(motion(Vector2(11, 10)));
+	EXPECT_EQ(viewport->gui_get_hovered_control(), first);
+	// The siblings share one connection: either leaving keeps it for the other. Each root
+	// also leaves the roots list by its own entry, whatever sorting did to the order.
+	holder->remove_child(first);
+	holder->move_child(second, 0);
+	holder->add_child(first);
+	holder->move_child(first, 0);
+	viewport->push_input(motion(Vector2(12, 10)));
+	EXPECT_EQ(viewport->gui_get_hovered_control(), second);
+	EXPECT_EQ(errors.count(), 0u) << errors.last().error;
 }
 
 TEST_F(ViewportGuiTest, DeliveryClimbsPassingControlsAndStopsAtStoppingOnes) {

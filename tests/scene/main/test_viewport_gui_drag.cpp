@@ -136,7 +136,10 @@ TEST_F(ViewportDragTest, ThePreviewMustBeAFreeControlAndIsNeverPicked) {
 	base->set_drag_preview(target);
 	EXPECT_EQ(errors.last().error, "Condition \"p_control->is_inside_tree()\" is true.");
 
+	// The preview follows the mouse in its canvas's coordinates.
+	viewport->set_canvas_transform(Transform2D(0.0, Vector2(10, 0)));
 	viewport->push_input(motion(Vector2(61, 61), Vector2(1, 1)));
+	EXPECT_EQ(preview->get_position(), Vector2(51, 61));
 	viewport->push_input(button(MouseButton::LEFT, false, Vector2(61, 61)));
 	EXPECT_EQ(viewport->gui_get_hovered_control(), target);
 }

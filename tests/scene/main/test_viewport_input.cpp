@@ -228,6 +228,13 @@ TEST_F(ViewportRoutingTest, UnhandledPointerEventsQueueForPickingUnlessTheMouseI
 	// The unhandled phase saw every event before the queue did.
 	EXPECT_EQ(node_log_filter(take_log(), { "unhandled" }).size(), 4u);
 
+	// The picking pass, called by name as the scene tree's physics step does, consumes the
+	// queue (nothing can be hit yet).
+	viewport_test_mouse_mode = Input::MOUSE_MODE_VISIBLE;
+	viewport->propagate_call("_process_picking", Array(), false);
+	EXPECT_EQ(viewport->get_picking_event_count(), 0);
+
+	viewport->push_input(motion(Vector2(8, 5)));
 	viewport->set_physics_object_picking(false);
 	EXPECT_EQ(viewport->get_picking_event_count(), 0);
 	EXPECT_FALSE(viewport->is_in_group("_picking_viewports"));

@@ -163,7 +163,6 @@ protected:
 		set_current_thread_safe_for_nodes(true);
 		ClassDB::register_abstract_class<Viewport>();
 		ClassDB::register_class<TestViewport>();
-		ClassDB::register_class<Control>();
 		ClassDB::register_class<TestControl>();
 		ClassDB::register_class<PhaseNode>();
 		// The slots the viewport class fills when it registers; put back as found.
