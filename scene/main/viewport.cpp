@@ -514,7 +514,7 @@ bool Viewport::is_using_own_world_3d() const {
 }
 
 // The 3D walks skip what is outside the tree and viewports with a 3D world of their own.
-void Viewport::propagate_enter_world_3d(Node *p_node) {
+void Viewport::propagate_world_3d_notification(Node *p_node, int32_t p_what) {
 	for (int32_t i = 0; i < p_node->get_child_count(true); i++) {
 		Node *child = p_node->get_child(i, true);
 		if (!child->is_inside_tree()) {
@@ -525,27 +525,18 @@ void Viewport::propagate_enter_world_3d(Node *p_node) {
 			continue;
 		}
 		if (Object::cast_to<Node3D>(child) != nullptr) {
-			child->notification(Node3D::NOTIFICATION_ENTER_WORLD);
+			child->notification(p_what);
 		}
-		propagate_enter_world_3d(child);
+		propagate_world_3d_notification(child, p_what);
 	}
 }
 
+void Viewport::propagate_enter_world_3d(Node *p_node) {
+	propagate_world_3d_notification(p_node, Node3D::NOTIFICATION_ENTER_WORLD);
+}
+
 void Viewport::propagate_exit_world_3d(Node *p_node) {
-	for (int32_t i = 0; i < p_node->get_child_count(true); i++) {
-		Node *child = p_node->get_child(i, true);
-		if (!child->is_inside_tree()) {
-			continue;
-		}
-		Viewport *nested = Object::cast_to<Viewport>(child);
-		if (nested != nullptr && (nested->world_3d.is_valid() || nested->own_world_3d.is_valid())) {
-			continue;
-		}
-		if (Object::cast_to<Node3D>(child) != nullptr) {
-			child->notification(Node3D::NOTIFICATION_EXIT_WORLD);
-		}
-		propagate_exit_world_3d(child);
-	}
+	propagate_world_3d_notification(p_node, Node3D::NOTIFICATION_EXIT_WORLD);
 }
 
 void Viewport::set_world_3d(const Ref<World3D> &p_world_3d) {

@@ -385,6 +385,8 @@ public:
 	void propagate_world_2d_changed(Node *p_node);
 	void propagate_enter_world_3d(Node *p_node);
 	void propagate_exit_world_3d(Node *p_node);
+	// Sends p_what to every 3D node below p_node that draws into this viewport's world.
+	void propagate_world_3d_notification(Node *p_node, int32_t p_what);
 
 	Camera2D *get_camera_2d() const { return camera_2d; }
 	void set_current_camera_2d(Camera2D *p_camera) { camera_2d = p_camera; }
