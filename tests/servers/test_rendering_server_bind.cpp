@@ -8,6 +8,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "tests/servers/rendering/rendering_server_test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -300,15 +301,7 @@ TEST_F(RenderingServerScriptApi, DefaultsHaveTheirTypesAndValues) {
 	};
 	for (const Row &row : rows) {
 		SCOPED_TRACE(row.method);
-		const MethodBind *bind = ClassDB::get_method("RenderingServer", row.method);
-		ASSERT_NE(bind, nullptr);
-		ASSERT_EQ(bind->get_default_argument_count(), int(row.defaults.size()));
-		const int first = bind->get_argument_count() - int(row.defaults.size());
-		for (size_t i = 0; i < row.defaults.size(); i++) {
-			const Variant value = bind->get_default_argument(first + int(i));
-			EXPECT_EQ(value.get_type(), row.defaults[i].get_type()) << "default " << i;
-			EXPECT_EQ(value, row.defaults[i]) << "default " << i;
-		}
+		rendering_server_test::expect_bind_defaults(ClassDB::get_method("RenderingServer", row.method), row.defaults);
 	}
 }
 

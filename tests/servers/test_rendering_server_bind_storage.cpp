@@ -304,15 +304,7 @@ TEST_F(RenderingServerResourceScriptApi, DefaultsAndTypeInformationAreThoseScrip
 	};
 	for (const Row &row : rows) {
 		SCOPED_TRACE(row.method);
-		const MethodBind *bind = rendering_resource_bind(row.method);
-		ASSERT_NE(bind, nullptr);
-		ASSERT_EQ(bind->get_default_argument_count(), int(row.defaults.size()));
-		const int first = bind->get_argument_count() - int(row.defaults.size());
-		for (size_t i = 0; i < row.defaults.size(); i++) {
-			const Variant value = bind->get_default_argument(first + int(i));
-			EXPECT_EQ(value.get_type(), row.defaults[i].get_type()) << "default " << i;
-			EXPECT_EQ(value, row.defaults[i]) << "default " << i;
-		}
+		rendering_server_test::expect_bind_defaults(rendering_resource_bind(row.method), row.defaults);
 	}
 
 	// The surface format travels as a bit set, the server's enums under their own names.

@@ -6,6 +6,7 @@
 
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
+#include "core/object/method_bind.h"
 #include "core/os/thread.h"
 #include "servers/rendering/dummy/rasterizer_dummy.h"
 #include "servers/rendering/dummy/renderer_stand_in_log.h"
@@ -184,5 +185,17 @@ public:
 		return Callable(memnew((CallableCustomMethodPointer<CallProbe, void>)(this, p_method)));
 	}
 };
+
+// Checks that a bound method's trailing defaults are p_defaults, in order, type and value.
+inline void expect_bind_defaults(const MethodBind *p_bind, const std::vector<Variant> &p_defaults) {
+	ASSERT_NE(p_bind, nullptr);
+	ASSERT_EQ(p_bind->get_default_argument_count(), int(p_defaults.size()));
+	const int first = p_bind->get_argument_count() - int(p_defaults.size());
+	for (size_t i = 0; i < p_defaults.size(); i++) {
+		const Variant value = p_bind->get_default_argument(first + int(i));
+		EXPECT_EQ(value.get_type(), p_defaults[i].get_type()) << "default " << i;
+		EXPECT_EQ(value, p_defaults[i]) << "default " << i;
+	}
+}
 
 } // namespace rendering_server_test
