@@ -19,6 +19,7 @@ public:
 	virtual RID lightmap_instance_create(RID p_lightmap) = 0;
 	virtual void lightmap_instance_free(RID p_lightmap_instance) = 0;
 	// What the scene renderers read of a light.
+	virtual RS::LightType light_get_type(RID p_light) const = 0;
 	virtual uint32_t light_get_shadow_caster_mask(RID p_light) const = 0;
 	virtual Color light_get_color(RID p_light) = 0;
 	// Advances a reflection probe's update by one step; true when it finished.

@@ -113,6 +113,7 @@ TEST_F(DummyStorages, PlatformAnswers) {
 	EXPECT_EQ(utilities->get_maximum_shader_varyings(), 31u);
 	EXPECT_EQ(utilities->get_maximum_uniform_buffer_size(), 65536u);
 	EXPECT_EQ(utilities->get_maximum_viewport_size(), Size2i());
+	EXPECT_EQ(lights->light_get_type(RID()), RS::LIGHT_OMNI);
 	EXPECT_EQ(lights->light_get_shadow_caster_mask(RID()), 0xFFFFFFFFu);
 	EXPECT_EQ(lights->light_get_color(RID()), Color(0, 0, 0, 1));
 	EXPECT_TRUE(lights->reflection_probe_instance_postprocess_step(RID()));

@@ -104,6 +104,7 @@ public:
 	void lightmap_free(RID) override {}
 	RID lightmap_instance_create(RID) override { return RID(); }
 	void lightmap_instance_free(RID) override {}
+	RS::LightType light_get_type(RID) const override { return RS::LIGHT_OMNI; }
 	uint32_t light_get_shadow_caster_mask(RID) const override { return 0; }
 	Color light_get_color(RID) override { return Color(); }
 	bool reflection_probe_instance_postprocess_step(RID) override { return true; }

@@ -47,6 +47,7 @@ public:
 
 	// Fixed answers for what the scene renderers read.
 	uint32_t light_get_shadow_caster_mask(RID) const override { return 0xFFFFFFFF; }
+	RS::LightType light_get_type(RID) const override { return RS::LIGHT_OMNI; }
 	Color light_get_color(RID) override { return Color(0, 0, 0, 1); }
 	bool reflection_probe_instance_postprocess_step(RID) override { return true; }
 };
