@@ -80,7 +80,7 @@ private:
 	Ref<Texture2D> fallback_icon;
 	Ref<StyleBox> fallback_stylebox;
 
-	ThemeContext *default_theme_context = nullptr; // Owned; made by initialize_theme.
+	ThemeContext *default_theme_context = nullptr;		 // Owned; made by initialize_theme.
 	HashMap<Node *, ThemeContext *> node_theme_contexts; // Owned contexts by node.
 	// By class, then by the cache member's property name, in binding order.
 	HashMap<StringName, HashMap<StringName, ThemeItemBind>> theme_item_binds;

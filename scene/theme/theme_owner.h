@@ -68,5 +68,5 @@ public:
 	int32_t get_theme_default_font_size();
 
 	explicit ThemeOwner(Node *p_holder = nullptr) :
-			holder(p_holder) {}
+		holder(p_holder) {}
 };
