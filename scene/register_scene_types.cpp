@@ -23,7 +23,11 @@
 #include "scene/main/viewport.h"
 #include "scene/main/viewport_texture.h"
 #include "scene/main/window.h"
+#include "scene/resources/font.h"
+#include "scene/resources/style_box.h"
+#include "scene/resources/style_box_flat.h"
 #include "scene/resources/texture.h"
+#include "scene/resources/theme.h"
 #include "scene/resources/world_2d.h"
 #include "scene/resources/world_3d.h"
 
@@ -57,6 +61,12 @@ void register_scene_types() {
 	ClassDB::register_class<SubViewport>();
 	ClassDB::register_class<Window>();
 	ClassDB::register_class<ViewportTexture>();
+
+	// Themes: the least that window theme lookup needs.
+	ClassDB::register_class<Theme>();
+	ClassDB::register_abstract_class<Font>();
+	ClassDB::register_class<StyleBox>();
+	ClassDB::register_class<StyleBoxFlat>();
 	Viewport::install_node_hooks();
 }
 

@@ -1,0 +1,3 @@
+// CanvasItem's drawing commands.
+
+#include "scene/main/canvas_item.h"
