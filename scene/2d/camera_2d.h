@@ -40,12 +40,12 @@ public:
 
 private:
 	struct InterpolationRecord {
-		Transform2D xform_current;	// Camera transform of the latest physics tick.
-		Transform2D xform_previous; // The one of the tick before.
+		Transform2D xform_current;				 // Camera transform of the latest physics tick.
+		Transform2D xform_previous;				 // The one of the tick before.
 		uint32_t last_physics_tick = UINT32_MAX; // So that physics frame 0 counts as new.
 	};
 
-	Vector2 target_position; // Followed point after drag and limit smoothing.
+	Vector2 target_position;   // Followed point after drag and limit smoothing.
 	Vector2 smoothed_position; // After position smoothing; the view is built around it.
 	bool first_update = true;  // The next computation snaps to the node.
 	bool just_exited = false;  // Left the tree; cleared by a deferred call.
@@ -67,8 +67,8 @@ private:
 	real_t rotation_smoothing_speed = 5.0;
 	bool rotation_smoothing_enabled = false;
 	int32_t limits[4] = { -10000000, -10000000, 10000000, 10000000 }; // Indexed by Side.
-	bool limit_smoothing_enabled = false; // Limits act on the target before smoothing.
-	real_t drag_margins[4] = { 0.2f, 0.2f, 0.2f, 0.2f }; // Fractions of half the screen.
+	bool limit_smoothing_enabled = false;							  // Limits act on the target before smoothing.
+	real_t drag_margins[4] = { 0.2f, 0.2f, 0.2f, 0.2f };			  // Fractions of half the screen.
 	bool drag_horizontal_enabled = false;
 	bool drag_vertical_enabled = false;
 	real_t drag_horizontal_offset = 0.0;

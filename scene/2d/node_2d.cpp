@@ -50,14 +50,7 @@ void Node2D::_rebuild_transform() {
 	if (RenderingServer *rs = RenderingServer::get_singleton()) {
 		rs->canvas_item_set_transform(get_canvas_item(), transform);
 	}
-	_transform_changed();
-}
-
-void Node2D::_transform_changed() {
-	propagate_transform_dirty(this);
-	if (is_inside_tree() && !is_transform_notify_blocked() && is_local_transform_notification_enabled()) {
-		notification(NOTIFICATION_LOCAL_TRANSFORM_CHANGED);
-	}
+	notify_transform_changed();
 }
 
 void Node2D::set_transform(const Transform2D &p_transform) {
@@ -68,7 +61,7 @@ void Node2D::set_transform(const Transform2D &p_transform) {
 	if (rs != nullptr && !is_using_identity_transform()) {
 		rs->canvas_item_set_transform(get_canvas_item(), transform);
 	}
-	_transform_changed();
+	notify_transform_changed();
 }
 
 // --- Components ---

@@ -26,10 +26,9 @@ class Node2D : public CanvasItem {
 	Transform2D transform; // Never stale.
 
 	void _decompose_if_stale() const;
-	// Matrix from the components, then the same follow-up as a direct change.
+	// Matrix from the components, then the same follow-up as a direct change: the server,
+	// the dirty global transforms below, the local notification when asked for.
 	void _rebuild_transform();
-	// Dirty global transforms below, and the local notification when asked for.
-	void _transform_changed();
 	// T' = inverse(G) × (G × local transform changed by p_edit), G the parent item's global.
 	template <typename Edit>
 	Transform2D _edited_in_parent_space(const CanvasItem *p_parent, Edit p_edit) const;

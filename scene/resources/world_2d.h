@@ -20,8 +20,8 @@ class World2D : public Resource {
 	VXCLASS(World2D, Resource);
 
 	RID canvas;
-	mutable RID space;			// Created by the first get_space.
-	mutable RID navigation_map; // Created by the first get_navigation_map.
+	mutable RID space;			   // Created by the first get_space.
+	mutable RID navigation_map;	   // Created by the first get_navigation_map.
 	HashSet<Viewport *> viewports; // Not owned; each viewport removes itself.
 
 protected:

@@ -34,8 +34,8 @@ protected:
 		(p_parent != nullptr ? p_parent : viewport)->add_child(camera);
 		return camera;
 	}
-	static std::string group_of(Viewport *p_viewport) {
-		return "__cameras_" + std::to_string(int64_t(p_viewport->get_viewport_rid().get_id()));
+	static StringName group_of(Viewport *p_viewport) {
+		return StringName(("__cameras_" + std::to_string(int64_t(p_viewport->get_viewport_rid().get_id()))).c_str());
 	}
 };
 
@@ -117,7 +117,7 @@ TEST_F(Camera2DTest, PositionSmoothingMovesTheViewOnProcessingOnly) {
 
 	camera->set_position(Vector2(100, 0));
 	EXPECT_EQ(camera->get_screen_center_position(), Vector2()); // Moving alone does nothing.
-	run_frame(0.1); // Weight 0.1 × 5: half way.
+	run_frame(0.1);												// Weight 0.1 × 5: half way.
 	EXPECT_TRUE(camera->get_screen_center_position().is_equal_approx(Vector2(50, 0)));
 
 	// A setting pushes the view at once but keeps the smoothed position where it was.
@@ -252,8 +252,8 @@ TEST_F(Camera2DTest, CustomViewportMovesTheGroupsAndAFreedOneIsNeverUsed) {
 	Camera2D *camera = camera_at(Vector2());
 	camera->set_custom_viewport(other);
 	EXPECT_EQ(camera->get_custom_viewport(), other);
-	EXPECT_TRUE(camera->is_in_group(group_of(other).c_str()));
-	EXPECT_FALSE(camera->is_in_group(group_of(viewport).c_str()));
+	EXPECT_TRUE(camera->is_in_group(group_of(other)));
+	EXPECT_FALSE(camera->is_in_group(group_of(viewport)));
 	camera->make_current();
 	EXPECT_EQ(other->get_camera_2d(), camera);
 
@@ -261,7 +261,7 @@ TEST_F(Camera2DTest, CustomViewportMovesTheGroupsAndAFreedOneIsNeverUsed) {
 	Node *plain = make<Node>("plain", root);
 	camera->set_custom_viewport(plain);
 	EXPECT_EQ(camera->get_custom_viewport(), nullptr);
-	EXPECT_TRUE(camera->is_in_group(group_of(viewport).c_str()));
+	EXPECT_TRUE(camera->is_in_group(group_of(viewport)));
 
 	// Freed while recorded: the camera is no longer current and stops updating quietly.
 	camera->set_custom_viewport(other);
@@ -274,7 +274,7 @@ TEST_F(Camera2DTest, CustomViewportMovesTheGroupsAndAFreedOneIsNeverUsed) {
 	camera->force_update_scroll();
 	EXPECT_EQ(capture.count(), 0u);
 	EXPECT_EQ(camera->get_camera_transform(), Transform2D());
-	EXPECT_EQ(capture.last().error, "Condition \"custom_viewport && !ObjectDB::get_instance(custom_viewport_id)\" is true.");
+	EXPECT_EQ(capture.last().error, "Condition \"custom_viewport && !ObjectDB::get_instance(custom_viewport_id)\" is true. Returning: Transform2D()");
 }
 
 TEST_F(Camera2DTest, AFreedCameraLeavesNoRecordBehind) {

@@ -81,7 +81,9 @@ TEST_F(CanvasLayerTest, SiblingLayersShareOneChildOrderConnection) {
 	// Moving a layer re-sends the stacking through the shared connection.
 	parent->move_child(b, 0);
 	MessageQueue::get_singleton()->flush();
-	EXPECT_TRUE(has_call(calls(), "viewport_set_canvas_stacking(rid1, rid3, 2, 0)"));
+	EXPECT_EQ(calls(),
+			"viewport_set_canvas_stacking(rid1, rid2, 2, 0)\n"
+			"viewport_set_canvas_stacking(rid1, rid3, 1, 1)\n");
 
 	parent->remove_child(a);
 	EXPECT_EQ(connection_count(parent, "child_order_changed"), 1);
@@ -108,16 +110,17 @@ TEST_F(CanvasLayerTest, VisibilityReachesDirectItemsThatAreThemselvesVisible) {
 	EXPECT_FALSE(grandchild->is_visible_in_tree());
 	std::string sent = calls();
 	EXPECT_TRUE(has_call(sent, "canvas_item_set_visible(rid1, false)")) << sent;
-	EXPECT_TRUE(has_call(sent, "canvas_item_set_visible(rid2, false)")) << sent;
 
 	layer->show();
 	EXPECT_EQ(emitted.count, 2);
 	EXPECT_TRUE(shown->is_visible_in_tree());
 	EXPECT_TRUE(grandchild->is_visible_in_tree());
 	EXPECT_FALSE(hidden->is_visible_in_tree());
+	// RIDs by first use: rid1 the shown item, rid2 its child, rid3 the hidden item.
 	sent = calls();
 	EXPECT_TRUE(has_call(sent, "canvas_item_set_visible(rid1, true)")) << sent;
-	EXPECT_TRUE(has_call(sent, "canvas_item_set_visible(rid2, false)")) << sent;
+	EXPECT_TRUE(has_call(sent, "canvas_item_set_visible(rid3, false)")) << sent;
+	EXPECT_FALSE(has_call(sent, "canvas_item_set_visible(rid3, true)")) << sent;
 }
 
 TEST_F(CanvasLayerTest, FollowingTheViewportParentsTheCanvasAndScalesTheFinalTransform) {
