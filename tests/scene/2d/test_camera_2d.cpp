@@ -1,6 +1,7 @@
 // Camera2D: which camera is current, and the view it computes: limits, offset, zoom, anchor,
 // rotation, dragging and smoothing, checked against the viewport's canvas transform.
 
+#include "core/config/engine.h"
 #include "scene/2d/camera_2d.h"
 #include "tests/scene/2d/scene_2d_test_helpers.h"
 
@@ -303,6 +304,30 @@ TEST_F(Camera2DTest, OutsideTheTreeSettersOnlyStore) {
 	camera->make_current();
 	EXPECT_EQ(capture.last().error, "Condition \"!enabled || !is_inside_tree()\" is true.");
 	memdelete(camera);
+}
+
+TEST_F(Camera2DTest, PhysicsInterpolationShowsTheViewBetweenTheLastTwoTicks) {
+	Engine engine; // Counts the physics frames and holds the interpolation fraction.
+	tree->set_physics_interpolation_enabled(true);
+	Camera2D *camera = camera_at(Vector2());
+	Camera2D *other = camera_at(Vector2());
+	// Only the current camera processes.
+	EXPECT_TRUE(camera->is_processing_internal());
+	EXPECT_TRUE(camera->is_physics_processing_internal());
+	EXPECT_FALSE(other->is_processing_internal());
+	EXPECT_FALSE(other->is_physics_processing_internal());
+
+	camera->set_position(Vector2(100, 0));
+	tree->physics_process(1.0 / 60); // The tick records the view at 100, the one before at 0.
+	engine.set_physics_interpolation_fraction(0.5);
+	run_frame();
+	EXPECT_TRUE(camera->get_screen_center_position().is_equal_approx(Vector2(50, 0)));
+	// A reset makes both records equal: no jump on the next frames.
+	camera->notification(Node::NOTIFICATION_RESET_PHYSICS_INTERPOLATION);
+	run_frame();
+	EXPECT_TRUE(camera->get_screen_center_position().is_equal_approx(Vector2(100, 0)));
+
+	tree->set_physics_interpolation_enabled(false);
 }
 
 } // namespace

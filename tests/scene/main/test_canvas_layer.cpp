@@ -192,4 +192,52 @@ TEST_F(CanvasLayerTest, CustomViewportTakesTheCanvasAndAPlainNodeGivesItBack) {
 	EXPECT_TRUE(viewport->has_canvas_layer(layer));
 }
 
+TEST_F(CanvasLayerTest, ScriptInterfaceIsRegisteredInOrder) {
+	const std::vector<std::string> methods = {
+		"set_layer(int)",
+		"get_layer() const -> int",
+		"set_visible(bool)",
+		"is_visible() const -> bool",
+		"show()",
+		"hide()",
+		"set_transform(Transform2D)",
+		"get_transform() const -> Transform2D",
+		"get_final_transform() const -> Transform2D",
+		"set_offset(Vector2)",
+		"get_offset() const -> Vector2",
+		"set_rotation(float)",
+		"get_rotation() const -> float",
+		"set_scale(Vector2)",
+		"get_scale() const -> Vector2",
+		"set_follow_viewport(bool)",
+		"is_following_viewport() const -> bool",
+		"set_follow_viewport_scale(float)",
+		"get_follow_viewport_scale() const -> float",
+		"set_custom_viewport(Node)",
+		"get_custom_viewport() const -> Node",
+		"get_canvas() const -> RID",
+	};
+	EXPECT_EQ(scene_2d_method_signatures("CanvasLayer"), methods);
+	const std::vector<std::string> properties = {
+		"[Layer|]",
+		"layer int 1 '-128,128,1' 6",
+		"visible bool 0 '' 6",
+		"[Transform|]",
+		"offset Vector2 0 'suffix:px' 6",
+		"rotation float 1 '-1080,1080,0.1,or_less,or_greater,radians_as_degrees' 6",
+		"scale Vector2 5 '' 6",
+		"transform Transform2D 0 'suffix:px' 6",
+		"[|]",
+		"custom_viewport Object 17 'Viewport' 0",
+		"[Follow Viewport|follow_viewport]",
+		"follow_viewport_enabled bool 0 '' 6",
+		"follow_viewport_scale float 1 '0.001,1000,0.001,or_greater,or_less' 6",
+	};
+	EXPECT_EQ(scene_2d_property_rows("CanvasLayer"), properties);
+	List<MethodInfo> signals;
+	ClassDB::get_signal_list("CanvasLayer", &signals, true);
+	ASSERT_EQ(signals.size(), 1);
+	EXPECT_EQ(String(signals.front()->get().name), "visibility_changed");
+}
+
 } // namespace

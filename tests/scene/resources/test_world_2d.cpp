@@ -5,7 +5,7 @@
 #include "scene/resources/world_2d.h"
 #include "servers/navigation_server_2d.h"
 #include "servers/physics_server_2d_dummy.h"
-#include "tests/scene/main/viewport_server_test_helpers.h"
+#include "tests/scene/2d/scene_2d_test_helpers.h"
 
 namespace {
 
@@ -134,6 +134,26 @@ TEST_F(World2DTest, ViewportsRegisterOnceAndUnknownOnesUnregisterQuietly) {
 	root->remove_child(viewport);
 	memdelete(viewport);
 	EXPECT_TRUE(world->get_viewports().is_empty());
+}
+
+TEST_F(World2DTest, ScriptInterfaceOffersReadOnlyViews) {
+	const std::vector<std::string> methods = {
+		"get_canvas() const -> RID",
+		"get_space() const -> RID",
+		"get_navigation_map() const -> RID",
+		"get_direct_space_state() -> PhysicsDirectSpaceState2D",
+	};
+	EXPECT_EQ(scene_2d_method_signatures("World2D"), methods);
+	const std::vector<std::string> properties = {
+		"canvas RID 0 '' 0",
+		"space RID 0 '' 0",
+		"navigation_map RID 0 '' 0",
+		"direct_space_state Object 17 'PhysicsDirectSpaceState2D' 0",
+	};
+	EXPECT_EQ(scene_2d_property_rows("World2D"), properties);
+	Ref<World2D> world;
+	world.instantiate();
+	EXPECT_EQ(RID(world->get("canvas")), world->get_canvas());
 }
 
 } // namespace
