@@ -194,9 +194,6 @@ Callable CanvasLayer::_canvas_parent_dirty_callable(Node *p_parent) const {
 }
 
 void CanvasLayer::_enter_tree() {
-	Node *custom = get_custom_viewport();
-	_set_vp(custom != nullptr ? custom_viewport : get_viewport());
-	ERR_FAIL_NULL_MSG(vp, "Viewport is not initialized.");
 	vp->register_canvas_layer(this);
 	viewport = vp->get_viewport_rid();
 	RenderingServer *rs = RenderingServer::get_singleton();
@@ -214,8 +211,6 @@ void CanvasLayer::_enter_tree() {
 }
 
 void CanvasLayer::_exit_tree() {
-	_forget_freed_vp();
-	ERR_FAIL_NULL_MSG(vp, "Viewport is not initialized.");
 	if (Node *parent = get_parent()) {
 		parent->disconnect(canvas_layer_child_order_changed(), _canvas_parent_dirty_callable(parent));
 	}
@@ -230,8 +225,13 @@ void CanvasLayer::_exit_tree() {
 
 void CanvasLayer::_notification(int32_t p_what) {
 	if (p_what == NOTIFICATION_ENTER_TREE) {
+		// A custom viewport freed meanwhile is passed over for the node's own.
+		_set_vp(get_custom_viewport() != nullptr ? custom_viewport : get_viewport());
+		ERR_FAIL_NULL_MSG(vp, "Viewport is not initialized.");
 		_enter_tree();
 	} else if (p_what == NOTIFICATION_EXIT_TREE) {
+		_forget_freed_vp();
+		ERR_FAIL_NULL_MSG(vp, "Viewport is not initialized.");
 		_exit_tree();
 	}
 }
@@ -328,7 +328,6 @@ CanvasLayer::~CanvasLayer() {
 	if (!canvas.is_valid()) {
 		return;
 	}
-	RenderingServer *rs = RenderingServer::get_singleton();
-	ERR_FAIL_NULL(rs);
-	rs->free_rid(canvas);
+	ERR_FAIL_NULL(RenderingServer::get_singleton());
+	RenderingServer::get_singleton()->free_rid(canvas);
 }

@@ -48,6 +48,7 @@ class CanvasLayer : public Node {
 	void _forget_freed_vp();
 	void _set_vp(Viewport *p_viewport);
 	Callable _canvas_parent_dirty_callable(Node *p_parent) const;
+	// The steps after the viewport in use was found (vp is set).
 	void _enter_tree();
 	void _exit_tree();
 

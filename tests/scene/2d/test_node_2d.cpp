@@ -281,6 +281,9 @@ TEST_F(Node2DTest, ScriptInterfaceIsRegisteredInOrder) {
 	Node2D *node = make<Node2D>("node", viewport);
 	node->set("global_rotation_degrees", 90);
 	EXPECT_NEAR(double(node->get("rotation")), Math_PI / 2, 1e-5);
+	const Transform2D moved(0.0, Vector2(4, 5));
+	node->set("transform", moved);
+	EXPECT_EQ(node->get_transform(), moved);
 }
 
 } // namespace
