@@ -10,6 +10,7 @@
 #include "core/object/method_bind_templates.h"
 #include "core/string/ustring.h"
 #include "scene/main/canvas_item.h"
+#include "scene/main/canvas_item_enum_casts.h"
 #include "scene/main/canvas_layer.h"
 #include "scene/resources/font.h"
 #include "scene/resources/mesh.h"
@@ -18,9 +19,6 @@
 #include "scene/resources/world_2d.h"
 #include "servers/rendering_server.h"
 
-VARIANT_ENUM_CAST(CanvasItem::TextureFilter);
-VARIANT_ENUM_CAST(CanvasItem::TextureRepeat);
-VARIANT_ENUM_CAST(CanvasItem::ClipChildrenMode);
 VARIANT_ENUM_CAST(HorizontalAlignment);
 VARIANT_ENUM_CAST(TextServer::Direction);
 VARIANT_ENUM_CAST(TextServer::Orientation);
