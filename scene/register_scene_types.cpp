@@ -23,7 +23,11 @@
 #include "scene/main/viewport.h"
 #include "scene/main/viewport_texture.h"
 #include "scene/main/window.h"
+#include "scene/resources/atlas_texture.h"
+#include "scene/resources/canvas_texture.h"
 #include "scene/resources/font.h"
+#include "scene/resources/material.h"
+#include "scene/resources/mesh.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/style_box_flat.h"
 #include "scene/resources/texture.h"
@@ -61,6 +65,13 @@ void register_scene_types() {
 	ClassDB::register_class<SubViewport>();
 	ClassDB::register_class<Window>();
 	ClassDB::register_class<ViewportTexture>();
+
+	// Canvas items: what they draw with.
+	ClassDB::register_class<Material>();
+	ClassDB::register_class<Mesh>();
+	ClassDB::register_class<MultiMesh>();
+	ClassDB::register_class<AtlasTexture>();
+	ClassDB::register_class<CanvasTexture>();
 
 	// Themes: the least that window theme lookup needs.
 	ClassDB::register_class<Theme>();
