@@ -5,6 +5,7 @@
 // one sets itself as the server; callers must cope with its absence. Regions, agents and
 // path queries come with the navigation issues, which grow this.
 
+#include "core/math/math_defs.h"
 #include "core/object/object.h"
 #include "core/templates/rid.h"
 
