@@ -283,7 +283,8 @@ TEST_F(Node2DTest, ScriptInterfaceIsRegisteredInOrder) {
 	EXPECT_NEAR(double(node->get("rotation")), Math_PI / 2, 1e-5);
 	const Transform2D moved(0.0, Vector2(4, 5));
 	node->set("transform", moved);
-	EXPECT_EQ(node->get_transform(), moved);
+	EXPECT_EQ(Transform2D(node->get("transform")), moved);
+	EXPECT_EQ(Transform2D(node->get("global_transform")), moved);
 }
 
 } // namespace

@@ -123,6 +123,20 @@ TEST_F(CanvasLayerTest, VisibilityReachesDirectItemsThatAreThemselvesVisible) {
 	EXPECT_FALSE(has_call(sent, "canvas_item_set_visible(rid3, true)")) << sent;
 }
 
+TEST_F(CanvasLayerTest, ItemsBelowDrawOnTheLayersCanvasThroughItsTransform) {
+	CanvasLayer *layer = make<CanvasLayer>("layer", viewport);
+	layer->set_offset(Vector2(30, 40));
+	Node2D *item = make<Node2D>("item", layer);
+	Node2D *nested = make<Node2D>("nested", item);
+	EXPECT_EQ(item->get_canvas(), layer->get_canvas());
+	EXPECT_EQ(nested->get_canvas(), layer->get_canvas());
+	EXPECT_EQ(item->get_canvas_layer_node(), layer);
+	// The viewport's own canvas transform does not move the layer's items.
+	viewport->set_canvas_transform(Transform2D(0.0, Vector2(500, 0)));
+	EXPECT_EQ(nested->get_canvas_transform(), layer->get_final_transform());
+	EXPECT_EQ(item->get_canvas_transform().get_origin(), Vector2(30, 40));
+}
+
 TEST_F(CanvasLayerTest, FollowingTheViewportParentsTheCanvasAndScalesTheFinalTransform) {
 	CanvasLayer *layer = make<CanvasLayer>("layer", viewport);
 	layer->set_offset(Vector2(10, 0));
