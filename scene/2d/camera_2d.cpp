@@ -90,10 +90,11 @@ void Camera2D::_join_groups() {
 }
 
 void Camera2D::_leave_groups() {
-	if (!String(camera_group).is_empty()) {
+	// A camera that found no viewport on entering joined nothing.
+	if (is_in_group(camera_group)) {
 		remove_from_group(camera_group);
 	}
-	if (!String(canvas_camera_group).is_empty()) {
+	if (is_in_group(canvas_camera_group)) {
 		remove_from_group(canvas_camera_group);
 	}
 }
