@@ -56,7 +56,7 @@ class CanvasItem : public Node {
 	VXCLASS(CanvasItem, Node);
 
 public:
-	enum TextureFilter {
+	enum TextureFilter : int32_t {
 		TEXTURE_FILTER_PARENT_NODE,
 		TEXTURE_FILTER_NEAREST,
 		TEXTURE_FILTER_LINEAR,
@@ -67,7 +67,7 @@ public:
 		TEXTURE_FILTER_MAX,
 	};
 
-	enum TextureRepeat {
+	enum TextureRepeat : int32_t {
 		TEXTURE_REPEAT_PARENT_NODE,
 		TEXTURE_REPEAT_DISABLED,
 		TEXTURE_REPEAT_ENABLED,
@@ -75,7 +75,7 @@ public:
 		TEXTURE_REPEAT_MAX,
 	};
 
-	enum ClipChildrenMode {
+	enum ClipChildrenMode : int32_t {
 		CLIP_CHILDREN_DISABLED,
 		CLIP_CHILDREN_ONLY,
 		CLIP_CHILDREN_AND_DRAW,

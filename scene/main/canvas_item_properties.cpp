@@ -198,7 +198,7 @@ void CanvasItem::apply_texture_repeat(int32_t p_server_repeat) {
 }
 
 void CanvasItem::set_texture_filter(TextureFilter p_texture_filter) {
-	ERR_FAIL_UNSIGNED_INDEX(uint32_t(p_texture_filter), uint32_t(TEXTURE_FILTER_MAX));
+	ERR_FAIL_INDEX(p_texture_filter, TEXTURE_FILTER_MAX);
 	if (texture_filter == p_texture_filter) {
 		return;
 	}
@@ -208,7 +208,7 @@ void CanvasItem::set_texture_filter(TextureFilter p_texture_filter) {
 }
 
 void CanvasItem::set_texture_repeat(TextureRepeat p_texture_repeat) {
-	ERR_FAIL_UNSIGNED_INDEX(uint32_t(p_texture_repeat), uint32_t(TEXTURE_REPEAT_MAX));
+	ERR_FAIL_INDEX(p_texture_repeat, TEXTURE_REPEAT_MAX);
 	if (texture_repeat == p_texture_repeat) {
 		return;
 	}

@@ -212,7 +212,7 @@ void SceneTree::_notification(int p_what) {
 
 void SceneTree::add_transform_change(SelfList<Node> *p_link) {
 	MutexLock mutex_lock(lock);
-	xform_change_list.add(p_link);
+	xform_change_list.add_last(p_link);
 }
 
 void SceneTree::remove_transform_change(SelfList<Node> *p_link) {
