@@ -22,7 +22,6 @@ public:
 		ObjectID instance;
 		Callable callbacks[5]; // rect, event, input, text, drop
 		WindowID transient_to = INVALID_WINDOW_ID;
-		int screen = 0;
 	};
 
 	std::set<Feature> features = { FEATURE_SUBWINDOWS };
@@ -98,9 +97,15 @@ public:
 	void window_set_title(const String &p_title, WindowID p_id = MAIN_WINDOW_ID) override { note("title", p_id, p_title.utf8().get_data()); }
 	Size2i window_get_title_size(const String &, WindowID = MAIN_WINDOW_ID) const override { return title_size; }
 	void window_set_mouse_passthrough(const Vector<Vector2> &p_region, WindowID p_id = MAIN_WINDOW_ID) override { note("passthrough", p_id, std::to_string(p_region.size())); }
+	// The first screen that holds the window's position, else the first.
 	int window_get_current_screen(WindowID p_id = MAIN_WINDOW_ID) const override {
 		const auto found = windows.find(p_id);
-		return found != windows.end() ? found->second.screen : 0;
+		for (size_t i = 0; found != windows.end() && i < screens.size(); i++) {
+			if (screens[i].has_point(found->second.rect.position)) {
+				return int(i);
+			}
+		}
+		return 0;
 	}
 	Point2i window_get_position(WindowID p_id = MAIN_WINDOW_ID) const override { return windows.at(p_id).rect.position; }
 	void window_set_position(const Point2i &p_position, WindowID p_id = MAIN_WINDOW_ID) override {
