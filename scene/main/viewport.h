@@ -319,6 +319,8 @@ private:
 	void _notify_audio_listeners_changed();
 	// Queues one deferred frame update per embedded window that has none queued.
 	void _sub_windows_queue_updates();
+	// Runs every embedded window's content scaling again after this viewport's size changed.
+	void _sub_windows_apply_content_scale();
 	void _send_scenario();
 
 protected:

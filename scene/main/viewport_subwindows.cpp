@@ -214,8 +214,16 @@ void Viewport::_sub_windows_refresh() {
 	if (!is_inside_tree() || !gui.embed_subwindows) {
 		return;
 	}
+	_sub_windows_apply_content_scale();
 	_sub_windows_queue_updates();
 	_queue_redraw_canvas_items(this);
+}
+
+void Viewport::_sub_windows_apply_content_scale() {
+	// Each window renders at the scale this viewport is shown at, which may have changed.
+	for (uint32_t i = 0; i < gui.sub_windows.size(); i++) {
+		gui.sub_windows[i].window->_apply_content_scale();
+	}
 }
 
 void Viewport::_sub_windows_queue_updates() {
