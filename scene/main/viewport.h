@@ -670,6 +670,8 @@ public:
 	// Keeps always-on-top windows above the top window and sends the draw indices.
 	void _sub_window_restack();
 	void _sub_windows_refresh();
+	// Offers an event to the embedded windows; true when one of them took it.
+	bool _sub_windows_forward_input(const Ref<InputEvent> &p_event);
 	void set_embedding_subwindows(bool p_embed);
 	TypedArray<Window> get_embedded_subwindows() const;
 	void subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_rect);

@@ -7,10 +7,13 @@
 // draw index of each frame follows its index after every restack. The embedded canvas
 // lives from the first registration to the last removal.
 //
+// Input: a press focuses the topmost window under the pointer, and every event goes to the
+// focused window, moved into its coordinates.
+//
 // Not yet: title bars, borders and close buttons (they need the window's theme), moving,
-// closing and resizing by pointer and the forwarding of input to the focused window (they
-// need the window's input entry), and moves started by script.
+// closing and resizing by pointer, and moves started by script.
 
+#include "core/input/input_event.h"
 #include "core/object/callable_method_pointer.h"
 #include "scene/main/viewport.h"
 #include "scene/main/viewport_texture.h"
@@ -286,4 +289,26 @@ void Viewport::subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_r
 Rect2i Viewport::subwindow_get_popup_safe_rect(Window *p_window) const {
 	const int32_t index = _sub_window_index(p_window);
 	return index == -1 ? Rect2i() : gui.sub_windows[index].popup_safe_rect;
+}
+
+bool Viewport::_sub_windows_forward_input(const Ref<InputEvent> &p_event) {
+	const InputEventMouseButton *button = Object::cast_to<InputEventMouseButton>(p_event.ptr());
+	if (button != nullptr && button->is_pressed()) {
+		const Point2i at = Point2i(button->get_position());
+		for (int64_t i = int64_t(gui.sub_windows.size()) - 1; i >= 0; i--) {
+			Window *window = gui.sub_windows[uint32_t(i)].window;
+			if (Rect2i(window->get_position(), window->get_size()).has_point(at)) {
+				_sub_window_grab_focus(window);
+				break;
+			}
+		}
+	}
+	Window *focused = gui.subwindow_focused;
+	if (focused == nullptr) {
+		return false;
+	}
+	Transform2D into_window;
+	into_window.set_origin(-Vector2(focused->get_position()));
+	focused->_process_input_event(p_event->xformed_by(into_window));
+	return true;
 }

@@ -230,3 +230,33 @@ TEST_F(WindowEventsTest, ACallbackOutlivingItsWindowReportsAndRunsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowEventsTest, AnEmbedderFocusesOnPressAndForwardsEventsIntoTheFocusedWindow) {
+	SubViewport *embedder = make<SubViewport>("embedder", root);
+	embedder->set_embedding_subwindows(true);
+	embedder->set_size(Vector2i(800, 600));
+	InputHookWindow *a = memnew(InputHookWindow);
+	a->set_position(Vector2i(10, 10));
+	embedder->add_child(a);
+	InputHookWindow *b = memnew(InputHookWindow);
+	b->set_position(Vector2i(300, 200));
+	embedder->add_child(b);
+	ASSERT_EQ(embedder->get_focused_subwindow(), b);
+
+	Ref<InputEventMouseButton> press;
+	press.instantiate();
+	press->set_button_index(MouseButton::LEFT);
+	press->set_pressed(true);
+	press->set_position(Vector2(50, 60));
+	embedder->push_input(press, true);
+	EXPECT_EQ(embedder->get_focused_subwindow(), a);
+	EXPECT_TRUE(a->has_focus());
+	EXPECT_FALSE(b->has_focus());
+	EXPECT_EQ(a->hooked, 1);
+	EXPECT_EQ(b->hooked, 0);
+	EXPECT_EQ(a->get_mouse_position(), Vector2(40, 50)) << "moved into the window's coordinates";
+}
+
+} // namespace
