@@ -163,3 +163,25 @@ TEST_F(WindowPopupTest, MoveToForegroundIsDeprecatedOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowPopupTest, AWindowLinkedByFocusForgetsAParentThatLeaves) {
+	Window *focused = window("focused", root);
+	ds->focused_id = focused->get_window_id();
+	Window *child = window("child", root, false);
+	child->set_transient_to_focused(true);
+	child->set_transient(true);
+	EXPECT_EQ(child->get_transient_parent(), nullptr) << "linked when its native window is made";
+	child->show();
+	ASSERT_EQ(child->get_transient_parent(), focused);
+	EXPECT_NE(ds->take().find("parent=" + std::to_string(focused->get_window_id())), std::string::npos);
+
+	root->remove_child(focused);
+	memdelete(focused);
+	EXPECT_EQ(child->get_transient_parent(), nullptr);
+	child->hide(); // Would reach the freed parent.
+	EXPECT_FALSE(child->is_visible());
+}
+
+} // namespace
