@@ -1,6 +1,7 @@
 // Window: popups and their placement corrections, the parent areas, and the transient and
 // exclusive relations between windows.
 
+#include "core/object/message_queue.h"
 #include "scene/main/window.h"
 #include "tests/scene/main/window_test_helpers.h"
 
@@ -182,6 +183,32 @@ TEST_F(WindowPopupTest, AWindowLinkedByFocusForgetsAParentThatLeaves) {
 	EXPECT_EQ(child->get_transient_parent(), nullptr);
 	child->hide(); // Would reach the freed parent.
 	EXPECT_FALSE(child->is_visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowPopupTest, ANativePopupWindowTellsEveryViewportItLostTheFocus) {
+	std::vector<std::string> log;
+	WindowProbe *viewport_stand_in = make<WindowProbe>("stand_in", root);
+	viewport_stand_in->add_to_group("_viewports");
+	viewport_stand_in->log = &log;
+	Window *menu = window("menu", root, false);
+	menu->set_flag(Window::FLAG_POPUP, true);
+	menu->popup();
+	EXPECT_TRUE(log.empty()) << "deferred";
+	MessageQueue::get_singleton()->flush();
+	EXPECT_EQ(log, std::vector<std::string>({ "stand_in:1005" }));
+
+	// Embedded popups leave the other viewports alone.
+	log.clear();
+	make_embedder(Vector2i(400, 300));
+	Window *embedded = window("embedded", embedder, false);
+	embedded->set_flag(Window::FLAG_POPUP, true);
+	embedded->popup();
+	MessageQueue::get_singleton()->flush();
+	EXPECT_TRUE(log.empty());
 }
 
 } // namespace
