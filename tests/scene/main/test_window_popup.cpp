@@ -7,6 +7,23 @@
 
 namespace {
 
+// A window that moves itself where it wants to be and logs the end of its popup.
+class AdjustingWindow : public Window {
+	VXCLASS(AdjustingWindow, Window);
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_POPUP_PLACED) {
+			steps.push_back("placed");
+		}
+	}
+	Rect2i _popup_adjust_rect() const override { return Rect2i(40, 30, 120, 90); }
+	void _after_popup() override { steps.push_back("after"); }
+
+public:
+	std::vector<std::string> steps;
+};
+
 class WindowPopupTest : public WindowTest {
 protected:
 	SubViewport *embedder = nullptr;
@@ -16,6 +33,10 @@ protected:
 		embedder->set_embedding_subwindows(true);
 		embedder->set_size(p_size);
 		return embedder;
+	}
+	void SetUp() override {
+		WindowTest::SetUp();
+		ClassDB::register_class<AdjustingWindow>();
 	}
 	void TearDown() override {
 		Window::theme_hooks = Window::ThemeHooks();
@@ -209,6 +230,20 @@ TEST_F(WindowPopupTest, ANativePopupWindowTellsEveryViewportItLostTheFocus) {
 	embedded->popup();
 	MessageQueue::get_singleton()->flush();
 	EXPECT_TRUE(log.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowPopupTest, SubclassesAdjustThePlaceAndHearWhenThePopupEnds) {
+	make_embedder(Vector2i(800, 600));
+	AdjustingWindow *w = memnew(AdjustingWindow);
+	w->set_visible(false);
+	embedder->add_child(w);
+	w->popup(Rect2i(500, 500, 50, 50));
+	EXPECT_EQ(Rect2i(w->get_position(), w->get_size()), Rect2i(40, 30, 120, 90));
+	EXPECT_EQ(w->steps, std::vector<std::string>({ "after", "placed" }));
 }
 
 } // namespace
