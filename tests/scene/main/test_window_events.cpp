@@ -208,7 +208,6 @@ TEST_F(WindowEventsTest, DraggedRectanglesFitTheParentBelowTheTitleBar) {
 		w->set_flag(Window::FLAG_BORDERLESS, c.borderless);
 		EXPECT_EQ(w->clamp_rect_to_embedder(c.rect, Rect2i(300, 300, 800, 600)).position, c.expected) << c.rect.position.x;
 	}
-	Window::theme_hooks = Window::ThemeHooks();
 	memdelete(w);
 }
 

@@ -38,10 +38,6 @@ protected:
 		WindowTest::SetUp();
 		ClassDB::register_class<AdjustingWindow>();
 	}
-	void TearDown() override {
-		Window::theme_hooks = Window::ThemeHooks();
-		WindowTest::TearDown();
-	}
 };
 
 TEST_F(WindowPopupTest, CentredPopupsSizeAndPlaceTheWindowOnTheParentArea) {
