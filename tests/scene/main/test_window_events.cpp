@@ -50,15 +50,20 @@ protected:
 	}
 	void listen(Window *p_window) {
 		const char *names[] = { "close_requested", "focus_entered", "focus_exited", "go_back_requested", "dpi_changed" };
+		// Declared here until the script interface binds them.
 		for (const char *name : names) {
-			p_window->add_user_signal(MethodInfo(name));
+			if (!p_window->has_signal(name)) {
+				p_window->add_user_signal(MethodInfo(name));
+			}
 		}
 		p_window->connect("close_requested", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::closed))));
 		p_window->connect("focus_entered", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::focus_in))));
 		p_window->connect("focus_exited", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::focus_out))));
 		p_window->connect("go_back_requested", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::go_back))));
 		p_window->connect("dpi_changed", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::dpi))));
-		p_window->add_user_signal(MethodInfo("window_input", PropertyInfo(Variant::OBJECT, "event")));
+		if (!p_window->has_signal("window_input")) {
+			p_window->add_user_signal(MethodInfo("window_input", PropertyInfo(Variant::OBJECT, "event")));
+		}
 		p_window->connect("window_input", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void, const Variant &>)(&signals, &WindowSignalLog::input))));
 	}
 	static Ref<InputEventMouseMotion> motion(int32_t p_device = 0) {
