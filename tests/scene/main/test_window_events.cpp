@@ -335,3 +335,67 @@ TEST_F(WindowEventsTest, TheCursorRefreshIsNeverAnnouncedAsWindowInput) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowEventsTest, TitleBarsCloseButtonsAndResizeBandsAnswerTheMouseInTheEmbedder) {
+	Window::theme_hooks.title_height = [](const Window *) { return int32_t(20); };
+	// The close button: the 16 × 16 square at the right end of the title bar.
+	Window::theme_hooks.close_button_rect = [](const Window *p_window) {
+		return Rect2i(p_window->get_position() + Vector2i(p_window->get_size().x - 16, -18), Vector2i(16, 16));
+	};
+	Window::theme_hooks.resize_margin = [](const Window *) { return int32_t(4); };
+	SubViewport *embedder = make<SubViewport>("embedder", root);
+	embedder->set_embedding_subwindows(true);
+	embedder->set_size(Vector2i(800, 600));
+	Window *w = window("w", embedder);
+	w->set_position(Vector2i(100, 100)); // Title bar from y 80; close button at (184, 82).
+	std::vector<std::string> log;
+	WindowProbe *probe = make<WindowProbe>("probe", w);
+	probe->log = &log;
+
+	const auto mouse = [&](const Vector2 &p_at, int p_press) { // 1 press, 0 release, -1 motion
+		if (p_press < 0) {
+			Ref<InputEventMouseMotion> event;
+			event.instantiate();
+			event->set_position(p_at);
+			embedder->push_input(event, true);
+			return;
+		}
+		Ref<InputEventMouseButton> event;
+		event.instantiate();
+		event->set_button_index(MouseButton::LEFT);
+		event->set_pressed(p_press == 1);
+		event->set_position(p_at);
+		embedder->push_input(event, true);
+	};
+
+	// A press on the title bar moves the window with the mouse.
+	mouse(Vector2(120, 90), 1);
+	mouse(Vector2(130, 95), -1);
+	mouse(Vector2(130, 95), 0);
+	EXPECT_EQ(w->get_position(), Vector2i(110, 105));
+	log.clear();
+
+	// The close button asks to close only when released on it.
+	const Vector2 close = Vector2(110 + 100 - 8, 105 - 10);
+	mouse(close, 1);
+	mouse(Vector2(10, 10), 0);
+	EXPECT_TRUE(log.empty());
+	mouse(close, 1);
+	mouse(close, 0);
+	EXPECT_EQ(log, std::vector<std::string>({ "probe:1006" }));
+
+	// Over the band around the frame the cursor changes; a press there resizes.
+	ds->take();
+	mouse(Vector2(212, 150), -1);
+	EXPECT_EQ(ds->take(), "cursor 0 10\n") << "the horizontal resize cursor at the right edge";
+	mouse(Vector2(212, 150), 1);
+	mouse(Vector2(232, 150), -1);
+	mouse(Vector2(232, 150), 0);
+	EXPECT_EQ(w->get_size(), Vector2i(120, 100));
+	EXPECT_EQ(w->get_position(), Vector2i(110, 105));
+	probe->log = nullptr; // The window loses the focus when the tree goes.
+}
+
+} // namespace
