@@ -191,6 +191,7 @@ public:
 		bool sending_enter_exit = false;
 		Window *subwindow_over = nullptr; // Embedded window under the mouse.
 		Window *embedder_window_over = nullptr;
+		Window *native_window_over = nullptr;  // Root only: the native window under the mouse.
 		Control *drag_hover_control = nullptr; // Under the mouse during a drag.
 		Control *tooltip_control = nullptr;
 		Window *tooltip_popup = nullptr;
@@ -318,6 +319,8 @@ private:
 	void _notify_audio_listeners_changed();
 	// Queues one deferred frame update per embedded window that has none queued.
 	void _sub_windows_queue_updates();
+	// Runs every embedded window's content scaling again after this viewport's size changed.
+	void _sub_windows_apply_content_scale();
 	void _send_scenario();
 
 protected:
@@ -538,6 +541,10 @@ public:
 	void notify_mouse_entered();
 	void notify_mouse_exited();
 	Vector2 get_mouse_position() const;
+	bool is_mouse_in_viewport() const { return gui.mouse_in_viewport; }
+	// The root's record of the native window under the mouse; windows keep it.
+	Window *get_native_window_over() const { return gui.native_window_over; }
+	void set_native_window_over(Window *p_window) { gui.native_window_over = p_window; }
 	void warp_mouse(const Vector2 &p_position);
 	// Keeps a dragged mouse inside the rectangle so that panning goes on without limit;
 	// returns the relative motion folded back by whole rectangle sizes.
@@ -663,6 +670,17 @@ public:
 	// Keeps always-on-top windows above the top window and sends the draw indices.
 	void _sub_window_restack();
 	void _sub_windows_refresh();
+	// Offers an event to the embedded windows; true when one of them took it.
+	bool _sub_windows_forward_input(const Ref<InputEvent> &p_event);
+	// The moves, resizes, closes and focus changes made with the mouse on embedded windows;
+	// true when the event was one of them and stops here.
+	bool _sub_windows_gesture(const Ref<InputEvent> &p_event);
+	// Start moving or resizing (codes 1 to 8, top-left to bottom-right) a registered window
+	// with the mouse, from its current position.
+	void _window_start_drag(Window *p_window);
+	void _window_start_resize(int32_t p_edge, Window *p_window);
+	// The rectangle the window being moved or resized takes with the mouse at p_mouse.
+	Rect2i _sub_window_dragged_rect(const Vector2 &p_mouse) const;
 	void set_embedding_subwindows(bool p_embed);
 	TypedArray<Window> get_embedded_subwindows() const;
 	void subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_rect);
