@@ -119,6 +119,8 @@ void CanvasItem::set_use_parent_material(bool p_use) {
 }
 
 void CanvasItem::set_clip_children_mode(ClipChildrenMode p_clip_mode) {
+	// A negative mode has no server value either.
+	ERR_FAIL_COND(p_clip_mode < CLIP_CHILDREN_DISABLED);
 	ERR_FAIL_COND(p_clip_mode >= CLIP_CHILDREN_MAX);
 	if (clip_children == p_clip_mode) {
 		return;

@@ -53,6 +53,7 @@ TEST_F(CanvasItemTest, OutOfRangeSettingsAreRefusedUnchanged) {
 		{ [&] { a->set_z_index(4097); }, "Condition \"p_z > RenderingServer::CANVAS_ITEM_Z_MAX\" is true." },
 		{ [&] { a->set_z_index(-4097); }, "Condition \"p_z < RenderingServer::CANVAS_ITEM_Z_MIN\" is true." },
 		{ [&] { a->set_clip_children_mode(CanvasItem::ClipChildrenMode(3)); }, "Condition \"p_clip_mode >= CLIP_CHILDREN_MAX\" is true." },
+		{ [&] { a->set_clip_children_mode(CanvasItem::ClipChildrenMode(-1)); }, "Condition \"p_clip_mode < CLIP_CHILDREN_DISABLED\" is true." },
 		{ [&] { a->set_texture_filter(CanvasItem::TextureFilter(7)); }, "Index p_texture_filter = 7 is out of bounds (TEXTURE_FILTER_MAX = 7)." },
 		{ [&] { a->set_texture_filter(CanvasItem::TextureFilter(-1)); }, "Index p_texture_filter = -1 is out of bounds (TEXTURE_FILTER_MAX = 7)." },
 		{ [&] { a->set_texture_repeat(CanvasItem::TextureRepeat(4)); }, "Index p_texture_repeat = 4 is out of bounds (TEXTURE_REPEAT_MAX = 4)." },
