@@ -5,6 +5,7 @@
 #include "core/object/class_db.h"
 #include "scene/2d/audio_listener_2d.h"
 #include "scene/2d/camera_2d.h"
+#include "scene/2d/node_2d.h"
 #include "scene/3d/audio_listener_3d.h"
 #include "scene/3d/camera_3d.h"
 #include "scene/gui/control.h"
@@ -53,6 +54,8 @@ void register_scene_types() {
 	ClassDB::register_class<CanvasItem>();
 	ClassDB::register_class<CanvasLayer>();
 	ClassDB::register_class<Control>();
+	// The 2D base: Node2D and the nodes built on it.
+	ClassDB::register_class<Node2D>();
 	ClassDB::register_class<Camera2D>();
 	ClassDB::register_class<AudioListener2D>();
 	ClassDB::register_class<Node3D>();

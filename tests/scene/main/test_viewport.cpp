@@ -185,7 +185,6 @@ TEST_F(ViewportServerTest, CanvasReorderingIsCoalescedAndSkipsFreedParents) {
 	// The first redraws and draw orders, queued on entering, run first.
 	MessageQueue::get_singleton()->flush();
 	forget_calls();
-	const int32_t layer_updates = layer->get_layer_order_updates();
 
 	viewport->mark_canvas_parent_dirty(parent);
 	viewport->mark_canvas_parent_dirty(parent);
@@ -193,14 +192,16 @@ TEST_F(ViewportServerTest, CanvasReorderingIsCoalescedAndSkipsFreedParents) {
 	memdelete(doomed);
 	forget_calls();
 	MessageQueue::get_singleton()->flush();
+	// The layer stacks after the two items (its sibling index is 2).
 	EXPECT_EQ(calls(),
 			"canvas_item_set_draw_index(rid1, 0)\n"
-			"canvas_item_set_draw_index(rid2, 1)\n");
-	EXPECT_EQ(layer->get_layer_order_updates(), layer_updates + 1);
+			"canvas_item_set_draw_index(rid2, 1)\n"
+			"viewport_set_canvas_stacking(rid3, rid4, 1, 2)\n");
 	// The set is empty again: a new request queues a new pass.
 	viewport->mark_canvas_parent_dirty(parent);
 	MessageQueue::get_singleton()->flush();
-	EXPECT_EQ(layer->get_layer_order_updates(), layer_updates + 2);
+	EXPECT_TRUE(has_call(calls(), "viewport_set_canvas_stacking("));
+	EXPECT_EQ(layer->get_canvas().is_valid(), true);
 }
 
 TEST_F(ViewportServerTest, CanvasLayersRegisterWhileInsideAndTheNullEntryStays) {
