@@ -11,7 +11,6 @@
 
 #include "core/input/input_event.h"
 #include "core/string/ustring.h"
-#include "scene/main/canvas_item_neighbours.h"
 #include "scene/main/canvas_layer.h"
 #include "scene/main/viewport.h"
 #include "scene/resources/world_2d.h"
@@ -372,10 +371,7 @@ RID CanvasItem::get_viewport_rid() const {
 RID CanvasItem::get_canvas() const {
 	ERR_FAIL_COND_V(!is_inside_tree(), RID());
 	if (canvas_layer != nullptr) {
-		const RID layer_canvas = canvas_neighbours::layer_get_canvas(canvas_layer);
-		if (layer_canvas.is_valid()) {
-			return layer_canvas;
-		}
+		return canvas_layer->get_canvas();
 	}
 	const Ref<World2D> world = get_viewport()->find_world_2d();
 	return world.is_valid() ? world->get_canvas() : RID();

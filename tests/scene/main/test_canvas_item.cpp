@@ -281,3 +281,17 @@ TEST_F(CanvasItemTest, DrawOrderFollowsChildIndexOrTheCanvasRootGroup) {
 	EXPECT_EQ(calls(), "");
 	memdelete(loose);
 }
+
+TEST_F(CanvasItemTest, ItemsUnderALayerDrawIntoItsCanvasButTakeVisibilityFromTheirParent) {
+	CanvasLayer *layer = make<CanvasLayer>("layer", vp);
+	TestItem *direct = item("direct", layer);
+	TestItem *deep = item("deep", make<Node>("plain", layer));
+	for (TestItem *under : { direct, deep }) {
+		EXPECT_EQ(under->get_canvas(), layer->get_canvas());
+		EXPECT_EQ(under->get_canvas_layer_node(), layer);
+	}
+	layer->hide();
+	EXPECT_FALSE(direct->is_visible_in_tree());
+	// Below a plain node the viewport above decides.
+	EXPECT_TRUE(deep->is_visible_in_tree());
+}

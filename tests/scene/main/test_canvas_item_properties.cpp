@@ -161,3 +161,25 @@ TEST_F(CanvasItemTest, QueriesThatNeedTheTreeAnswerTheirFallbacksOutsideIt) {
 	EXPECT_EQ(outside->get_global_transform_with_canvas(), Transform2D());
 	memdelete(outside);
 }
+
+TEST_F(CanvasItemTest, InstanceShaderParametersAreDynamicProperties) {
+	TestItem *a = item("a", vp);
+	flush();
+	forget_calls();
+	bool valid = false;
+	a->set("instance_shader_parameters/tint", Color(1, 0, 0), &valid);
+	EXPECT_TRUE(valid);
+	Ref<Material> material;
+	material.instantiate();
+	a->set_instance_shader_parameter("albedo", Variant(static_cast<const Object *>(material.ptr()))); // Objects go by their RID.
+	a->set("instance_shader_parameters/tint", Variant());											  // Back to the default, unstored.
+	EXPECT_EQ(calls(),
+			"canvas_item_set_instance_shader_parameter(rid1, tint, (1.0, 0.0, 0.0, 1.0))\n"
+			"canvas_item_set_instance_shader_parameter(rid1, albedo, rid2)\n"
+			"canvas_item_get_instance_shader_parameter_default_value(rid1, tint)\n"
+			"canvas_item_set_instance_shader_parameter(rid1, tint, <null>)\n");
+	a->get("instance_shader_parameters/tint", &valid);
+	EXPECT_TRUE(valid);
+	a->get("not_a_parameter", &valid);
+	EXPECT_FALSE(valid);
+}
