@@ -295,3 +295,11 @@ TEST_F(CanvasItemTest, ItemsUnderALayerDrawIntoItsCanvasButTakeVisibilityFromThe
 	// Below a plain node the viewport above decides.
 	EXPECT_TRUE(deep->is_visible_in_tree());
 }
+
+TEST_F(CanvasItemTest, ARedrawQueuedForAFreedItemDoesNothing) {
+	TestItem *doomed = item("doomed", vp); // Its first redraw is queued.
+	memdelete(doomed);
+	forget_calls();
+	flush();
+	EXPECT_FALSE(has_call(calls(), "canvas_item_clear"));
+}
