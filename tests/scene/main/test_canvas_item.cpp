@@ -303,3 +303,20 @@ TEST_F(CanvasItemTest, ARedrawQueuedForAFreedItemDoesNothing) {
 	flush();
 	EXPECT_FALSE(has_call(calls(), "canvas_item_clear"));
 }
+
+TEST_F(CanvasItemTest, TransformChangesFromAThreadNotAllowedToUseTheTreeAreDeferred) {
+	TestItem *parent = item("parent", vp);
+	TestItem *child = item("child", parent);
+	child->set_notify_transform(true);
+	frame();
+	log.clear();
+
+	set_current_thread_safe_for_nodes(false);
+	parent->set_local(Transform2D(0.0, Vector2(1, 0)));
+	set_current_thread_safe_for_nodes(true);
+	EXPECT_FALSE(child->get_transform_change_link()->in_list());
+	flush(); // The deferred addition runs on the thread that flushes.
+	EXPECT_TRUE(child->get_transform_change_link()->in_list());
+	frame();
+	EXPECT_EQ(log, std::vector<std::string>({ "child:TRANSFORM_CHANGED" }));
+}
