@@ -17,7 +17,7 @@
 #include "servers/rendering_server.h"
 
 namespace {
-const char *const instance_parameter_prefix = "instance_shader_parameters/";
+const char *const canvas_item_instance_parameter_prefix = "instance_shader_parameters/";
 const char *const canvas_item_class_canvas_group = "CanvasGroup";
 } // namespace
 
@@ -256,10 +256,10 @@ StringName CanvasItem::get_instance_parameter_name(const StringName &p_property)
 		return *cached;
 	}
 	const String name = p_property;
-	if (!name.begins_with(instance_parameter_prefix)) {
+	if (!name.begins_with(canvas_item_instance_parameter_prefix)) {
 		return StringName();
 	}
-	const StringName parameter = name.substr(String(instance_parameter_prefix).length());
+	const StringName parameter = name.substr(String(canvas_item_instance_parameter_prefix).length());
 	instance_parameter_names[p_property] = parameter;
 	return parameter;
 }
@@ -302,7 +302,7 @@ void CanvasItem::_get_property_list(List<PropertyInfo> *p_list) const {
 				info.usage |= PROPERTY_USAGE_CHECKABLE;
 			}
 		}
-		info.name = instance_parameter_prefix + String(info.name);
+		info.name = canvas_item_instance_parameter_prefix + String(info.name);
 		p_list->push_back(info);
 	}
 }

@@ -9,7 +9,7 @@
 
 namespace {
 // Counts the signals of one item.
-struct SignalCounter {
+struct CanvasSignalCounter {
 	int32_t draw = 0;
 	int32_t visibility_changed = 0;
 	int32_t hidden = 0;
@@ -31,20 +31,20 @@ struct SignalCounter {
 	}
 };
 
-class SignalSink : public Object {
-	VXCLASS(SignalSink, Object);
+class CanvasSignalSink : public Object {
+	VXCLASS(CanvasSignalSink, Object);
 
 public:
-	SignalCounter counter;
+	CanvasSignalCounter counter;
 	void on_draw() { counter.on_draw(); }
 	void on_visibility_changed() { counter.on_visibility_changed(); }
 	void on_hidden() { counter.on_hidden(); }
 
 	void watch(CanvasItem *p_item) {
 		counter.name = String(p_item->get_name()).utf8().get_data();
-		p_item->connect("draw", Callable(memnew((CallableCustomMethodPointer<SignalSink, void>)(this, &SignalSink::on_draw))));
-		p_item->connect("visibility_changed", Callable(memnew((CallableCustomMethodPointer<SignalSink, void>)(this, &SignalSink::on_visibility_changed))));
-		p_item->connect("hidden", Callable(memnew((CallableCustomMethodPointer<SignalSink, void>)(this, &SignalSink::on_hidden))));
+		p_item->connect("draw", Callable(memnew((CallableCustomMethodPointer<CanvasSignalSink, void>)(this, &CanvasSignalSink::on_draw))));
+		p_item->connect("visibility_changed", Callable(memnew((CallableCustomMethodPointer<CanvasSignalSink, void>)(this, &CanvasSignalSink::on_visibility_changed))));
+		p_item->connect("hidden", Callable(memnew((CallableCustomMethodPointer<CanvasSignalSink, void>)(this, &CanvasSignalSink::on_hidden))));
 	}
 };
 } // namespace
@@ -104,7 +104,7 @@ TEST_F(CanvasItemTest, EnteringAttachesQueuesOneRedrawAndOneTransformNotificatio
 TEST_F(CanvasItemTest, RedrawsAreCoalescedAndSkipItemsHiddenInTheTree) {
 	TestItem *parent = item("parent", vp);
 	TestItem *child = item("child", parent);
-	SignalSink *sink = memnew(SignalSink);
+	CanvasSignalSink *sink = memnew(CanvasSignalSink);
 	sink->watch(child);
 	flush();
 	EXPECT_EQ(sink->counter.draw, 1); // The redraw queued on entering.
@@ -140,9 +140,9 @@ TEST_F(CanvasItemTest, HidingWalksDownTheVisiblePartOfTheBranch) {
 	TestItem *grandchild = item("grandchild", child);
 	TestItem *hidden = item("hidden", parent);
 	hidden->hide();
-	std::vector<SignalSink *> sinks;
+	std::vector<CanvasSignalSink *> sinks;
 	for (TestItem *watched : { parent, child, grandchild, hidden }) {
-		sinks.push_back(memnew(SignalSink));
+		sinks.push_back(memnew(CanvasSignalSink));
 		sinks.back()->counter.log = &log;
 		sinks.back()->watch(watched);
 	}
@@ -182,7 +182,7 @@ TEST_F(CanvasItemTest, HidingWalksDownTheVisiblePartOfTheBranch) {
 	EXPECT_FALSE(grandchild->is_visible_in_tree());
 	EXPECT_TRUE(parent->is_visible_in_tree());
 
-	for (SignalSink *sink : sinks) {
+	for (CanvasSignalSink *sink : sinks) {
 		memdelete(sink);
 	}
 }

@@ -22,12 +22,12 @@ std::string canvas_bind_type_text(const PropertyInfo &p_info) {
 }
 
 // A font that records what a canvas item asks it to draw.
-class RecordingFont : public Font {
-	VXCLASS(RecordingFont, Font);
+class CanvasRecordingFont : public Font {
+	VXCLASS(CanvasRecordingFont, Font);
 
 protected:
 	static void _bind_methods() {
-		ClassDB::bind_method("draw_string", &RecordingFont::draw_string);
+		ClassDB::bind_method("draw_string", &CanvasRecordingFont::draw_string);
 	}
 
 public:
@@ -173,9 +173,9 @@ TEST_F(CanvasItemBindTest, MethodsAreBoundInOrderWithTheirTypes) {
 }
 
 TEST_F(CanvasItemBindTest, CallsByNameFillDefaultsAndDispatchVirtually) {
-	ClassDB::register_class<RecordingFont>();
+	ClassDB::register_class<CanvasRecordingFont>();
 	TestItem *a = item("a", vp);
-	Ref<RecordingFont> font;
+	Ref<CanvasRecordingFont> font;
 	font.instantiate();
 	Callable::CallError error;
 	const std::string drawn = draw_calls(a, [&](TestItem *p) {

@@ -6,8 +6,8 @@
 #include "tests/scene/main/viewport_server_test_helpers.h"
 
 namespace {
-class ImageTexture2D : public Texture2D {
-	VXCLASS(ImageTexture2D, Texture2D);
+class CanvasTextureDiffuse : public Texture2D {
+	VXCLASS(CanvasTextureDiffuse, Texture2D);
 
 public:
 	RID rid;
@@ -18,8 +18,8 @@ public:
 	RID get_rid() const override { return rid; }
 };
 
-class ChangeCounter : public Object {
-	VXCLASS(ChangeCounter, Object);
+class CanvasTextureChangeCounter : public Object {
+	VXCLASS(CanvasTextureChangeCounter, Object);
 
 public:
 	int32_t changes = 0;
@@ -30,15 +30,15 @@ public:
 using CanvasTextureTest = ViewportServerTest;
 
 TEST_F(CanvasTextureTest, SettersSendOnlyChangesAndAnnounceThem) {
-	ClassDB::register_class<ImageTexture2D>();
+	ClassDB::register_class<CanvasTextureDiffuse>();
 	Ref<CanvasTexture> texture;
 	texture.instantiate();
 	EXPECT_TRUE(texture->get_rid().is_valid());
-	Ref<ImageTexture2D> diffuse;
+	Ref<CanvasTextureDiffuse> diffuse;
 	diffuse.instantiate();
 	diffuse->rid = RID::from_uint64(900);
-	ChangeCounter *counter = memnew(ChangeCounter);
-	texture->connect("changed", Callable(memnew((CallableCustomMethodPointer<ChangeCounter, void>)(counter, &ChangeCounter::on_changed))));
+	CanvasTextureChangeCounter *counter = memnew(CanvasTextureChangeCounter);
+	texture->connect("changed", Callable(memnew((CallableCustomMethodPointer<CanvasTextureChangeCounter, void>)(counter, &CanvasTextureChangeCounter::on_changed))));
 	forget_calls();
 
 	struct Step {
@@ -94,7 +94,7 @@ TEST_F(CanvasTextureTest, CanvasTexturesNeverNest) {
 }
 
 TEST_F(CanvasTextureTest, QueriesAnswerForTheDiffuseTexture) {
-	ClassDB::register_class<ImageTexture2D>();
+	ClassDB::register_class<CanvasTextureDiffuse>();
 	Ref<CanvasTexture> texture;
 	texture.instantiate();
 	EXPECT_EQ(texture->get_size(), Size2(1, 1));
@@ -102,7 +102,7 @@ TEST_F(CanvasTextureTest, QueriesAnswerForTheDiffuseTexture) {
 	EXPECT_FALSE(texture->is_pixel_opaque(0, 0));
 	EXPECT_TRUE(texture->get_image().is_null());
 
-	Ref<ImageTexture2D> diffuse;
+	Ref<CanvasTextureDiffuse> diffuse;
 	diffuse.instantiate();
 	texture->set_diffuse_texture(diffuse);
 	EXPECT_EQ(texture->get_size(), Size2(32, 16));
