@@ -6,6 +6,8 @@
 #include "scene/main/window.h"
 #include "scene/resources/world_2d.h"
 #include "tests/scene/main/canvas_item_test_helpers.h"
+#include "tests/test_host/stub_script.h"
+#include "tests/test_host/stub_script_instance.h"
 
 namespace {
 // Counts the signals of one item.
@@ -37,6 +39,7 @@ class CanvasSignalSink : public Object {
 public:
 	CanvasSignalCounter counter;
 	void on_draw() { counter.on_draw(); }
+	void on_draw_logged() { counter.log->push_back(counter.name + ":draw"); }
 	void on_visibility_changed() { counter.on_visibility_changed(); }
 	void on_hidden() { counter.on_hidden(); }
 
@@ -47,7 +50,45 @@ public:
 		p_item->connect("hidden", Callable(memnew((CallableCustomMethodPointer<CanvasSignalSink, void>)(this, &CanvasSignalSink::on_hidden))));
 	}
 };
+// A script whose "_draw" logs and draws a line into its item.
+class CanvasDrawScriptInstance : public StubScriptInstance {
+public:
+	CanvasItem *owner = nullptr;
+	std::vector<std::string> *log = nullptr;
+
+	bool has_method(const StringName &p_method) const override { return p_method == StringName("_draw"); }
+	Variant callp(const StringName &p_method, const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) override {
+		if (!has_method(p_method)) {
+			return StubScriptInstance::callp(p_method, p_args, p_argcount, r_error);
+		}
+		r_error.error = Callable::CallError::CALL_OK;
+		log->push_back("script:_draw");
+		owner->draw_line(Vector2(), Vector2(1, 0), Color(1, 1, 1));
+		return Variant();
+	}
+};
 } // namespace
+
+TEST_F(CanvasItemTest, ARedrawRunsTheNotificationTheSignalThenTheScript) {
+	TestItem *a = item("a", vp);
+	CanvasSignalSink *sink = memnew(CanvasSignalSink);
+	sink->counter.log = &log;
+	sink->watch(a);
+	a->connect("draw", Callable(memnew((CallableCustomMethodPointer<CanvasSignalSink, void>)(sink, &CanvasSignalSink::on_draw_logged))));
+	CanvasDrawScriptInstance *instance = memnew(CanvasDrawScriptInstance);
+	instance->script = Ref<Script>(memnew(StubScript));
+	instance->owner = a;
+	instance->log = &log;
+	a->set_script_instance(instance);
+	flush(); // The redraw queued on entering.
+	log.clear();
+	EXPECT_EQ(draw_calls(a, nullptr),
+			"canvas_item_clear(rid1)\n"
+			"canvas_item_add_line(rid1, (0.0, 0.0), (1.0, 0.0), (1.0, 1.0, 1.0, 1.0), -1.0, false)\n");
+	EXPECT_EQ(log, std::vector<std::string>({ "a:DRAW", "a:draw", "script:_draw" }));
+	a->set_script_instance(nullptr);
+	memdelete(sink);
+}
 
 TEST_F(CanvasItemTest, EnteringAttachesQueuesOneRedrawAndOneTransformNotification) {
 	TestItem *a = make<TestItem>("a");
