@@ -183,3 +183,35 @@ TEST_F(CanvasItemTest, InstanceShaderParametersAreDynamicProperties) {
 	a->get("not_a_parameter", &valid);
 	EXPECT_FALSE(valid);
 }
+
+namespace {
+// An item with no children to clip, which hides the setting.
+class CanvasUnclippedItem : public TestItem {
+	VXCLASS(CanvasUnclippedItem, TestItem);
+
+public:
+	CanvasUnclippedItem() { clip_children_hidden = true; }
+};
+
+uint32_t canvas_property_usage(const Object *p_object, const char *p_name) {
+	List<PropertyInfo> properties;
+	p_object->get_property_list(&properties);
+	for (const PropertyInfo &info : properties) {
+		if (info.name == p_name) {
+			return info.usage;
+		}
+	}
+	return ~0u;
+}
+} // namespace
+
+TEST_F(CanvasItemTest, SubclassesCanHideTheClipChildrenProperty) {
+	ClassDB::register_class<CanvasUnclippedItem>();
+	TestItem *plain = make<TestItem>("plain");
+	CanvasUnclippedItem *unclipped = make<CanvasUnclippedItem>("unclipped");
+	EXPECT_EQ(canvas_property_usage(plain, "clip_children"), uint32_t(PROPERTY_USAGE_DEFAULT));
+	EXPECT_EQ(canvas_property_usage(unclipped, "clip_children"), uint32_t(PROPERTY_USAGE_NONE));
+	EXPECT_EQ(canvas_property_usage(unclipped, "light_mask"), uint32_t(PROPERTY_USAGE_DEFAULT));
+	memdelete(plain);
+	memdelete(unclipped);
+}
