@@ -73,7 +73,7 @@ void CanvasItem::_enter_tree() {
 			}
 			child_link = parent_item->child_items->push_back(this);
 		} else if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(parent)) {
-			parent_visible = canvas_neighbours::layer_is_visible(layer);
+			parent_visible = layer->is_visible();
 		} else {
 			Viewport *viewport = nullptr;
 			for (Node *n = parent; n != nullptr && viewport == nullptr; n = n->get_parent()) {
@@ -155,7 +155,7 @@ void CanvasItem::attach_to_canvas() {
 		}
 		RID canvas;
 		if (canvas_layer != nullptr) {
-			canvas = canvas_neighbours::layer_get_canvas(canvas_layer);
+			canvas = canvas_layer->get_canvas();
 		} else if (viewport != nullptr && viewport->find_world_2d().is_valid()) {
 			canvas = viewport->find_world_2d()->get_canvas();
 		}
@@ -164,7 +164,7 @@ void CanvasItem::attach_to_canvas() {
 		root_canvas_group = StringName("_root_canvas" + uitos(canvas.get_id()));
 		add_to_group(root_canvas_group);
 		if (canvas_layer != nullptr) {
-			canvas_neighbours::layer_reset_sort_index(canvas_layer);
+			canvas_layer->reset_sort_counter();
 		} else if (viewport != nullptr) {
 			viewport->_gui_restart_canvas_sort_index();
 		}
@@ -465,7 +465,7 @@ void CanvasItem::_top_level_raise_self() {
 	}
 	int32_t index = 0;
 	if (canvas_layer != nullptr) {
-		index = canvas_neighbours::layer_take_sort_index(canvas_layer);
+		index = canvas_layer->next_sort_index();
 	} else if (get_viewport() != nullptr) {
 		index = get_viewport()->_gui_next_canvas_sort_index();
 	}

@@ -11,14 +11,13 @@
 
 #include "core/input/input_event.h"
 #include "core/string/ustring.h"
-#include "scene/main/canvas_item_neighbours.h"
 #include "scene/main/canvas_layer.h"
 #include "scene/main/viewport.h"
 #include "scene/resources/world_2d.h"
 #include "servers/rendering_server.h"
 
 namespace {
-const char *const instance_parameter_prefix = "instance_shader_parameters/";
+const char *const canvas_item_instance_parameter_prefix = "instance_shader_parameters/";
 const char *const canvas_item_class_canvas_group = "CanvasGroup";
 } // namespace
 
@@ -119,6 +118,8 @@ void CanvasItem::set_use_parent_material(bool p_use) {
 }
 
 void CanvasItem::set_clip_children_mode(ClipChildrenMode p_clip_mode) {
+	// A negative mode has no server value either.
+	ERR_FAIL_COND(p_clip_mode < CLIP_CHILDREN_DISABLED);
 	ERR_FAIL_COND(p_clip_mode >= CLIP_CHILDREN_MAX);
 	if (clip_children == p_clip_mode) {
 		return;
@@ -255,10 +256,10 @@ StringName CanvasItem::get_instance_parameter_name(const StringName &p_property)
 		return *cached;
 	}
 	const String name = p_property;
-	if (!name.begins_with(instance_parameter_prefix)) {
+	if (!name.begins_with(canvas_item_instance_parameter_prefix)) {
 		return StringName();
 	}
-	const StringName parameter = name.substr(String(instance_parameter_prefix).length());
+	const StringName parameter = name.substr(String(canvas_item_instance_parameter_prefix).length());
 	instance_parameter_names[p_property] = parameter;
 	return parameter;
 }
@@ -301,7 +302,7 @@ void CanvasItem::_get_property_list(List<PropertyInfo> *p_list) const {
 				info.usage |= PROPERTY_USAGE_CHECKABLE;
 			}
 		}
-		info.name = instance_parameter_prefix + String(info.name);
+		info.name = canvas_item_instance_parameter_prefix + String(info.name);
 		p_list->push_back(info);
 	}
 }
@@ -370,10 +371,7 @@ RID CanvasItem::get_viewport_rid() const {
 RID CanvasItem::get_canvas() const {
 	ERR_FAIL_COND_V(!is_inside_tree(), RID());
 	if (canvas_layer != nullptr) {
-		const RID layer_canvas = canvas_neighbours::layer_get_canvas(canvas_layer);
-		if (layer_canvas.is_valid()) {
-			return layer_canvas;
-		}
+		return canvas_layer->get_canvas();
 	}
 	const Ref<World2D> world = get_viewport()->find_world_2d();
 	return world.is_valid() ? world->get_canvas() : RID();

@@ -64,6 +64,8 @@ void CanvasTexture::set_specular_shininess(float p_shininess) {
 }
 
 void CanvasTexture::set_texture_filter(CanvasItem::TextureFilter p_filter) {
+	// The server knows only its own values: anything else is refused, not forwarded.
+	ERR_FAIL_INDEX(p_filter, CanvasItem::TEXTURE_FILTER_MAX);
 	if (texture_filter == p_filter) {
 		return;
 	}
@@ -73,6 +75,7 @@ void CanvasTexture::set_texture_filter(CanvasItem::TextureFilter p_filter) {
 }
 
 void CanvasTexture::set_texture_repeat(CanvasItem::TextureRepeat p_repeat) {
+	ERR_FAIL_INDEX(p_repeat, CanvasItem::TEXTURE_REPEAT_MAX);
 	if (texture_repeat == p_repeat) {
 		return;
 	}

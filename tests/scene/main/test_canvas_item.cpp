@@ -6,10 +6,12 @@
 #include "scene/main/window.h"
 #include "scene/resources/world_2d.h"
 #include "tests/scene/main/canvas_item_test_helpers.h"
+#include "tests/test_host/stub_script.h"
+#include "tests/test_host/stub_script_instance.h"
 
 namespace {
 // Counts the signals of one item.
-struct SignalCounter {
+struct CanvasSignalCounter {
 	int32_t draw = 0;
 	int32_t visibility_changed = 0;
 	int32_t hidden = 0;
@@ -31,23 +33,62 @@ struct SignalCounter {
 	}
 };
 
-class SignalSink : public Object {
-	VXCLASS(SignalSink, Object);
+class CanvasSignalSink : public Object {
+	VXCLASS(CanvasSignalSink, Object);
 
 public:
-	SignalCounter counter;
+	CanvasSignalCounter counter;
 	void on_draw() { counter.on_draw(); }
+	void on_draw_logged() { counter.log->push_back(counter.name + ":draw"); }
 	void on_visibility_changed() { counter.on_visibility_changed(); }
 	void on_hidden() { counter.on_hidden(); }
 
 	void watch(CanvasItem *p_item) {
 		counter.name = String(p_item->get_name()).utf8().get_data();
-		p_item->connect("draw", Callable(memnew((CallableCustomMethodPointer<SignalSink, void>)(this, &SignalSink::on_draw))));
-		p_item->connect("visibility_changed", Callable(memnew((CallableCustomMethodPointer<SignalSink, void>)(this, &SignalSink::on_visibility_changed))));
-		p_item->connect("hidden", Callable(memnew((CallableCustomMethodPointer<SignalSink, void>)(this, &SignalSink::on_hidden))));
+		p_item->connect("draw", Callable(memnew((CallableCustomMethodPointer<CanvasSignalSink, void>)(this, &CanvasSignalSink::on_draw))));
+		p_item->connect("visibility_changed", Callable(memnew((CallableCustomMethodPointer<CanvasSignalSink, void>)(this, &CanvasSignalSink::on_visibility_changed))));
+		p_item->connect("hidden", Callable(memnew((CallableCustomMethodPointer<CanvasSignalSink, void>)(this, &CanvasSignalSink::on_hidden))));
+	}
+};
+// A script whose "_draw" logs and draws a line into its item.
+class CanvasDrawScriptInstance : public StubScriptInstance {
+public:
+	CanvasItem *owner = nullptr;
+	std::vector<std::string> *log = nullptr;
+
+	bool has_method(const StringName &p_method) const override { return p_method == StringName("_draw"); }
+	Variant callp(const StringName &p_method, const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error) override {
+		if (!has_method(p_method)) {
+			return StubScriptInstance::callp(p_method, p_args, p_argcount, r_error);
+		}
+		r_error.error = Callable::CallError::CALL_OK;
+		log->push_back("script:_draw");
+		owner->draw_line(Vector2(), Vector2(1, 0), Color(1, 1, 1));
+		return Variant();
 	}
 };
 } // namespace
+
+TEST_F(CanvasItemTest, ARedrawRunsTheNotificationTheSignalThenTheScript) {
+	TestItem *a = item("a", vp);
+	CanvasSignalSink *sink = memnew(CanvasSignalSink);
+	sink->counter.log = &log;
+	sink->watch(a);
+	a->connect("draw", Callable(memnew((CallableCustomMethodPointer<CanvasSignalSink, void>)(sink, &CanvasSignalSink::on_draw_logged))));
+	CanvasDrawScriptInstance *instance = memnew(CanvasDrawScriptInstance);
+	instance->script = Ref<Script>(memnew(StubScript));
+	instance->owner = a;
+	instance->log = &log;
+	a->set_script_instance(instance);
+	flush(); // The redraw queued on entering.
+	log.clear();
+	EXPECT_EQ(draw_calls(a, nullptr),
+			"canvas_item_clear(rid1)\n"
+			"canvas_item_add_line(rid1, (0.0, 0.0), (1.0, 0.0), (1.0, 1.0, 1.0, 1.0), -1.0, false)\n");
+	EXPECT_EQ(log, std::vector<std::string>({ "a:DRAW", "a:draw", "script:_draw" }));
+	a->set_script_instance(nullptr);
+	memdelete(sink);
+}
 
 TEST_F(CanvasItemTest, EnteringAttachesQueuesOneRedrawAndOneTransformNotification) {
 	TestItem *a = make<TestItem>("a");
@@ -104,7 +145,7 @@ TEST_F(CanvasItemTest, EnteringAttachesQueuesOneRedrawAndOneTransformNotificatio
 TEST_F(CanvasItemTest, RedrawsAreCoalescedAndSkipItemsHiddenInTheTree) {
 	TestItem *parent = item("parent", vp);
 	TestItem *child = item("child", parent);
-	SignalSink *sink = memnew(SignalSink);
+	CanvasSignalSink *sink = memnew(CanvasSignalSink);
 	sink->watch(child);
 	flush();
 	EXPECT_EQ(sink->counter.draw, 1); // The redraw queued on entering.
@@ -140,9 +181,9 @@ TEST_F(CanvasItemTest, HidingWalksDownTheVisiblePartOfTheBranch) {
 	TestItem *grandchild = item("grandchild", child);
 	TestItem *hidden = item("hidden", parent);
 	hidden->hide();
-	std::vector<SignalSink *> sinks;
+	std::vector<CanvasSignalSink *> sinks;
 	for (TestItem *watched : { parent, child, grandchild, hidden }) {
-		sinks.push_back(memnew(SignalSink));
+		sinks.push_back(memnew(CanvasSignalSink));
 		sinks.back()->counter.log = &log;
 		sinks.back()->watch(watched);
 	}
@@ -182,7 +223,7 @@ TEST_F(CanvasItemTest, HidingWalksDownTheVisiblePartOfTheBranch) {
 	EXPECT_FALSE(grandchild->is_visible_in_tree());
 	EXPECT_TRUE(parent->is_visible_in_tree());
 
-	for (SignalSink *sink : sinks) {
+	for (CanvasSignalSink *sink : sinks) {
 		memdelete(sink);
 	}
 }
@@ -280,4 +321,43 @@ TEST_F(CanvasItemTest, DrawOrderFollowsChildIndexOrTheCanvasRootGroup) {
 	loose->update_draw_order(); // Outside the tree: nothing.
 	EXPECT_EQ(calls(), "");
 	memdelete(loose);
+}
+
+TEST_F(CanvasItemTest, ItemsUnderALayerDrawIntoItsCanvasButTakeVisibilityFromTheirParent) {
+	CanvasLayer *layer = make<CanvasLayer>("layer", vp);
+	TestItem *direct = item("direct", layer);
+	TestItem *deep = item("deep", make<Node>("plain", layer));
+	for (TestItem *under : { direct, deep }) {
+		EXPECT_EQ(under->get_canvas(), layer->get_canvas());
+		EXPECT_EQ(under->get_canvas_layer_node(), layer);
+	}
+	layer->hide();
+	EXPECT_FALSE(direct->is_visible_in_tree());
+	// Below a plain node the viewport above decides.
+	EXPECT_TRUE(deep->is_visible_in_tree());
+}
+
+TEST_F(CanvasItemTest, ARedrawQueuedForAFreedItemDoesNothing) {
+	TestItem *doomed = item("doomed", vp); // Its first redraw is queued.
+	memdelete(doomed);
+	forget_calls();
+	flush();
+	EXPECT_FALSE(has_call(calls(), "canvas_item_clear"));
+}
+
+TEST_F(CanvasItemTest, TransformChangesFromAThreadNotAllowedToUseTheTreeAreDeferred) {
+	TestItem *parent = item("parent", vp);
+	TestItem *child = item("child", parent);
+	child->set_notify_transform(true);
+	frame();
+	log.clear();
+
+	set_current_thread_safe_for_nodes(false);
+	parent->set_local(Transform2D(0.0, Vector2(1, 0)));
+	set_current_thread_safe_for_nodes(true);
+	EXPECT_FALSE(child->get_transform_change_link()->in_list());
+	flush(); // The deferred addition runs on the thread that flushes.
+	EXPECT_TRUE(child->get_transform_change_link()->in_list());
+	frame();
+	EXPECT_EQ(log, std::vector<std::string>({ "child:TRANSFORM_CHANGED" }));
 }

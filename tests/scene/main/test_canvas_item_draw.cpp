@@ -9,8 +9,8 @@
 
 namespace {
 // A texture of a fixed size whose server RID a test chooses.
-class SizedTexture : public Texture2D {
-	VXCLASS(SizedTexture, Texture2D);
+class CanvasDrawSizedTexture : public Texture2D {
+	VXCLASS(CanvasDrawSizedTexture, Texture2D);
 
 public:
 	Size2 size;
@@ -20,19 +20,19 @@ public:
 	RID get_rid() const override { return rid; }
 };
 
-struct DrawCase {
+struct CanvasDrawCase {
 	const char *name;
 	std::function<void(TestItem *)> draw;
 	const char *recorded; // The calls after the redraw's canvas_item_clear.
 };
 
-const char *const drawing_only_text = "Drawing is only allowed inside this node's `_draw()`, functions connected to its `draw` signal, or when it receives NOTIFICATION_DRAW.";
+const char *const canvas_draw_only_text = "Drawing is only allowed inside this node's `_draw()`, functions connected to its `draw` signal, or when it receives NOTIFICATION_DRAW.";
 } // namespace
 
 TEST_F(CanvasItemTest, EveryCommandRecordsItsServerCallWithItsArguments) {
-	ClassDB::register_class<SizedTexture>();
+	ClassDB::register_class<CanvasDrawSizedTexture>();
 	TestItem *a = item("a", vp);
-	Ref<SizedTexture> texture;
+	Ref<CanvasDrawSizedTexture> texture;
 	texture.instantiate();
 	texture->size = Size2(8, 4);
 	texture->rid = RID::from_uint64(77);
@@ -43,7 +43,7 @@ TEST_F(CanvasItemTest, EveryCommandRecordsItsServerCallWithItsArguments) {
 	const Color red(1, 0, 0);
 	const Vector<Vector2> pair = { Vector2(0, 0), Vector2(1, 1) };
 
-	const DrawCase cases[] = {
+	const CanvasDrawCase cases[] = {
 		{ "line", [&](TestItem *p) { p->draw_line(Vector2(1, 2), Vector2(3, 4), red, 2.0, true); },
 				"canvas_item_add_line(rid1, (1.0, 2.0), (3.0, 4.0), (1.0, 0.0, 0.0, 1.0), 2.0, true)\n" },
 		{ "polyline: one colour for all points", [&](TestItem *p) { p->draw_polyline(pair, red, -1.0, false); },
@@ -92,7 +92,7 @@ TEST_F(CanvasItemTest, EveryCommandRecordsItsServerCallWithItsArguments) {
 		{ "end of animation", [&](TestItem *p) { p->draw_end_animation(); },
 				"canvas_item_add_animation_slice(rid1, 1.0, 0.0, 2.0, 0.0)\n" },
 	};
-	for (const DrawCase &c : cases) {
+	for (const CanvasDrawCase &c : cases) {
 		SCOPED_TRACE(c.name);
 		EXPECT_EQ(draw_calls(a, c.draw), std::string("canvas_item_clear(rid1)\n") + c.recorded);
 	}
@@ -109,7 +109,7 @@ TEST_F(CanvasItemTest, CommandsOutsideARedrawAreRefusedButMeshesRecord) {
 	ASSERT_EQ(capture.count(), 3u);
 	for (const CapturedReport &report : capture.reports()) {
 		EXPECT_EQ(report.error, "Condition \"!drawing\" is true.");
-		EXPECT_EQ(report.message, drawing_only_text);
+		EXPECT_EQ(report.message, canvas_draw_only_text);
 	}
 	EXPECT_EQ(capture.reports()[2].function, "draw_polyline");
 	EXPECT_EQ(calls(), "");
@@ -209,9 +209,9 @@ TEST_F(CanvasItemTest, CirclesAndArcsComputeTheirPoints) {
 }
 
 TEST_F(CanvasItemTest, PolygonsMapCoordinatesOntoTheAtlasRegion) {
-	ClassDB::register_class<SizedTexture>();
+	ClassDB::register_class<CanvasDrawSizedTexture>();
 	TestItem *a = item("a", vp);
-	Ref<SizedTexture> sheet;
+	Ref<CanvasDrawSizedTexture> sheet;
 	sheet.instantiate();
 	sheet->size = Size2(128, 64);
 	sheet->rid = RID::from_uint64(5);

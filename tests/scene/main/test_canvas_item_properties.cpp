@@ -53,6 +53,7 @@ TEST_F(CanvasItemTest, OutOfRangeSettingsAreRefusedUnchanged) {
 		{ [&] { a->set_z_index(4097); }, "Condition \"p_z > RenderingServer::CANVAS_ITEM_Z_MAX\" is true." },
 		{ [&] { a->set_z_index(-4097); }, "Condition \"p_z < RenderingServer::CANVAS_ITEM_Z_MIN\" is true." },
 		{ [&] { a->set_clip_children_mode(CanvasItem::ClipChildrenMode(3)); }, "Condition \"p_clip_mode >= CLIP_CHILDREN_MAX\" is true." },
+		{ [&] { a->set_clip_children_mode(CanvasItem::ClipChildrenMode(-1)); }, "Condition \"p_clip_mode < CLIP_CHILDREN_DISABLED\" is true." },
 		{ [&] { a->set_texture_filter(CanvasItem::TextureFilter(7)); }, "Index p_texture_filter = 7 is out of bounds (TEXTURE_FILTER_MAX = 7)." },
 		{ [&] { a->set_texture_filter(CanvasItem::TextureFilter(-1)); }, "Index p_texture_filter = -1 is out of bounds (TEXTURE_FILTER_MAX = 7)." },
 		{ [&] { a->set_texture_repeat(CanvasItem::TextureRepeat(4)); }, "Index p_texture_repeat = 4 is out of bounds (TEXTURE_REPEAT_MAX = 4)." },
@@ -159,4 +160,58 @@ TEST_F(CanvasItemTest, QueriesThatNeedTheTreeAnswerTheirFallbacksOutsideIt) {
 	// Without a layer, outside the tree: the global transform alone.
 	EXPECT_EQ(outside->get_global_transform_with_canvas(), Transform2D());
 	memdelete(outside);
+}
+
+TEST_F(CanvasItemTest, InstanceShaderParametersAreDynamicProperties) {
+	TestItem *a = item("a", vp);
+	flush();
+	forget_calls();
+	bool valid = false;
+	a->set("instance_shader_parameters/tint", Color(1, 0, 0), &valid);
+	EXPECT_TRUE(valid);
+	Ref<Material> material;
+	material.instantiate();
+	a->set_instance_shader_parameter("albedo", Variant(static_cast<const Object *>(material.ptr()))); // Objects go by their RID.
+	a->set("instance_shader_parameters/tint", Variant());											  // Back to the default, unstored.
+	EXPECT_EQ(calls(),
+			"canvas_item_set_instance_shader_parameter(rid1, tint, (1.0, 0.0, 0.0, 1.0))\n"
+			"canvas_item_set_instance_shader_parameter(rid1, albedo, rid2)\n"
+			"canvas_item_get_instance_shader_parameter_default_value(rid1, tint)\n"
+			"canvas_item_set_instance_shader_parameter(rid1, tint, <null>)\n");
+	a->get("instance_shader_parameters/tint", &valid);
+	EXPECT_TRUE(valid);
+	a->get("not_a_parameter", &valid);
+	EXPECT_FALSE(valid);
+}
+
+namespace {
+// An item with no children to clip, which hides the setting.
+class CanvasUnclippedItem : public TestItem {
+	VXCLASS(CanvasUnclippedItem, TestItem);
+
+public:
+	CanvasUnclippedItem() { clip_children_hidden = true; }
+};
+
+uint32_t canvas_property_usage(const Object *p_object, const char *p_name) {
+	List<PropertyInfo> properties;
+	p_object->get_property_list(&properties);
+	for (const PropertyInfo &info : properties) {
+		if (info.name == p_name) {
+			return info.usage;
+		}
+	}
+	return ~0u;
+}
+} // namespace
+
+TEST_F(CanvasItemTest, SubclassesCanHideTheClipChildrenProperty) {
+	ClassDB::register_class<CanvasUnclippedItem>();
+	TestItem *plain = make<TestItem>("plain");
+	CanvasUnclippedItem *unclipped = make<CanvasUnclippedItem>("unclipped");
+	EXPECT_EQ(canvas_property_usage(plain, "clip_children"), uint32_t(PROPERTY_USAGE_DEFAULT));
+	EXPECT_EQ(canvas_property_usage(unclipped, "clip_children"), uint32_t(PROPERTY_USAGE_NONE));
+	EXPECT_EQ(canvas_property_usage(unclipped, "light_mask"), uint32_t(PROPERTY_USAGE_DEFAULT));
+	memdelete(plain);
+	memdelete(unclipped);
 }
