@@ -199,7 +199,6 @@ Node *SceneState::instantiate(GenEditState p_edit_state) const {
 			ERR_FAIL_COND_V_MSG(sdata.is_null(), fail(), "Scene instance is missing.");
 			node = sdata->instantiate(PackedScene::GEN_EDIT_STATE_DISABLED);
 			ERR_FAIL_NULL_V_MSG(node, fail(), vformat("Failed to load scene dependency: \"%s\". Make sure the required scene is valid.", sdata->get_path()));
-			node->set_scene_instance_state(sdata->get_state()); // Packing compares against it.
 		} else if (n.type == TYPE_INSTANTIATED) {
 			// The node already exists in the instanced or inherited scene.
 			node = parent != nullptr ? parent->_lookup_child_by_name(node_name) : nullptr;
@@ -568,6 +567,8 @@ Node *PackedScene::instantiate(GenEditState p_edit_state) const {
 	if (!own_path.is_empty() && !own_path.contains("::") && !own_path.begins_with("local://")) {
 		s->set_scene_file_path(own_path);
 	}
+	// Packing a tree that holds this instance stores only what differs from this scene.
+	s->set_scene_instance_state(state);
 	s->notification(Node::NOTIFICATION_SCENE_INSTANTIATED);
 	return s;
 }
