@@ -62,7 +62,7 @@ TEST_F(PackedSceneTest, CreatingTheInstancePlacesItAndCarriesTheValuesOver) {
 	make("After", holder);
 	ip->set("health", 12);
 	ip->set("target", NodePath("Part")); // Found under the new instance.
-	ip->set("health", "lots"); // A String for an int: not set, with a warning.
+	ip->set("health", "lots");			 // A String for an int: not set, with a warning.
 
 	{
 		ErrorCapture capture;

@@ -33,7 +33,7 @@ TEST_F(PackedSceneTest, OnlyOwnedNodesAreRecordedButTheirConnectionsAreKept) {
 	make<PackTestNode>("UnderLoose", loose)->set_owner(top);
 	loose->connect("hit", Callable(owned, "on_plain").unbind(1), Object::CONNECT_PERSIST);
 	owned->connect("hit", Callable(top, "on_plain").unbind(1)); // Not persistent.
-	PackTestNode *elsewhere = make<PackTestNode>("Elsewhere"); // Another tree.
+	PackTestNode *elsewhere = make<PackTestNode>("Elsewhere");	// Another tree.
 	owned->connect("hit", Callable(elsewhere, "on_plain").unbind(1), Object::CONNECT_PERSIST);
 
 	const Ref<SceneState> s = memnew(SceneState);
