@@ -144,3 +144,48 @@ TEST_F(PackedSceneTest, AFailedPackLeavesTheStateEmptyAndANullRootLeavesItAlone)
 	EXPECT_TRUE(s->get_names().is_empty());
 	memdelete(top);
 }
+
+TEST_F(PackedSceneTest, AnInheritingScenePacksOnlyWhatItAddsToItsBase) {
+	// Base: Base (health 2) with Part and a connection from Part to Base.
+	PackTestNode *base_root = make<PackTestNode>("Base");
+	base_root->set_health(2);
+	PackTestNode *part = make<PackTestNode>("Part", base_root);
+	part->set_owner(base_root);
+	part->connect("hit", Callable(base_root, "on_plain").unbind(1), Object::CONNECT_PERSIST);
+	const Ref<PackedScene> base = pack_tree(base_root, "res://packed_scene_test_base.scn");
+	memdelete(base_root);
+
+	// The inheriting scene, as a text file would build it: the root comes from the base,
+	// Part gets a new health, and Extra is added below Part.
+	Ref<PackedScene> derived;
+	derived.instantiate();
+	const Ref<SceneState> s = derived->get_state();
+	s->set_base_scene(s->add_value(Variant(base.ptr())));
+	s->add_node(-1, -1, SceneState::TYPE_INSTANTIATED, s->add_name("Derived"), -1, -1);
+	const int32_t part_record = s->add_node(0, -1, SceneState::TYPE_INSTANTIATED, s->add_name("Part"), -1, -1);
+	s->add_node_property(part_record, s->add_name("health"), s->add_value(8));
+	s->add_node(s->add_node_path(NodePath("Part")), 0, s->add_name("PackTestNode"), s->add_name("Extra"), -1, 0);
+	EXPECT_EQ(s->get_node_instance(0), base);
+
+	Node *tree = derived->instantiate();
+	ASSERT_NE(tree, nullptr);
+	EXPECT_EQ(tree->get_name(), StringName("Derived"));
+	EXPECT_EQ(Object::cast_to<PackTestNode>(tree)->get_health(), 2);
+	EXPECT_EQ(Object::cast_to<PackTestNode>(tree->get_node(NodePath("Part")))->get_health(), 8);
+	ASSERT_NE(tree->get_node_or_null(NodePath("Part/Extra")), nullptr);
+
+	// Packed again: the base is the first value, unchanged base nodes and the base's own
+	// connection are not stored again, the added node hangs below a path.
+	const Ref<SceneState> again = memnew(SceneState);
+	ASSERT_EQ(again->pack(tree), OK);
+	EXPECT_EQ(again->get_base_scene_idx(), 0);
+	EXPECT_EQ(again->get_node_instance(0), base);
+	EXPECT_EQ(again->get_node_type(0), StringName());
+	EXPECT_EQ(again->get_connection_count(), 0);
+	ASSERT_EQ(again->get_node_count(), 3);
+	EXPECT_EQ(again->get_node_path(1), NodePath("./Part"));
+	EXPECT_EQ(again->get_node_property_count(1), 1);
+	EXPECT_EQ(again->get_node_path(2), NodePath("./Part/Extra"));
+	EXPECT_EQ(again->get_node_type(2), StringName("PackTestNode"));
+	memdelete(tree);
+}
