@@ -48,6 +48,10 @@ Node *make_main_tree(const Ref<PackedScene> &p_enemy, const Ref<Resource> &p_ext
 	b->set_owner(main);
 
 	a->set_target(b);
+	TypedArray<Node> friends;
+	friends.push_back(a);
+	friends.push_back(b);
+	main->set_friends(friends);
 	a->set_data(make_named_resource("inner"));
 	Array items;
 	items.push_back(Variant(p_external.ptr()));
@@ -96,6 +100,8 @@ TEST_F(PackedSceneRoundTripTest, ATreeBuiltInCodeInstantiatesBackEqual) {
 	memdelete(original);
 
 	ASSERT_TRUE(scene->can_instantiate());
+	ASSERT_NE(expected.find("friends=24,A,B"), std::string::npos) << expected;
+	EXPECT_EQ(scene->get_state()->get_node_deferred_nodepath_properties(0)[0], "friends");
 	Node *copy = scene->instantiate();
 	ASSERT_NE(copy, nullptr);
 	EXPECT_EQ(describe_tree(copy), expected);
