@@ -250,3 +250,32 @@ TEST_F(PackedSceneTest, ReloadingRereadsTheFileIntoTheSameSceneAndState) {
 	EXPECT_EQ(n->get_scene_file_path(), "res://reloaded.scn");
 	memdelete(n);
 }
+
+TEST_F(PackedSceneRoundTripTest, ChangesInsideAnEditableInstanceAreKept) {
+	PackTestNode *main = memnew(PackTestNode);
+	main->set_name("Main");
+	Node *foe = enemy->instantiate();
+	main->add_child(foe);
+	foe->set_owner(main);
+	main->set_editable_instance(foe, true);
+	PackTestNode *body = Object::cast_to<PackTestNode>(foe->get_node(NodePath("Body")));
+	body->set_health(40);
+	const Ref<PackedScene> scene = pack_tree(main);
+	memdelete(main);
+
+	const Ref<SceneState> s = scene->get_state();
+	ASSERT_EQ(s->get_editable_instance_paths().size(), 1);
+	EXPECT_EQ(s->get_editable_instance_paths()[0], NodePath("Enemy"));
+	ASSERT_EQ(s->get_node_count(), 3);
+	EXPECT_EQ(s->get_node_name(2), StringName("Body"));
+	EXPECT_EQ(s->get_nodes()[2].owner, -1);
+	EXPECT_EQ(s->get_nodes()[2].type, SceneState::TYPE_INSTANTIATED);
+
+	Node *copy = scene->instantiate();
+	ASSERT_NE(copy, nullptr);
+	Node *copy_foe = copy->get_node(NodePath("Enemy"));
+	EXPECT_TRUE(copy->is_editable_instance(copy_foe));
+	EXPECT_EQ(Object::cast_to<PackTestNode>(copy_foe->get_node(NodePath("Body")))->get_health(), 40);
+	EXPECT_EQ(copy_foe->get_node(NodePath("Body"))->get_owner(), copy_foe);
+	memdelete(copy);
+}
