@@ -53,6 +53,9 @@ Node *make_main_tree(const Ref<PackedScene> &p_enemy, const Ref<Resource> &p_ext
 	friends.push_back(a);
 	friends.push_back(b);
 	main->set_friends(friends);
+	Dictionary scores = main->get_scores();
+	scores[Variant(b)] = 11;
+	main->set_scores(scores);
 	a->set_data(make_named_resource("inner"));
 	Array items;
 	items.push_back(Variant(p_external.ptr()));
@@ -102,6 +105,7 @@ TEST_F(PackedSceneRoundTripTest, ATreeBuiltInCodeInstantiatesBackEqual) {
 
 	ASSERT_TRUE(scene->can_instantiate());
 	ASSERT_NE(expected.find("friends=24,A,B"), std::string::npos) << expected;
+	ASSERT_NE(expected.find("score=B:11"), std::string::npos) << expected;
 	EXPECT_EQ(scene->get_state()->get_node_deferred_nodepath_properties(0)[0], "friends");
 	Node *copy = scene->instantiate();
 	ASSERT_NE(copy, nullptr);
