@@ -63,6 +63,7 @@ void register_scene_types() {
 	ClassDB::register_class<SceneState>();
 	ClassDB::register_class<PackedScene>();
 	ClassDB::register_class<InstancePlaceholder>();
+	ClassDB::add_resource_base_extension("scn", "PackedScene"); // Binary scenes load by extension.
 	PackedScene::install_scene_hooks();
 }
 

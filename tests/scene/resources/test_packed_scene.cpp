@@ -228,7 +228,6 @@ TEST_F(PackedSceneTest, AsAResourceTheSceneKeepsOneStateAndResetsIt) {
 TEST_F(PackedSceneTest, ReloadingRereadsTheFileIntoTheSameSceneAndState) {
 	ScratchFolder folder;
 	ResourceFolderGuard guard(folder.path());
-	ClassDB::add_resource_base_extension("scn", "PackedScene"); // As start-up records it.
 	const auto save_tree = [](const char *p_root_name) {
 		Node *tree = memnew(PackTestNode);
 		tree->set_name(p_root_name);
