@@ -11,6 +11,7 @@
 #include "scene/gui/control.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
+#include "scene/main/instance_placeholder.h"
 #include "scene/main/missing_node.h"
 #include "scene/main/node.h"
 #include "scene/main/resource_preloader.h"
@@ -28,6 +29,7 @@
 #include "scene/resources/font.h"
 #include "scene/resources/material.h"
 #include "scene/resources/mesh.h"
+#include "scene/resources/packed_scene.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/style_box_flat.h"
 #include "scene/resources/texture.h"
@@ -79,6 +81,14 @@ void register_scene_types() {
 	ClassDB::register_class<StyleBox>();
 	ClassDB::register_class<StyleBoxFlat>();
 	Viewport::install_node_hooks();
+
+	// Packed scenes: the packed form of a tree, the resource carrying it, and the node that
+	// stands in for a scene loaded on request.
+	ClassDB::register_class<SceneState>();
+	ClassDB::register_class<PackedScene>();
+	ClassDB::register_class<InstancePlaceholder>();
+	ClassDB::add_resource_base_extension("scn", "PackedScene"); // Binary scenes load by extension.
+	PackedScene::install_scene_hooks();
 }
 
 void unregister_scene_types() {
