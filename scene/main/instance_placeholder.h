@@ -11,8 +11,7 @@
 // Threads: as a node; no lock of its own.
 
 #include "scene/main/node.h"
-
-class PackedScene;
+#include "scene/resources/packed_scene.h"
 
 class InstancePlaceholder : public Node {
 	VXCLASS(InstancePlaceholder, Node);
