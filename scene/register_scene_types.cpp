@@ -22,9 +22,19 @@
 #include "scene/main/viewport.h"
 #include "scene/main/viewport_texture.h"
 #include "scene/main/window.h"
+#include "scene/resources/resource_format_text.h"
 #include "scene/resources/texture.h"
 #include "scene/resources/world_2d.h"
 #include "scene/resources/world_3d.h"
+
+namespace {
+
+// The text scene and resource formats, made on the first registration; a later registration
+// (tests register again and again) keeps them.
+Ref<ResourceFormatLoaderText> resource_loader_text;
+Ref<ResourceFormatSaverText> resource_saver_text;
+
+} // namespace
 
 void register_scene_types() {
 	Node::_reset_node_hrcr_count();
@@ -55,7 +65,23 @@ void register_scene_types() {
 	ClassDB::register_class<Window>();
 	ClassDB::register_class<ViewportTexture>();
 	Viewport::install_node_hooks();
+
+	// Text scenes and resources (".tscn", ".tres"), ahead of the binary format.
+	ClassDB::register_class<ResourceFormatLoaderText>();
+	ClassDB::register_class<ResourceFormatSaverText>();
+	if (resource_loader_text.is_null()) {
+		resource_loader_text.instantiate();
+		ResourceLoader::add_resource_format_loader(resource_loader_text, true);
+		resource_saver_text.instantiate();
+		ResourceSaver::add_resource_format_saver(resource_saver_text, true);
+	}
 }
 
 void unregister_scene_types() {
+	if (resource_loader_text.is_valid()) {
+		ResourceLoader::remove_resource_format_loader(resource_loader_text);
+		resource_loader_text.unref();
+		ResourceSaver::remove_resource_format_saver(resource_saver_text);
+		resource_saver_text.unref();
+	}
 }
