@@ -190,8 +190,8 @@ class ResourceFormatSaverTextInstance {
 	};
 	HashMap<NonPersistentKey, Variant> non_persistent_values;
 
-	HashSet<Ref<Resource>> resource_set;	  // Internal resources collected so far.
-	List<Ref<Resource>> saved_resources;	  // In write order; the saved resource last.
+	HashSet<Ref<Resource>> resource_set;		 // Internal resources collected so far.
+	List<Ref<Resource>> saved_resources;		 // In write order; the saved resource last.
 	HashMap<Ref<Resource>, String> external_ids; // In order of first discovery.
 	HashMap<Ref<Resource>, String> internal_ids; // Sub-resources already written.
 
