@@ -67,6 +67,27 @@ TEST_F(ResourceTextTest, ReadsSubResourcesExternalResourcesAndEveryReferenceForm
 	EXPECT_EQ(Object::cast_to<TestLeafResource>(threaded->get("always").get_live_object())->value, 3);
 }
 
+TEST_F(ResourceTextTest, PrefersARegisteredUidToTheWrittenPath) {
+	ResourceUID uids;
+	write("moved.testres", "value 8\n");
+	write("stale.testres", "value 1\n");
+	uids.add_id(7, "res://moved.testres");
+	const String known = uids.id_to_text(7);
+	const String unknown = uids.id_to_text(8);
+	ErrorCapture capture;
+	Ref<Resource> res = load_text("u.tres",
+			"[vx_resource type=\"TestHolderResource\" format=3]\n"
+			"[ext_resource type=\"TestLeafResource\" uid=\"" +
+					text(known) + "\" path=\"res://stale.testres\" id=\"1\"]\n"
+								  "[ext_resource type=\"TestLeafResource\" uid=\"" +
+					text(unknown) + "\" path=\"res://stale.testres\" id=\"2\"]\n"
+									"[resource]\nsub = ExtResource(\"1\")\nalways = ExtResource(\"2\")\n");
+	ASSERT_TRUE(res.is_valid());
+	EXPECT_EQ(Object::cast_to<TestLeafResource>(res->get("sub").get_live_object())->value, 8);
+	EXPECT_EQ(Object::cast_to<TestLeafResource>(res->get("always").get_live_object())->value, 1);
+	EXPECT_EQ(capture.last().error, "res://u.tres:3 - ext_resource, invalid UID: " + text(unknown) + " - using text path instead: res://stale.testres");
+}
+
 TEST_F(ResourceTextTest, CacheModesDecideWhatIsReusedRefilledOrRegistered) {
 	const std::string file = "[vx_resource type=\"TestHolderResource\" format=3]\n\n"
 							 "[sub_resource type=\"TestLeafResource\" id=\"a\"]\n"
