@@ -10,6 +10,7 @@
 #include "scene/gui/control.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
+#include "scene/main/instance_placeholder.h"
 #include "scene/main/missing_node.h"
 #include "scene/main/node.h"
 #include "scene/main/resource_preloader.h"
@@ -22,6 +23,7 @@
 #include "scene/main/viewport.h"
 #include "scene/main/viewport_texture.h"
 #include "scene/main/window.h"
+#include "scene/resources/packed_scene.h"
 #include "scene/resources/resource_format_text.h"
 #include "scene/resources/texture.h"
 #include "scene/resources/world_2d.h"
@@ -65,6 +67,13 @@ void register_scene_types() {
 	ClassDB::register_class<Window>();
 	ClassDB::register_class<ViewportTexture>();
 	Viewport::install_node_hooks();
+
+	// Packed scenes: the packed form of a tree, the resource carrying it, and the node that
+	// stands in for a scene loaded on request.
+	ClassDB::register_class<SceneState>();
+	ClassDB::register_class<PackedScene>();
+	ClassDB::register_class<InstancePlaceholder>();
+	PackedScene::install_scene_hooks();
 
 	// Text scenes and resources (".tscn", ".tres"), ahead of the binary format.
 	ClassDB::register_class<ResourceFormatLoaderText>();

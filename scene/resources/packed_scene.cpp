@@ -35,6 +35,7 @@ int32_t SceneState::add_node(int32_t p_parent, int32_t p_owner, int32_t p_type, 
 	nd.instance = p_instance;
 	nd.index = p_index;
 	nodes.push_back(nd);
+	node_path_cache.clear(); // Built from the records on the next lookup.
 	return nodes.size() - 1;
 }
 
@@ -125,8 +126,39 @@ Ref<SceneState> SceneState::get_base_state() const {
 	return base->get_state();
 }
 
-int32_t SceneState::find_node_by_path(const NodePath &p_node) const {
+namespace {
+
+// Paths from the root in one spelling: "./A/B" and "A/B" name the same node.
+NodePath plain_scene_path(const NodePath &p_path) {
+	if (p_path.get_name_count() > 1 && p_path.get_name(0) == StringName(".")) {
+		Vector<StringName> rest;
+		for (int32_t i = 1; i < p_path.get_name_count(); i++) {
+			rest.push_back(p_path.get_name(i));
+		}
+		return NodePath(rest, false);
+	}
+	return p_path;
+}
+
+} // namespace
+
+void SceneState::_build_node_path_cache() const {
+	for (int32_t i = 0; i < nodes.size(); i++) {
+		const NodePath p = plain_scene_path(get_node_path(i));
+		if (!node_path_cache.has(p)) {
+			node_path_cache.insert(p, i);
+		}
+	}
+}
+
+// The cache is built from the records on first use: states read from files or packed from a
+// tree arrive without it.
+int32_t SceneState::find_node_by_path(const NodePath &p_path) const {
+	if (node_path_cache.is_empty()) {
+		_build_node_path_cache();
+	}
 	ERR_FAIL_COND_V_MSG(node_path_cache.is_empty(), -1, "This operation requires the node cache to have been built.");
+	const NodePath p_node = plain_scene_path(p_path);
 
 	const Ref<SceneState> base = get_base_state();
 	if (const int32_t *cached = node_path_cache.getptr(p_node)) {

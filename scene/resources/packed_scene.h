@@ -55,7 +55,7 @@ public:
 		FLAG_MASK = (1 << 24) - 1, // Index part of node references and instances.
 		PROPERTY_NAME_MASK = FLAG_PROPERTY_NODE_REF - 1,
 		TYPE_INSTANTIATED = 0x7FFFFFFF, // The node exists in an instanced or inherited scene.
-		PARENT_NOT_SAVED = 0x7FFFFFFF, // Packing only; never in a stored record.
+		PARENT_NOT_SAVED = 0x7FFFFFFF,	// Packing only; never in a stored record.
 		// The stored node record keeps the name index in the low 18 bits of its name field
 		// and the sibling index plus one above them.
 		NAME_INDEX_BITS = 18,
@@ -76,7 +76,7 @@ public:
 		int32_t index = -1;
 
 		struct Property {
-			int32_t name = -1; // Index into names, with FLAG_PROPERTY_NODE_REF when set.
+			int32_t name = -1;	// Index into names, with FLAG_PROPERTY_NODE_REF when set.
 			int32_t value = -1; // Index into variants.
 		};
 
@@ -90,7 +90,7 @@ public:
 		int32_t signal = -1;
 		int32_t method = -1;
 		int32_t flags = 0;
-		int32_t unbinds = 0; // Trailing signal arguments to drop.
+		int32_t unbinds = 0;   // Trailing signal arguments to drop.
 		Vector<int32_t> binds; // Indices into variants.
 	};
 
@@ -107,7 +107,7 @@ public:
 		int32_t node = -1;
 		PackState() {}
 		PackState(const Ref<SceneState> &p_state, int32_t p_node) :
-				state(p_state), node(p_node) {}
+			state(p_state), node(p_node) {}
 	};
 
 	// Resources made local to one instantiation, by the resource they copy.
@@ -119,7 +119,7 @@ private:
 	Vector<NodePath> node_paths;
 	Vector<NodePath> editable_instances;
 	mutable HashMap<NodePath, int32_t> node_path_cache; // Record by path; see find_node_by_path.
-	mutable HashMap<int32_t, int32_t> base_node_remap; // Key here to record in the base state.
+	mutable HashMap<int32_t, int32_t> base_node_remap;	// Key here to record in the base state.
 	int32_t base_scene_idx = -1;
 	Vector<NodeData> nodes;
 	Vector<ConnectionData> connections;
@@ -133,6 +133,11 @@ private:
 	static int32_t _name_index(const StringName &p_name, PackMaps &p_maps);
 	static int32_t _variant_index(const Variant &p_value, PackMaps &p_maps);
 	static int32_t _node_path_index(Node *p_node, PackMaps &p_maps);
+
+	// Whether an Array, or a Dictionary's keys or values, hold a resource local to the scene.
+	static bool _has_local_resource_in(const Variant &p_value);
+	// Fills node_path_cache from the records (keys as paths from the root).
+	void _build_node_path_cache() const;
 
 	// The path of a node reference (record or node_paths entry); empty when out of range.
 	NodePath _reference_path(int32_t p_ref) const;

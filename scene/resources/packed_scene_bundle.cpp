@@ -135,6 +135,7 @@ void SceneState::set_bundled_scene(const Dictionary &p_dictionary) {
 
 	nodes = new_nodes;
 	connections = new_connections;
+	node_path_cache.clear(); // Built from the records, which changed.
 
 	const Array npaths = p_dictionary.has("node_paths") ? Array(p_dictionary["node_paths"]) : Array();
 	node_paths.resize(npaths.size());

@@ -6,6 +6,9 @@
 
 namespace packed_scene_internal {
 
+// Connection flag of a connection made by instantiating a scene; packing leaves it out.
+constexpr uint32_t CONNECT_INHERITED = 16;
+
 // The live object a value holds, as a T; null for any other value or a freed object.
 template <typename T>
 T *object_as(const Variant &p_value) {
