@@ -111,7 +111,7 @@ TEST_F(PackedSceneRoundTripTest, ATreeBuiltInCodeInstantiatesBackEqual) {
 	ASSERT_GE(foe, 0);
 	EXPECT_EQ(state->get_node_instance(foe), enemy);
 	EXPECT_EQ(state->get_node_type(foe), StringName()); // Made by the nested scene.
-	EXPECT_EQ(state->get_node_property_count(foe), 1); // health; Body and the rest come along.
+	EXPECT_EQ(state->get_node_property_count(foe), 1);	// health; Body and the rest come along.
 	EXPECT_EQ(state->get_node_groups(foe).size(), 1);
 
 	// The connections work: A's bound call reaches B, B's deferred one is stored as such.

@@ -5,6 +5,8 @@
 #include "tests/scene/resources/resource_text_test_helpers.h"
 
 #include "core/io/missing_resource.h"
+#include "scene/main/node.h"
+#include "scene/register_scene_types.h"
 
 namespace resource_text_test {
 
@@ -249,6 +251,131 @@ TEST_F(ResourceTextTest, KeepsTheOldFileWhenASaveCannotComplete) {
 	scene.instantiate();
 	text_saver->get_recognized_extensions(scene, &extensions);
 	EXPECT_EQ(texts(extensions), (std::vector<std::string>{ "tres", "tscn" }));
+}
+
+} // namespace resource_text_test
+
+namespace resource_text_test {
+
+TEST_F(ResourceTextTest, WritesAPackedSceneAndReadsItBackToAnEqualTree) {
+	register_scene_types();
+	write("ext.testres", "value 3\n");
+	Ref<TestLeafResource> external = Object::cast_to<TestLeafResource>(ResourceLoader::load("res://ext.testres").ptr());
+	ASSERT_TRUE(external.is_valid());
+	Node *root = memnew(Node);
+	root->set_name("Root");
+	Node *a = memnew(Node);
+	a->set_name("A");
+	root->add_child(a);
+	a->set_owner(root);
+	a->add_to_group("g2", true);
+	a->add_to_group("g1", true);
+	a->set_meta("ext", Variant(external.ptr()));
+	Node *b = memnew(Node);
+	b->set_name("B");
+	a->add_child(b);
+	b->set_owner(root);
+	b->set_meta("leaf", Variant(make_leaf(5).ptr()));
+	a->connect("tree_entered", Callable(root, "queue_free"), Object::CONNECT_PERSIST);
+	const Variant bound[2] = { 7, "x" };
+	const Variant *bound_pointers[2] = { &bound[0], &bound[1] };
+	a->connect("tree_exited", Callable(b, "queue_free").bindp(bound_pointers, 2), Object::CONNECT_PERSIST | Object::CONNECT_DEFERRED);
+
+	Ref<PackedScene> scene;
+	scene.instantiate();
+	ASSERT_EQ(scene->pack(root), OK);
+	const std::string saved = saved_text(scene, "scene.tscn");
+	const std::string drawn = text(Object::cast_to<Resource>(b->get_meta("leaf").get_live_object())->get_scene_unique_id());
+	EXPECT_EQ(saved,
+			"[vx_scene load_steps=3 format=3]\n"
+			"\n"
+			"[ext_resource type=\"TestLeafResource\" path=\"res://ext.testres\" id=\"1\"]\n"
+			"\n"
+			"[sub_resource type=\"TestLeafResource\" id=\"" +
+					drawn + "\"]\n"
+							"value = 5\n"
+							"\n"
+							"[node name=\"Root\" type=\"Node\"]\n"
+							"\n"
+							"[node name=\"A\" type=\"Node\" parent=\".\" groups=[\"g1\", \"g2\"]]\n"
+							"metadata/ext = ExtResource(\"1\")\n"
+							"\n"
+							"[node name=\"B\" type=\"Node\" parent=\"A\"]\n"
+							"metadata/leaf = SubResource(\"" +
+					drawn + "\")\n"
+							"\n"
+							"[connection signal=\"tree_entered\" from=\"A\" to=\".\" method=\"queue_free\"]\n"
+							"[connection signal=\"tree_exited\" from=\"A\" to=\"A/B\" method=\"queue_free\" flags=3 binds= [7, \"x\"]]\n");
+
+	Error err = FAILED;
+	Ref<Resource> loaded = text_loader->load("res://scene.tscn", "", &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_EQ(err, OK);
+	Node *copy = Object::cast_to<PackedScene>(loaded.ptr())->instantiate();
+	ASSERT_NE(copy, nullptr);
+	EXPECT_EQ(text(String(copy->get_name())), "Root");
+	ASSERT_EQ(copy->get_child_count(), 1);
+	Node *copy_a = copy->get_child(0);
+	EXPECT_EQ(text(String(copy_a->get_name())), "A");
+	EXPECT_TRUE(copy_a->is_in_group("g1"));
+	EXPECT_TRUE(copy_a->is_in_group("g2"));
+	EXPECT_EQ(copy_a->get_meta("ext").get_live_object(), external.ptr());
+	ASSERT_EQ(copy_a->get_child_count(), 1);
+	Node *copy_b = copy_a->get_child(0);
+	EXPECT_EQ(copy_b->get_owner(), copy);
+	TestLeafResource *leaf = Object::cast_to<TestLeafResource>(copy_b->get_meta("leaf").get_live_object());
+	ASSERT_NE(leaf, nullptr);
+	EXPECT_EQ(leaf->value, 5);
+	EXPECT_TRUE(copy_a->is_connected("tree_entered", Callable(copy, "queue_free")));
+	List<Object::Connection> connections;
+	copy_a->get_signal_connection_list("tree_exited", &connections);
+	ASSERT_EQ(connections.size(), 1);
+	EXPECT_EQ(connections.front()->get().callable.get_bound_arguments_count(), 2);
+
+	// Written again from the loaded scene, the file is the same.
+	EXPECT_EQ(saved_text(loaded, "scene.tscn"), saved);
+	memdelete(copy);
+	memdelete(root);
+}
+
+} // namespace resource_text_test
+
+namespace resource_text_test {
+
+TEST_F(ResourceTextTest, WritesEveryNodeFieldInItsPlace) {
+	Ref<PackedScene> sub;
+	sub.instantiate();
+	sub->set_path("res://sub.tscn");
+	Ref<PackedScene> scene;
+	scene.instantiate();
+	const Ref<SceneState> state = scene->get_state();
+	const int32_t node_type = state->add_name("Node");
+	const int32_t dot = state->add_node_path(NodePath("."));
+	state->add_node(-1, -1, node_type, state->add_name("Root"), -1, -1);
+	state->add_node(dot, 0, SceneState::TYPE_INSTANTIATED, state->add_name("I"), state->add_value(Variant(sub.ptr())), 2);
+	const int32_t placeholder = state->add_node(dot, state->add_node_path(NodePath("I")), node_type, state->add_name("P"),
+			state->add_value("res://p.tscn") | SceneState::FLAG_INSTANCE_PLACEHOLDER, -1);
+	state->add_node_property(placeholder, state->add_name("target"), state->add_value(NodePath("../I")), true);
+	state->add_editable_instance(NodePath("I"));
+
+	EXPECT_EQ(saved_text(scene, "fields.tscn"),
+			"[vx_scene load_steps=2 format=3]\n"
+			"\n"
+			"[ext_resource type=\"PackedScene\" path=\"res://sub.tscn\" id=\"1\"]\n"
+			"\n"
+			"[node name=\"Root\" type=\"Node\"]\n"
+			"\n"
+			"[node name=\"I\" parent=\".\" index=\"2\" instance=ExtResource(\"1\")]\n"
+			"\n"
+			"[node name=\"P\" type=\"Node\" parent=\".\" owner=\"I\" node_paths=PackedStringArray(\"target\") instance_placeholder=\"res://p.tscn\"]\n"
+			"target = NodePath(\"../I\")\n"
+			"\n"
+			"[editable path=\"I\"]\n");
+
+	// Saved as a resource file, a scene is an ordinary resource with its stored dictionary.
+	const std::string as_resource = saved_text(scene, "fields.tres");
+	EXPECT_EQ(as_resource.rfind("[vx_resource type=\"PackedScene\" load_steps=2 format=3]\n", 0), 0u) << as_resource;
+	EXPECT_NE(as_resource.find("[resource]\n_bundled = {"), std::string::npos) << as_resource;
+	EXPECT_EQ(as_resource.find("[node"), std::string::npos) << as_resource;
 }
 
 } // namespace resource_text_test
