@@ -150,7 +150,8 @@ Error ResourceLoaderText::rename_dependencies(const Ref<FileAccess> &p_file, con
 				path = registered;
 			}
 		}
-		const bool relative = !path.begins_with("res://");
+		// Paths of other schemes ("user://", "uid://") and absolute ones are kept as written.
+		const bool relative = !path.contains("://") && path.is_relative_path();
 		if (relative) {
 			path = base_path.path_join(path).simplify_path();
 		}

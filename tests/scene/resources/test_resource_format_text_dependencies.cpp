@@ -52,11 +52,14 @@ TEST_F(ResourceTextTest, ListsDependenciesWithTypesAndIds) {
 TEST_F(ResourceTextTest, RenamesDependenciesKeepingRelativePathsAndTheRest) {
 	const std::string file = "[vx_resource type=\"TestHolderResource\" format=3]\n\n\n"
 							 "[ext_resource type=\"TestLeafResource\" path=\"../b.testres\" id=\"1\" extra=1]\n"
-							 "[ext_resource type=\"TestLeafResource\" path=\"res://keep.testres\" id=\"2\"]\n" +
+							 "[ext_resource type=\"TestLeafResource\" path=\"res://keep.testres\" id=\"2\"]\n"
+							 "[ext_resource type=\"TestLeafResource\" path=\"user://c.testres\" id=\"3\"]\n" +
 			REST;
 	write("x/main.tres", file);
 	HashMap<String, String> map;
 	map["res://b.testres"] = "res://c/b.testres";
+	// Another scheme is no relative path: never joined to the folder.
+	map["res://x/user:/c.testres"] = "res://wrong.testres";
 	ASSERT_EQ(text_loader->rename_dependencies("res://x/main.tres", map), OK);
 	EXPECT_FALSE(file_exists("x/main.tres.depren"));
 	// The header always carries load_steps and a format; one blank line follows it; fields
@@ -64,7 +67,8 @@ TEST_F(ResourceTextTest, RenamesDependenciesKeepingRelativePathsAndTheRest) {
 	EXPECT_EQ(read_file("x/main.tres"),
 			"[vx_resource type=\"TestHolderResource\" load_steps=0 format=3]\n\n"
 			"[ext_resource type=\"TestLeafResource\" path=\"../c/b.testres\" id=\"1\"]\n"
-			"[ext_resource type=\"TestLeafResource\" path=\"res://keep.testres\" id=\"2\"]\n" +
+			"[ext_resource type=\"TestLeafResource\" path=\"res://keep.testres\" id=\"2\"]\n"
+			"[ext_resource type=\"TestLeafResource\" path=\"user://c.testres\" id=\"3\"]\n" +
 					REST);
 
 	// Without external resources nothing is written.
