@@ -344,6 +344,24 @@ TEST_F(ResourceTextTest, MakesTheFirstInstancedNodeWithoutParentTheBaseScene) {
 	EXPECT_EQ(state->get_nodes()[0].owner, -1);
 }
 
+TEST_F(ResourceTextTest, KeepsANodePropertyWhoseExternalResourceFailedAsNull) {
+	ErrorCapture capture;
+	Error err = FAILED;
+	Ref<Resource> res = load_text("missing.tscn",
+			"[vx_scene format=3]\n"
+			"[ext_resource type=\"TestLeafResource\" path=\"res://absent.testres\" id=\"1\"]\n"
+			"[node name=\"R\" type=\"Node\"]\n"
+			"metadata/gone = ExtResource(\"1\")\n"
+			"metadata/kept = 2\n",
+			&err);
+	ASSERT_EQ(err, OK);
+	EXPECT_EQ(capture.last().error, "res://missing.tscn:4 - Parse Error: [ext_resource] referenced non-existent resource at: res://absent.testres.");
+	const Ref<SceneState> state = Object::cast_to<PackedScene>(res.ptr())->get_state();
+	ASSERT_EQ(state->get_node_property_count(0), 2);
+	EXPECT_EQ(state->get_node_property_value(0, 0).get_type(), Variant::NIL);
+	EXPECT_EQ(int64_t(state->get_node_property_value(0, 1)), 2);
+}
+
 TEST_F(ResourceTextTest, AnswersHeaderQueriesWithoutLoading) {
 	ResourceUID uids;
 	const int64_t id = 4242;
