@@ -6,7 +6,8 @@
 //
 // Side by side, the same text is read by the value syntax alone (every tag and "key = value"
 // line parsed, nothing built), which is the floor under the loader: the difference is what
-// the format layer (sections, references, the scene builder) costs on top.
+// the format layer (sections, references, the scene builder) costs on top. The value syntax
+// also runs once more reading one character per call, to show what reading ahead saves.
 
 #include "bench/bench_support.h"
 #include "core/io/file_access_memory.h"
@@ -117,7 +118,7 @@ void bench_text_scene_load(benchmark::State &p_state) {
 void bench_text_scene_value_syntax_only(benchmark::State &p_state) {
 	text_bench_setup();
 	for (auto _ : p_state) {
-		VariantParser::StreamFile stream;
+		VariantParser::StreamFile stream(p_state.range(0) != 0);
 		stream.f = text_bench_file();
 		// References parse to nothing: the value syntax reads them, the loader resolves them.
 		VariantParser::ResourceParser parser;
@@ -151,4 +152,6 @@ void bench_text_scene_value_syntax_only(benchmark::State &p_state) {
 } // namespace
 
 BENCHMARK(bench_text_scene_load)->Unit(benchmark::kMillisecond);
-BENCHMARK(bench_text_scene_value_syntax_only)->Unit(benchmark::kMillisecond);
+// Argument 1 reads ahead in blocks as the loader does; 0 reads one character per call, as the
+// in-place rewrites must (they need the file position right after each tag).
+BENCHMARK(bench_text_scene_value_syntax_only)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
