@@ -9,6 +9,7 @@
 #include "core/object/method_bind_templates.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "scene/register_scene_types.h"
 #include "scene/resources/packed_scene.h"
 #include "scene/resources/resource_format_text.h"
 
@@ -91,6 +92,9 @@ protected:
 		ResourceSaver::add_resource_format_saver(text_saver, true);
 	}
 	void TearDown() override {
+		// The scene types' own text loader and saver leave before the base empties the
+		// loader list, so that a later registration makes them anew.
+		unregister_scene_types();
 		ResourceSaver::remove_resource_format_saver(text_saver);
 		text_saver.unref();
 		ResourceLoader::set_abort_on_missing_resources(true);

@@ -157,6 +157,7 @@ TEST_F(ResourceTextTest, TypesPlainArraysLikeThePropertyAndLetLaterDeclarationsW
 TEST_F(ResourceTextTest, ToleratesAMissingExternalResourceWhenAskedTo) {
 	static std::vector<std::string> reported;
 	reported.clear();
+	ErrorCapture capture; // The resource loader reports the missing file; that is expected.
 	ResourceLoader::set_abort_on_missing_resources(false);
 	ResourceLoader::set_dependency_error_notify_func([](const String &p_path, const String &p_dependency, const String &) {
 		reported.push_back(text(p_path) + " <- " + text(p_dependency));
