@@ -379,3 +379,32 @@ TEST_F(ResourceTextTest, WritesEveryNodeFieldInItsPlace) {
 }
 
 } // namespace resource_text_test
+
+namespace resource_text_test {
+
+TEST_F(ResourceTextTest, LeavesOutEditorPropertiesAndWritesMissingResourcesInTheirPlace) {
+	Ref<TextAnyNames> any;
+	any.instantiate();
+	any->set("__editor_state", 1);
+	any->set("my_editor", 2);
+	const std::string kept = saved_text(any, "editor.tres");
+	EXPECT_NE(kept.find("__editor_state = 1\n"), std::string::npos) << kept;
+	const std::string omitted = saved_text(any, "editor.tres", ResourceSaver::FLAG_OMIT_EDITOR_PROPERTIES);
+	EXPECT_EQ(omitted.find("__editor_state"), std::string::npos) << omitted;
+	EXPECT_NE(omitted.find("my_editor = 2\n"), std::string::npos) << omitted;
+
+	// A resource that failed to load is kept in the meta entry; it is written as the
+	// property's value, and the entry itself is not written.
+	Ref<TestLeafResource> placeholder = make_leaf(4, String(), "kept");
+	Ref<TestHolderResource> holder;
+	holder.instantiate();
+	Dictionary missing;
+	missing["sub"] = Variant(placeholder.ptr());
+	holder->set_meta("_missing_resources", missing);
+	const std::string saved = saved_text(holder, "missing.tres");
+	EXPECT_NE(saved.find("[sub_resource type=\"TestLeafResource\" id=\"kept\"]\nvalue = 4\n"), std::string::npos) << saved;
+	EXPECT_NE(saved.find("[resource]\nsub = SubResource(\"kept\")\n"), std::string::npos) << saved;
+	EXPECT_EQ(saved.find("_missing_resources"), std::string::npos) << saved;
+}
+
+} // namespace resource_text_test
