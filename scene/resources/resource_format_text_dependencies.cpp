@@ -26,9 +26,9 @@ String rft_header_line(const ResourceLoaderText &p_loader, int64_t p_uid) {
 	if (p_loader.is_scene) {
 		line = "[vx_scene ";
 	} else {
-		line = "[vx_resource type=\"" + p_loader.main_type + "\" ";
+		line = "[vx_resource type=" + quoted_escaped(p_loader.main_type) + " ";
 		if (!p_loader.main_script_class.is_empty()) {
-			line += "script_class=\"" + p_loader.main_script_class + "\" ";
+			line += "script_class=" + quoted_escaped(p_loader.main_script_class) + " ";
 		}
 	}
 	line += "load_steps=" + String::num_int64(p_loader.steps_total) + " format=" + String::num_int64(p_loader.format_version);
@@ -162,13 +162,13 @@ Error ResourceLoaderText::rename_dependencies(const Ref<FileAccess> &p_file, con
 			path = base_path.relative_path_to_file(path);
 		}
 
-		String line = "[ext_resource type=\"" + type + "\"";
+		String line = "[ext_resource type=" + quoted_escaped(type);
 		const int64_t new_uid = ResourceSaver::get_resource_id_for_path(path);
 		const String new_uid_text = new_uid != ResourceUID::INVALID_ID ? uid_to_text(new_uid) : String();
 		if (!new_uid_text.is_empty()) {
 			line += " uid=\"" + new_uid_text + "\"";
 		}
-		line += " path=\"" + path.c_escape() + "\" id=\"" + id.c_escape() + "\"]";
+		line += " path=" + quoted_escaped(path) + " id=" + quoted_escaped(id) + "]";
 		stored = copy->store_line(line) && stored;
 		tag_end = file->get_position();
 	}

@@ -51,7 +51,7 @@ void ResourceFormatSaverTextInstance::_write_scene(String &r_out) {
 		String tag = "[node name=" + quoted_escaped(state->get_node_name(i));
 		const StringName type = state->get_node_type(i);
 		if (type != StringName()) {
-			tag += " type=\"" + String(type) + "\"";
+			tag += " type=" + quoted_escaped(type);
 		}
 		const NodePath parent = state->get_node_path(i, true);
 		if (!parent.is_empty()) {

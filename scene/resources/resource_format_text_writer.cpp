@@ -187,10 +187,10 @@ String ResourceFormatSaverTextInstance::_write_resource(const Ref<Resource> &p_r
 		return "null";
 	}
 	if (const String *id = external_ids.getptr(p_resource)) {
-		return "ExtResource(\"" + *id + "\")";
+		return "ExtResource(\"" + id->c_escape() + "\")";
 	}
 	if (const String *id = internal_ids.getptr(p_resource)) {
-		return "SubResource(\"" + *id + "\")";
+		return "SubResource(\"" + id->c_escape() + "\")";
 	}
 	if (!p_resource->is_built_in()) {
 		const String path = p_resource->get_path();
@@ -198,7 +198,7 @@ String ResourceFormatSaverTextInstance::_write_resource(const Ref<Resource> &p_r
 			return "null"; // The file itself: it cannot refer to itself.
 		}
 		const String written = relative_paths ? local_path.relative_path_to_file(path) : path;
-		return "Resource(\"" + written.c_escape() + "\")";
+		return "Resource(" + quoted_escaped(written) + ")";
 	}
 	ERR_FAIL_V_MSG("null", "Resource was not pre cached for the resource section, bug?");
 }
@@ -276,10 +276,10 @@ String ResourceFormatSaverTextInstance::to_text(const String &p_path, const Ref<
 	{
 		String header = packed_scene.is_valid() ? "[vx_scene " : "[vx_resource ";
 		if (packed_scene.is_null()) {
-			header += "type=\"" + written_class_name(p_resource) + "\" ";
+			header += "type=" + quoted_escaped(written_class_name(p_resource)) + " ";
 			const Script *script = Object::cast_to<Script>(p_resource->get_script().get_live_object());
 			if (script != nullptr && !String(script->get_global_name()).is_empty()) {
-				header += "script_class=\"" + String(script->get_global_name()) + "\" ";
+				header += "script_class=" + quoted_escaped(script->get_global_name()) + " ";
 			}
 		}
 		const int64_t load_steps = int64_t(saved_resources.size()) + int64_t(external_ids.size());
@@ -302,13 +302,13 @@ String ResourceFormatSaverTextInstance::to_text(const String &p_path, const Ref<
 		for (HashMap<Ref<Resource>, String>::Element &entry : external_ids) {
 			entry.value = String::num_int64(++position);
 			const Ref<Resource> &res = entry.key;
-			String line = "[ext_resource type=\"" + res->get_save_class() + "\"";
+			String line = "[ext_resource type=" + quoted_escaped(res->get_save_class());
 			const int64_t uid = ResourceSaver::get_resource_id_for_path(res->get_path());
 			const String uid_text = uid != ResourceUID::INVALID_ID ? uid_to_text(uid) : String();
 			if (!uid_text.is_empty()) {
 				line += " uid=\"" + uid_text + "\"";
 			}
-			line += " path=\"" + res->get_path().c_escape() + "\" id=\"" + entry.value + "\"]\n";
+			line += " path=" + quoted_escaped(res->get_path()) + " id=" + quoted_escaped(entry.value) + "]\n";
 			lines += line;
 		}
 		if (position > 0) {
@@ -354,7 +354,7 @@ String ResourceFormatSaverTextInstance::to_text(const String &p_path, const Ref<
 				res->set_scene_unique_id(id);
 			}
 			used_ids.insert(id);
-			section = "[sub_resource type=\"" + written_class_name(res) + "\" id=\"" + id + "\"]\n";
+			section = "[sub_resource type=" + quoted_escaped(written_class_name(res)) + " id=" + quoted_escaped(id) + "]\n";
 			if (replace_subresource_paths) {
 				res->set_path(local_path + "::" + id, true);
 			}

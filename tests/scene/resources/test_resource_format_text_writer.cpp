@@ -408,3 +408,21 @@ TEST_F(ResourceTextTest, LeavesOutEditorPropertiesAndWritesMissingResourcesInThe
 }
 
 } // namespace resource_text_test
+
+namespace resource_text_test {
+
+// Names read from a file may be anything; written back they must not break the file.
+TEST_F(ResourceTextTest, EscapesClassNamesThatCameFromAFile) {
+	Ref<PackedScene> scene;
+	scene.instantiate();
+	const Ref<SceneState> state = scene->get_state();
+	state->add_node(-1, -1, state->add_name("[\"g\"]"), state->add_name("Root"), -1, -1);
+	const std::string saved = saved_text(scene, "odd.tscn");
+	EXPECT_NE(saved.find("[node name=\"Root\" type=\"[\\\"g\\\"]\"]\n"), std::string::npos) << saved;
+	Error err = FAILED;
+	Ref<Resource> loaded = text_loader->load("res://odd.tscn", "", &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_EQ(err, OK);
+	EXPECT_EQ(text(String(Object::cast_to<PackedScene>(loaded.ptr())->get_state()->get_node_type(0))), "[\"g\"]");
+}
+
+} // namespace resource_text_test
