@@ -12,7 +12,7 @@
 namespace {
 
 // Reads integers from a flat array one at a time; refuses to read past its end.
-struct IntReader {
+struct StoredIntReader {
 	const int32_t *data = nullptr;
 	int64_t size = 0;
 	int64_t pos = 0;
@@ -55,7 +55,7 @@ void SceneState::set_bundled_scene(const Dictionary &p_dictionary) {
 	Vector<NodeData> new_nodes;
 	new_nodes.resize(node_count);
 	{
-		IntReader r{ snodes.ptr(), snodes.size(), 0 };
+		StoredIntReader r{ snodes.ptr(), snodes.size(), 0 };
 		NodeData *nw = new_nodes.ptrw();
 		for (int64_t i = 0; i < node_count; i++) {
 			ERR_FAIL_COND_MSG(!r.can_read(6), "Invalid scene: node records are truncated.");
@@ -91,7 +91,7 @@ void SceneState::set_bundled_scene(const Dictionary &p_dictionary) {
 	Vector<ConnectionData> new_connections;
 	new_connections.resize(conn_count);
 	{
-		IntReader r{ sconns.ptr(), sconns.size(), 0 };
+		StoredIntReader r{ sconns.ptr(), sconns.size(), 0 };
 		ConnectionData *cw = new_connections.ptrw();
 		for (int64_t i = 0; i < conn_count; i++) {
 			ERR_FAIL_COND_MSG(!r.can_read(6), "Invalid scene: connection records are truncated.");
@@ -164,6 +164,8 @@ void SceneState::set_bundled_scene(const Dictionary &p_dictionary) {
 // count, group name indices. One connection record in "conns": from, to, signal, method,
 // flags, bind count, bind value indices, unbinds.
 Dictionary SceneState::get_bundled_scene() const {
+	// The name field holds 18 bits of name index: a larger table cannot be stored whole.
+	ERR_FAIL_COND_V_MSG(names.size() > NAME_MASK + 1, Dictionary(), "Scene has too many names to be stored (the limit is 262144).");
 	Dictionary d;
 
 	PackedStringArray rnames;

@@ -61,8 +61,6 @@ Node *substitute_node(Node *p_parent) {
 	return memnew(Node);
 }
 
-} // namespace
-
 // Everything one run makes, released on failure.
 struct SceneInstantiationRun {
 	LocalVector<Node *> made;  // The created-node table, one slot per record.
@@ -84,6 +82,8 @@ struct SceneInstantiationRun {
 		made.clear();
 	}
 };
+
+} // namespace
 
 Node *SceneState::instantiate(GenEditState p_edit_state) const {
 	const int32_t nc = nodes.size();

@@ -21,6 +21,7 @@ class PackTestNode : public Node {
 	ObjectID target;
 	Ref<Resource> data;
 	Array items;
+	Array friends = TypedArray<Node>(); // Exported as an array of nodes.
 
 protected:
 	static void _bind_methods() {
@@ -33,12 +34,15 @@ protected:
 		ClassDB::bind_method("get_data", &PackTestNode::get_data);
 		ClassDB::bind_method("set_items", &PackTestNode::set_items);
 		ClassDB::bind_method("get_items", &PackTestNode::get_items);
+		ClassDB::bind_method("set_friends", &PackTestNode::set_friends);
+		ClassDB::bind_method("get_friends", &PackTestNode::get_friends);
 		ClassDB::bind_method("on_hit", &PackTestNode::on_hit);
 		ClassDB::bind_method("on_plain", &PackTestNode::on_plain);
 		ClassDB::add_property(cls, PropertyInfo(Variant::INT, "health"), "set_health", "get_health");
 		ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "target", PROPERTY_HINT_NODE_TYPE, "Node"), "set_target", "get_target");
 		ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "data", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), "set_data", "get_data");
 		ClassDB::add_property(cls, PropertyInfo(Variant::ARRAY, "items"), "set_items", "get_items");
+		ClassDB::add_property(cls, PropertyInfo(Variant::ARRAY, "friends", PROPERTY_HINT_TYPE_STRING, "24/34:Node"), "set_friends", "get_friends");
 		ClassDB::add_signal(cls, MethodInfo("hit", PropertyInfo(Variant::INT, "amount")));
 	}
 
@@ -53,6 +57,8 @@ public:
 	Ref<Resource> get_data() const { return data; }
 	void set_items(const Array &p_items) { items = p_items; }
 	Array get_items() const { return items; }
+	void set_friends(const Array &p_friends) { friends = p_friends; }
+	Array get_friends() const { return friends; }
 	void on_hit(const Variant &p_a, const Variant &p_b, const Variant &p_c) {
 		calls += "hit(" + String(p_a) + "," + String(p_b) + "," + String(p_c) + ") ";
 	}
@@ -120,6 +126,12 @@ inline std::string describe_tree(Node *p_root) {
 			line += " target=" + (t->get_target() != nullptr ? String(n->get_path_to(t->get_target())) : String("-"));
 			line += " data=" + (t->get_data().is_valid() ? t->get_data()->get_name() + (t->get_data()->is_built_in() ? String("@built-in") : "@" + t->get_data()->get_path()) : String("-"));
 			line += " items=" + String::num_int64(t->get_items().size());
+			const Array friends = t->get_friends();
+			line += " friends=" + String::num_int64(friends.get_typed_builtin());
+			for (int32_t i = 0; i < friends.size(); i++) {
+				const Node *f = Object::cast_to<Node>(friends[i].get_live_object());
+				line += "," + (f != nullptr ? String(n->get_path_to(f)) : String("null"));
+			}
 		}
 		List<MethodInfo> signals;
 		n->get_signal_list(&signals);

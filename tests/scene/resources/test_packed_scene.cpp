@@ -6,6 +6,7 @@
 #include "core/io/resource_format_binary.h"
 #include "core/io/resource_format_binary_saver.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "tests/core/io/dir_access_test_helpers.h"
 #include "tests/scene/resources/packed_scene_test_helpers.h"
 #include "tests/test_host/error_capture.h"
@@ -48,6 +49,10 @@ Node *make_main_tree(const Ref<PackedScene> &p_enemy, const Ref<Resource> &p_ext
 	b->set_owner(main);
 
 	a->set_target(b);
+	TypedArray<Node> friends;
+	friends.push_back(a);
+	friends.push_back(b);
+	main->set_friends(friends);
 	a->set_data(make_named_resource("inner"));
 	Array items;
 	items.push_back(Variant(p_external.ptr()));
@@ -96,6 +101,8 @@ TEST_F(PackedSceneRoundTripTest, ATreeBuiltInCodeInstantiatesBackEqual) {
 	memdelete(original);
 
 	ASSERT_TRUE(scene->can_instantiate());
+	ASSERT_NE(expected.find("friends=24,A,B"), std::string::npos) << expected;
+	EXPECT_EQ(scene->get_state()->get_node_deferred_nodepath_properties(0)[0], "friends");
 	Node *copy = scene->instantiate();
 	ASSERT_NE(copy, nullptr);
 	EXPECT_EQ(describe_tree(copy), expected);
@@ -212,4 +219,34 @@ TEST_F(PackedSceneTest, AsAResourceTheSceneKeepsOneStateAndResetsIt) {
 	EXPECT_TRUE(valid);
 	EXPECT_EQ(Dictionary(bundled)["node_count"], Variant(1));
 	EXPECT_EQ(ClassDB::get_integer_constant("PackedScene", "GEN_EDIT_STATE_MAIN_INHERITED"), 3);
+}
+
+TEST_F(PackedSceneTest, ReloadingRereadsTheFileIntoTheSameSceneAndState) {
+	ScratchFolder folder;
+	ResourceFolderGuard guard(folder.path());
+	ClassDB::add_resource_base_extension("scn", "PackedScene"); // As start-up records it.
+	const auto save_tree = [](const char *p_root_name) {
+		Node *tree = memnew(PackTestNode);
+		tree->set_name(p_root_name);
+		const Ref<PackedScene> scene = pack_tree(tree);
+		memdelete(tree);
+		return ResourceSaver::save(scene, "res://reloaded.scn");
+	};
+	ASSERT_EQ(save_tree("First"), OK);
+	const Ref<PackedScene> loaded = ResourceLoader::load("res://reloaded.scn");
+	ASSERT_TRUE(loaded.is_valid());
+	const Ref<SceneState> state = loaded->get_state();
+	EXPECT_EQ(state->get_node_name(0), StringName("First"));
+
+	ASSERT_EQ(save_tree("Second"), OK);
+	loaded->reload_from_file();
+	EXPECT_EQ(loaded->get_state(), state);
+	EXPECT_EQ(state->get_node_name(0), StringName("Second"));
+	EXPECT_EQ(loaded->get_path(), "res://reloaded.scn");
+	EXPECT_EQ(state->get_path(), "res://reloaded.scn");
+	Node *n = loaded->instantiate();
+	ASSERT_NE(n, nullptr);
+	EXPECT_EQ(n->get_name(), StringName("Second"));
+	EXPECT_EQ(n->get_scene_file_path(), "res://reloaded.scn");
+	memdelete(n);
 }

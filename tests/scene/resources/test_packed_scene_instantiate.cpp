@@ -3,6 +3,7 @@
 
 #include "scene/resources/packed_scene.h"
 
+#include "tests/core/object/script_test_helpers.h"
 #include "tests/scene/resources/packed_scene_test_helpers.h"
 #include "tests/test_host/error_capture.h"
 
@@ -220,4 +221,29 @@ TEST_F(PackedSceneTest, ResourcesLocalToTheSceneAreCopiedOncePerInstantiation) {
 	EXPECT_TRUE(found_original);
 	memdelete(one);
 	memdelete(two);
+}
+
+TEST_F(PackedSceneTest, ChangingTheScriptKeepsTheValuesBothScriptsHave) {
+	const auto make_script = []() {
+		Ref<script_test::ProbeScript> script;
+		script.instantiate();
+		script->instance_base_type = "Node";
+		return script;
+	};
+	const Ref<script_test::ProbeScript> first = make_script();
+	const Ref<script_test::ProbeScript> second = make_script();
+	Ref<PackedScene> scene;
+	scene.instantiate();
+	const Ref<SceneState> s = scene->get_state();
+	const int32_t node = s->add_node(-1, -1, s->add_name("Node"), s->add_name("Scripted"), -1, -1);
+	const int32_t script_name = s->add_name("script");
+	s->add_node_property(node, script_name, s->add_value(Variant(first.ptr())));
+	s->add_node_property(node, s->add_name("health"), s->add_value(25));
+	s->add_node_property(node, script_name, s->add_value(Variant(second.ptr())));
+
+	Node *n = scene->instantiate();
+	ASSERT_NE(n, nullptr);
+	EXPECT_EQ(n->get_script().get_live_object(), second.ptr());
+	EXPECT_EQ(n->get("health"), Variant(25)); // A fresh instance of the second would say 10.
+	memdelete(n);
 }
