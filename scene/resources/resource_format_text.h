@@ -213,7 +213,8 @@ public:
 	String _write_resource(const Ref<Resource> &p_resource);
 	// The class name written for p_resource: a missing resource's original class.
 	static String written_class_name(const Ref<Resource> &p_resource);
-	// The whole file's text; r_error is OK or what stops the save before anything is written.
+	// Writes the file through a temporary beside it: OK, ERR_CANT_OPEN when the temporary
+	// cannot be made, ERR_CANT_CREATE when writing or replacing fails (the old file stays).
 	Error save(const String &p_path, const Ref<Resource> &p_resource, uint32_t p_flags = 0);
 	// The file's text as save() writes it, without touching the disk.
 	String to_text(const String &p_path, const Ref<Resource> &p_resource, uint32_t p_flags = 0);
