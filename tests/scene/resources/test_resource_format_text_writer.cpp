@@ -426,3 +426,19 @@ TEST_F(ResourceTextTest, EscapesClassNamesThatCameFromAFile) {
 }
 
 } // namespace resource_text_test
+
+namespace resource_text_test {
+
+TEST_F(ResourceTextTest, SceneRegistrationAddsTheTextFormats) {
+	ResourceSaver::remove_resource_format_saver(text_saver);
+	ResourceLoader::remove_resource_format_loader(text_loader);
+	register_scene_types();
+	ASSERT_EQ(ResourceSaver::save(make_leaf(2), "res://registered.tres"), OK);
+	EXPECT_EQ(read_file("registered.tres"), "[vx_resource type=\"TestLeafResource\" format=3]\n\n[resource]\nvalue = 2\n");
+	Ref<Resource> loaded = ResourceLoader::load("res://registered.tres", "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_TRUE(loaded.is_valid());
+	EXPECT_EQ(int64_t(loaded->get("value")), 2);
+	ResourceSaver::add_resource_format_saver(text_saver);
+}
+
+} // namespace resource_text_test
