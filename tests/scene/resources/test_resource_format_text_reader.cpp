@@ -415,3 +415,18 @@ TEST_F(ResourceTextTest, AnswersHeaderQueriesWithoutLoading) {
 }
 
 } // namespace resource_text_test
+
+namespace resource_text_test {
+
+TEST_F(ResourceTextTest, AFileThatNamesItselfAsExternalFailsInsteadOfWaitingForever) {
+	write("itself.tres", "[vx_resource type=\"TestHolderResource\" format=3]\n"
+						 "[ext_resource type=\"TestHolderResource\" path=\"res://itself.tres\" id=\"1\"]\n"
+						 "[resource]\nsub = ExtResource(\"1\")\n");
+	ErrorCapture capture;
+	Error err = OK;
+	Ref<Resource> res = ResourceLoader::load("res://itself.tres", "", ResourceFormatLoader::CACHE_MODE_REUSE, &err);
+	EXPECT_TRUE(res.is_null());
+	EXPECT_NE(err, OK);
+}
+
+} // namespace resource_text_test
