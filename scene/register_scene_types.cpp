@@ -5,6 +5,7 @@
 #include "core/object/class_db.h"
 #include "scene/2d/audio_listener_2d.h"
 #include "scene/2d/camera_2d.h"
+#include "scene/2d/node_2d.h"
 #include "scene/3d/audio_listener_3d.h"
 #include "scene/3d/camera_3d.h"
 #include "scene/gui/control.h"
@@ -23,9 +24,17 @@
 #include "scene/main/viewport.h"
 #include "scene/main/viewport_texture.h"
 #include "scene/main/window.h"
+#include "scene/resources/atlas_texture.h"
+#include "scene/resources/canvas_texture.h"
+#include "scene/resources/font.h"
+#include "scene/resources/material.h"
+#include "scene/resources/mesh.h"
 #include "scene/resources/packed_scene.h"
 #include "scene/resources/resource_format_text.h"
+#include "scene/resources/style_box.h"
+#include "scene/resources/style_box_flat.h"
 #include "scene/resources/texture.h"
+#include "scene/resources/theme.h"
 #include "scene/resources/world_2d.h"
 #include "scene/resources/world_3d.h"
 
@@ -57,6 +66,8 @@ void register_scene_types() {
 	ClassDB::register_class<CanvasItem>();
 	ClassDB::register_class<CanvasLayer>();
 	ClassDB::register_class<Control>();
+	// The 2D base: Node2D and the nodes built on it.
+	ClassDB::register_class<Node2D>();
 	ClassDB::register_class<Camera2D>();
 	ClassDB::register_class<AudioListener2D>();
 	ClassDB::register_class<Node3D>();
@@ -66,6 +77,19 @@ void register_scene_types() {
 	ClassDB::register_class<SubViewport>();
 	ClassDB::register_class<Window>();
 	ClassDB::register_class<ViewportTexture>();
+
+	// Canvas items: what they draw with.
+	ClassDB::register_class<Material>();
+	ClassDB::register_class<Mesh>();
+	ClassDB::register_class<MultiMesh>();
+	ClassDB::register_class<AtlasTexture>();
+	ClassDB::register_class<CanvasTexture>();
+
+	// Themes: the least that window theme lookup needs.
+	ClassDB::register_class<Theme>();
+	ClassDB::register_abstract_class<Font>();
+	ClassDB::register_class<StyleBox>();
+	ClassDB::register_class<StyleBoxFlat>();
 	Viewport::install_node_hooks();
 
 	// Packed scenes: the packed form of a tree, the resource carrying it, and the node that
@@ -73,6 +97,7 @@ void register_scene_types() {
 	ClassDB::register_class<SceneState>();
 	ClassDB::register_class<PackedScene>();
 	ClassDB::register_class<InstancePlaceholder>();
+	ClassDB::add_resource_base_extension("scn", "PackedScene"); // Binary scenes load by extension.
 	PackedScene::install_scene_hooks();
 
 	// Text scenes and resources (".tscn", ".tres"), ahead of the binary format.

@@ -276,6 +276,7 @@ private:
 	static std::atomic<int32_t> orphan_node_count;
 
 	friend class SceneTree;
+	friend class CanvasItem; // Blocks its children around visibility walks; asks the caller-thread rule.
 
 	// --- Children (node_children.cpp) ---
 	void _update_children_cache_impl() const;

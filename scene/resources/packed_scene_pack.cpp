@@ -401,8 +401,13 @@ Error SceneState::_parse_connections(Node *p_owner, Node *p_node, PackMaps &p_ma
 		return OK;
 	}
 
+	// Most nodes connect nothing: their signal list is not worth building.
+	List<Object::Connection> outgoing;
+	p_node->get_outgoing_connections(&outgoing);
 	List<MethodInfo> signals;
-	p_node->get_signal_list(&signals);
+	if (!outgoing.is_empty()) {
+		p_node->get_signal_list(&signals);
+	}
 	LocalVector<MethodInfo> sorted_signals;
 	for (const MethodInfo &mi : signals) {
 		sorted_signals.push_back(mi);

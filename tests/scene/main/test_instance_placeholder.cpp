@@ -63,6 +63,11 @@ TEST_F(PackedSceneTest, CreatingTheInstancePlacesItAndCarriesTheValuesOver) {
 	ip->set("health", 12);
 	ip->set("target", NodePath("Part")); // Found under the new instance.
 	ip->set("health", "lots");			 // A String for an int: not set, with a warning.
+	Array friend_paths;					 // Found under the instance, else from the placeholder, else null.
+	friend_paths.push_back(NodePath("Part"));
+	friend_paths.push_back(NodePath("../Before"));
+	friend_paths.push_back(NodePath("Nowhere"));
+	ip->set("friends", friend_paths);
 
 	{
 		ErrorCapture capture;
@@ -81,6 +86,12 @@ TEST_F(PackedSceneTest, CreatingTheInstancePlacesItAndCarriesTheValuesOver) {
 	PackTestNode *thing = Object::cast_to<PackTestNode>(made);
 	EXPECT_EQ(thing->get_health(), 12);
 	EXPECT_EQ(thing->get_target(), made->get_node(NodePath("Part")));
+	const Array friends = thing->get_friends();
+	ASSERT_EQ(friends.size(), 3);
+	EXPECT_EQ(friends.get_typed_builtin(), uint32_t(Variant::OBJECT));
+	EXPECT_EQ(friends[0].get_live_object(), made->get_node(NodePath("Part")));
+	EXPECT_EQ(friends[1].get_live_object(), before);
+	EXPECT_EQ(friends[2].get_live_object(), nullptr);
 	EXPECT_EQ(made->get_index(), 1); // The placeholder's place; the placeholder moved on.
 	EXPECT_EQ(ip->get_index(), 2);
 	EXPECT_EQ(ip->get_parent(), holder);

@@ -21,7 +21,8 @@ class PackTestNode : public Node {
 	ObjectID target;
 	Ref<Resource> data;
 	Array items;
-	Array friends = TypedArray<Node>(); // Exported as an array of nodes.
+	Array friends = TypedArray<Node>();																						 // Exported as an array of nodes.
+	Dictionary scores = Dictionary(Dictionary(), Variant::OBJECT, "Node", Variant(), Variant::INT, StringName(), Variant()); // Node to int.
 
 protected:
 	static void _bind_methods() {
@@ -36,6 +37,8 @@ protected:
 		ClassDB::bind_method("get_items", &PackTestNode::get_items);
 		ClassDB::bind_method("set_friends", &PackTestNode::set_friends);
 		ClassDB::bind_method("get_friends", &PackTestNode::get_friends);
+		ClassDB::bind_method("set_scores", &PackTestNode::set_scores);
+		ClassDB::bind_method("get_scores", &PackTestNode::get_scores);
 		ClassDB::bind_method("on_hit", &PackTestNode::on_hit);
 		ClassDB::bind_method("on_plain", &PackTestNode::on_plain);
 		ClassDB::add_property(cls, PropertyInfo(Variant::INT, "health"), "set_health", "get_health");
@@ -43,6 +46,7 @@ protected:
 		ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "data", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), "set_data", "get_data");
 		ClassDB::add_property(cls, PropertyInfo(Variant::ARRAY, "items"), "set_items", "get_items");
 		ClassDB::add_property(cls, PropertyInfo(Variant::ARRAY, "friends", PROPERTY_HINT_TYPE_STRING, "24/34:Node"), "set_friends", "get_friends");
+		ClassDB::add_property(cls, PropertyInfo(Variant::DICTIONARY, "scores", PROPERTY_HINT_TYPE_STRING, "24/34:Node;2:int"), "set_scores", "get_scores");
 		ClassDB::add_signal(cls, MethodInfo("hit", PropertyInfo(Variant::INT, "amount")));
 	}
 
@@ -59,6 +63,8 @@ public:
 	Array get_items() const { return items; }
 	void set_friends(const Array &p_friends) { friends = p_friends; }
 	Array get_friends() const { return friends; }
+	void set_scores(const Dictionary &p_scores) { scores = p_scores; }
+	Dictionary get_scores() const { return scores; }
 	void on_hit(const Variant &p_a, const Variant &p_b, const Variant &p_c) {
 		calls += "hit(" + String(p_a) + "," + String(p_b) + "," + String(p_c) + ") ";
 	}
@@ -131,6 +137,14 @@ inline std::string describe_tree(Node *p_root) {
 			for (int32_t i = 0; i < friends.size(); i++) {
 				const Node *f = Object::cast_to<Node>(friends[i].get_live_object());
 				line += "," + (f != nullptr ? String(n->get_path_to(f)) : String("null"));
+			}
+		}
+		if (const PackTestNode *t = Object::cast_to<PackTestNode>(n)) {
+			const Dictionary scores = t->get_scores();
+			const Array keys = scores.keys();
+			for (int32_t i = 0; i < keys.size(); i++) {
+				const Node *k = Object::cast_to<Node>(keys[i].get_live_object());
+				line += " score=" + (k != nullptr ? String(n->get_path_to(k)) : String("?")) + ":" + String(scores[keys[i]]);
 			}
 		}
 		List<MethodInfo> signals;

@@ -53,6 +53,9 @@ Node *make_main_tree(const Ref<PackedScene> &p_enemy, const Ref<Resource> &p_ext
 	friends.push_back(a);
 	friends.push_back(b);
 	main->set_friends(friends);
+	Dictionary scores = main->get_scores();
+	scores[Variant(b)] = 11;
+	main->set_scores(scores);
 	a->set_data(make_named_resource("inner"));
 	Array items;
 	items.push_back(Variant(p_external.ptr()));
@@ -102,6 +105,7 @@ TEST_F(PackedSceneRoundTripTest, ATreeBuiltInCodeInstantiatesBackEqual) {
 
 	ASSERT_TRUE(scene->can_instantiate());
 	ASSERT_NE(expected.find("friends=24,A,B"), std::string::npos) << expected;
+	ASSERT_NE(expected.find("score=B:11"), std::string::npos) << expected;
 	EXPECT_EQ(scene->get_state()->get_node_deferred_nodepath_properties(0)[0], "friends");
 	Node *copy = scene->instantiate();
 	ASSERT_NE(copy, nullptr);
@@ -224,7 +228,6 @@ TEST_F(PackedSceneTest, AsAResourceTheSceneKeepsOneStateAndResetsIt) {
 TEST_F(PackedSceneTest, ReloadingRereadsTheFileIntoTheSameSceneAndState) {
 	ScratchFolder folder;
 	ResourceFolderGuard guard(folder.path());
-	ClassDB::add_resource_base_extension("scn", "PackedScene"); // As start-up records it.
 	const auto save_tree = [](const char *p_root_name) {
 		Node *tree = memnew(PackTestNode);
 		tree->set_name(p_root_name);
@@ -249,4 +252,33 @@ TEST_F(PackedSceneTest, ReloadingRereadsTheFileIntoTheSameSceneAndState) {
 	EXPECT_EQ(n->get_name(), StringName("Second"));
 	EXPECT_EQ(n->get_scene_file_path(), "res://reloaded.scn");
 	memdelete(n);
+}
+
+TEST_F(PackedSceneRoundTripTest, ChangesInsideAnEditableInstanceAreKept) {
+	PackTestNode *main = memnew(PackTestNode);
+	main->set_name("Main");
+	Node *foe = enemy->instantiate();
+	main->add_child(foe);
+	foe->set_owner(main);
+	main->set_editable_instance(foe, true);
+	PackTestNode *body = Object::cast_to<PackTestNode>(foe->get_node(NodePath("Body")));
+	body->set_health(40);
+	const Ref<PackedScene> scene = pack_tree(main);
+	memdelete(main);
+
+	const Ref<SceneState> s = scene->get_state();
+	ASSERT_EQ(s->get_editable_instance_paths().size(), 1);
+	EXPECT_EQ(s->get_editable_instance_paths()[0], NodePath("Enemy"));
+	ASSERT_EQ(s->get_node_count(), 3);
+	EXPECT_EQ(s->get_node_name(2), StringName("Body"));
+	EXPECT_EQ(s->get_nodes()[2].owner, -1);
+	EXPECT_EQ(s->get_nodes()[2].type, SceneState::TYPE_INSTANTIATED);
+
+	Node *copy = scene->instantiate();
+	ASSERT_NE(copy, nullptr);
+	Node *copy_foe = copy->get_node(NodePath("Enemy"));
+	EXPECT_TRUE(copy->is_editable_instance(copy_foe));
+	EXPECT_EQ(Object::cast_to<PackTestNode>(copy_foe->get_node(NodePath("Body")))->get_health(), 40);
+	EXPECT_EQ(copy_foe->get_node(NodePath("Body"))->get_owner(), copy_foe);
+	memdelete(copy);
 }
