@@ -370,7 +370,7 @@ bool Viewport::set_size_internal(const Vector2i &p_size, const Vector2i &p_size_
 	for (uint32_t i = 0; i < gui.sub_windows.size(); i++) {
 		Window *window = gui.sub_windows[i].window;
 		const Rect2i current = Rect2i(window->get_position(), window->get_size());
-		const Rect2i fitted = window->fit_rect_in_parent(current, visible);
+		const Rect2i fitted = window->clamp_rect_to_embedder(current, visible);
 		if (fitted != current) {
 			window->set_position(fitted.position);
 			window->set_size(fitted.size);
@@ -751,5 +751,6 @@ void Viewport::install_node_hooks() {
 	Node::window_hooks.base_window = [](Viewport *p_viewport) -> Window * { return p_viewport->get_base_window(); };
 	Node::window_hooks.viewport_object = [](Viewport *p_viewport) -> Object * { return p_viewport; };
 	Node::window_hooks.window_object = [](Window *p_window) -> Object * { return p_window; };
+	Node::window_hooks.exclusive_child = [](Window *p_window) -> Window * { return p_window->get_exclusive_child(); };
 	_install_input_hooks();
 }

@@ -191,6 +191,7 @@ public:
 		bool sending_enter_exit = false;
 		Window *subwindow_over = nullptr; // Embedded window under the mouse.
 		Window *embedder_window_over = nullptr;
+		Window *native_window_over = nullptr;  // Root only: the native window under the mouse.
 		Control *drag_hover_control = nullptr; // Under the mouse during a drag.
 		Control *tooltip_control = nullptr;
 		Window *tooltip_popup = nullptr;
@@ -538,6 +539,10 @@ public:
 	void notify_mouse_entered();
 	void notify_mouse_exited();
 	Vector2 get_mouse_position() const;
+	bool is_mouse_in_viewport() const { return gui.mouse_in_viewport; }
+	// The root's record of the native window under the mouse; windows keep it.
+	Window *get_native_window_over() const { return gui.native_window_over; }
+	void set_native_window_over(Window *p_window) { gui.native_window_over = p_window; }
 	void warp_mouse(const Vector2 &p_position);
 	// Keeps a dragged mouse inside the rectangle so that panning goes on without limit;
 	// returns the relative motion folded back by whole rectangle sizes.

@@ -290,6 +290,7 @@ TEST_F(NodePathsTest, WindowsComeFromTheViewportAndFollowExclusiveChildren) {
 
 	Node::window_hooks.as_viewport = &paths_test_as_viewport;
 	Node::window_hooks.base_window = &paths_test_base_window;
+	Node::window_hooks.exclusive_child = nullptr;
 	Node *viewport = make("Viewport", t.b);
 	Node *inside = make("Inside", viewport);
 	EXPECT_EQ(inside->get_window(), reinterpret_cast<Window *>(&paths_test_windows[0]));

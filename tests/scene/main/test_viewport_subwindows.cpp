@@ -17,9 +17,12 @@ protected:
 		embedder = make<SubViewport>("embedder", root);
 		embedder->set_embedding_subwindows(true);
 	}
+	// A hidden window, so that each test decides when it shows in the embedder.
 	Window *window(const char *p_name, Node *p_parent = nullptr) {
-		Window *result = make<Window>(p_name, p_parent != nullptr ? p_parent : embedder);
+		Window *result = make<Window>(p_name);
+		result->set_visible(false);
 		result->set_size(Vector2i(100, 80));
+		(p_parent != nullptr ? p_parent : embedder)->add_child(result);
 		return result;
 	}
 	std::vector<Window *> stack() const {
@@ -35,7 +38,7 @@ protected:
 TEST_F(ViewportSubWindowsTest, TheEmbeddedCanvasLivesFromFirstRegistrationToLastRemoval) {
 	Window *a = window("a");
 	forget_calls();
-	a->show_embedded_in(embedder);
+	a->show();
 	const RID canvas = embedder->get_subwindow_canvas();
 	ASSERT_TRUE(canvas.is_valid());
 	const std::string registered = calls();
@@ -49,11 +52,11 @@ TEST_F(ViewportSubWindowsTest, TheEmbeddedCanvasLivesFromFirstRegistrationToLast
 	EXPECT_EQ(capture.last().error, "Condition \"gui.sub_windows[i].window == p_window\" is true.");
 	EXPECT_EQ(stack(), std::vector<Window *>({ a }));
 
-	a->hide_embedded();
+	a->hide();
 	EXPECT_FALSE(embedder->get_subwindow_canvas().is_valid());
 	EXPECT_FALSE(a->has_focus());
 	EXPECT_EQ(embedder->get_focused_subwindow(), nullptr);
-	a->show_embedded_in(embedder);
+	a->show();
 	EXPECT_TRUE(embedder->get_subwindow_canvas().is_valid());
 	EXPECT_NE(embedder->get_subwindow_canvas(), canvas);
 
@@ -76,10 +79,10 @@ TEST_F(ViewportSubWindowsTest, FocusRaisesAWindowBelowAlwaysOnTopOnes) {
 	a->set_flag(Window::FLAG_ALWAYS_ON_TOP, true);
 	Window *b = window("b");
 	Window *c = window("c");
-	a->show_embedded_in(embedder);
-	b->show_embedded_in(embedder);
+	a->show();
+	b->show();
 	EXPECT_EQ(stack(), std::vector<Window *>({ b, a }));
-	c->show_embedded_in(embedder);
+	c->show();
 	EXPECT_EQ(stack(), std::vector<Window *>({ b, c, a }));
 	EXPECT_TRUE(c->has_focus());
 	EXPECT_FALSE(b->has_focus());
@@ -104,8 +107,8 @@ TEST_F(ViewportSubWindowsTest, WindowsWithoutFocusNeitherTakeNorKeepIt) {
 	Window *a = window("a");
 	Window *quiet = window("quiet");
 	quiet->set_flag(Window::FLAG_NO_FOCUS, true);
-	a->show_embedded_in(embedder);
-	quiet->show_embedded_in(embedder);
+	a->show();
+	quiet->show();
 	EXPECT_TRUE(a->has_focus());
 	EXPECT_FALSE(quiet->has_focus());
 	EXPECT_EQ(stack(), std::vector<Window *>({ a, quiet }));
@@ -126,10 +129,10 @@ TEST_F(ViewportSubWindowsTest, WindowsWithoutFocusNeitherTakeNorKeepIt) {
 TEST_F(ViewportSubWindowsTest, RemovingTheFocusedWindowPassesTheFocusToItsHost) {
 	Window *host = window("host");
 	Window *child = window("child", host);
-	host->show_embedded_in(embedder);
-	child->show_embedded_in(embedder);
+	host->show();
+	child->show();
 	ASSERT_TRUE(child->has_focus());
-	child->hide_embedded();
+	child->hide();
 	EXPECT_FALSE(child->has_focus());
 	EXPECT_TRUE(host->has_focus());
 	EXPECT_EQ(embedder->get_focused_subwindow(), host);
@@ -137,7 +140,7 @@ TEST_F(ViewportSubWindowsTest, RemovingTheFocusedWindowPassesTheFocusToItsHost) 
 
 TEST_F(ViewportSubWindowsTest, EmbeddingSwitchRefusesToStrandShownWindows) {
 	Window *a = window("a");
-	a->show_embedded_in(embedder);
+	a->show();
 	ErrorCapture capture;
 	embedder->set_embedding_subwindows(false);
 	EXPECT_EQ(capture.last().error, "Can't change \"gui_embed_subwindows\" while a child window is displayed. Consider hiding all child windows before changing this value.");
@@ -148,15 +151,15 @@ TEST_F(ViewportSubWindowsTest, EmbeddingSwitchRefusesToStrandShownWindows) {
 	// A viewport below cannot start embedding a window that the outer one shows.
 	SubViewport *inner = make<SubViewport>("inner", embedder);
 	Window *deep = window("deep", inner);
-	deep->show_embedded_in(embedder);
+	deep->show();
 	capture.clear();
 	inner->set_embedding_subwindows(true);
 	EXPECT_EQ(capture.count(), 1u);
 	EXPECT_FALSE(inner->is_embedding_subwindows());
 
 	// Hidden, the windows no longer hold the switch.
-	a->hide_embedded();
-	deep->hide_embedded();
+	a->hide();
+	deep->hide();
 	inner->set_embedding_subwindows(true);
 	embedder->set_embedding_subwindows(false);
 	EXPECT_TRUE(inner->is_embedding_subwindows());
@@ -165,7 +168,7 @@ TEST_F(ViewportSubWindowsTest, EmbeddingSwitchRefusesToStrandShownWindows) {
 
 TEST_F(ViewportSubWindowsTest, PopupSafeRectanglesAreKeptPerWindow) {
 	Window *a = window("a");
-	a->show_embedded_in(embedder);
+	a->show();
 	embedder->subwindow_set_popup_safe_rect(a, Rect2i(1, 2, 3, 4));
 	EXPECT_EQ(embedder->subwindow_get_popup_safe_rect(a), Rect2i(1, 2, 3, 4));
 	Window *unlisted = window("unlisted");
@@ -179,7 +182,7 @@ TEST_F(ViewportSubWindowsTest, PopupSafeRectanglesAreKeptPerWindow) {
 TEST_F(ViewportSubWindowsTest, FramesShowTheContentAndBlackBarsWhereStretchingLeavesThem) {
 	Window *a = window("a");
 	a->set_position(Vector2i(10, 20));
-	a->show_embedded_in(embedder);
+	a->show();
 	forget_calls();
 	embedder->_sub_window_update(a);
 	std::string drawn = calls();
@@ -199,7 +202,7 @@ TEST_F(ViewportSubWindowsTest, ShrinkingTheEmbedderFitsItsWindowsAndDefersTheirR
 	embedder->set_size(Vector2i(400, 300));
 	Window *a = window("a");
 	a->set_position(Vector2i(350, 250));
-	a->show_embedded_in(embedder);
+	a->show();
 	embedder->set_size(Vector2i(200, 150));
 	EXPECT_EQ(a->get_position(), Vector2i(100, 70));
 	forget_calls();
@@ -210,22 +213,17 @@ TEST_F(ViewportSubWindowsTest, ShrinkingTheEmbedderFitsItsWindowsAndDefersTheirR
 	EXPECT_EQ(deferred.find("canvas_item_clear"), deferred.rfind("canvas_item_clear"));
 }
 
-TEST_F(ViewportSubWindowsTest, WindowAndEmbedderMayGoInEitherOrder) {
-	// Shown from outside the embedder's sub-tree, so leaving the tree does not remove it.
-	Window *floating = memnew(Window);
-	floating->show_embedded_in(embedder);
-	memdelete(floating);
-	EXPECT_TRUE(stack().empty());
-	EXPECT_FALSE(embedder->get_subwindow_canvas().is_valid());
-
-	Window *survivor = memnew(Window);
-	survivor->show_embedded_in(embedder);
+TEST_F(ViewportSubWindowsTest, FreeingTheEmbedderWithShownWindowsLeavesNothingBehind) {
+	Window *a = window("a");
+	a->show();
+	Window *nested = window("nested", a);
+	nested->show();
+	ASSERT_EQ(stack().size(), 2u);
 	root->remove_child(embedder);
+	EXPECT_TRUE(stack().empty());
+	EXPECT_FALSE(a->is_embedded());
 	memdelete(embedder);
 	embedder = nullptr;
-	EXPECT_FALSE(survivor->is_embedded());
-	survivor->set_position(Vector2i(5, 5)); // Would reach the destroyed embedder.
-	memdelete(survivor);
 }
 
 } // namespace
