@@ -54,6 +54,8 @@ public:
 	// window of it the theme-changed notification (with p_notify). Nodes that are neither
 	// controls nor windows end the walk.
 	void propagate_theme_changed(Node *p_to_node, Node *p_owner_node, bool p_notify, bool p_assign);
+	// The owner node of p_for_node's parent when that parent is a control or window, else null.
+	static Node *get_parent_owner_node(const Node *p_for_node);
 	void assign_theme_on_parented(Node *p_for_node);
 	void clear_theme_on_unparented(Node *p_for_node);
 

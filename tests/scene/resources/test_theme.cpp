@@ -151,8 +151,8 @@ TEST_F(ThemeTest, VariationChainsEndAtTheBaseTypeOrAtANameWithoutBase) {
 	theme->get_type_dependencies("Window", "Tiny", list);
 	EXPECT_EQ(theme_names_text(list), std::vector<std::string>({ "Tiny", "Small", "Window", "Viewport", "Node", "Object" }));
 	list.clear();
-	theme->get_type_dependencies("Popup", "Tiny", list); // Not a registered class.
-	EXPECT_EQ(theme_names_text(list), std::vector<std::string>({ "Tiny", "Small", "Window", "Popup" }));
+	theme->get_type_dependencies("Tooltip", "Tiny", list); // Not a registered class.
+	EXPECT_EQ(theme_names_text(list), std::vector<std::string>({ "Tiny", "Small", "Window", "Tooltip" }));
 	list.clear();
 	theme->get_type_dependencies("Window", "Loop", list); // A cycle ends.
 	EXPECT_EQ(theme_names_text(list)[0], "Loop");
