@@ -419,7 +419,9 @@ void Window::set_force_native(bool p_force_native) {
 	if (force_native == p_force_native) {
 		return;
 	}
-	ERR_FAIL_COND_MSG(visible, "Can't change \"force_native\" while a window is displayed. Consider hiding window before changing this value.");
+	if (visible) {
+		ERR_FAIL_MSG("Can't change \"force_native\" while a window is displayed. Consider hiding window before changing this value.");
+	}
 	force_native = p_force_native;
 }
 
@@ -500,6 +502,13 @@ void Window::_enter_tree() {
 }
 
 void Window::_exit_tree() {
+	// The root's record of the window under the mouse must not outlive the window.
+	SceneTree *tree = get_tree();
+	Viewport *tree_root = tree != nullptr ? Object::cast_to<Viewport>(tree->get_root()) : nullptr;
+	if (tree_root != nullptr && tree_root->get_native_window_over() == this) {
+		tree_root->set_native_window_over(nullptr);
+	}
+	mouse_inside = false;
 	if (transient) {
 		_unlink_transient_parent();
 	}
