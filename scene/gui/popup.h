@@ -28,8 +28,8 @@ class Popup : public Window {
 
 public:
 	enum HideCause {
-		HIDE_CAUSE_NONE, // Not closed since it last got focus.
-		HIDE_CAUSE_CANCELED, // Cancelled, or hidden while no other cause was set.
+		HIDE_CAUSE_NONE,	  // Not closed since it last got focus.
+		HIDE_CAUSE_CANCELED,  // Cancelled, or hidden while no other cause was set.
 		HIDE_CAUSE_UNFOCUSED, // Close request, application focus lost, or a parent took focus.
 	};
 
@@ -70,8 +70,8 @@ class PopupPanel : public Popup {
 	VXCLASS(PopupPanel, Popup);
 
 	Panel *background_panel = nullptr; // Internal first child; owned as a child node.
-	Ref<StyleBox> panel_style; // The theme item "panel".
-	Rect2i adjusted_rect; // Where the popup was placed before the shadow margins were added.
+	Ref<StyleBox> panel_style;		   // The theme item "panel".
+	Rect2i adjusted_rect;			   // Where the popup was placed before the shadow margins were added.
 
 	// Horizontal inset: left - right offset of the panel; vertical: top - bottom.
 	Vector2 _panel_insets() const;

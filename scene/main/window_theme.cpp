@@ -66,7 +66,7 @@ struct Window::ThemeState {
 };
 
 Window::ThemeStateSlot::ThemeStateSlot(Window *p_window) :
-		state(memnew(ThemeState)) {
+	state(memnew(ThemeState)) {
 	state->theme_owner = memnew(ThemeOwner(p_window));
 }
 
@@ -111,8 +111,8 @@ void window_theme_drop_resource_override(Window *p_window, HashMap<StringName, R
 
 // The early-access warning comes from each getter itself, so that each has its own once-only
 // flag and reports under its own name.
-#define VEXON_WINDOW_THEME_WARN_EARLY()                            \
-	if (unlikely(!initialized)) {                                  \
+#define VEXON_WINDOW_THEME_WARN_EARLY()                                      \
+	if (unlikely(!initialized)) {                                            \
 		WARN_PRINT_ONCE(window_theme_early_message(this).utf8().get_data()); \
 	}
 
@@ -650,10 +650,10 @@ void Window::_bind_theme_items() {
 		return; // Without a theme database the cache keeps its initial values.
 	}
 	const StringName window_class = get_class_static();
-#define VEXON_WINDOW_THEME_ITEM(m_data_type, m_name, m_getter)                                                                 \
+#define VEXON_WINDOW_THEME_ITEM(m_data_type, m_name, m_getter)                                                                                           \
 	theme_db->bind_class_item(Theme::m_data_type, window_class, #m_name, #m_name, [](Node *p_node, const StringName &p_item, const StringName &p_type) { \
-		Window *window = static_cast<Window *>(p_node);                                                                        \
-		window->theme_state->theme_cache.m_name = window->m_getter(p_item, p_type);                                            \
+		Window *window = static_cast<Window *>(p_node);                                                                                                  \
+		window->theme_state->theme_cache.m_name = window->m_getter(p_item, p_type);                                                                      \
 	})
 	VEXON_WINDOW_THEME_ITEM(DATA_TYPE_STYLEBOX, embedded_border, get_theme_stylebox);
 	VEXON_WINDOW_THEME_ITEM(DATA_TYPE_STYLEBOX, embedded_unfocused_border, get_theme_stylebox);
