@@ -97,9 +97,9 @@ Ref<T> window_theme_as(const Variant &p_value) {
 	return Ref<T>(Object::cast_to<T>(p_value.operator Object *()));
 }
 
+// Removes the override of p_name, with its resource's connection.
 template <typename T>
-void window_theme_drop_resource_override(Window *p_window, HashMap<StringName, Ref<T>> &r_map, const StringName &p_name, const Callable &p_changed) {
-	(void)p_window;
+void window_theme_drop_resource_override(HashMap<StringName, Ref<T>> &r_map, const StringName &p_name, const Callable &p_changed) {
 	if (Ref<T> *old = r_map.getptr(p_name)) {
 		(*old)->disconnect_changed(p_changed);
 		r_map.erase(p_name);
@@ -300,7 +300,7 @@ Callable window_theme_override_changed_callable(Window *p_window, void (Window::
 void Window::add_theme_icon_override(const StringName &p_name, const Ref<Texture2D> &p_icon) {
 	ERR_FAIL_COND(p_icon.is_null());
 	const Callable changed = window_theme_override_changed_callable(this, &Window::_on_theme_override_changed);
-	window_theme_drop_resource_override(this, theme_state->icon_override, p_name, changed);
+	window_theme_drop_resource_override(theme_state->icon_override, p_name, changed);
 	theme_state->icon_override[p_name] = p_icon;
 	p_icon->connect_changed(changed, CONNECT_REFERENCE_COUNTED);
 	_on_theme_override_changed();
@@ -309,7 +309,7 @@ void Window::add_theme_icon_override(const StringName &p_name, const Ref<Texture
 void Window::add_theme_style_override(const StringName &p_name, const Ref<StyleBox> &p_style) {
 	ERR_FAIL_COND(p_style.is_null());
 	const Callable changed = window_theme_override_changed_callable(this, &Window::_on_theme_override_changed);
-	window_theme_drop_resource_override(this, theme_state->style_override, p_name, changed);
+	window_theme_drop_resource_override(theme_state->style_override, p_name, changed);
 	theme_state->style_override[p_name] = p_style;
 	p_style->connect_changed(changed, CONNECT_REFERENCE_COUNTED);
 	_on_theme_override_changed();
@@ -318,7 +318,7 @@ void Window::add_theme_style_override(const StringName &p_name, const Ref<StyleB
 void Window::add_theme_font_override(const StringName &p_name, const Ref<Font> &p_font) {
 	ERR_FAIL_COND(p_font.is_null());
 	const Callable changed = window_theme_override_changed_callable(this, &Window::_on_theme_override_changed);
-	window_theme_drop_resource_override(this, theme_state->font_override, p_name, changed);
+	window_theme_drop_resource_override(theme_state->font_override, p_name, changed);
 	theme_state->font_override[p_name] = p_font;
 	p_font->connect_changed(changed, CONNECT_REFERENCE_COUNTED);
 	_on_theme_override_changed();
@@ -340,17 +340,17 @@ void Window::add_theme_constant_override(const StringName &p_name, int32_t p_con
 }
 
 void Window::remove_theme_icon_override(const StringName &p_name) {
-	window_theme_drop_resource_override(this, theme_state->icon_override, p_name, window_theme_override_changed_callable(this, &Window::_on_theme_override_changed));
+	window_theme_drop_resource_override(theme_state->icon_override, p_name, window_theme_override_changed_callable(this, &Window::_on_theme_override_changed));
 	_on_theme_override_changed();
 }
 
 void Window::remove_theme_style_override(const StringName &p_name) {
-	window_theme_drop_resource_override(this, theme_state->style_override, p_name, window_theme_override_changed_callable(this, &Window::_on_theme_override_changed));
+	window_theme_drop_resource_override(theme_state->style_override, p_name, window_theme_override_changed_callable(this, &Window::_on_theme_override_changed));
 	_on_theme_override_changed();
 }
 
 void Window::remove_theme_font_override(const StringName &p_name) {
-	window_theme_drop_resource_override(this, theme_state->font_override, p_name, window_theme_override_changed_callable(this, &Window::_on_theme_override_changed));
+	window_theme_drop_resource_override(theme_state->font_override, p_name, window_theme_override_changed_callable(this, &Window::_on_theme_override_changed));
 	_on_theme_override_changed();
 }
 

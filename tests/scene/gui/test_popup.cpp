@@ -132,7 +132,7 @@ TEST_F(PopupTest, TheRectangleIsKeptInsideTheUsableParentArea) {
 		Rect2i expected;
 	} cases[] = {
 		{ Rect2i(250, 10, 200, 100), Vector2i(), Rect2i(200, 10, 200, 100) }, // 50 over on the right.
-		{ Rect2i(10, 10, 500, 100), Vector2i(), Rect2i(0, 10, 400, 100) }, // Wider than the area.
+		{ Rect2i(10, 10, 500, 100), Vector2i(), Rect2i(0, 10, 400, 100) },	  // Wider than the area.
 		{ Rect2i(10, 250, 100, 100), Vector2i(), Rect2i(10, 200, 100, 100) },
 		{ Rect2i(-20, -20, 100, 400), Vector2i(), Rect2i(0, 0, 100, 300) },
 		{ Rect2i(10, 10, 100, 100), Vector2i(0, 300), Rect2i(10, 10, 0, 100) }, // (0, 300) counts as set.

@@ -163,6 +163,17 @@ TEST_F(ThemeTest, VariationChainsEndAtTheBaseTypeOrAtANameWithoutBase) {
 	EXPECT_EQ(theme_names_text(variations), std::vector<std::string>({ "Small", "Tiny", "Other" }));
 	EXPECT_EQ(theme->get_type_variation_base("Tiny"), StringName("Small"));
 	EXPECT_EQ(theme->get_type_variation_base("Window"), StringName());
+
+	// A class cannot become a variation; clearing unlinks a variation from its base.
+	ErrorCapture capture;
+	theme->set_type_variation("Window", "Small");
+	EXPECT_EQ(capture.last().message, "A type associated with a built-in class cannot be marked as a variation of another type (variation: \"Window\", base: \"Small\").");
+	theme->clear_type_variation("Other");
+	variations.clear();
+	theme->get_type_variation_list("Window", &variations);
+	EXPECT_EQ(theme_names_text(variations), std::vector<std::string>({ "Small", "Tiny" }));
+	theme->clear_type_variation("Other");
+	EXPECT_EQ(capture.last().message, "Cannot clear the type variation 'Other' because it does not exist.");
 }
 
 } // namespace
