@@ -3,6 +3,7 @@
 #include "scene/theme/theme_owner.h"
 
 #include "core/object/callable_method_pointer.h"
+#include "core/object/object_db.h"
 #include "scene/gui/control.h"
 #include "scene/main/window.h"
 #include "scene/theme/theme_db.h"
@@ -84,24 +85,24 @@ bool theme_owner_search(Node *p_owner, const ThemeContext *p_context, const Visi
 // --- Owner node ---
 
 void ThemeOwner::set_owner_node(Node *p_node) {
-	owner_control = nullptr;
-	owner_window = nullptr;
+	owner_control = ObjectID();
+	owner_window = ObjectID();
 	if (Control *control = Object::cast_to<Control>(p_node)) {
-		owner_control = control;
+		owner_control = control->get_instance_id();
 	} else if (Window *window = Object::cast_to<Window>(p_node)) {
-		owner_window = window;
+		owner_window = window->get_instance_id();
 	}
 }
 
 Node *ThemeOwner::get_owner_node() const {
-	if (owner_control != nullptr) {
-		return owner_control;
+	if (Control *control = Object::cast_to<Control>(ObjectDB::get_instance(owner_control))) {
+		return control;
 	}
-	return owner_window;
+	return Object::cast_to<Window>(ObjectDB::get_instance(owner_window));
 }
 
 bool ThemeOwner::has_owner_node() const {
-	return owner_control != nullptr || owner_window != nullptr;
+	return get_owner_node() != nullptr;
 }
 
 // --- Owner context ---

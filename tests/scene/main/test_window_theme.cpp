@@ -135,6 +135,24 @@ TEST_F(WindowThemeTest, TheNearestThemeOnTheOwnerChainWinsAndPlainNodesBreakTheC
 	EXPECT_EQ(bottom->get_theme_owner_node(), top);
 }
 
+TEST_F(WindowThemeTest, AFreedOwnerNodeReadsAsNone) {
+	// Outside the tree no tree exit clears the owner node the parent's theme handed down.
+	Window *parent = memnew(Window);
+	Window *child = memnew(Window);
+	parent->add_child(child);
+	Ref<Theme> theme = make_theme();
+	theme->set_constant("gap", "Window", 5);
+	parent->set_theme(theme);
+	EXPECT_EQ(child->get_theme_owner_node(), parent);
+	EXPECT_EQ(child->get_theme_constant("gap"), 5);
+	parent->remove_child(child);
+	memdelete(parent);
+	EXPECT_EQ(child->get_theme_owner_node(), nullptr);
+	EXPECT_FALSE(child->has_theme_owner_node());
+	EXPECT_FALSE(child->has_theme_constant("gap"));
+	memdelete(child);
+}
+
 TEST_F(WindowThemeTest, TheDefaultContextAnswersAfterTheOwnerChain) {
 	theme_db->get_default_theme()->set_color("title_color", "Window", Color(0.5, 0.5, 0.5));
 	Window *window = make_window("w", root);
