@@ -11,6 +11,8 @@
 #include "core/math/math_funcs.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
+#include "scene/main/window.h"
+#include "servers/rendering_server.h"
 
 namespace {
 struct SceneTreeSetting {
@@ -69,7 +71,10 @@ void SceneTree::_define_settings_and_make_root() {
 
 	Math::randomize();
 
-	Node *new_root = memnew(Node);
+	// The root is the window bound to the display server's main window once it enters; a
+	// tree made without a rendering server (tools, tests of the node layer) has nothing to
+	// render into, and its root stays a plain node.
+	Node *new_root = RenderingServer::get_singleton() != nullptr ? memnew(Window) : memnew(Node);
 	new_root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
 	const char *auto_translate_key = "internationalization/rendering/root_node_auto_translate";
 	const bool auto_translate = settings != nullptr && settings->has_setting(auto_translate_key) && bool(settings->get_setting_with_override(auto_translate_key));

@@ -357,6 +357,7 @@ bool Viewport::set_size_internal(const Vector2i &p_size, const Vector2i &p_size_
 	}
 	if (is_inside_tree()) {
 		if (gui.embed_subwindows) {
+			_sub_windows_apply_content_scale();
 			_sub_windows_queue_updates();
 		}
 		_queue_redraw_canvas_items(this);

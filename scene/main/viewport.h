@@ -319,6 +319,8 @@ private:
 	void _notify_audio_listeners_changed();
 	// Queues one deferred frame update per embedded window that has none queued.
 	void _sub_windows_queue_updates();
+	// Runs every embedded window's content scaling again after this viewport's size changed.
+	void _sub_windows_apply_content_scale();
 	void _send_scenario();
 
 protected:
@@ -668,6 +670,14 @@ public:
 	// Keeps always-on-top windows above the top window and sends the draw indices.
 	void _sub_window_restack();
 	void _sub_windows_refresh();
+	// Offers an event to the embedded windows; true when one of them took it.
+	bool _sub_windows_forward_input(const Ref<InputEvent> &p_event);
+	// Start moving or resizing (codes 1 to 8, top-left to bottom-right) a registered window
+	// with the mouse, from its current position.
+	void _window_start_drag(Window *p_window);
+	void _window_start_resize(int32_t p_edge, Window *p_window);
+	// The rectangle the window being moved or resized takes with the mouse at p_mouse.
+	Rect2i _sub_window_dragged_rect(const Vector2 &p_mouse) const;
 	void set_embedding_subwindows(bool p_embed);
 	TypedArray<Window> get_embedded_subwindows() const;
 	void subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_rect);

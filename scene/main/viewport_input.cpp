@@ -133,7 +133,11 @@ void Viewport::push_input(const Ref<InputEvent> &p_event, bool p_local_coords) {
 		_refresh_mouse_over_at(gui.last_mouse_pos);
 	}
 
-	// Embedded sub-windows take their events first once they exist.
+	// Embedded sub-windows take their events first.
+	if (gui.embed_subwindows && _sub_windows_forward_input(event)) {
+		set_input_as_handled();
+		return;
+	}
 	if (!accepts_input_events()) {
 		return;
 	}

@@ -7,10 +7,15 @@
 // draw index of each frame follows its index after every restack. The embedded canvas
 // lives from the first registration to the last removal.
 //
-// Not yet: title bars, borders and close buttons (they need the window's theme), moving,
-// closing and resizing by pointer and the forwarding of input to the focused window (they
-// need the window's input entry), and moves started by script.
+// Input: a press focuses the topmost window under the pointer, and every event goes to the
+// focused window, moved into its coordinates. A move or resize that a window starts
+// (start_drag, start_resize) follows the mouse until the left button is released; its
+// events stop here.
+//
+// Not yet: title bars, borders and close buttons (they need the window's theme), and the
+// moves, closes and resizes that begin with a press on them.
 
+#include "core/input/input_event.h"
 #include "core/object/callable_method_pointer.h"
 #include "scene/main/viewport.h"
 #include "scene/main/viewport_texture.h"
@@ -214,8 +219,16 @@ void Viewport::_sub_windows_refresh() {
 	if (!is_inside_tree() || !gui.embed_subwindows) {
 		return;
 	}
+	_sub_windows_apply_content_scale();
 	_sub_windows_queue_updates();
 	_queue_redraw_canvas_items(this);
+}
+
+void Viewport::_sub_windows_apply_content_scale() {
+	// Each window renders at the scale this viewport is shown at, which may have changed.
+	for (uint32_t i = 0; i < gui.sub_windows.size(); i++) {
+		gui.sub_windows[i].window->_apply_content_scale();
+	}
 }
 
 void Viewport::_sub_windows_queue_updates() {
@@ -278,4 +291,100 @@ void Viewport::subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_r
 Rect2i Viewport::subwindow_get_popup_safe_rect(Window *p_window) const {
 	const int32_t index = _sub_window_index(p_window);
 	return index == -1 ? Rect2i() : gui.sub_windows[index].popup_safe_rect;
+}
+
+void Viewport::_window_start_drag(Window *p_window) {
+	const int32_t index = _sub_window_index(p_window);
+	ERR_FAIL_COND(index == -1);
+	_sub_window_grab_focus(p_window);
+	gui.subwindow_drag_mode = SUB_WINDOW_ACTION_MOVE;
+	gui.currently_dragged_subwindow = p_window;
+	gui.subwindow_drag_from = gui.last_mouse_pos;
+	gui.subwindow_drag_pos = Vector2(p_window->get_position());
+}
+
+void Viewport::_window_start_resize(int32_t p_edge, Window *p_window) {
+	const int32_t index = _sub_window_index(p_window);
+	ERR_FAIL_COND(index == -1);
+	_sub_window_grab_focus(p_window);
+	gui.subwindow_drag_mode = SUB_WINDOW_ACTION_RESIZE;
+	gui.subwindow_resize_mode = p_edge;
+	gui.currently_dragged_subwindow = p_window;
+	gui.subwindow_drag_from = gui.last_mouse_pos;
+	gui.subwindow_resize_from_rect = Rect2i(p_window->get_position(), p_window->get_size());
+}
+
+Rect2i Viewport::_sub_window_dragged_rect(const Vector2 &p_mouse) const {
+	Window *window = gui.currently_dragged_subwindow;
+	const Vector2i travel = Vector2i(p_mouse - gui.subwindow_drag_from);
+	if (gui.subwindow_drag_mode == SUB_WINDOW_ACTION_MOVE) {
+		Rect2i moved = Rect2i(Vector2i(gui.subwindow_drag_pos) + travel, window->get_size());
+		if (window->get_keep_inside_embedder()) {
+			moved = window->clamp_rect_to_embedder(moved, Rect2i(get_visible_rect()));
+		}
+		return moved;
+	}
+	// Resize codes 1 to 8: top-left, top, top-right, left, right, bottom-left, bottom,
+	// bottom-right. An edge that moves keeps the opposite one in place.
+	const int32_t code = gui.subwindow_resize_mode;
+	const bool left = code == 1 || code == 4 || code == 6;
+	const bool right = code == 3 || code == 5 || code == 8;
+	const bool top = code == 1 || code == 2 || code == 3;
+	const bool bottom = code == 6 || code == 7 || code == 8;
+	const Rect2i from = gui.subwindow_resize_from_rect;
+	Vector2i wanted = from.size;
+	if (left) {
+		wanted.x -= travel.x;
+	} else if (right) {
+		wanted.x += travel.x;
+	}
+	if (top) {
+		wanted.y -= travel.y;
+	} else if (bottom) {
+		wanted.y += travel.y;
+	}
+	const Vector2i limited = window->_clamp_to_size_limits(wanted);
+	Rect2i result = Rect2i(from.position, limited);
+	if (left) {
+		result.position.x = from.position.x + from.size.x - limited.x;
+	}
+	if (top) {
+		result.position.y = from.position.y + from.size.y - limited.y;
+	}
+	return result;
+}
+
+bool Viewport::_sub_windows_forward_input(const Ref<InputEvent> &p_event) {
+	if (gui.subwindow_drag_mode == SUB_WINDOW_ACTION_MOVE || gui.subwindow_drag_mode == SUB_WINDOW_ACTION_RESIZE) {
+		if (const InputEventMouseMotion *motion = Object::cast_to<InputEventMouseMotion>(p_event.ptr())) {
+			Window *window = gui.currently_dragged_subwindow;
+			window->_process_rect_change(_sub_window_dragged_rect(motion->get_position()));
+			_sub_window_update(window);
+		}
+		const InputEventMouseButton *release = Object::cast_to<InputEventMouseButton>(p_event.ptr());
+		if (release != nullptr && !release->is_pressed() && release->get_button_index() == MouseButton::LEFT) {
+			gui.subwindow_drag_mode = SUB_WINDOW_ACTION_NONE;
+			gui.currently_dragged_subwindow = nullptr;
+		}
+		return true;
+	}
+	const InputEventMouseButton *button = Object::cast_to<InputEventMouseButton>(p_event.ptr());
+	if (button != nullptr && button->is_pressed()) {
+		const Point2i at = Point2i(button->get_position());
+		for (int64_t i = int64_t(gui.sub_windows.size()) - 1; i >= 0; i--) {
+			Window *window = gui.sub_windows[uint32_t(i)].window;
+			if (Rect2i(window->get_position(), window->get_size()).has_point(at)) {
+				_sub_window_grab_focus(window);
+				break;
+			}
+		}
+	}
+	Window *focused = gui.subwindow_focused;
+	if (focused == nullptr) {
+		return false;
+	}
+	Transform2D into_window;
+	into_window.set_origin(-Vector2(focused->get_position()));
+	focused->_process_input_event(p_event->xformed_by(into_window));
+	return true;
 }

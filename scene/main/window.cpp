@@ -40,6 +40,9 @@ Window::Window() {
 }
 
 Window::~Window() {
+	if (theme_hooks.destroy != nullptr) {
+		theme_hooks.destroy(this);
+	}
 	// A window freed while an embedder still lists it (freed outside the usual exit) must
 	// not stay in that list.
 	if (embedder != nullptr && embedder->_sub_window_index(this) != -1) {
@@ -549,6 +552,9 @@ void Window::remove_child_notify(Node *p_child) {
 }
 
 void Window::_notification(int32_t p_what) {
+	if (theme_hooks.notification != nullptr) {
+		theme_hooks.notification(this, p_what);
+	}
 	switch (p_what) {
 		case NOTIFICATION_POSTINITIALIZE:
 			initialized = true;

@@ -112,6 +112,11 @@ public:
 		Vector2i (*frame_minimum_size)(const Window *p_window) = nullptr;
 		// Refreshes the window's theme item cache from its theme.
 		void (*update_theme_item_cache)(Window *p_window) = nullptr;
+		// The theme's share of every notification (theme context on entering and leaving,
+		// the inherited theme on parenting, cache invalidation), run before the window's own.
+		void (*notification)(Window *p_window, int32_t p_what) = nullptr;
+		// Run by the destructor: drops the theme owner and the override connections.
+		void (*destroy)(Window *p_window) = nullptr;
 		// The local overrides, by the theme's data type numbers (0 color, 1 constant, 2 font,
 		// 3 font size, 4 icon, 5 style box). get answers whether the override exists; set
 		// with a nil value removes it, with any other value adds it through the add

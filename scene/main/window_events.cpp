@@ -194,9 +194,9 @@ void Window::move_to_foreground() {
 void Window::start_drag() {
 	if (window_id != DisplayServer::INVALID_WINDOW_ID && DisplayServer::get_singleton() != nullptr) {
 		DisplayServer::get_singleton()->window_start_drag(window_id);
+	} else if (embedder != nullptr) {
+		embedder->_window_start_drag(this);
 	}
-	// An embedded window is moved by its embedder's pointer handling, which has no entry
-	// for a move started by script yet.
 }
 
 void Window::start_resize(DisplayServer::WindowResizeEdge p_edge) {
@@ -210,8 +210,10 @@ void Window::start_resize(DisplayServer::WindowResizeEdge p_edge) {
 	}
 	if (native) {
 		ds->window_start_resize(p_edge, window_id);
+	} else if (embedder != nullptr && p_edge >= DisplayServer::WINDOW_EDGE_TOP_LEFT && p_edge <= DisplayServer::WINDOW_EDGE_BOTTOM_RIGHT) {
+		// The embedder's resize codes start at 1; 0 means none.
+		embedder->_window_start_resize(int32_t(p_edge) + 1, this);
 	}
-	// As with start_drag, the embedder has no entry for a resize started by script yet.
 }
 
 void Window::set_ime_active(bool p_active) {

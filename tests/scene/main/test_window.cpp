@@ -197,3 +197,25 @@ TEST_F(WindowLifecycleTest, HidingAnUnparentWhenInvisibleWindowRemovesItWithoutF
 }
 
 } // namespace
+
+namespace {
+
+TEST(WindowRootTest, ATreeOverTheRenderingServerHasAWindowRootBoundToTheMainWindow) {
+	register_scene_types();
+	set_current_thread_safe_for_nodes(true);
+	rendering_server_test::ServerFixture server{ false };
+	WindowTestDisplayServer *ds = memnew(WindowTestDisplayServer);
+	SceneTree *tree = memnew(SceneTree);
+	Window *root = Object::cast_to<Window>(tree->get_root());
+	ASSERT_NE(root, nullptr);
+	tree->initialize();
+	EXPECT_EQ(root->get_window_id(), DisplayServer::MAIN_WINDOW_ID);
+	EXPECT_EQ(Window::find_window_by_id(DisplayServer::MAIN_WINDOW_ID), root);
+	EXPECT_EQ(root->get_size(), Vector2i(640, 480));
+	tree->finalize();
+	memdelete(tree);
+	memdelete(ds);
+	server.settle();
+}
+
+} // namespace

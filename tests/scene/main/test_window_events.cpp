@@ -230,3 +230,81 @@ TEST_F(WindowEventsTest, ACallbackOutlivingItsWindowReportsAndRunsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowEventsTest, AnEmbedderFocusesOnPressAndForwardsEventsIntoTheFocusedWindow) {
+	SubViewport *embedder = make<SubViewport>("embedder", root);
+	embedder->set_embedding_subwindows(true);
+	embedder->set_size(Vector2i(800, 600));
+	InputHookWindow *a = memnew(InputHookWindow);
+	a->set_position(Vector2i(10, 10));
+	embedder->add_child(a);
+	InputHookWindow *b = memnew(InputHookWindow);
+	b->set_position(Vector2i(300, 200));
+	embedder->add_child(b);
+	ASSERT_EQ(embedder->get_focused_subwindow(), b);
+
+	Ref<InputEventMouseButton> press;
+	press.instantiate();
+	press->set_button_index(MouseButton::LEFT);
+	press->set_pressed(true);
+	press->set_position(Vector2(50, 60));
+	embedder->push_input(press, true);
+	EXPECT_EQ(embedder->get_focused_subwindow(), a);
+	EXPECT_TRUE(a->has_focus());
+	EXPECT_FALSE(b->has_focus());
+	EXPECT_EQ(a->hooked, 1);
+	EXPECT_EQ(b->hooked, 0);
+	EXPECT_EQ(a->get_mouse_position(), Vector2(40, 50)) << "moved into the window's coordinates";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowEventsTest, ScriptStartedMovesAndResizesFollowTheMouseInTheEmbedder) {
+	SubViewport *embedder = make<SubViewport>("embedder", root);
+	embedder->set_embedding_subwindows(true);
+	embedder->set_size(Vector2i(800, 600));
+	Window *w = window("w", embedder);
+	w->set_position(Vector2i(100, 100));
+	w->set_min_size(Vector2i(60, 60));
+	const auto move_mouse = [&](const Vector2 &p_to) {
+		Ref<InputEventMouseMotion> event;
+		event.instantiate();
+		event->set_position(p_to);
+		embedder->push_input(event, true);
+	};
+	const auto release = [&]() {
+		Ref<InputEventMouseButton> event;
+		event.instantiate();
+		event->set_button_index(MouseButton::LEFT);
+		event->set_position(Vector2(0, 0));
+		embedder->push_input(event, true);
+	};
+
+	move_mouse(Vector2(150, 150));
+	w->start_drag();
+	move_mouse(Vector2(170, 140));
+	EXPECT_EQ(w->get_position(), Vector2i(120, 90));
+	w->set_keep_inside_embedder(true);
+	move_mouse(Vector2(-500, 150));
+	EXPECT_EQ(w->get_position(), Vector2i(0, 100)) << "kept inside the embedder";
+	release();
+	move_mouse(Vector2(400, 400));
+	EXPECT_EQ(w->get_position(), Vector2i(0, 100)) << "the release ended the move";
+
+	// Resizing from the top-left corner keeps the bottom-right one, down to the minimum.
+	w->start_resize(DisplayServer::WINDOW_EDGE_TOP_LEFT);
+	move_mouse(Vector2(420, 430));
+	EXPECT_EQ(Rect2i(w->get_position(), w->get_size()), Rect2i(20, 130, 80, 70));
+	move_mouse(Vector2(500, 500));
+	EXPECT_EQ(Rect2i(w->get_position(), w->get_size()), Rect2i(40, 140, 60, 60));
+	release();
+	w->start_resize(DisplayServer::WINDOW_EDGE_MAX);
+	move_mouse(Vector2(0, 0));
+	EXPECT_EQ(w->get_size(), Vector2i(60, 60)) << "no such edge: nothing starts";
+}
+
+} // namespace

@@ -82,6 +82,7 @@ protected:
 		ClassDB::register_class<CanvasProbe>();
 		ClassDB::register_class<Node3DProbe>();
 		ClassDB::register_class<Camera3DProbe>();
+		forget_calls(); // The tree's own root window, which the plain root replaced.
 	}
 	void TearDown() override {
 		NodeTreeTest::TearDown();
