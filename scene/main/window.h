@@ -205,8 +205,7 @@ private:
 	void _clear_theme_lookup_caches();
 	void _on_theme_override_changed();
 	void _theme_changed();
-	// What entering and leaving the tree does for themes: take the parent's owner node and the
-	// nearest theme context (telling the window), or drop both.
+	// Entering the tree takes the nearest theme context (telling the window); leaving drops it.
 	void _theme_enter_tree();
 	void _theme_exit_tree();
 

@@ -8,10 +8,10 @@
 // overrides are read before the caches.
 //
 // The window's constructor, destructor and notification handler belong to the window
-// itself; this file reaches them through the state slot (made and freed with the window),
-// the theme hooks the window calls on every theme-item refresh, and the window's own
-// "tree_entered" and "tree_exiting" signals, on which the owner node and the owner context
-// follow the window into and out of the tree.
+// itself; this file reaches them through the state slot (made and freed with the window)
+// and the theme hooks the window calls: its share of every notification (the owner node
+// follows parenting, the owner context entering and leaving the tree) and every refresh of
+// the theme items.
 
 #include "scene/main/window.h"
 
@@ -45,7 +45,6 @@ struct Window::ThemeState {
 	Ref<Theme> theme;
 	StringName theme_type_variation;
 	bool bulk_theme_override = false;
-	bool tree_signals_connected = false;
 
 	HashMap<StringName, Ref<Texture2D>> icon_override;
 	HashMap<StringName, Ref<StyleBox>> style_override;
@@ -466,18 +465,12 @@ bool Window::has_theme_owner_node() const {
 // --- Entering and leaving the tree ---
 
 void Window::_theme_enter_tree() {
-	// The owner node a parent hands down is taken here rather than when parented, so a
-	// window added outside the tree sees its parent's theme once it enters.
-	theme_state->theme_owner->assign_theme_on_parented(this);
 	ThemeDB *theme_db = ThemeDB::get_singleton();
 	theme_state->theme_owner->set_owner_context(theme_db != nullptr ? theme_db->get_nearest_theme_context(this) : nullptr, true);
 }
 
 void Window::_theme_exit_tree() {
 	theme_state->theme_owner->set_owner_context(nullptr, false);
-	// Dropped here so that no owner node outlives the link to it: the parent that handed it
-	// down may be freed while this window lives on outside the tree.
-	theme_state->theme_owner->clear_theme_on_unparented(this);
 }
 
 // --- Theme item cache ---
@@ -506,13 +499,25 @@ Vector2 window_theme_style_minimum_size(const Ref<StyleBox> &p_style) {
 } // namespace
 
 void Window::_install_theme_hooks() {
-	theme_hooks.update_theme_item_cache = [](Window *p_window) {
-		ThemeState *state = p_window->theme_state.operator->();
-		if (!state->tree_signals_connected) {
-			state->tree_signals_connected = true;
-			p_window->connect("tree_entered", window_theme_override_changed_callable(p_window, &Window::_theme_enter_tree));
-			p_window->connect("tree_exiting", window_theme_override_changed_callable(p_window, &Window::_theme_exit_tree));
+	theme_hooks.notification = [](Window *p_window, int32_t p_what) {
+		switch (p_what) {
+			case NOTIFICATION_ENTER_TREE:
+				p_window->_theme_enter_tree();
+				break;
+			case NOTIFICATION_EXIT_TREE:
+				p_window->_theme_exit_tree();
+				break;
+			case NOTIFICATION_PARENTED:
+				p_window->theme_state->theme_owner->assign_theme_on_parented(p_window);
+				break;
+			case NOTIFICATION_UNPARENTED:
+				p_window->theme_state->theme_owner->clear_theme_on_unparented(p_window);
+				break;
+			default:
+				break;
 		}
+	};
+	theme_hooks.update_theme_item_cache = [](Window *p_window) {
 		p_window->_clear_theme_lookup_caches();
 		if (ThemeDB::get_singleton() != nullptr) {
 			ThemeDB::get_singleton()->update_class_instance_items(p_window);

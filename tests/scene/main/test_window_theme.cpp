@@ -128,7 +128,7 @@ TEST_F(WindowThemeTest, TheNearestThemeOnTheOwnerChainWinsAndPlainNodesBreakTheC
 	EXPECT_FALSE(cut_off->has_theme_constant("gap"));
 	EXPECT_EQ(cut_off->get_theme_constant("gap"), 0);
 
-	// Leaving the tree drops the owner node, so it never outlives its link.
+	// Unparenting drops the owner node the parent handed down; parenting hands it down again.
 	top->remove_child(middle);
 	EXPECT_EQ(bottom->get_theme_owner_node(), nullptr);
 	top->add_child(middle);
@@ -136,21 +136,18 @@ TEST_F(WindowThemeTest, TheNearestThemeOnTheOwnerChainWinsAndPlainNodesBreakTheC
 }
 
 TEST_F(WindowThemeTest, AFreedOwnerNodeReadsAsNone) {
-	// Outside the tree no tree exit clears the owner node the parent's theme handed down.
-	Window *parent = memnew(Window);
-	Window *child = memnew(Window);
-	parent->add_child(child);
+	Window *owner = make_window("owner", root);
 	Ref<Theme> theme = make_theme();
 	theme->set_constant("gap", "Window", 5);
-	parent->set_theme(theme);
-	EXPECT_EQ(child->get_theme_owner_node(), parent);
-	EXPECT_EQ(child->get_theme_constant("gap"), 5);
-	parent->remove_child(child);
-	memdelete(parent);
-	EXPECT_EQ(child->get_theme_owner_node(), nullptr);
-	EXPECT_FALSE(child->has_theme_owner_node());
-	EXPECT_FALSE(child->has_theme_constant("gap"));
-	memdelete(child);
+	owner->set_theme(theme);
+	Window *window = make_window("w", root);
+	window->set_theme_owner_node(owner);
+	EXPECT_EQ(window->get_theme_constant("gap"), 5);
+	root->remove_child(owner);
+	memdelete(owner);
+	EXPECT_EQ(window->get_theme_owner_node(), nullptr);
+	EXPECT_FALSE(window->has_theme_owner_node());
+	EXPECT_FALSE(window->has_theme_constant("gap"));
 }
 
 TEST_F(WindowThemeTest, TheDefaultContextAnswersAfterTheOwnerChain) {
