@@ -122,7 +122,7 @@ bool window_theme_is_own_type(const Window *p_window, const StringName &p_theme_
 }
 } // namespace
 
-// Steps 3 and 4 of a typed getter: the cache, else the theme search (filling the cache).
+// After the overrides: the cache, else the theme search (whose result fills the cache).
 template <typename T, typename Convert>
 static T window_theme_search(const Window *p_window, ThemeOwner *p_owner, HashMap<StringName, HashMap<StringName, T>> &r_cache, Theme::DataType p_data_type, const StringName &p_name, const StringName &p_theme_type, const Convert &p_convert) {
 	if (const HashMap<StringName, T> *by_name = r_cache.getptr(p_theme_type)) {

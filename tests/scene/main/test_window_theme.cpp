@@ -166,6 +166,32 @@ TEST_F(WindowThemeTest, TheDefaultContextAnswersAfterTheOwnerChain) {
 	EXPECT_EQ(changed->count, 1);
 }
 
+TEST_F(WindowThemeTest, ThemeDefaultsComeFromTheFirstThemeThatSetsThem) {
+	Ref<Theme> outer = make_theme();
+	outer->set_default_font_size(20);
+	outer->set_default_base_scale(2.0f);
+	Ref<Theme> inner = make_theme();
+	inner->set_default_font_size(0); // Not set: the search goes on.
+	inner->set_default_base_scale(-1.0f);
+	Window *top = make_window("top", root);
+	top->set_theme(outer);
+	Window *window = make_window("w", top);
+	window->set_theme(inner);
+	EXPECT_EQ(window->get_theme_default_font_size(), 20);
+	EXPECT_EQ(window->get_theme_default_base_scale(), 2.0f);
+	EXPECT_EQ(window->get_theme_font_size("title_font_size"), 20);
+
+	// With no theme setting them, the theme database's fallbacks answer.
+	Ref<ThemeTestFont> font;
+	font.instantiate();
+	theme_db->set_fallback_font(font);
+	top->set_theme(Ref<Theme>());
+	EXPECT_EQ(window->get_theme_default_font_size(), 16);
+	EXPECT_EQ(window->get_theme_default_base_scale(), 1.0f);
+	EXPECT_EQ(window->get_theme_default_font(), font);
+	EXPECT_EQ(window->get_theme_font("title_font"), font);
+}
+
 TEST_F(WindowThemeTest, LookupsAreCachedUntilTheWindowIsToldItsThemeChanged) {
 	Ref<Theme> theme = make_theme();
 	theme->set_color("font_color", "Window", Color(1, 0, 0));

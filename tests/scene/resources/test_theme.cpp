@@ -137,6 +137,16 @@ TEST_F(ThemeTest, DefaultFontsDoNotAnswerForVariations) {
 	EXPECT_FALSE(theme->has_theme_item(Theme::DATA_TYPE_FONT, "any", "HeaderSmall"));
 	EXPECT_EQ(theme->get_theme_item(Theme::DATA_TYPE_FONT, "any", "HeaderSmall").operator Object *(), font.ptr());
 	EXPECT_EQ(theme->get_theme_item(Theme::DATA_TYPE_MAX, "any", "Label").get_type(), Variant::NIL);
+
+	// An object of another kind is stored as a null item.
+	Ref<ThemeTestTexture> texture;
+	texture.instantiate();
+	theme->set_theme_item(Theme::DATA_TYPE_FONT, "title", "Label", Variant(texture.ptr()));
+	List<StringName> fonts;
+	theme->get_font_list("Label", &fonts);
+	EXPECT_EQ(theme_names_text(fonts), std::vector<std::string>({ "title" }));
+	theme->set_default_font(Ref<Font>());
+	EXPECT_FALSE(theme->has_font("title", "Label"));
 }
 
 TEST_F(ThemeTest, VariationChainsEndAtTheBaseTypeOrAtANameWithoutBase) {
