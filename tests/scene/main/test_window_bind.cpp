@@ -194,6 +194,33 @@ TEST_F(WindowBindTest, MethodsAreBoundInOrderWithTheirTypes) {
 			EXPECT_TRUE(String(argument.name).is_empty()) << String(method.name).utf8().get_data();
 		}
 	}
+	// Defaults fill the last parameters.
+	const struct {
+		const char *method;
+		std::vector<Variant> defaults;
+	} defaults[] = {
+		{ "popup", { Rect2i() } },
+		{ "popup_on_parent", {} },
+		{ "popup_centered_ratio", { 0.8 } },
+		{ "popup_centered_clamped", { Vector2i(), 0.75 } },
+		{ "popup_exclusive_centered_clamped", { Vector2i(), 0.75 } },
+		{ "get_theme_color", { StringName() } },
+		{ "has_theme_stylebox", { StringName() } },
+		{ "add_theme_color_override", {} },
+	};
+	for (const auto &test_case : defaults) {
+		const MethodBind *method = ClassDB::get_method("Window", test_case.method);
+		ASSERT_NE(method, nullptr) << test_case.method;
+		std::vector<Variant> registered;
+		for (const Variant &value : method->get_default_arguments()) {
+			registered.push_back(value);
+		}
+		EXPECT_EQ(registered, test_case.defaults) << test_case.method;
+		if (!test_case.defaults.empty()) {
+			EXPECT_EQ(registered.back().get_type(), test_case.defaults.back().get_type()) << test_case.method;
+		}
+	}
+
 	// An enum argument reports its enum's class name and the enum usage.
 	const MethodBind *start_resize = ClassDB::get_method("Window", "start_resize");
 	ASSERT_NE(start_resize, nullptr);
