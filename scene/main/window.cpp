@@ -535,6 +535,13 @@ void Window::_exit_tree() {
 		_apply_content_scale();
 	}
 	_set_viewport_active(false);
+	// Children linked by focus need not be below this window: they must not keep a parent
+	// that left the tree (and may be freed).
+	for (Window *child : transient_children) {
+		child->transient_parent = nullptr;
+	}
+	transient_children.clear();
+	exclusive_child = nullptr;
 }
 
 void Window::add_child_notify(Node *p_child) {

@@ -271,7 +271,8 @@ private:
 	Transform2D content_transform; // Maps viewport pixels into the window.
 	bool mouse_inside = false;
 
-	// The script override of the contents' minimum size, looked up on first use.
+	// The override of the contents' minimum size: a script method of this name, or an
+	// extension's virtual, looked up once (the flags; no extension provides one yet).
 	struct {
 		StringName name = StringName("_get_contents_minimum_size");
 		bool looked_up = false;

@@ -11,6 +11,7 @@
 // truncating toward zero, so that the same inputs give the same pixels on every platform.
 
 #include "core/config/engine.h"
+#include "core/object/script_instance.h"
 #include "scene/gui/control.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
@@ -187,11 +188,12 @@ Vector2 Window::_compute_contents_minimum_size() {
 
 Vector2 Window::get_contents_minimum_size() const {
 	Window *self = const_cast<Window *>(this);
-	if (get_script_instance() != nullptr) {
+	// Only the script is asked: a class method of that name would lead back here.
+	ScriptInstance *script = get_script_instance();
+	if (script != nullptr && script->has_method(contents_min_size_script_hook.name)) {
 		Callable::CallError error;
-		bool has_method = false;
-		const Variant result = self->call_if_has_method(contents_min_size_script_hook.name, nullptr, 0, error, has_method);
-		if (has_method && error.error == Callable::CallError::CALL_OK) {
+		const Variant result = script->callp(contents_min_size_script_hook.name, nullptr, 0, error);
+		if (error.error == Callable::CallError::CALL_OK) {
 			return Vector2(result);
 		}
 	}

@@ -18,6 +18,8 @@ public:
 	void closed() { log.push_back("close_requested"); }
 	void focus_in() { log.push_back("focus_entered"); }
 	void focus_out() { log.push_back("focus_exited"); }
+	void go_back() { log.push_back("go_back_requested"); }
+	void dpi() { log.push_back("dpi_changed"); }
 	void input(const Variant &p_event) {
 		(void)p_event;
 		log.push_back("window_input");
@@ -47,13 +49,15 @@ protected:
 		ClassDB::register_class<InputHookWindow>();
 	}
 	void listen(Window *p_window) {
-		const char *names[] = { "close_requested", "focus_entered", "focus_exited" };
+		const char *names[] = { "close_requested", "focus_entered", "focus_exited", "go_back_requested", "dpi_changed" };
 		for (const char *name : names) {
 			p_window->add_user_signal(MethodInfo(name));
 		}
 		p_window->connect("close_requested", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::closed))));
 		p_window->connect("focus_entered", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::focus_in))));
 		p_window->connect("focus_exited", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::focus_out))));
+		p_window->connect("go_back_requested", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::go_back))));
+		p_window->connect("dpi_changed", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::dpi))));
 		p_window->add_user_signal(MethodInfo("window_input", PropertyInfo(Variant::OBJECT, "event")));
 		p_window->connect("window_input", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void, const Variant &>)(&signals, &WindowSignalLog::input))));
 	}
@@ -83,6 +87,8 @@ TEST_F(WindowEventsTest, EventsReachTheWindowAndItsControlsButNotChildWindows) {
 		{ DisplayServer::WINDOW_EVENT_FOCUS_IN, "inside:1004", "focus_entered" },
 		{ DisplayServer::WINDOW_EVENT_FOCUS_OUT, "inside:1005", "focus_exited" },
 		{ DisplayServer::WINDOW_EVENT_CLOSE_REQUEST, "inside:1006", "close_requested" },
+		{ DisplayServer::WINDOW_EVENT_GO_BACK_REQUEST, "inside:1007", "go_back_requested" },
+		{ DisplayServer::WINDOW_EVENT_DPI_CHANGE, "inside:1009", "dpi_changed" },
 	};
 	for (const auto &c : cases) {
 		log.clear();
@@ -202,7 +208,6 @@ TEST_F(WindowEventsTest, DraggedRectanglesFitTheParentBelowTheTitleBar) {
 		w->set_flag(Window::FLAG_BORDERLESS, c.borderless);
 		EXPECT_EQ(w->clamp_rect_to_embedder(c.rect, Rect2i(300, 300, 800, 600)).position, c.expected) << c.rect.position.x;
 	}
-	Window::theme_hooks = Window::ThemeHooks();
 	memdelete(w);
 }
 
@@ -305,6 +310,23 @@ TEST_F(WindowEventsTest, ScriptStartedMovesAndResizesFollowTheMouseInTheEmbedder
 	w->start_resize(DisplayServer::WINDOW_EDGE_MAX);
 	move_mouse(Vector2(0, 0));
 	EXPECT_EQ(w->get_size(), Vector2i(60, 60)) << "no such edge: nothing starts";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowEventsTest, TheCursorRefreshIsNeverAnnouncedAsWindowInput) {
+	Window *outer = window("outer", root);
+	outer->set_embedding_subwindows(true);
+	InputHookWindow *inner = memnew(InputHookWindow);
+	listen(inner);
+	outer->add_child(inner);
+	ASSERT_EQ(outer->get_focused_subwindow(), inner);
+	signals.log.clear(); // The focus it took on showing.
+	outer->update_mouse_cursor_state();
+	EXPECT_EQ(inner->hooked, 1) << "forwarded to the focused window";
+	EXPECT_TRUE(signals.log.empty());
 }
 
 } // namespace

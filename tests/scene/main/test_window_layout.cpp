@@ -59,10 +59,6 @@ protected:
 		Window::theme_hooks.default_theme_item_names = &window_layout_names;
 		Window::theme_hooks.theme_type_variations = &window_layout_variations;
 	}
-	void TearDown() override {
-		Window::theme_hooks = Window::ThemeHooks();
-		WindowTest::TearDown();
-	}
 	static const PropertyInfo *find(const List<PropertyInfo> &p_list, const String &p_name) {
 		for (const PropertyInfo &info : p_list) {
 			if (info.name == p_name) {

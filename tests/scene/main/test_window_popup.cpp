@@ -1,10 +1,28 @@
 // Window: popups and their placement corrections, the parent areas, and the transient and
 // exclusive relations between windows.
 
+#include "core/object/message_queue.h"
 #include "scene/main/window.h"
 #include "tests/scene/main/window_test_helpers.h"
 
 namespace {
+
+// A window that moves itself where it wants to be and logs the end of its popup.
+class AdjustingWindow : public Window {
+	VXCLASS(AdjustingWindow, Window);
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_POPUP_PLACED) {
+			steps.push_back("placed");
+		}
+	}
+	Rect2i _popup_adjust_rect() const override { return Rect2i(40, 30, 120, 90); }
+	void _after_popup() override { steps.push_back("after"); }
+
+public:
+	std::vector<std::string> steps;
+};
 
 class WindowPopupTest : public WindowTest {
 protected:
@@ -16,9 +34,9 @@ protected:
 		embedder->set_size(p_size);
 		return embedder;
 	}
-	void TearDown() override {
-		Window::theme_hooks = Window::ThemeHooks();
-		WindowTest::TearDown();
+	void SetUp() override {
+		WindowTest::SetUp();
+		ClassDB::register_class<AdjustingWindow>();
 	}
 };
 
@@ -160,6 +178,68 @@ TEST_F(WindowPopupTest, MoveToForegroundIsDeprecatedOnce) {
 	w->move_to_foreground();
 	ASSERT_LE(capture.count(), 1u) << "one warning in the whole run";
 	EXPECT_EQ(ds->take(), "foreground 1\nforeground 1\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowPopupTest, AWindowLinkedByFocusForgetsAParentThatLeaves) {
+	Window *focused = window("focused", root);
+	ds->focused_id = focused->get_window_id();
+	Window *child = window("child", root, false);
+	child->set_transient_to_focused(true);
+	child->set_transient(true);
+	EXPECT_EQ(child->get_transient_parent(), nullptr) << "linked when its native window is made";
+	child->show();
+	ASSERT_EQ(child->get_transient_parent(), focused);
+	EXPECT_NE(ds->take().find("parent=" + std::to_string(focused->get_window_id())), std::string::npos);
+
+	root->remove_child(focused);
+	memdelete(focused);
+	EXPECT_EQ(child->get_transient_parent(), nullptr);
+	child->hide(); // Would reach the freed parent.
+	EXPECT_FALSE(child->is_visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowPopupTest, ANativePopupWindowTellsEveryViewportItLostTheFocus) {
+	std::vector<std::string> log;
+	WindowProbe *viewport_stand_in = make<WindowProbe>("stand_in", root);
+	viewport_stand_in->add_to_group("_viewports");
+	viewport_stand_in->log = &log;
+	Window *menu = window("menu", root, false);
+	menu->set_flag(Window::FLAG_POPUP, true);
+	menu->popup();
+	EXPECT_TRUE(log.empty()) << "deferred";
+	MessageQueue::get_singleton()->flush();
+	EXPECT_EQ(log, std::vector<std::string>({ "stand_in:1005" }));
+
+	// Embedded popups leave the other viewports alone.
+	log.clear();
+	make_embedder(Vector2i(400, 300));
+	Window *embedded = window("embedded", embedder, false);
+	embedded->set_flag(Window::FLAG_POPUP, true);
+	embedded->popup();
+	MessageQueue::get_singleton()->flush();
+	EXPECT_TRUE(log.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowPopupTest, SubclassesAdjustThePlaceAndHearWhenThePopupEnds) {
+	make_embedder(Vector2i(800, 600));
+	AdjustingWindow *w = memnew(AdjustingWindow);
+	w->set_visible(false);
+	embedder->add_child(w);
+	w->popup(Rect2i(500, 500, 50, 50));
+	EXPECT_EQ(Rect2i(w->get_position(), w->get_size()), Rect2i(40, 30, 120, 90));
+	EXPECT_EQ(w->steps, std::vector<std::string>({ "after", "placed" }));
 }
 
 } // namespace

@@ -172,3 +172,20 @@ TEST_F(WindowSizeTest, EmbeddedWindowsMapTheirCanvasThroughTheEmbedder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowSizeTest, ANativeWindowKeepingItsTitleVisibleGrowsToTheTitle) {
+	ds->title_size = Size2i(300, 20);
+	Window *w = window("w", root);
+	EXPECT_EQ(w->get_size(), Vector2i(100, 100));
+	w->set_keep_title_visible(true);
+	EXPECT_EQ(w->get_size(), Vector2i(300, 100));
+	ds->take();
+	ds->title_size = Size2i(400, 20);
+	w->set_title("A longer title");
+	EXPECT_EQ(w->get_size(), Vector2i(400, 100));
+	EXPECT_EQ(ds->take(), "title 1 A longer title\nmax 1 16384,16384\nmin 1 400,20\nsize 1 400,100\n");
+}
+
+} // namespace

@@ -157,8 +157,11 @@ public:
 class WindowTest : public ViewportServerTest {
 protected:
 	WindowTestDisplayServer *ds = nullptr;
+	// Tests may replace the theme slots; whatever the theme code installed comes back after.
+	Window::ThemeHooks saved_theme_hooks;
 
 	void SetUp() override {
+		saved_theme_hooks = Window::theme_hooks;
 		ds = memnew(WindowTestDisplayServer);
 		ViewportServerTest::SetUp();
 		ClassDB::register_class<WindowProbe>();
@@ -166,6 +169,7 @@ protected:
 	void TearDown() override {
 		ViewportServerTest::TearDown();
 		memdelete(ds);
+		Window::theme_hooks = saved_theme_hooks;
 	}
 	// A window named p_name added below p_parent (not added when null); p_visible is set
 	// before it enters the tree.
