@@ -44,13 +44,15 @@ StringName theme_owner_variation_of(const Node *p_node) {
 }
 
 // The owner node after p_node on the chain: its parent's owner node, while the parent is a
-// control or window.
+// control or window. An owner node set by hand below p_node ends the chain, so that every
+// walk goes strictly up and ends.
 Node *theme_owner_next_owner(const Node *p_node) {
 	const Node *parent = p_node->get_parent();
 	if (parent == nullptr || !theme_owner_can_hold_theme(parent)) {
 		return nullptr;
 	}
-	return theme_owner_node_of(parent);
+	Node *next = theme_owner_node_of(parent);
+	return next != nullptr && next->is_ancestor_of(p_node) ? next : nullptr;
 }
 
 void theme_owner_notify_theme_changed(Node *p_node) {

@@ -150,6 +150,17 @@ TEST_F(WindowThemeTest, AFreedOwnerNodeReadsAsNone) {
 	EXPECT_FALSE(window->has_theme_constant("gap"));
 }
 
+TEST_F(WindowThemeTest, AnOwnerNodeSetBelowTheParentEndsTheChain) {
+	Window *parent = make_window("parent", root);
+	Window *child = make_window("child", parent);
+	Ref<Theme> theme = make_theme();
+	theme->set_constant("gap", "Window", 3);
+	child->set_theme(theme);
+	parent->set_theme_owner_node(child); // By hand: the chain would come back to the child.
+	EXPECT_EQ(child->get_theme_constant("gap"), 3);
+	EXPECT_FALSE(child->has_theme_constant("missing"));
+}
+
 TEST_F(WindowThemeTest, TheDefaultContextAnswersAfterTheOwnerChain) {
 	theme_db->get_default_theme()->set_color("title_color", "Window", Color(0.5, 0.5, 0.5));
 	Window *window = make_window("w", root);
