@@ -19,6 +19,23 @@ std::string window_bind_type_text(const PropertyInfo &p_info) {
 }
 
 // "name(type, ...) const -> type" for each method of the class itself, in registration order.
+// Counts the calls of the virtual operations that bindings must reach through the class.
+class OverridingWindow : public Window {
+	VXCLASS(OverridingWindow, Window);
+
+public:
+	int32_t set_visible_calls = 0;
+	int32_t popup_calls = 0;
+	void set_visible(bool p_visible) override {
+		set_visible_calls++;
+		Window::set_visible(p_visible);
+	}
+	void popup(const Rect2i &p_rect) override {
+		popup_calls++;
+		(void)p_rect;
+	}
+};
+
 // Calls a method by name as scripts do.
 template <typename... VarArgs>
 Variant window_bind_call(Object *p_object, const char *p_method, VarArgs... p_args) {
@@ -368,6 +385,13 @@ TEST_F(WindowBindTest, CallsByNameUseDefaultsConversionsAndFlagIndices) {
 	EXPECT_TRUE(window->get_theme().is_null());
 	window->set("theme_type_variation", "Fancy");
 	EXPECT_EQ(window->get_theme_type_variation(), StringName("Fancy"));
+
+	// Virtual operations reach a derived class's override.
+	OverridingWindow *derived = make<OverridingWindow>("derived", root);
+	window_bind_call(derived, "set_visible", false);
+	window_bind_call(derived, "popup");
+	EXPECT_EQ(derived->set_visible_calls, 1);
+	EXPECT_EQ(derived->popup_calls, 1);
 
 	EXPECT_TRUE(window->is_class("Viewport"));
 	EXPECT_FALSE(window->is_class("Control"));
