@@ -672,6 +672,9 @@ public:
 	void _sub_windows_refresh();
 	// Offers an event to the embedded windows; true when one of them took it.
 	bool _sub_windows_forward_input(const Ref<InputEvent> &p_event);
+	// The moves, resizes, closes and focus changes made with the mouse on embedded windows;
+	// true when the event was one of them and stops here.
+	bool _sub_windows_gesture(const Ref<InputEvent> &p_event);
 	// Start moving or resizing (codes 1 to 8, top-left to bottom-right) a registered window
 	// with the mouse, from its current position.
 	void _window_start_drag(Window *p_window);

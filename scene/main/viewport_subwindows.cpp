@@ -7,13 +7,15 @@
 // draw index of each frame follows its index after every restack. The embedded canvas
 // lives from the first registration to the last removal.
 //
-// Input: a press focuses the topmost window under the pointer, and every event goes to the
-// focused window, moved into its coordinates. A move or resize that a window starts
-// (start_drag, start_resize) follows the mouse until the left button is released; its
-// events stop here.
+// Input: the gestures on the windows come first: a left press on a title bar starts moving
+// the window, on its close button arms the button (a release on it asks the window to
+// close), on the resize band around it starts resizing, and anywhere on it focuses it. A
+// move or resize (also one the window starts itself) follows the mouse until the left
+// button is released. Gesture events stop here; every other event goes to the focused
+// window, moved into its coordinates. The title height, the close button and the resize
+// band come from the window's theme through Window::theme_hooks.
 //
-// Not yet: title bars, borders and close buttons (they need the window's theme), and the
-// moves, closes and resizes that begin with a press on them.
+// Not yet: drawing title bars, borders and close buttons (the window's theme draws them).
 
 #include "core/input/input_event.h"
 #include "core/object/callable_method_pointer.h"
@@ -354,30 +356,142 @@ Rect2i Viewport::_sub_window_dragged_rect(const Vector2 &p_mouse) const {
 	return result;
 }
 
-bool Viewport::_sub_windows_forward_input(const Ref<InputEvent> &p_event) {
+namespace {
+
+// The resize code (1 to 8, top-left to bottom-right) of a point in the band of p_margin
+// pixels around p_frame; 0 inside the frame or outside the band.
+int32_t viewport_resize_code(const Rect2i &p_frame, int32_t p_margin, const Point2i &p_at) {
+	if (p_margin <= 0 || p_frame.has_point(p_at) || !p_frame.grow(p_margin).has_point(p_at)) {
+		return 0;
+	}
+	const bool left = p_at.x < p_frame.position.x;
+	const bool right = p_at.x >= p_frame.position.x + p_frame.size.x;
+	const bool top = p_at.y < p_frame.position.y;
+	const bool bottom = p_at.y >= p_frame.position.y + p_frame.size.y;
+	if (top) {
+		return left ? 1 : (right ? 3 : 2);
+	}
+	if (bottom) {
+		return left ? 6 : (right ? 8 : 7);
+	}
+	return left ? 4 : 5;
+}
+
+DisplayServer::CursorShape viewport_resize_cursor(int32_t p_code) {
+	switch (p_code) {
+		case 1:
+		case 8:
+			return DisplayServer::CURSOR_FDIAGSIZE;
+		case 3:
+		case 6:
+			return DisplayServer::CURSOR_BDIAGSIZE;
+		case 2:
+		case 7:
+			return DisplayServer::CURSOR_VSIZE;
+		default:
+			return DisplayServer::CURSOR_HSIZE;
+	}
+}
+
+// The window's rectangle with its title bar (none for a borderless window).
+Rect2i viewport_sub_window_frame(const Window *p_window) {
+	Rect2i frame = Rect2i(p_window->get_position(), p_window->get_size());
+	if (!p_window->get_flag(Window::FLAG_BORDERLESS) && Window::theme_hooks.title_height != nullptr) {
+		const int32_t title = Window::theme_hooks.title_height(p_window);
+		frame.position.y -= title;
+		frame.size.y += title;
+	}
+	return frame;
+}
+
+} // namespace
+
+bool Viewport::_sub_windows_gesture(const Ref<InputEvent> &p_event) {
+	const InputEventMouseButton *button = Object::cast_to<InputEventMouseButton>(p_event.ptr());
+	const InputEventMouseMotion *motion = Object::cast_to<InputEventMouseMotion>(p_event.ptr());
+	const bool left_release = button != nullptr && !button->is_pressed() && button->get_button_index() == MouseButton::LEFT;
+
 	if (gui.subwindow_drag_mode == SUB_WINDOW_ACTION_MOVE || gui.subwindow_drag_mode == SUB_WINDOW_ACTION_RESIZE) {
-		if (const InputEventMouseMotion *motion = Object::cast_to<InputEventMouseMotion>(p_event.ptr())) {
+		if (motion != nullptr) {
 			Window *window = gui.currently_dragged_subwindow;
 			window->_process_rect_change(_sub_window_dragged_rect(motion->get_position()));
 			_sub_window_update(window);
 		}
-		const InputEventMouseButton *release = Object::cast_to<InputEventMouseButton>(p_event.ptr());
-		if (release != nullptr && !release->is_pressed() && release->get_button_index() == MouseButton::LEFT) {
+		if (left_release) {
 			gui.subwindow_drag_mode = SUB_WINDOW_ACTION_NONE;
 			gui.currently_dragged_subwindow = nullptr;
 		}
 		return true;
 	}
-	const InputEventMouseButton *button = Object::cast_to<InputEventMouseButton>(p_event.ptr());
+	if (gui.subwindow_drag_mode == SUB_WINDOW_ACTION_CLOSE) {
+		if (motion != nullptr) {
+			gui.subwindow_drag_close_inside = gui.subwindow_close_rect.has_point(Point2i(motion->get_position()));
+		}
+		if (left_release) {
+			Window *window = gui.currently_dragged_subwindow;
+			const bool inside = gui.subwindow_close_rect.has_point(Point2i(button->get_position()));
+			gui.subwindow_drag_mode = SUB_WINDOW_ACTION_NONE;
+			gui.currently_dragged_subwindow = nullptr;
+			if (inside) {
+				window->_process_window_event(DisplayServer::WINDOW_EVENT_CLOSE_REQUEST);
+			}
+		}
+		return true;
+	}
+
 	if (button != nullptr && button->is_pressed()) {
+		const bool left = button->get_button_index() == MouseButton::LEFT;
 		const Point2i at = Point2i(button->get_position());
 		for (int64_t i = int64_t(gui.sub_windows.size()) - 1; i >= 0; i--) {
 			Window *window = gui.sub_windows[uint32_t(i)].window;
-			if (Rect2i(window->get_position(), window->get_size()).has_point(at)) {
+			const Rect2i content = Rect2i(window->get_position(), window->get_size());
+			const Rect2i frame = viewport_sub_window_frame(window);
+			if (left && !window->get_flag(Window::FLAG_BORDERLESS)) {
+				const Rect2i close = Window::theme_hooks.close_button_rect != nullptr ? Window::theme_hooks.close_button_rect(window) : Rect2i();
+				if (close.has_point(at)) {
+					_sub_window_grab_focus(window);
+					gui.subwindow_drag_mode = SUB_WINDOW_ACTION_CLOSE;
+					gui.currently_dragged_subwindow = window;
+					gui.subwindow_close_rect = close;
+					gui.subwindow_drag_close_inside = true;
+					return true;
+				}
+				if (frame.has_point(at) && !content.has_point(at)) {
+					_window_start_drag(window);
+					return true;
+				}
+			}
+			const int32_t margin = Window::theme_hooks.resize_margin != nullptr ? Window::theme_hooks.resize_margin(window) : 0;
+			const int32_t code = !left || window->get_flag(Window::FLAG_RESIZE_DISABLED) ? 0 : viewport_resize_code(frame, margin, at);
+			if (code != 0) {
+				_window_start_resize(code, window);
+				return true;
+			}
+			if (content.has_point(at)) {
 				_sub_window_grab_focus(window);
-				break;
+				return false;
 			}
 		}
+	}
+
+	// Over the resize band of the focused window the mouse only changes the cursor.
+	Window *focused = gui.subwindow_focused;
+	if (motion != nullptr && focused != nullptr && !focused->get_flag(Window::FLAG_RESIZE_DISABLED) && Window::theme_hooks.resize_margin != nullptr) {
+		const int32_t code = viewport_resize_code(viewport_sub_window_frame(focused), Window::theme_hooks.resize_margin(focused), Point2i(motion->get_position()));
+		if (code != 0) {
+			DisplayServer *ds = DisplayServer::get_singleton();
+			if (ds != nullptr) {
+				ds->cursor_set_shape(viewport_resize_cursor(code));
+			}
+			return true;
+		}
+	}
+	return false;
+}
+
+bool Viewport::_sub_windows_forward_input(const Ref<InputEvent> &p_event) {
+	if (_sub_windows_gesture(p_event)) {
+		return true;
 	}
 	Window *focused = gui.subwindow_focused;
 	if (focused == nullptr) {

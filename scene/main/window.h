@@ -110,6 +110,10 @@ public:
 		// "embedded_border" and "embedded_unfocused_border".
 		Vector2i (*frame_offset)(const Window *p_window) = nullptr;
 		Vector2i (*frame_minimum_size)(const Window *p_window) = nullptr;
+		// The close button of an embedded window's title bar, in the embedder's coordinates,
+		// and the width of the band around the frame that resizes the window.
+		Rect2i (*close_button_rect)(const Window *p_window) = nullptr;
+		int32_t (*resize_margin)(const Window *p_window) = nullptr;
 		// Refreshes the window's theme item cache from its theme.
 		void (*update_theme_item_cache)(Window *p_window) = nullptr;
 		// The theme's share of every notification (theme context on entering and leaving,

@@ -158,7 +158,9 @@ TEST_F(WindowLifecycleTest, AWindowTheDisplayServerCannotMakeStaysShownWithoutOn
 
 TEST_F(WindowLifecycleTest, PlainPropertiesStoreOutsideTheTree) {
 	Window *w = window("w", nullptr);
-	w->add_user_signal(MethodInfo("title_changed"));
+	if (!w->has_signal("title_changed")) { // Until the script interface binds it.
+		w->add_user_signal(MethodInfo("title_changed"));
+	}
 	w->connect("title_changed", Callable(memnew(CallableCustomStaticMethodPointer<void>(&window_test_count_title))));
 	window_test_title_signals = 0;
 	w->set_title("Outside");

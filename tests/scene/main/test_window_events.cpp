@@ -50,15 +50,20 @@ protected:
 	}
 	void listen(Window *p_window) {
 		const char *names[] = { "close_requested", "focus_entered", "focus_exited", "go_back_requested", "dpi_changed" };
+		// Declared here until the script interface binds them.
 		for (const char *name : names) {
-			p_window->add_user_signal(MethodInfo(name));
+			if (!p_window->has_signal(name)) {
+				p_window->add_user_signal(MethodInfo(name));
+			}
 		}
 		p_window->connect("close_requested", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::closed))));
 		p_window->connect("focus_entered", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::focus_in))));
 		p_window->connect("focus_exited", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::focus_out))));
 		p_window->connect("go_back_requested", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::go_back))));
 		p_window->connect("dpi_changed", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void>)(&signals, &WindowSignalLog::dpi))));
-		p_window->add_user_signal(MethodInfo("window_input", PropertyInfo(Variant::OBJECT, "event")));
+		if (!p_window->has_signal("window_input")) {
+			p_window->add_user_signal(MethodInfo("window_input", PropertyInfo(Variant::OBJECT, "event")));
+		}
 		p_window->connect("window_input", Callable(memnew((CallableCustomMethodPointer<WindowSignalLog, void, const Variant &>)(&signals, &WindowSignalLog::input))));
 	}
 	static Ref<InputEventMouseMotion> motion(int32_t p_device = 0) {
@@ -327,6 +332,70 @@ TEST_F(WindowEventsTest, TheCursorRefreshIsNeverAnnouncedAsWindowInput) {
 	outer->update_mouse_cursor_state();
 	EXPECT_EQ(inner->hooked, 1) << "forwarded to the focused window";
 	EXPECT_TRUE(signals.log.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowEventsTest, TitleBarsCloseButtonsAndResizeBandsAnswerTheMouseInTheEmbedder) {
+	Window::theme_hooks.title_height = [](const Window *) { return int32_t(20); };
+	// The close button: the 16 × 16 square at the right end of the title bar.
+	Window::theme_hooks.close_button_rect = [](const Window *p_window) {
+		return Rect2i(p_window->get_position() + Vector2i(p_window->get_size().x - 16, -18), Vector2i(16, 16));
+	};
+	Window::theme_hooks.resize_margin = [](const Window *) { return int32_t(4); };
+	SubViewport *embedder = make<SubViewport>("embedder", root);
+	embedder->set_embedding_subwindows(true);
+	embedder->set_size(Vector2i(800, 600));
+	Window *w = window("w", embedder);
+	w->set_position(Vector2i(100, 100)); // Title bar from y 80; close button at (184, 82).
+	std::vector<std::string> log;
+	WindowProbe *probe = make<WindowProbe>("probe", w);
+	probe->log = &log;
+
+	const auto mouse = [&](const Vector2 &p_at, int p_press) { // 1 press, 0 release, -1 motion
+		if (p_press < 0) {
+			Ref<InputEventMouseMotion> event;
+			event.instantiate();
+			event->set_position(p_at);
+			embedder->push_input(event, true);
+			return;
+		}
+		Ref<InputEventMouseButton> event;
+		event.instantiate();
+		event->set_button_index(MouseButton::LEFT);
+		event->set_pressed(p_press == 1);
+		event->set_position(p_at);
+		embedder->push_input(event, true);
+	};
+
+	// A press on the title bar moves the window with the mouse.
+	mouse(Vector2(120, 90), 1);
+	mouse(Vector2(130, 95), -1);
+	mouse(Vector2(130, 95), 0);
+	EXPECT_EQ(w->get_position(), Vector2i(110, 105));
+	log.clear();
+
+	// The close button asks to close only when released on it.
+	const Vector2 close = Vector2(110 + 100 - 8, 105 - 10);
+	mouse(close, 1);
+	mouse(Vector2(10, 10), 0);
+	EXPECT_TRUE(log.empty());
+	mouse(close, 1);
+	mouse(close, 0);
+	EXPECT_EQ(log, std::vector<std::string>({ "probe:1006" }));
+
+	// Over the band around the frame the cursor changes; a press there resizes.
+	ds->take();
+	mouse(Vector2(212, 150), -1);
+	EXPECT_EQ(ds->take(), "cursor 0 10\n") << "the horizontal resize cursor at the right edge";
+	mouse(Vector2(212, 150), 1);
+	mouse(Vector2(232, 150), -1);
+	mouse(Vector2(232, 150), 0);
+	EXPECT_EQ(w->get_size(), Vector2i(120, 100));
+	EXPECT_EQ(w->get_position(), Vector2i(110, 105));
+	probe->log = nullptr; // The window loses the focus when the tree goes.
 }
 
 } // namespace

@@ -136,6 +136,7 @@ public:
 	WindowID get_focused_window_id() const override { return focused_id; }
 	bool window_can_draw(WindowID = MAIN_WINDOW_ID) const override { return true; }
 	void window_start_resize(WindowResizeEdge p_edge, WindowID p_id = MAIN_WINDOW_ID) override { note("resize", p_id, std::to_string(int(p_edge))); }
+	void cursor_set_shape(CursorShape p_shape) override { note("cursor", MAIN_WINDOW_ID, std::to_string(int(p_shape))); }
 };
 
 // A node that logs the window-manager notifications it receives as "<name>:<number>".
