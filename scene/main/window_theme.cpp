@@ -534,6 +534,19 @@ void Window::_install_theme_hooks() {
 		const WindowThemeCache &cache = p_window->theme_state->theme_cache;
 		return window_theme_max_of(window_theme_style_minimum_size(cache.embedded_border), window_theme_style_minimum_size(cache.embedded_unfocused_border));
 	};
+	theme_hooks.close_button_rect = [](const Window *p_window) {
+		// The close icon's left edge lies close_h_offset left of the window's right edge, its
+		// top close_v_offset above the content; the icon's size is the button.
+		const WindowThemeCache &cache = p_window->theme_state->theme_cache;
+		if (cache.close.is_null()) {
+			return Rect2i();
+		}
+		const Vector2i position(p_window->get_position().x + p_window->get_size().x - cache.close_h_offset, p_window->get_position().y - cache.close_v_offset);
+		return Rect2i(position, Vector2i(cache.close->get_size()));
+	};
+	theme_hooks.resize_margin = [](const Window *p_window) {
+		return p_window->theme_state->theme_cache.resize_margin;
+	};
 	theme_hooks.get_theme_override = [](const Window *p_window, int32_t p_data_type, const StringName &p_name, Variant &r_value) {
 		const ThemeState *state = p_window->theme_state.operator->();
 		switch (p_data_type) {

@@ -19,6 +19,15 @@ public:
 	EarlyThemeWindow() { get_theme_color("font_color"); }
 };
 
+class SizedTexture : public Texture2D {
+	VXCLASS(SizedTexture, Texture2D);
+
+public:
+	Vector2i size;
+	int32_t get_width() const override { return size.x; }
+	int32_t get_height() const override { return size.y; }
+};
+
 class WindowThemeTest : public ThemeTreeTest {
 protected:
 	Ref<Theme> make_theme() {
@@ -323,6 +332,21 @@ TEST_F(WindowThemeTest, TheWindowsOwnItemsFollowItsThemeAndOverrides) {
 	EXPECT_EQ(Window::theme_hooks.frame_minimum_size(window), Vector2i(10, 22));
 	window->add_theme_constant_override("title_height", 30);
 	EXPECT_EQ(Window::theme_hooks.title_height(window), 30);
+	window->add_theme_constant_override("resize_margin", 6);
+	EXPECT_EQ(Window::theme_hooks.resize_margin(window), 6);
+
+	// The close button: the icon's size, close_h_offset left of the right edge and
+	// close_v_offset above the content.
+	EXPECT_EQ(Window::theme_hooks.close_button_rect(window), Rect2i());
+	Ref<SizedTexture> close;
+	close.instantiate();
+	close->size = Vector2i(16, 12);
+	window->add_theme_icon_override("close", close);
+	window->add_theme_constant_override("close_h_offset", 20);
+	window->add_theme_constant_override("close_v_offset", 18);
+	window->set_position(Vector2i(50, 40));
+	window->set_size(Vector2i(200, 100));
+	EXPECT_EQ(Window::theme_hooks.close_button_rect(window), Rect2i(230, 22, 16, 12));
 
 	// The property hooks reach the overrides by data type; nil removes.
 	Variant value;
