@@ -5,6 +5,7 @@
 #include "core/object/class_db.h"
 #include "scene/2d/audio_listener_2d.h"
 #include "scene/2d/camera_2d.h"
+#include "scene/2d/node_2d.h"
 #include "scene/3d/audio_listener_3d.h"
 #include "scene/3d/camera_3d.h"
 #include "scene/gui/control.h"
@@ -12,6 +13,7 @@
 #include "scene/gui/popup.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
+#include "scene/main/instance_placeholder.h"
 #include "scene/main/missing_node.h"
 #include "scene/main/node.h"
 #include "scene/main/resource_preloader.h"
@@ -24,7 +26,12 @@
 #include "scene/main/viewport.h"
 #include "scene/main/viewport_texture.h"
 #include "scene/main/window.h"
+#include "scene/resources/atlas_texture.h"
+#include "scene/resources/canvas_texture.h"
 #include "scene/resources/font.h"
+#include "scene/resources/material.h"
+#include "scene/resources/mesh.h"
+#include "scene/resources/packed_scene.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/style_box_flat.h"
 #include "scene/resources/texture.h"
@@ -51,6 +58,8 @@ void register_scene_types() {
 	ClassDB::register_class<CanvasItem>();
 	ClassDB::register_class<CanvasLayer>();
 	ClassDB::register_class<Control>();
+	// The 2D base: Node2D and the nodes built on it.
+	ClassDB::register_class<Node2D>();
 	ClassDB::register_class<Camera2D>();
 	ClassDB::register_class<AudioListener2D>();
 	ClassDB::register_class<Node3D>();
@@ -60,6 +69,13 @@ void register_scene_types() {
 	ClassDB::register_class<SubViewport>();
 	ClassDB::register_class<Window>();
 	ClassDB::register_class<ViewportTexture>();
+
+	// Canvas items: what they draw with.
+	ClassDB::register_class<Material>();
+	ClassDB::register_class<Mesh>();
+	ClassDB::register_class<MultiMesh>();
+	ClassDB::register_class<AtlasTexture>();
+	ClassDB::register_class<CanvasTexture>();
 
 	// Themes: the least that window theme lookup needs.
 	ClassDB::register_class<Theme>();
@@ -72,6 +88,14 @@ void register_scene_types() {
 	ClassDB::register_class<Popup>();
 	ClassDB::register_class<PopupPanel>();
 	Viewport::install_node_hooks();
+
+	// Packed scenes: the packed form of a tree, the resource carrying it, and the node that
+	// stands in for a scene loaded on request.
+	ClassDB::register_class<SceneState>();
+	ClassDB::register_class<PackedScene>();
+	ClassDB::register_class<InstancePlaceholder>();
+	ClassDB::add_resource_base_extension("scn", "PackedScene"); // Binary scenes load by extension.
+	PackedScene::install_scene_hooks();
 }
 
 void unregister_scene_types() {

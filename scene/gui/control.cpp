@@ -1,5 +1,5 @@
-// Control: the GUI entry points and the canvas state a control keeps until CanvasItem
-// carries it. Every operation that changes GUI state forwards to the viewport, which owns that
+// Control: the GUI entry points and the layout that gives a control its transform. Every
+// operation that changes GUI state forwards to the viewport, which owns that
 // state for all of its controls (focus, hover, drags).
 
 #include "scene/gui/control.h"
@@ -19,41 +19,6 @@ void Control::_bind_methods() {
 	ClassDB::add_signal(control_class, MethodInfo("focus_exited"));
 }
 
-bool Control::is_visible_in_tree() const {
-	if (!is_inside_tree()) {
-		return false;
-	}
-	for (const Control *c = this; c != nullptr; c = c->get_parent_item()) {
-		if (!c->visible) {
-			return false;
-		}
-	}
-	return true;
-}
-
-void Control::_notify_hidden_recursive() {
-	if (get_viewport() != nullptr) {
-		get_viewport()->_gui_control_hidden(this);
-	}
-	for (int32_t i = 0; i < get_child_count(true); i++) {
-		Control *child = Object::cast_to<Control>(get_child(i, true));
-		if (child != nullptr && child->visible) {
-			child->_notify_hidden_recursive();
-		}
-	}
-}
-
-void Control::set_visible(bool p_visible) {
-	if (visible == p_visible) {
-		return;
-	}
-	const bool was_visible_in_tree = is_visible_in_tree();
-	visible = p_visible;
-	if (was_visible_in_tree && !p_visible) {
-		_notify_hidden_recursive();
-	}
-}
-
 namespace {
 Callable control_mark_roots_unsorted(Viewport *p_viewport) {
 	return Callable(memnew((CallableCustomMethodPointer<Viewport, void>)(p_viewport, &Viewport::_gui_mark_roots_unsorted)));
@@ -61,7 +26,7 @@ Callable control_mark_roots_unsorted(Viewport *p_viewport) {
 } // namespace
 
 void Control::_register_as_root_if_needed() {
-	if (root_element == nullptr && get_viewport() != nullptr && (top_level || get_parent_control() == nullptr)) {
+	if (root_element == nullptr && get_viewport() != nullptr && (is_set_as_top_level() || get_parent_control() == nullptr)) {
 		root_element = get_viewport()->_gui_register_root(this);
 		// Moving a root among its siblings changes where it stacks. Sibling roots share
 		// the connection, hence the count.
@@ -84,64 +49,42 @@ void Control::_unregister_as_root() {
 	root_parent = ObjectID();
 }
 
-void Control::set_as_top_level(bool p_top_level) {
-	if (top_level == p_top_level) {
-		return;
+void Control::on_top_level_changed() {
+	if (is_inside_tree()) {
+		_unregister_as_root();
+		_register_as_root_if_needed();
 	}
-	top_level = p_top_level;
-	if (!is_inside_tree()) {
-		return;
-	}
-	_unregister_as_root();
-	_register_as_root_if_needed();
-	get_viewport()->on_canvas_item_top_level_changed();
 }
 
 void Control::set_position(const Vector2 &p_position, bool p_keep_offsets) {
 	(void)p_keep_offsets;
+	if (position == p_position) {
+		return;
+	}
 	position = p_position;
+	notify_transform_changed();
+	item_rect_changed(false);
+}
+
+void Control::set_scale(const Vector2 &p_scale) {
+	if (scale == p_scale) {
+		return;
+	}
+	scale = p_scale;
+	notify_transform_changed();
+	queue_redraw();
+}
+
+void Control::set_size(const Vector2 &p_size) {
+	if (size == p_size) {
+		return;
+	}
+	size = p_size;
+	item_rect_changed(true);
 }
 
 Transform2D Control::get_transform() const {
 	return Transform2D(Vector2(scale.x, 0), Vector2(0, scale.y), position);
-}
-
-Transform2D Control::get_global_transform_with_canvas() const {
-	const Control *parent_item = get_parent_item();
-	if (parent_item == nullptr) {
-		return get_canvas_transform() * get_transform();
-	}
-	return parent_item->get_global_transform_with_canvas() * get_transform();
-}
-
-Transform2D Control::get_screen_transform() const {
-	Viewport *viewport = get_viewport();
-	if (viewport == nullptr) {
-		return get_global_transform_with_canvas();
-	}
-	return viewport->get_screen_transform_internal(false) * get_global_transform_with_canvas();
-}
-
-Control *Control::get_parent_item() const {
-	if (top_level) {
-		return nullptr;
-	}
-	return Object::cast_to<Control>(get_parent());
-}
-
-Vector2 Control::get_local_mouse_position() const {
-	Viewport *viewport = get_viewport();
-	if (viewport == nullptr) {
-		return Vector2();
-	}
-	return get_global_transform_with_canvas().affine_inverse().xform(viewport->get_mouse_position());
-}
-
-void Control::move_to_front() {
-	Node *parent = get_parent();
-	if (parent != nullptr) {
-		parent->move_child(this, parent->get_child_count(false) - 1);
-	}
 }
 
 Control *Control::get_parent_control() const {
@@ -300,6 +243,12 @@ void Control::_notification(int p_what) {
 				get_viewport()->_gui_control_exiting(this);
 			}
 			_unregister_as_root();
+			break;
+		case NOTIFICATION_VISIBILITY_CHANGED:
+			// A control that stops being visible in the tree gives up focus, hover and drags.
+			if (is_inside_tree() && !is_visible_in_tree() && get_viewport() != nullptr) {
+				get_viewport()->_gui_control_hidden(this);
+			}
 			break;
 		case NOTIFICATION_MOUSE_ENTER:
 			emit_signal("mouse_entered");

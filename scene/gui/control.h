@@ -6,12 +6,10 @@
 // the entry points that forward to the viewport (focus, accept_event, drags). The Control
 // issue grows it into the full class (layout, anchors, themes, minimum size).
 //
-// Control is a CanvasItem: it draws on its own server canvas item. CanvasItem does not yet
-// carry visibility, the top-level flag or a transform, so a control keeps the little canvas
-// state the GUI code reads: visibility, the top-level flag, a position, scale and size, and
-// clipping. Its parent item is its parent when that is a Control. When CanvasItem grows
-// those, they move there; the viewport code already speaks only of "parent item",
-// "transform" and "global transform with canvas".
+// Control is a CanvasItem: visibility, the top-level flag and the global transforms are the
+// canvas item's; a control supplies its local transform from its position and scale, and
+// its own rectangle (origin zero, its size) as the rectangle child controls anchor to. The
+// GUI code asks for the parent item as a control.
 //
 // Threads: main thread only, like every node in a tree.
 
@@ -51,9 +49,7 @@ public:
 	};
 
 private:
-	// Canvas-item state until CanvasItem carries it.
-	bool visible = true;
-	bool top_level = false;
+	// The layout the Control issue grows into anchors and offsets.
 	Vector2 position;
 	Vector2 scale = Vector2(1, 1);
 	Vector2 size;
@@ -73,36 +69,31 @@ private:
 
 	void _register_as_root_if_needed();
 	void _unregister_as_root();
-	void _notify_hidden_recursive();
 
 protected:
 	// The signals the GUI code emits; the Control issue binds the rest.
 	static void _bind_methods();
 	void _notification(int p_what);
+	// A control that becomes or stops being top level becomes or stops being a GUI root;
+	// its children's standing does not change with it.
+	void on_top_level_changed() override;
+	void on_parent_top_level_changed() override {}
 
 public:
-	// --- Canvas state (moves to CanvasItem) ---
-	void set_visible(bool p_visible);
-	bool is_visible() const { return visible; }
-	bool is_visible_in_tree() const;
-	void set_as_top_level(bool p_top_level);
-	bool is_set_as_top_level() const { return top_level; }
+	// --- Layout (position, scale and size until anchors exist) ---
 	// The keep-offsets flag matters once anchors exist.
 	void set_position(const Vector2 &p_position, bool p_keep_offsets = false);
 	Vector2 get_position() const { return position; }
-	void set_scale(const Vector2 &p_scale) { scale = p_scale; }
-	void set_size(const Vector2 &p_size) { size = p_size; }
+	void set_scale(const Vector2 &p_scale);
+	Vector2 get_scale() const { return scale; }
+	void set_size(const Vector2 &p_size);
 	Vector2 get_size() const { return size; }
 	Rect2 get_rect() const { return Rect2(position, size); }
-	// Local to parent item.
-	Transform2D get_transform() const;
-	// From this control's coordinates to the viewport's.
-	Transform2D get_global_transform_with_canvas() const;
-	Transform2D get_screen_transform() const;
-	// The parent when it is a control; canvas items that are not controls come later.
-	Control *get_parent_item() const;
-	Vector2 get_local_mouse_position() const;
-	void move_to_front();
+	// Local to the parent item.
+	Transform2D get_transform() const override;
+	Rect2 get_anchoring_rect() const override { return Rect2(Vector2(), size); }
+	// The parent item when it is a control.
+	Control *get_parent_item() const { return Object::cast_to<Control>(CanvasItem::get_parent_item()); }
 
 	// --- GUI state read by the viewport ---
 	Control *get_parent_control() const;

@@ -178,10 +178,10 @@ public:
 private:
 	struct Data {
 		String scene_file_path;
-		// Scene states of instantiated and inherited scenes; kept as opaque handles until
-		// packed scenes exist.
-		void *instance_state = nullptr;
-		void *inherited_state = nullptr;
+		// Scene states (SceneState) of the scene this node instances and of the scene it
+		// inherits; held as counted references of the base class, which this layer sees.
+		Ref<RefCounted> instance_state;
+		Ref<RefCounted> inherited_state;
 
 		Node *parent = nullptr;
 		Node *owner = nullptr;
@@ -276,6 +276,7 @@ private:
 	static std::atomic<int32_t> orphan_node_count;
 
 	friend class SceneTree;
+	friend class CanvasItem; // Blocks its children around visibility walks; asks the caller-thread rule.
 
 	// --- Children (node_children.cpp) ---
 	void _update_children_cache_impl() const;
@@ -424,6 +425,11 @@ public:
 	Node *get_owner() const { return data.owner; }
 	void set_scene_file_path(const String &p_path) { data.scene_file_path = p_path; }
 	String get_scene_file_path() const { return data.scene_file_path; }
+	// The scene states this node came from (SceneState objects), for packing it again.
+	void set_scene_instance_state(const Ref<RefCounted> &p_state) { data.instance_state = p_state; }
+	const Ref<RefCounted> &get_instanced_scene_state() const { return data.instance_state; }
+	void set_scene_inherited_state(const Ref<RefCounted> &p_state) { data.inherited_state = p_state; }
+	const Ref<RefCounted> &get_inherited_scene_state() const { return data.inherited_state; }
 	// Loaded as a placeholder when its scene is instantiated.
 	void set_scene_instance_load_placeholder(bool p_enable) { data.use_placeholder = p_enable; }
 	bool get_scene_instance_load_placeholder() const { return data.use_placeholder; }

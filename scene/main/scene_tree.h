@@ -46,6 +46,7 @@
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
+#include "core/templates/self_list.h"
 #include "core/variant/typed_array.h"
 #include "scene/main/scene_tree_timer_list.h"
 
@@ -189,6 +190,9 @@ private:
 	// Nodes to free at the end of the frame, by id: one freed meanwhile is skipped.
 	LocalVector<ObjectID> delete_queue;
 
+	// Canvas items awaiting NOTIFICATION_TRANSFORM_CHANGED; each link is in the list once.
+	SelfList<Node>::List xform_change_list;
+
 	mutable Mutex lock;
 	SceneTreeProcessGroup default_process_group;
 	// Every group record, the default one included; the tree owns the others.
@@ -211,7 +215,8 @@ private:
 
 	void _define_settings_and_make_root();
 	void _flush_deferred_calls();
-	void _flush_transform_notifications() {} // Nothing queues transform changes yet.
+	// Takes every node out of the transform-change list and notifies it.
+	void _flush_transform_notifications();
 	void _install_incoming_scene();
 	void _poll_multiplayers();
 	// The group's members in tree order, copied; false when it has none.
@@ -319,6 +324,10 @@ public:
 	void unload_current_scene();
 
 	// --- Group calls ---
+	// The transform-change list (canvas items join it; the tree empties it at its flushes).
+	void add_transform_change(SelfList<Node> *p_link);
+	void remove_transform_change(SelfList<Node> *p_link);
+
 	void call_group_flagsp(uint32_t p_flags, const StringName &p_group, const StringName &p_method, const Variant **p_args, int32_t p_argcount);
 	template <typename... VarArgs>
 	void call_group_flags(uint32_t p_flags, const StringName &p_group, const StringName &p_method, VarArgs... p_args) {

@@ -9,6 +9,7 @@
 #include "core/config/engine.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
+#include "scene/main/canvas_item.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
 
@@ -204,5 +205,35 @@ void SceneTree::_notification(int p_what) {
 			break;
 		default:
 			break;
+	}
+}
+
+// --- Transform-change notifications ---
+
+void SceneTree::add_transform_change(SelfList<Node> *p_link) {
+	MutexLock mutex_lock(lock);
+	xform_change_list.add_last(p_link);
+}
+
+void SceneTree::remove_transform_change(SelfList<Node> *p_link) {
+	MutexLock mutex_lock(lock);
+	xform_change_list.remove(p_link);
+}
+
+void SceneTree::_flush_transform_notifications() {
+	// Each node leaves the list before it is notified, so a handler may queue it again for
+	// the next flush; the lock is not held while a handler runs.
+	while (true) {
+		Node *node = nullptr;
+		{
+			MutexLock mutex_lock(lock);
+			SelfList<Node> *first = xform_change_list.first();
+			if (first == nullptr) {
+				break;
+			}
+			node = first->self();
+			xform_change_list.remove(first);
+		}
+		node->notification(CanvasItem::NOTIFICATION_TRANSFORM_CHANGED);
 	}
 }

@@ -74,7 +74,19 @@ void SceneTree::_define_settings_and_make_root() {
 	// The root is the window bound to the display server's main window once it enters; a
 	// tree made without a rendering server (tools, tests of the node layer) has nothing to
 	// render into, and its root stays a plain node.
-	Node *new_root = RenderingServer::get_singleton() != nullptr ? memnew(Window) : memnew(Node);
+	Node *new_root = nullptr;
+	if (RenderingServer::get_singleton() != nullptr) {
+		Window *window = memnew(Window);
+		// Sub-windows are drawn inside the root when the project asks for it and when the
+		// display server cannot open windows of its own ("--single-window" is start-up's).
+		const char *embed_key = "display/window/subwindows/embed_subwindows";
+		const bool embed_setting = settings != nullptr && settings->has_setting(embed_key) && bool(settings->get_setting_with_override(embed_key));
+		DisplayServer *ds = DisplayServer::get_singleton();
+		window->set_embedding_subwindows(embed_setting || ds == nullptr || !ds->has_feature(DisplayServer::FEATURE_SUBWINDOWS));
+		new_root = window;
+	} else {
+		new_root = memnew(Node);
+	}
 	new_root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
 	const char *auto_translate_key = "internationalization/rendering/root_node_auto_translate";
 	const bool auto_translate = settings != nullptr && settings->has_setting(auto_translate_key) && bool(settings->get_setting_with_override(auto_translate_key));

@@ -55,7 +55,7 @@ StringName viewport_group_name(const char *p_prefix, ObjectID p_id) {
 
 Viewport::Viewport() {
 	world_2d.instantiate();
-	world_2d->add_viewport(this);
+	world_2d->register_viewport(this);
 
 	RenderingServer *rs = viewport_rs();
 	if (rs != nullptr) {
@@ -116,7 +116,7 @@ Viewport::~Viewport() {
 	for (ViewportTexture *texture : viewport_textures) {
 		texture->vp = nullptr;
 	}
-	world_2d->remove_viewport(this);
+	world_2d->unregister_viewport(this);
 	if (own_world_3d.is_valid() && world_3d.is_valid()) {
 		world_3d->disconnect_changed(viewport_own_world_3d_changed_callable(this));
 	}
@@ -417,7 +417,7 @@ void Viewport::process_dirty_canvas_parents() {
 			if (CanvasItem *item = Object::cast_to<CanvasItem>(child)) {
 				item->update_draw_order();
 			} else if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(child)) {
-				layer->update_layer_order();
+				layer->update_draw_order();
 			}
 		}
 	}
@@ -451,7 +451,7 @@ void Viewport::set_world_2d(const Ref<World2D> &p_world_2d) {
 	if (is_inside_tree() && rs != nullptr) {
 		rs->viewport_remove_canvas(viewport_rid, current_canvas);
 	}
-	world_2d->remove_viewport(this);
+	world_2d->unregister_viewport(this);
 	if (p_world_2d.is_null()) {
 		WARN_PRINT("Invalid world_2d");
 		world_2d.instantiate();
@@ -461,7 +461,7 @@ void Viewport::set_world_2d(const Ref<World2D> &p_world_2d) {
 			propagate_world_2d_changed(this);
 		}
 	}
-	world_2d->add_viewport(this);
+	world_2d->register_viewport(this);
 	_notify_audio_listeners_changed();
 	if (is_inside_tree()) {
 		current_canvas = find_world_2d()->get_canvas();

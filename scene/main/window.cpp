@@ -172,6 +172,11 @@ void Window::_make_window() {
 	const DisplayServer::WindowID parent_id = transient_parent != nullptr ? transient_parent->window_id : DisplayServer::INVALID_WINDOW_ID;
 	window_id = ds->create_sub_window(DisplayServer::WindowMode(mode), vsync, flag_mask, rect, exclusive, parent_id);
 	ERR_FAIL_COND(window_id == DisplayServer::INVALID_WINDOW_ID);
+	if (window_id == DisplayServer::MAIN_WINDOW_ID) {
+		// Binding it would take the main window and its callbacks from the root.
+		window_id = DisplayServer::INVALID_WINDOW_ID;
+		ERR_FAIL_MSG("The display server gave a new window the main window's id; the window stays without one.");
+	}
 	ds->window_set_max_size(Size2i(), window_id);
 	ds->window_set_min_size(Size2i(), window_id);
 	ds->window_set_mouse_passthrough(mouse_passthrough_polygon, window_id);

@@ -18,25 +18,8 @@ class DependencyTracker;
 
 class RendererUtilities {
 public:
-	// The kinds of instance base, as the rendering server numbers them.
-	enum InstanceType {
-		INSTANCE_NONE,
-		INSTANCE_MESH,
-		INSTANCE_MULTIMESH,
-		INSTANCE_PARTICLES,
-		INSTANCE_PARTICLES_COLLISION,
-		INSTANCE_LIGHT,
-		INSTANCE_REFLECTION_PROBE,
-		INSTANCE_DECAL,
-		INSTANCE_VOXEL_GI,
-		INSTANCE_LIGHTMAP,
-		INSTANCE_OCCLUDER,
-		INSTANCE_VISIBLITY_NOTIFIER,
-		INSTANCE_FOG_VOLUME,
-		INSTANCE_MAX,
-	};
-	// The instance types that draw geometry, as a bit set over InstanceType.
-	static constexpr uint32_t INSTANCE_GEOMETRY_MASK = (1 << INSTANCE_MESH) | (1 << INSTANCE_MULTIMESH) | (1 << INSTANCE_PARTICLES);
+	// The kinds of instance base are the rendering server's own numbers.
+	using InstanceType = RenderingServer::InstanceType;
 
 #define VEXON_RS_TARGET_SELF utilities
 #include "servers/rendering/renderer_target_rows.h"

@@ -5,9 +5,9 @@
 #include "servers/rendering/renderer_utilities.h"
 
 RenderGeometryInstance *RasterizerSceneDummy::geometry_instance_create(RID p_base) {
-	const RendererUtilities::InstanceType type = utilities != nullptr ? utilities->get_base_type(p_base) : RendererUtilities::INSTANCE_NONE;
+	const RendererUtilities::InstanceType type = utilities != nullptr ? utilities->get_base_type(p_base) : RS::INSTANCE_NONE;
 	// Reported in the words of the rendering server, which owns the mask.
-	if (!((1 << type) & RendererUtilities::INSTANCE_GEOMETRY_MASK)) {
+	if (!((1 << type) & RS::INSTANCE_GEOMETRY_MASK)) {
 		err_print_error_no_message(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!((1 << type) & RenderingServer::INSTANCE_GEOMETRY_MASK)\" is true. Returning: nullptr");
 		return nullptr;
 	}

@@ -103,6 +103,8 @@ TEST_F(ViewportServerTest, SizeChangeRedrawsCanvasItemsButNotInsideOtherWindows)
 	CanvasItem *deep = make<CanvasItem>("deep", make<Node>("plain", item));
 	Window *window = make<Window>("window", viewport);
 	CanvasItem *hidden = make<CanvasItem>("hidden", window);
+	// The first redraws, queued on entering, run first.
+	MessageQueue::get_singleton()->flush();
 	viewport->set_size(Vector2i(100, 100));
 	EXPECT_TRUE(item->is_redraw_queued());
 	EXPECT_TRUE(deep->is_redraw_queued());
@@ -173,12 +175,15 @@ TEST_F(ViewportServerTest, QueriesThatNeedTheTreeFailOutsideIt) {
 
 TEST_F(ViewportServerTest, CanvasReorderingIsCoalescedAndSkipsFreedParents) {
 	SubViewport *viewport = make<SubViewport>("vp", root);
-	Node *parent = make<Node>("parent", viewport);
+	// Children of a canvas item take their index among its children as draw index.
+	CanvasItem *parent = make<CanvasItem>("parent", viewport);
 	make<CanvasItem>("a", parent);
 	make<CanvasItem>("b", parent);
 	CanvasLayer *layer = make<CanvasLayer>("layer", parent);
 	Node *doomed = make<Node>("doomed", viewport);
 	make<CanvasItem>("c", doomed);
+	// The first redraws and draw orders, queued on entering, run first.
+	MessageQueue::get_singleton()->flush();
 	forget_calls();
 
 	viewport->mark_canvas_parent_dirty(parent);
@@ -187,14 +192,16 @@ TEST_F(ViewportServerTest, CanvasReorderingIsCoalescedAndSkipsFreedParents) {
 	memdelete(doomed);
 	forget_calls();
 	MessageQueue::get_singleton()->flush();
+	// The layer stacks after the two items (its sibling index is 2).
 	EXPECT_EQ(calls(),
 			"canvas_item_set_draw_index(rid1, 0)\n"
-			"canvas_item_set_draw_index(rid2, 1)\n");
-	EXPECT_EQ(layer->get_layer_order_updates(), 1);
+			"canvas_item_set_draw_index(rid2, 1)\n"
+			"viewport_set_canvas_stacking(rid3, rid4, 1, 2)\n");
 	// The set is empty again: a new request queues a new pass.
 	viewport->mark_canvas_parent_dirty(parent);
 	MessageQueue::get_singleton()->flush();
-	EXPECT_EQ(layer->get_layer_order_updates(), 2);
+	EXPECT_TRUE(has_call(calls(), "viewport_set_canvas_stacking("));
+	EXPECT_EQ(layer->get_canvas().is_valid(), true);
 }
 
 TEST_F(ViewportServerTest, CanvasLayersRegisterWhileInsideAndTheNullEntryStays) {
@@ -246,10 +253,13 @@ TEST_F(ViewportServerTest, WorldTwoDChangesReattachTheCanvasAndNotifyCanvasItems
 	Ref<World2D> world;
 	world.instantiate();
 	viewport->set_world_2d(world);
-	// The new world's canvas, then the move from the old canvas to it.
+	// The new world's canvas, the item moving its server item to it, then the viewport.
 	EXPECT_EQ(calls(),
 			"canvas_initialize(rid1)\n"
 			"viewport_remove_canvas(rid2, rid3)\n"
+			"canvas_item_set_parent(rid4, rid-null)\n"
+			"canvas_item_set_parent(rid4, rid1)\n"
+			"canvas_item_set_visibility_layer(rid4, 1)\n"
 			"viewport_attach_canvas(rid2, rid1)\n");
 	EXPECT_EQ(log, std::vector<std::string>({ "item:WORLD_2D_CHANGED" }));
 	EXPECT_FALSE(old_world->get_viewports().has(viewport));

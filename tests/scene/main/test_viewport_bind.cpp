@@ -3,6 +3,7 @@
 // and calls by name through the indexed quadrant properties.
 
 #include "core/object/class_db.h"
+#include "scene/resources/world_2d.h"
 #include "tests/scene/main/viewport_server_test_helpers.h"
 
 namespace {

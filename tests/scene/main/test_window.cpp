@@ -154,6 +154,13 @@ TEST_F(WindowLifecycleTest, AWindowTheDisplayServerCannotMakeStaysShownWithoutOn
 	ds->fail_create = false;
 	w->show();
 	EXPECT_EQ(w->get_window_id(), 1) << "showing again asks once more";
+
+	// A new window must not take over the main window.
+	w->hide();
+	ds->next_id = DisplayServer::MAIN_WINDOW_ID;
+	w->show();
+	EXPECT_EQ(capture.last().message, "The display server gave a new window the main window's id; the window stays without one.");
+	EXPECT_EQ(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
 }
 
 TEST_F(WindowLifecycleTest, PlainPropertiesStoreOutsideTheTree) {
@@ -207,9 +214,11 @@ TEST(WindowRootTest, ATreeOverTheRenderingServerHasAWindowRootBoundToTheMainWind
 	set_current_thread_safe_for_nodes(true);
 	rendering_server_test::ServerFixture server{ false };
 	WindowTestDisplayServer *ds = memnew(WindowTestDisplayServer);
+	ds->features.clear();
 	SceneTree *tree = memnew(SceneTree);
 	Window *root = Object::cast_to<Window>(tree->get_root());
 	ASSERT_NE(root, nullptr);
+	EXPECT_TRUE(root->is_embedding_subwindows()) << "the display server cannot open windows";
 	tree->initialize();
 	EXPECT_EQ(root->get_window_id(), DisplayServer::MAIN_WINDOW_ID);
 	EXPECT_EQ(Window::find_window_by_id(DisplayServer::MAIN_WINDOW_ID), root);

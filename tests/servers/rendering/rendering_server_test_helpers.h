@@ -39,7 +39,7 @@ public:
 		TimestampUtilities(std::is_default_constructible<RendererDummy::Utilities>()) {}
 	RendererUtilities *dummy = nullptr;
 	bool free(RID p_rid) override { return dummy != nullptr && dummy->free(p_rid); }
-	InstanceType get_base_type(RID p_rid) const override { return dummy != nullptr ? dummy->get_base_type(p_rid) : INSTANCE_NONE; }
+	InstanceType get_base_type(RID p_rid) const override { return dummy != nullptr ? dummy->get_base_type(p_rid) : RS::INSTANCE_NONE; }
 
 	struct Stamp {
 		const char *name;

@@ -84,13 +84,13 @@ TEST_F(DummyStorages, UtilitiesTellKindsAndFreeWhatTheStoragesOwn) {
 		RID rid;
 		RendererUtilities::InstanceType kind;
 	} owned[] = {
-		{ mesh, RendererUtilities::INSTANCE_MESH },
-		{ multimesh, RendererUtilities::INSTANCE_MULTIMESH },
-		{ lightmap, RendererUtilities::INSTANCE_LIGHTMAP },
-		{ lightmap_instance, RendererUtilities::INSTANCE_NONE },
-		{ texture, RendererUtilities::INSTANCE_NONE },
-		{ shader, RendererUtilities::INSTANCE_NONE },
-		{ material, RendererUtilities::INSTANCE_NONE },
+		{ mesh, RS::INSTANCE_MESH },
+		{ multimesh, RS::INSTANCE_MULTIMESH },
+		{ lightmap, RS::INSTANCE_LIGHTMAP },
+		{ lightmap_instance, RS::INSTANCE_NONE },
+		{ texture, RS::INSTANCE_NONE },
+		{ shader, RS::INSTANCE_NONE },
+		{ material, RS::INSTANCE_NONE },
 	};
 	ErrorCapture errors;
 	for (const auto &row : owned) {
@@ -98,7 +98,7 @@ TEST_F(DummyStorages, UtilitiesTellKindsAndFreeWhatTheStoragesOwn) {
 		EXPECT_TRUE(utilities->free(row.rid));
 		// Freed: another free and another look find nothing, and say nothing.
 		EXPECT_FALSE(utilities->free(row.rid));
-		EXPECT_EQ(utilities->get_base_type(row.rid), RendererUtilities::INSTANCE_NONE);
+		EXPECT_EQ(utilities->get_base_type(row.rid), RS::INSTANCE_NONE);
 	}
 	EXPECT_FALSE(utilities->free(RID()));
 	EXPECT_FALSE(utilities->free(RID::from_uint64(0x1234567800000003)));

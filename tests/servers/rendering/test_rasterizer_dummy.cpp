@@ -23,7 +23,7 @@ class KindUtilities : public RendererDummy::Utilities {
 public:
 	KindUtilities() :
 		RendererDummy::Utilities(nullptr, nullptr, nullptr, nullptr) {}
-	InstanceType get_base_type(RID p_rid) const override { return p_rid.get_id() == 1 ? INSTANCE_MESH : INSTANCE_LIGHT; }
+	InstanceType get_base_type(RID p_rid) const override { return p_rid.get_id() == 1 ? RS::INSTANCE_MESH : RS::INSTANCE_LIGHT; }
 };
 } // namespace
 

@@ -11,15 +11,15 @@ namespace RendererDummy {
 
 RendererUtilities::InstanceType Utilities::get_base_type(RID p_rid) const {
 	if (mesh_storage->owns_mesh(p_rid)) {
-		return INSTANCE_MESH;
+		return RS::INSTANCE_MESH;
 	}
 	if (mesh_storage->owns_multimesh(p_rid)) {
-		return INSTANCE_MULTIMESH;
+		return RS::INSTANCE_MULTIMESH;
 	}
 	if (light_storage->owns_lightmap(p_rid)) {
-		return INSTANCE_LIGHTMAP;
+		return RS::INSTANCE_LIGHTMAP;
 	}
-	return INSTANCE_NONE;
+	return RS::INSTANCE_NONE;
 }
 
 bool Utilities::free(RID p_rid) {
