@@ -16,6 +16,7 @@
 #include "scene/main/window.h"
 
 #include "core/object/callable_method_pointer.h"
+#include "core/variant/vformat.h"
 #include "scene/resources/font.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/texture.h"
