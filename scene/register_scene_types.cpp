@@ -9,6 +9,8 @@
 #include "scene/3d/audio_listener_3d.h"
 #include "scene/3d/camera_3d.h"
 #include "scene/gui/control.h"
+#include "scene/gui/panel.h"
+#include "scene/gui/popup.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
 #include "scene/main/instance_placeholder.h"
@@ -90,6 +92,11 @@ void register_scene_types() {
 	ClassDB::register_abstract_class<Font>();
 	ClassDB::register_class<StyleBox>();
 	ClassDB::register_class<StyleBoxFlat>();
+
+	// Popups and the panel behind a popup panel.
+	ClassDB::register_class<Panel>();
+	ClassDB::register_class<Popup>();
+	ClassDB::register_class<PopupPanel>();
 	Viewport::install_node_hooks();
 
 	// Packed scenes: the packed form of a tree, the resource carrying it, and the node that

@@ -176,6 +176,99 @@ private:
 	HashSet<Window *> transient_children; // Not owned.
 
 	// -- Theme lookup and overrides --
+	// The theme state (theme owner, theme and variation, local overrides, lookup caches and
+	// the window's own theme items) lives behind one pointer, defined in window_theme.cpp, so
+	// that this header stays light for its many includers and the window's constructor and
+	// destructor need not know it: the slot makes and frees it with the window.
+	struct ThemeState;
+	// Declare the theme's resource classes at namespace scope: this header does not include
+	// them, and an elaborated name in a member declaration lands in the enclosing namespace.
+	using ThemeRef = Ref<class Theme>;
+	using StyleBoxRef = Ref<class StyleBox>;
+	using FontRef = Ref<class Font>;
+	class ThemeStateSlot {
+		ThemeState *state = nullptr;
+
+	public:
+		explicit ThemeStateSlot(Window *p_window);
+		~ThemeStateSlot();
+		ThemeStateSlot(const ThemeStateSlot &) = delete;
+		ThemeStateSlot &operator=(const ThemeStateSlot &) = delete;
+		ThemeState *operator->() const { return state; }
+	};
+	ThemeStateSlot theme_state{ this };
+
+protected:
+	// The script interface (window_bind.cpp); it also installs the theme hooks and binds the
+	// window's theme items.
+	static void _bind_methods();
+
+private:
+	static void _install_theme_hooks();
+	static void _bind_theme_items();
+	void _clear_theme_lookup_caches();
+	void _on_theme_override_changed();
+	void _theme_changed();
+	// Entering the tree takes the nearest theme context (telling the window); leaving drops it.
+	void _theme_enter_tree();
+	void _theme_exit_tree();
+
+public:
+	// Item lookups: a local override (own theme type only), the cache, then the theme search.
+	Ref<Texture2D> get_theme_icon(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	Ref<StyleBox> get_theme_stylebox(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	Ref<Font> get_theme_font(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	int32_t get_theme_font_size(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	Color get_theme_color(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	int32_t get_theme_constant(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	// By the theme's data type number (0 color ... 5 style box); nil for any other number.
+	Variant get_theme_item(int32_t p_data_type, const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_icon(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_stylebox(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_font(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_font_size(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_color(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_constant(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	float get_theme_default_base_scale() const;
+	Ref<Font> get_theme_default_font() const;
+	int32_t get_theme_default_font_size() const;
+
+	// Local overrides; adding a null resource is refused.
+	void add_theme_icon_override(const StringName &p_name, const Ref<Texture2D> &p_icon);
+	void add_theme_style_override(const StringName &p_name, const Ref<StyleBox> &p_style);
+	void add_theme_stylebox_override(const StringName &p_name, const Ref<StyleBox> &p_style) { add_theme_style_override(p_name, p_style); }
+	void add_theme_font_override(const StringName &p_name, const Ref<Font> &p_font);
+	void add_theme_font_size_override(const StringName &p_name, int32_t p_font_size);
+	void add_theme_color_override(const StringName &p_name, const Color &p_color);
+	void add_theme_constant_override(const StringName &p_name, int32_t p_constant);
+	void remove_theme_icon_override(const StringName &p_name);
+	void remove_theme_style_override(const StringName &p_name);
+	void remove_theme_stylebox_override(const StringName &p_name) { remove_theme_style_override(p_name); }
+	void remove_theme_font_override(const StringName &p_name);
+	void remove_theme_font_size_override(const StringName &p_name);
+	void remove_theme_color_override(const StringName &p_name);
+	void remove_theme_constant_override(const StringName &p_name);
+	bool has_theme_icon_override(const StringName &p_name) const;
+	bool has_theme_stylebox_override(const StringName &p_name) const;
+	bool has_theme_font_override(const StringName &p_name) const;
+	bool has_theme_font_size_override(const StringName &p_name) const;
+	bool has_theme_color_override(const StringName &p_name) const;
+	bool has_theme_constant_override(const StringName &p_name) const;
+	// Override changes in between send one theme-changed notification, at the end.
+	void begin_bulk_theme_override();
+	void end_bulk_theme_override();
+
+	void set_theme(const Ref<Theme> &p_theme);
+	Ref<Theme> get_theme() const;
+	void set_theme_type_variation(const StringName &p_theme_type);
+	StringName get_theme_type_variation() const;
+
+	// The owner node of the theme owner (a control, a window or null).
+	Node *get_theme_owner_node() const;
+	void set_theme_owner_node(Node *p_node);
+	bool has_theme_owner_node() const;
+
+private:
 	// -- end of theme --
 
 	Viewport *embedder = nullptr;  // Set only while inside the tree, visible and embedded.

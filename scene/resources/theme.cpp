@@ -3,6 +3,7 @@
 #include "scene/resources/theme.h"
 
 #include "core/object/callable_method_pointer.h"
+#include "core/object/class_db.h"
 #include "core/variant/vformat.h"
 #include "scene/theme/theme_db.h"
 
@@ -394,17 +395,22 @@ void Theme::set_default_font_size(int32_t p_font_size) {
 void Theme::set_type_variation(const StringName &p_theme_type, const StringName &p_base_type) {
 	ERR_FAIL_COND_MSG(!is_valid_type_name(p_theme_type), vformat("Invalid type name: '%s'", p_theme_type));
 	ERR_FAIL_COND_MSG(!is_valid_type_name(p_base_type), vformat("Invalid type name: '%s'", p_base_type));
-	ERR_FAIL_COND_MSG(p_theme_type == StringName(), "An empty theme type cannot be marked as a variation of another type.");
+	ERR_FAIL_COND_MSG(p_theme_type == StringName(), vformat("An empty theme type cannot be marked as a variation of another type (\"%s\").", p_base_type));
+	ERR_FAIL_COND_MSG(ClassDB::class_exists(p_theme_type), vformat("A type associated with a built-in class cannot be marked as a variation of another type (variation: \"%s\", base: \"%s\").", p_theme_type, p_base_type));
+	ERR_FAIL_COND_MSG(p_base_type == StringName(), "An empty theme type cannot be the base type of a variation. Use clear_type_variation() instead if you want to unmark '" + String(p_theme_type) + "' as a variation.");
 	if (const StringName *old_base = variation_map.getptr(p_theme_type)) {
-		if (List<StringName> *siblings = variations_by_base.getptr(*old_base)) {
-			siblings->erase(p_theme_type);
-		}
-		variation_map.erase(p_theme_type);
+		variations_by_base[*old_base].erase(p_theme_type);
 	}
-	if (p_base_type != StringName()) {
-		variation_map[p_theme_type] = p_base_type;
-		variations_by_base[p_base_type].push_back(p_theme_type);
-	}
+	variation_map[p_theme_type] = p_base_type;
+	variations_by_base[p_base_type].push_back(p_theme_type);
+	_propagate_change(true);
+}
+
+void Theme::clear_type_variation(const StringName &p_theme_type) {
+	const StringName *base = variation_map.getptr(p_theme_type);
+	ERR_FAIL_COND_MSG(!variation_map.has(p_theme_type), "Cannot clear the type variation '" + String(p_theme_type) + "' because it does not exist.");
+	variations_by_base[*base].erase(p_theme_type);
+	variation_map.erase(p_theme_type);
 	_propagate_change(true);
 }
 

@@ -124,8 +124,9 @@ public:
 	int32_t get_default_font_size() const { return default_font_size; }
 	bool has_default_font_size() const { return default_font_size > 0; }
 
-	// Declares p_theme_type a variation of p_base_type; an empty base clears the variation.
+	// Marks p_theme_type (not a class name) as a variation of p_base_type.
 	void set_type_variation(const StringName &p_theme_type, const StringName &p_base_type);
+	void clear_type_variation(const StringName &p_theme_type);
 	bool is_type_variation(const StringName &p_theme_type, const StringName &p_base_type) const;
 	// Empty when p_theme_type is no variation in this theme.
 	StringName get_type_variation_base(const StringName &p_theme_type) const;

@@ -18,6 +18,7 @@
 // Threads: main thread only; holds no lock.
 
 #include "core/object/object.h"
+#include "core/object/object_id.h"
 #include "core/templates/vector.h"
 #include "scene/resources/theme.h"
 
@@ -30,9 +31,11 @@ class ThemeOwner : public Object {
 	VXCLASS(ThemeOwner, Object);
 
 	Node *holder = nullptr; // The window this owner works for; not owned.
-	// The owner node, stored by kind; at most one is set.
-	Control *owner_control = nullptr;
-	Window *owner_window = nullptr;
+	// The owner node, stored by kind; at most one is set. Held by id: until the host is told
+	// when it is unparented, an owner node could be freed while still recorded here, and a
+	// freed owner then reads as none instead of a dangling pointer.
+	ObjectID owner_control;
+	ObjectID owner_window;
 	ThemeContext *owner_context = nullptr; // Null: ThemeDB's default context.
 
 	Callable _owner_context_changed_callable();
@@ -54,6 +57,8 @@ public:
 	// window of it the theme-changed notification (with p_notify). Nodes that are neither
 	// controls nor windows end the walk.
 	void propagate_theme_changed(Node *p_to_node, Node *p_owner_node, bool p_notify, bool p_assign);
+	// The owner node of p_for_node's parent when that parent is a control or window, else null.
+	static Node *get_parent_owner_node(const Node *p_for_node);
 	void assign_theme_on_parented(Node *p_for_node);
 	void clear_theme_on_unparented(Node *p_for_node);
 

@@ -137,6 +137,16 @@ TEST_F(ThemeTest, DefaultFontsDoNotAnswerForVariations) {
 	EXPECT_FALSE(theme->has_theme_item(Theme::DATA_TYPE_FONT, "any", "HeaderSmall"));
 	EXPECT_EQ(theme->get_theme_item(Theme::DATA_TYPE_FONT, "any", "HeaderSmall").operator Object *(), font.ptr());
 	EXPECT_EQ(theme->get_theme_item(Theme::DATA_TYPE_MAX, "any", "Label").get_type(), Variant::NIL);
+
+	// An object of another kind is stored as a null item.
+	Ref<ThemeTestTexture> texture;
+	texture.instantiate();
+	theme->set_theme_item(Theme::DATA_TYPE_FONT, "title", "Label", Variant(texture.ptr()));
+	List<StringName> fonts;
+	theme->get_font_list("Label", &fonts);
+	EXPECT_EQ(theme_names_text(fonts), std::vector<std::string>({ "title" }));
+	theme->set_default_font(Ref<Font>());
+	EXPECT_FALSE(theme->has_font("title", "Label"));
 }
 
 TEST_F(ThemeTest, VariationChainsEndAtTheBaseTypeOrAtANameWithoutBase) {
@@ -151,8 +161,8 @@ TEST_F(ThemeTest, VariationChainsEndAtTheBaseTypeOrAtANameWithoutBase) {
 	theme->get_type_dependencies("Window", "Tiny", list);
 	EXPECT_EQ(theme_names_text(list), std::vector<std::string>({ "Tiny", "Small", "Window", "Viewport", "Node", "Object" }));
 	list.clear();
-	theme->get_type_dependencies("Popup", "Tiny", list); // Not a registered class.
-	EXPECT_EQ(theme_names_text(list), std::vector<std::string>({ "Tiny", "Small", "Window", "Popup" }));
+	theme->get_type_dependencies("Tooltip", "Tiny", list); // Not a registered class.
+	EXPECT_EQ(theme_names_text(list), std::vector<std::string>({ "Tiny", "Small", "Window", "Tooltip" }));
 	list.clear();
 	theme->get_type_dependencies("Window", "Loop", list); // A cycle ends.
 	EXPECT_EQ(theme_names_text(list)[0], "Loop");
@@ -163,6 +173,17 @@ TEST_F(ThemeTest, VariationChainsEndAtTheBaseTypeOrAtANameWithoutBase) {
 	EXPECT_EQ(theme_names_text(variations), std::vector<std::string>({ "Small", "Tiny", "Other" }));
 	EXPECT_EQ(theme->get_type_variation_base("Tiny"), StringName("Small"));
 	EXPECT_EQ(theme->get_type_variation_base("Window"), StringName());
+
+	// A class cannot become a variation; clearing unlinks a variation from its base.
+	ErrorCapture capture;
+	theme->set_type_variation("Window", "Small");
+	EXPECT_EQ(capture.last().message, "A type associated with a built-in class cannot be marked as a variation of another type (variation: \"Window\", base: \"Small\").");
+	theme->clear_type_variation("Other");
+	variations.clear();
+	theme->get_type_variation_list("Window", &variations);
+	EXPECT_EQ(theme_names_text(variations), std::vector<std::string>({ "Small", "Tiny" }));
+	theme->clear_type_variation("Other");
+	EXPECT_EQ(capture.last().message, "Cannot clear the type variation 'Other' because it does not exist.");
 }
 
 } // namespace
