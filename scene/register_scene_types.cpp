@@ -30,12 +30,22 @@
 #include "scene/resources/material.h"
 #include "scene/resources/mesh.h"
 #include "scene/resources/packed_scene.h"
+#include "scene/resources/resource_format_text.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/style_box_flat.h"
 #include "scene/resources/texture.h"
 #include "scene/resources/theme.h"
 #include "scene/resources/world_2d.h"
 #include "scene/resources/world_3d.h"
+
+namespace {
+
+// The text scene and resource formats, made on the first registration; a later registration
+// (tests register again and again) keeps them.
+Ref<ResourceFormatLoaderText> resource_loader_text;
+Ref<ResourceFormatSaverText> resource_saver_text;
+
+} // namespace
 
 void register_scene_types() {
 	Node::_reset_node_hrcr_count();
@@ -89,7 +99,23 @@ void register_scene_types() {
 	ClassDB::register_class<InstancePlaceholder>();
 	ClassDB::add_resource_base_extension("scn", "PackedScene"); // Binary scenes load by extension.
 	PackedScene::install_scene_hooks();
+
+	// Text scenes and resources (".tscn", ".tres"), ahead of the binary format.
+	ClassDB::register_class<ResourceFormatLoaderText>();
+	ClassDB::register_class<ResourceFormatSaverText>();
+	if (resource_loader_text.is_null()) {
+		resource_loader_text.instantiate();
+		ResourceLoader::add_resource_format_loader(resource_loader_text, true);
+		resource_saver_text.instantiate();
+		ResourceSaver::add_resource_format_saver(resource_saver_text, true);
+	}
 }
 
 void unregister_scene_types() {
+	if (resource_loader_text.is_valid()) {
+		ResourceLoader::remove_resource_format_loader(resource_loader_text);
+		resource_loader_text.unref();
+		ResourceSaver::remove_resource_format_saver(resource_saver_text);
+		resource_saver_text.unref();
+	}
 }
