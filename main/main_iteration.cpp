@@ -18,6 +18,7 @@
 #include "core/string/print_string.h"
 #include "core/variant/vformat.h"
 #include "main/main_state.h"
+#include "main/performance.h"
 #include "servers/display_server.h"
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
@@ -111,6 +112,12 @@ void update_frames_per_second(MainState &p_state) {
 		}
 	}
 	Engine::get_singleton()->set_frames_per_second(double(frame.frames_this_second));
+	Performance *performance = p_state.objects.performance;
+	if (performance != nullptr) {
+		performance->set_process_time(double(frame.longest_process_usec) / 1000000.0);
+		performance->set_physics_process_time(double(frame.longest_physics_usec) / 1000000.0);
+		performance->set_navigation_process_time(double(frame.longest_navigation_usec) / 1000000.0);
+	}
 	frame.longest_process_usec = 0;
 	frame.longest_physics_usec = 0;
 	frame.longest_navigation_usec = 0;

@@ -17,6 +17,7 @@
 #include "core/io/resource_uid.h"
 #include "core/io/rotated_file_logger.h"
 #include "core/io/variant_encodings.h"
+#include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
@@ -27,6 +28,7 @@
 #include "main/main_help.h"
 #include "main/main_rendering_settings.h"
 #include "main/main_state.h"
+#include "main/performance.h"
 #include "modules/register_module_types.h"
 #include "servers/audio/audio_driver_dummy.h"
 #include "servers/audio_server.h"
@@ -231,6 +233,10 @@ Error fail_setup(MainState &p_state, const char *p_execpath, Error p_error) {
 	if (opt.show_help) {
 		Main::print_help_text(p_execpath);
 	}
+	if (obj.performance != nullptr) {
+		memdelete(obj.performance);
+		obj.performance = nullptr;
+	}
 	if (obj.input_map != nullptr) {
 		memdelete(obj.input_map);
 		obj.input_map = nullptr;
@@ -382,6 +388,9 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	}
 
 	add_early_core_singletons();
+	obj.performance = memnew(Performance);
+	ClassDB::register_class<Performance>();
+	engine->add_singleton(Engine::Singleton("Performance", obj.performance));
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
 	obj.core_modules_initialized = true;
 	start_core_extensions();

@@ -18,6 +18,7 @@
 #include "main/main_help.h"
 #include "main/main_state.h"
 #include "modules/register_module_types.h"
+#include "scene/register_scene_types.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
 #include "servers/physics_server_2d.h"
@@ -154,6 +155,10 @@ Error Main::setup2(bool p_show_boot_logo) {
 		text_server = obj.text_server_manager->get_interface(0);
 	}
 	obj.text_server_manager->set_primary_interface(text_server);
+
+	register_scene_types();
+	obj.scene_types_registered = true;
+	initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
 
 	initialize_physics();
 	register_server_singletons();

@@ -11,11 +11,13 @@ class Engine;
 class InputMap;
 class MessageQueue;
 class PackedData;
+class Performance;
 class PhysicsServer2D;
 class PhysicsServer2DManager;
 class PhysicsServer3D;
 class PhysicsServer3DManager;
 class ProjectSettings;
+class SceneTree;
 class TextServerManager;
 class TranslationServer;
 class ZipArchive;
@@ -30,6 +32,7 @@ struct MainObjects {
 	PackedData *pack_registry = nullptr;
 	ZipArchive *zip_archive = nullptr;
 	MessageQueue *message_queue = nullptr;
+	Performance *performance = nullptr;
 	DisplayServer *display_server = nullptr;
 	TextServerManager *text_server_manager = nullptr;
 	PhysicsServer3DManager *physics_server_3d_manager = nullptr;
@@ -38,6 +41,7 @@ struct MainObjects {
 	PhysicsServer2D *physics_server_2d = nullptr;
 	bool core_modules_initialized = false;
 	bool server_types_registered = false;
+	bool scene_types_registered = false;
 	bool audio_started = false;
 };
 
@@ -74,6 +78,8 @@ void finish_server_registration();
 // The physics servers of the run (main_physics.cpp).
 void initialize_physics();
 void finalize_physics();
+// Adds the project's autoloads to the tree's root (main_autoloads.cpp).
+void add_autoloads(SceneTree *p_tree);
 // Prints through the OS layer, when it exists.
 void print_to_os(const String &p_text);
 

@@ -65,6 +65,8 @@ std::string write_project(const std::string &p_main_scene, const std::string &p_
 		file << "run/main_scene=\"" << p_main_scene << "\"\n";
 	}
 	file << p_more;
+	// The main scene the projects name: one plain node.
+	std::ofstream(std::string(folder) + "/main.tscn") << "[vx_scene format=3]\n\n[node name=\"Main\" type=\"Node\"]\n";
 	std::filesystem::create_directories(std::string(folder) + "/.vexon");
 	std::ofstream(std::string(folder) + "/.vexon/global_script_class_cache.cfg") << p_class_cache;
 	return folder;
@@ -72,6 +74,8 @@ std::string write_project(const std::string &p_main_scene, const std::string &p_
 
 struct StartupRun {
 	Error setup_error = OK;
+	int start_result = -1;
+	int tree_exit_code = 0;
 	int frames = 0;
 	uint64_t physics_frames = 0;
 	bool servers_were_up = false;
@@ -89,7 +93,8 @@ StartupRun run_program(std::vector<std::string> p_args) {
 	}
 	run.setup_error = Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1);
 	if (run.setup_error == OK) {
-		if (Main::start() == 0) {
+		run.start_result = Main::start();
+		if (run.start_result == 0) {
 			run.servers_were_up = DisplayServer::get_singleton() != nullptr && PhysicsServer2D::get_singleton() != nullptr &&
 					PhysicsServer3D::get_singleton() != nullptr && AudioDriver::get_singleton() != nullptr && ClassDB::is_sealed();
 			MainLoop *loop = OS::get_singleton()->get_main_loop();
@@ -104,7 +109,11 @@ StartupRun run_program(std::vector<std::string> p_args) {
 			loop->finalize();
 			OS::get_singleton()->delete_main_loop();
 			memdelete(loop); // The test host's OS does not own its main loop.
+		} else if (MainLoop *loop = OS::get_singleton()->get_main_loop()) {
+			OS::get_singleton()->delete_main_loop(); // A failed start leaves its main loop installed.
+			memdelete(loop);
 		}
+		run.tree_exit_code = OS::get_singleton()->get_exit_code();
 		Main::cleanup();
 	}
 	run.output = journal->get_ordinary() + journal->get_errors();
@@ -274,7 +283,7 @@ int missing_main_scene_fails_unless_an_argument_is_left() {
 		fprintf(stderr, "%s\n", run.output.c_str());
 		return 1;
 	}
-	const StartupRun with_argument = run_program({ "vexon", "--headless", "--path", project, "--quit", "res://other.tscn" });
+	const StartupRun with_argument = run_program({ "vexon", "--headless", "--path", project, "--quit", "res://main.tscn" });
 	return with_argument.setup_error == OK && with_argument.frames == 1 ? 0 : 2;
 }
 
