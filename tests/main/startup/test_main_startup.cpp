@@ -11,7 +11,10 @@
 #include "core/os/memory.h"
 #include "core/os/os.h"
 #include "main/main.h"
+#include "main/performance.h"
 #include "modules/vxscript/vxscript_language.h"
+#include "scene/main/node.h"
+#include "scene/main/scene_tree.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
 #include "servers/physics_server_2d.h"
@@ -377,6 +380,154 @@ int bad_option_fails_with_its_message() {
 	return run.setup_error == ERR_INVALID_PARAMETER && contains(run.output, "Missing fixed-fps argument, aborting.\n") ? 0 : 1;
 }
 
+// --- The main start: the main loop, the autoloads and the main scene ---
+
+void write_file(const std::string &p_path, const std::string &p_text) {
+	std::ofstream(p_path) << p_text;
+}
+
+// A scene of one node of the class, named so, with a one-shot timer (50 ms) that prints the
+// scene's tree when it fires: a connection made in the scene file, no script.
+std::string timer_scene(const std::string &p_name) {
+	return "[vx_scene format=3]\n\n[node name=\"" + p_name + "\" type=\"Node\"]\n\n[node name=\"Tick\" type=\"Timer\" parent=\".\"]\n" +
+			"wait_time = 0.05\none_shot = true\nautostart = true\n\n[connection signal=\"timeout\" from=\"Tick\" to=\".\" method=\"print_tree_pretty\"]\n";
+}
+
+std::vector<std::string> child_names(Node *p_node) {
+	std::vector<std::string> names;
+	for (int32_t i = 0; i < p_node->get_child_count(); i++) {
+		names.push_back(String(p_node->get_child(i)->get_name()).utf8().get_data());
+	}
+	return names;
+}
+
+// Autoloads in the project's order before the main scene; a singleton's name is a script
+// global, a plain autoload's is not; failed autoloads are reported and skipped; the timers
+// of both scenes fire in the frames; the node-count monitor reads the tree; a quit asked of
+// the tree ends the frames with its exit code.
+int autoloads_and_main_scene_run() {
+	const std::string project = write_project("res://main.tscn",
+			"\n[autoload]\n\nFirst=\"*res://first.tscn\"\nMissing=\"*res://missing.json\"\nData=\"res://data.json\"\nSecond=\"res://second.tscn\"\n");
+	write_file(project + "/main.tscn", timer_scene("Main"));
+	write_file(project + "/first.tscn", timer_scene("FirstRoot"));
+	write_file(project + "/second.tscn", "[vx_scene format=3]\n\n[node name=\"SecondRoot\" type=\"Node\"]\n");
+	write_file(project + "/data.json", "{}\n");
+	auto journal = std::make_shared<RecordingLogger::Journal>();
+	OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+	std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--path", project, "--fixed-fps", "60" };
+	std::vector<char *> argv;
+	for (std::string &arg : args) {
+		argv.push_back(&arg[0]);
+	}
+	if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK || Main::start() != 0) {
+		fprintf(stderr, "%s%s\n", journal->get_ordinary().c_str(), journal->get_errors().c_str());
+		return 1;
+	}
+	OS *os = OS::get_singleton();
+	SceneTree *tree = Object::cast_to<SceneTree>(os->get_main_loop());
+	if (tree == nullptr) {
+		return 2;
+	}
+	const std::vector<std::string> children = child_names(tree->get_root());
+	const VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+	const bool globals = language->get_global_map().has("First") && language->get_global_map().has("Missing") && !language->get_global_map().has("Second");
+	const bool current = tree->get_current_scene() != nullptr && tree->get_current_scene()->get_name() == StringName("Main");
+	tree->initialize();
+	const bool counted = Performance::get_singleton()->get_monitor(Performance::OBJECT_NODE_COUNT) == double(tree->get_node_count()) &&
+			tree->get_node_count() >= 6;
+	int frames = 0;
+	bool quit = false;
+	for (; frames < 10 && !quit; frames++) {
+		quit = Main::run_frame();
+	}
+	tree->quit(5);
+	const bool quit_after_request = Main::run_frame();
+	const int exit_code = os->get_exit_code();
+	tree->finalize();
+	os->delete_main_loop();
+	memdelete(tree);
+	Main::cleanup();
+	os->set_exit_code(0);
+
+	const std::string output = journal->get_ordinary();
+	const std::string errors = journal->get_errors();
+	const bool ok = children == std::vector<std::string>{ "First", "Second", "Main" } && globals && current && counted && !quit && quit_after_request &&
+			exit_code == 5 && contains(output, "┖╴First\n") && contains(output, "┖╴Main\n") && contains(output, "┖╴Tick\n") &&
+			contains(errors, "Failed to instantiate an autoload, can't load from path: res://missing.json.") &&
+			contains(errors, "Failed to instantiate an autoload, path is not pointing to a scene or a script: res://data.json.");
+	if (!ok) {
+		fprintf(stderr, "children:");
+		for (const std::string &child : children) {
+			fprintf(stderr, " %s", child.c_str());
+		}
+		fprintf(stderr, "\nglobals %d current %d counted %d quit %d/%d exit %d\n%s%s\n", int(globals), int(current), int(counted), int(quit),
+				int(quit_after_request), exit_code, output.c_str(), errors.c_str());
+	}
+	return ok ? 0 : 1;
+}
+
+// A positional scene path runs instead of the main scene; another positional argument is
+// left to the game, and only the first positional argument counts.
+int positional_scene_argument_replaces_the_main_scene() {
+	const std::string project = write_project("res://main.tscn");
+	write_file(project + "/other.tscn", "[vx_scene format=3]\n\n[node name=\"Other\" type=\"Node\"]\n");
+	const struct {
+		std::vector<std::string> extra;
+		const char *scene;
+	} cases[] = {
+		{ { "res://other.tscn" }, "Other" },
+		{ { "notes.txt", "res://other.tscn" }, "Main" },
+	};
+	int failures = 0;
+	for (const auto &c : cases) {
+		std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--path", project };
+		args.insert(args.end(), c.extra.begin(), c.extra.end());
+		std::vector<char *> argv;
+		for (std::string &arg : args) {
+			argv.push_back(&arg[0]);
+		}
+		if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK || Main::start() != 0) {
+			return 1;
+		}
+		OS *os = OS::get_singleton();
+		SceneTree *tree = Object::cast_to<SceneTree>(os->get_main_loop());
+		const bool matched = tree != nullptr && tree->get_current_scene() != nullptr && tree->get_current_scene()->get_name() == StringName(c.scene);
+		failures += matched ? 0 : 1;
+		os->delete_main_loop();
+		if (tree != nullptr) {
+			memdelete(tree);
+		}
+		Main::cleanup();
+	}
+	return failures;
+}
+
+// Each failure of the main start answers 1 (no frame runs) with its report.
+int start_failures_end_with_one() {
+	const std::string project = write_project("res://main.tscn");
+	const std::string missing_scene = write_project("res://missing.tscn");
+	const struct {
+		std::vector<std::string> args;
+		const char *report;
+	} cases[] = {
+		{ { "--path", project, "--main-loop", "Node" }, "Invalid MainLoop type." },
+		{ { "--path", project, "--main-loop", "NoSuchLoop" }, "" },
+		{ { "--path", missing_scene }, "Failed loading scene: res://missing.tscn." },
+		{ { "--path", project, "-s", "res://no_script.vx" }, "Can't load script: res://no_script.vx" },
+	};
+	int failures = 0;
+	for (const auto &c : cases) {
+		std::vector<std::string> args = { "vexon", "--headless", "--no-header" };
+		args.insert(args.end(), c.args.begin(), c.args.end());
+		const StartupRun run = run_program(args);
+		const bool ok = run.setup_error == OK && run.start_result == 1 && run.frames == 0 && contains(run.output, c.report) && !contains(run.output, "leaked");
+		if (!ok) {
+			fprintf(stderr, "%s: start %d\n%s\n", c.args.back().c_str(), run.start_result, run.output.c_str());
+			failures++;
+		}
+	}
+	return failures;
+}
 } // namespace
 
 TEST(MainStartup, HeadlessRunQuitsAfterTheGivenFrames) {
@@ -429,4 +580,16 @@ TEST(MainStartup, FailingDisplayServerEndsStartUp) {
 
 TEST(MainStartup, BadOptionEndsStartUp) {
 	EXPECT_EXIT(exit(bad_option_fails_with_its_message()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, AutoloadsComeBeforeTheMainSceneInTheProjectsOrder) {
+	EXPECT_EXIT(exit(autoloads_and_main_scene_run()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, APositionalScenePathReplacesTheMainScene) {
+	EXPECT_EXIT(exit(positional_scene_argument_replaces_the_main_scene()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, StartFailuresEndWithCodeOne) {
+	EXPECT_EXIT(exit(start_failures_end_with_one()), testing::ExitedWithCode(0), "");
 }
