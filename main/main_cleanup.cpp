@@ -27,6 +27,7 @@
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
 #include "servers/register_server_types.h"
+#include "servers/rendering_server.h"
 #include "servers/text_server.h"
 
 using namespace main_internal;
@@ -75,6 +76,11 @@ void Main::cleanup(bool p_force) {
 		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
 		unregister_scene_types();
 		obj.scene_types_registered = false;
+	}
+	if (obj.rendering_server != nullptr) {
+		obj.rendering_server->finish();
+		memdelete(obj.rendering_server);
+		obj.rendering_server = nullptr;
 	}
 	finalize_physics();
 	finish_server_registration(); // The server level, the text-server and physics managers.

@@ -1,9 +1,10 @@
 // Start-up phase two, as far as the servers go so far: the banner, the text-server manager
 // with the dummy text server, the physics server managers, the server classes, the display
-// server (the requested one, else every other registered one but "headless"), the audio
-// driver, the physics servers and, last, the script languages. The scene layer, the
-// rendering server and the rest of phase two join here as they arrive; the class database
-// is sealed once every class is in.
+// server (the requested one, else every other registered one but "headless"), the rendering
+// server, the audio driver, the scene classes with the scene-level modules, the physics
+// servers and, last, the script languages. The rest of phase two (boot splash, translations,
+// theme, navigation, XR) joins here as it arrives; the class database is sealed once every
+// class is in.
 
 #include "main/main.h"
 
@@ -24,6 +25,7 @@
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
 #include "servers/register_server_types.h"
+#include "servers/rendering/rendering_server_default.h"
 #include "servers/text_server_dummy.h"
 
 using namespace main_internal;
@@ -145,6 +147,13 @@ Error Main::setup2(bool p_show_boot_logo) {
 		finish_server_registration(); // Phase one's failure path frees the rest.
 		return display_error;
 	}
+
+	// The rendering server draws with the renderer the display server chose (the dummy one
+	// when headless); scenes need it for their root window and canvas.
+	RenderingServerDefault *rendering = memnew(RenderingServerDefault(state.options.separate_thread_render == 1));
+	obj.rendering_server = rendering;
+	rendering->init();
+	rendering->set_render_loop_enabled(!state.options.disable_render_loop);
 
 	AudioDriverManager::initialize(state.audio_driver_index);
 	obj.audio_started = true;

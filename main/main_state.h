@@ -17,6 +17,7 @@ class PhysicsServer2DManager;
 class PhysicsServer3D;
 class PhysicsServer3DManager;
 class ProjectSettings;
+class RenderingServer;
 class SceneTree;
 class TextServerManager;
 class TranslationServer;
@@ -34,6 +35,7 @@ struct MainObjects {
 	MessageQueue *message_queue = nullptr;
 	Performance *performance = nullptr;
 	DisplayServer *display_server = nullptr;
+	RenderingServer *rendering_server = nullptr;
 	TextServerManager *text_server_manager = nullptr;
 	PhysicsServer3DManager *physics_server_3d_manager = nullptr;
 	PhysicsServer2DManager *physics_server_2d_manager = nullptr;
