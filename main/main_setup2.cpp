@@ -10,6 +10,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/input/input.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/os/os.h"
@@ -92,8 +93,8 @@ Error create_display_server(MainState &p_state) {
 		if (display != nullptr) {
 			memdelete(display);
 		}
-		OS::get_singleton()->alert("Unable to initialize display server.");
-		ERR_FAIL_V_MSG(ERR_CANT_CREATE, "Unable to create DisplayServer, all display drivers failed.");
+		const Error last_error = err != OK ? err : ERR_CANT_CREATE;
+		ERR_FAIL_V_MSG(last_error, "Unable to create DisplayServer, all display drivers failed.\nUse \"--headless\" command line argument to run the engine in headless mode if this is desired (e.g. for continuous integration).");
 	}
 	p_state.objects.display_server = display;
 	return OK;
@@ -107,6 +108,10 @@ void main_internal::finish_server_registration() {
 		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 		unregister_server_types();
 		obj.server_types_registered = false;
+	}
+	if (obj.input != nullptr) {
+		memdelete(obj.input);
+		obj.input = nullptr;
 	}
 	if (obj.text_server_manager != nullptr) {
 		memdelete(obj.text_server_manager);
@@ -123,9 +128,9 @@ void main_internal::finish_server_registration() {
 }
 
 Error Main::setup2(bool p_show_boot_logo) {
-	(void)p_show_boot_logo; // The boot splash comes with the rendering server.
 	MainState &state = main_state();
 	MainObjects &obj = state.objects;
+	ProjectSettings *settings = ProjectSettings::get_singleton();
 
 	Thread::make_main_thread();
 	set_current_thread_safe_for_nodes(true);
@@ -142,11 +147,18 @@ Error Main::setup2(bool p_show_boot_logo) {
 	obj.server_types_registered = true;
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 
+	if (Input::get_singleton() == nullptr) {
+		obj.input = memnew(Input);
+	}
+
+	settings->global_def("application/boot_splash/bg_color", Color(0.14f, 0.14f, 0.14f, 1.0f), false, false, true);
 	const Error display_error = create_display_server(state);
 	if (display_error != OK) {
 		finish_server_registration(); // Phase one's failure path frees the rest.
 		return display_error;
 	}
+	apply_display_start_options(state);
+	select_tablet_driver(state);
 
 	// The rendering server draws with the renderer the display server chose (the dummy one
 	// when headless); scenes need it for their root window and canvas.
@@ -158,16 +170,23 @@ Error Main::setup2(bool p_show_boot_logo) {
 	AudioDriverManager::initialize(state.audio_driver_index);
 	obj.audio_started = true;
 
-	// The text server by name, else the one with the most features; only the dummy so far.
-	Ref<TextServer> text_server = obj.text_server_manager->find_interface(state.options.text_driver);
-	if (text_server.is_null()) {
-		text_server = obj.text_server_manager->get_interface(0);
+	apply_window_start_flags(state);
+	settings->global_def("rendering/environment/defaults/default_clear_color", Color(0.3f, 0.3f, 0.3f, 1.0f), false, false, true);
+	rendering->set_default_clear_color(settings->get_setting_with_override("rendering/environment/defaults/default_clear_color"));
+	if (p_show_boot_logo) {
+		setup_boot_logo();
 	}
-	obj.text_server_manager->set_primary_interface(text_server);
+	define_icon_settings();
+	apply_input_settings();
+	load_translations_and_remaps(state);
+	if (select_text_server(state) != OK) {
+		return ERR_CANT_CREATE;
+	}
 
 	register_scene_types();
 	obj.scene_types_registered = true;
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+	define_scene_level_settings();
 
 	initialize_physics();
 	register_server_singletons();

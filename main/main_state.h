@@ -8,6 +8,7 @@
 
 class DisplayServer;
 class Engine;
+class Input;
 class InputMap;
 class MessageQueue;
 class PackedData;
@@ -29,6 +30,7 @@ struct MainObjects {
 	Engine *engine = nullptr;
 	ProjectSettings *project_settings = nullptr;
 	InputMap *input_map = nullptr;
+	Input *input = nullptr;
 	TranslationServer *translation_server = nullptr;
 	PackedData *pack_registry = nullptr;
 	ZipArchive *zip_archive = nullptr;
@@ -80,6 +82,18 @@ void finish_server_registration();
 // The physics servers of the run (main_physics.cpp).
 void initialize_physics();
 void finalize_physics();
+// The stages of phase two (main_setup2_stages.cpp), in the order phase two runs them.
+void apply_display_start_options(MainState &p_state);
+void select_tablet_driver(MainState &p_state);
+void apply_window_start_flags(MainState &p_state);
+void define_icon_settings();
+void apply_input_settings();
+void load_translations_and_remaps(MainState &p_state);
+Error select_text_server(MainState &p_state);
+void define_scene_level_settings();
+// Puts the boot splash up (main_boot_splash.cpp).
+void setup_boot_logo();
+
 // Adds the project's autoloads to the tree's root (main_autoloads.cpp).
 void add_autoloads(SceneTree *p_tree);
 // Prints through the OS layer, when it exists.

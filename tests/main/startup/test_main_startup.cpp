@@ -19,6 +19,8 @@
 #include "servers/display_server.h"
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
+#include "servers/rendering_server.h"
+#include "servers/text_server.h"
 #include "tests/test_host/recording_logger.h"
 #include "tests/test_host/test_os.h"
 
@@ -328,7 +330,7 @@ int failing_display_server_ends_start_up() {
 	DisplayServer::register_create_function("failing", create_failing_display, failing_display_drivers);
 	const std::string project = write_project("res://main.tscn");
 	const StartupRun run = run_program({ "vexon", "--display-driver", "failing", "--path", project });
-	if (run.setup_error != ERR_CANT_CREATE || Engine::get_singleton() != nullptr || PhysicsServer3D::get_singleton() != nullptr) {
+	if (run.setup_error != ERR_UNAVAILABLE || !contains(run.output, "Use \"--headless\" command line argument") || Engine::get_singleton() != nullptr || PhysicsServer3D::get_singleton() != nullptr) {
 		fprintf(stderr, "setup %d\n%s\n", int(run.setup_error), run.output.c_str());
 		return 1;
 	}
@@ -528,6 +530,52 @@ int start_failures_end_with_one() {
 	}
 	return failures;
 }
+
+// --- Phase two's settings: the boot splash, the clear colour, the text server ---
+
+// A splash image that does not load is reported (with a reason only for other formats than
+// PNG) and the built-in splash shows; either way the game's clear colour is the project's
+// default clear colour, not the splash background. With only the dummy text server, the
+// driver hint is empty and the dummy is primary; "--print-fps" names the V-Sync mode.
+int phase_two_applies_its_settings() {
+	const struct {
+		const char *image;
+		const char *report; // Empty: no report.
+	} cases[] = {
+		{ "res://missing.png", "Non-existing or invalid boot splash at 'res://missing.png'.  Loading default splash." },
+		{ "res://missing.jpg", "Non-existing or invalid boot splash at 'res://missing.jpg'. The only supported format is PNG. Loading default splash." },
+		{ "", "" },
+	};
+	int failures = 0;
+	for (const auto &c : cases) {
+		const std::string project = write_project("res://main.tscn",
+				std::string("boot_splash/image=\"") + c.image + "\"\nboot_splash/bg_color=Color(1, 0, 0, 1)\n\n[rendering]\n\nenvironment/defaults/default_clear_color=Color(0, 0, 1, 1)\n");
+		auto journal = std::make_shared<RecordingLogger::Journal>();
+		OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+		std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--print-fps", "--path", project };
+		std::vector<char *> argv;
+		for (std::string &arg : args) {
+			argv.push_back(&arg[0]);
+		}
+		if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK) {
+			return 100;
+		}
+		const Color clear = RenderingServer::get_singleton()->get_default_clear_color();
+		const PackedStringArray extensions = ProjectSettings::get_singleton()->get_setting_with_override("editor/script/search_in_file_extensions");
+		const bool text_server = TextServerManager::get_singleton()->get_primary_interface().is_valid() &&
+				TextServerManager::get_singleton()->get_primary_interface()->get_name() == "Dummy";
+		Main::cleanup();
+		const std::string errors = journal->get_errors();
+		const bool reported = c.report[0] == '\0' ? !contains(errors, "boot splash") : contains(errors, c.report);
+		const bool ok = reported && clear == Color(0, 0, 1, 1) && extensions.size() == 2 && extensions[0] == "vx" && extensions[1] == "vxshader" &&
+				text_server && contains(journal->get_ordinary(), "Requested V-Sync mode: Enabled - FPS will likely be capped to the monitor refresh rate.\n");
+		if (!ok) {
+			fprintf(stderr, "%s: clear %s\n%s%s\n", c.image, String(clear).utf8().get_data(), journal->get_ordinary().c_str(), errors.c_str());
+			failures++;
+		}
+	}
+	return failures;
+}
 } // namespace
 
 TEST(MainStartup, HeadlessRunQuitsAfterTheGivenFrames) {
@@ -592,4 +640,8 @@ TEST(MainStartup, APositionalScenePathReplacesTheMainScene) {
 
 TEST(MainStartup, StartFailuresEndWithCodeOne) {
 	EXPECT_EXIT(exit(start_failures_end_with_one()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, PhaseTwoAppliesTheSplashClearColourAndTextServer) {
+	EXPECT_EXIT(exit(phase_two_applies_its_settings()), testing::ExitedWithCode(0), "");
 }
