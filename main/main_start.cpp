@@ -8,6 +8,8 @@
 
 #include "core/config/project_settings.h"
 #include "core/io/dir_access.h"
+#include "core/io/image.h"
+#include "core/io/image_loader.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
@@ -23,6 +25,8 @@
 #include "scene/main/window.h"
 #include "scene/resources/packed_scene.h"
 #include "servers/display_server.h"
+
+#include <cstring>
 
 using namespace main_internal;
 
@@ -171,6 +175,48 @@ bool localize_game_path(const String &p_game_path, String &r_local) {
 	return true;
 }
 
+// The engine's own window icon, for a project that names none: 128 x 128, a ring on a
+// transparent ground.
+Ref<Image> make_built_in_icon() {
+	constexpr int32_t size = 128;
+	Vector<uint8_t> pixels;
+	pixels.resize(int64_t(size) * size * 4);
+	uint8_t *write = pixels.ptrw();
+	memset(write, 0, size_t(pixels.size()));
+	static const uint8_t ink[4] = { 89, 158, 242, 255 };
+	for (int32_t y = 0; y < size; y++) {
+		for (int32_t x = 0; x < size; x++) {
+			const int32_t dx = x - size / 2;
+			const int32_t dy = y - size / 2;
+			const int32_t distance_squared = dx * dx + dy * dy;
+			if (distance_squared >= 40 * 40 && distance_squared <= 56 * 56) {
+				memcpy(write + (int64_t(y) * size + x) * 4, ink, 4);
+			}
+		}
+	}
+	return Image::create_from_data(size, size, false, Image::FORMAT_RGBA8, pixels);
+}
+
+// The project's window icon: the native one first, else an image; false when it names none
+// that the display server can take (a failed load is silent).
+bool apply_project_icon(DisplayServer *p_display) {
+	const String native_icon = start_setting("application/config/windows_native_icon");
+	if (p_display->has_feature(DisplayServer::FEATURE_NATIVE_ICON) && !native_icon.is_empty()) {
+		p_display->set_native_icon(native_icon);
+		return true;
+	}
+	const String icon_path = start_setting("application/config/icon");
+	if (p_display->has_feature(DisplayServer::FEATURE_ICON) && !icon_path.is_empty()) {
+		Ref<Image> icon;
+		icon.instantiate();
+		if (ImageLoader::load_image(icon_path, icon) == OK) {
+			p_display->set_icon(icon);
+			return true;
+		}
+	}
+	return false;
+}
+
 } // namespace
 
 int Main::start() {
@@ -228,10 +274,11 @@ int Main::start() {
 	}
 	os->set_main_loop(main_loop);
 
+	bool has_icon = false;
 	SceneTree *tree = Object::cast_to<SceneTree>(main_loop);
 	if (tree != nullptr) {
 		Window *root_window = Object::cast_to<Window>(tree->get_root());
-		const DisplayServer *display = DisplayServer::get_singleton();
+		DisplayServer *display = DisplayServer::get_singleton();
 		if (root_window != nullptr && (state.options.single_window || bool(start_setting("display/window/subwindows/embed_subwindows")) || (display != nullptr && !display->has_feature(DisplayServer::FEATURE_SUBWINDOWS)))) {
 			root_window->set_embedding_subwindows(true);
 		}
@@ -253,7 +300,13 @@ int Main::start() {
 			Node *scene = scene_data.is_valid() ? scene_data->instantiate() : nullptr;
 			ERR_FAIL_NULL_V_MSG(scene, 1, "Failed loading scene: " + local_game_path + ".");
 			tree->add_current_scene(scene);
+			has_icon = display != nullptr && apply_project_icon(display);
 		}
+	}
+
+	DisplayServer *display = DisplayServer::get_singleton();
+	if (display != nullptr && display->has_feature(DisplayServer::FEATURE_ICON) && !has_icon && os->get_bundle_icon_path().is_empty()) {
+		display->set_icon(make_built_in_icon());
 	}
 
 	if (minimum_display_time != 0) {

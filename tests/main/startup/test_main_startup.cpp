@@ -201,6 +201,9 @@ int print_fps_reports_each_second_after_three() {
 	}
 	OS_TestHost *os = static_cast<OS_TestHost *>(OS::get_singleton());
 	os->freeze_clock();
+	// The first frame counts the time since the OS layer started; a start-up slower than a
+	// second (a loaded machine) makes that frame an update of its own, and one more line.
+	const bool slow_start = os->get_ticks_usec() + 20000 > 1000000;
 	MainLoop *loop = os->get_main_loop();
 	loop->initialize();
 	for (int frame = 0; frame < 50 * 5 + 10; frame++) {
@@ -218,7 +221,7 @@ int print_fps_reports_each_second_after_three() {
 	for (size_t at = output.find("Project FPS: "); at != std::string::npos; at = output.find("Project FPS: ", at + 1)) {
 		lines++;
 	}
-	const bool ok = fps == 50.0 && lines == 2 && output.find("Project FPS: 50 (20.00 mspf)\n") != std::string::npos;
+	const bool ok = fps == 50.0 && (lines == 2 || (slow_start && lines == 3)) && output.find("Project FPS: 50 (20.00 mspf)\n") != std::string::npos;
 	if (!ok) {
 		fprintf(stderr, "fps %f, lines %zu\n%s\n", fps, lines, output.c_str());
 	}
@@ -516,6 +519,7 @@ int start_failures_end_with_one() {
 		{ { "--path", project, "--main-loop", "NoSuchLoop" }, "" },
 		{ { "--path", missing_scene }, "Failed loading scene: res://missing.tscn." },
 		{ { "--path", project, "-s", "res://no_script.vx" }, "Can't load script: res://no_script.vx" },
+		{ { "--path", project, "--export-release" }, "Missing export preset name, aborting." },
 	};
 	int failures = 0;
 	for (const auto &c : cases) {
