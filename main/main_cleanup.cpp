@@ -17,6 +17,9 @@
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
 #include "core/register_core_types.h"
+#ifdef VEXON_PNG_DRIVER_ENABLED
+#include "drivers/png/register_png_driver_types.h"
+#endif
 #include "core/string/translation_server.h"
 #include "main/main_state.h"
 #include "main/performance.h"
@@ -122,6 +125,9 @@ void Main::cleanup(bool p_force) {
 		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
 		obj.core_modules_initialized = false;
 	}
+#ifdef VEXON_PNG_DRIVER_ENABLED
+	unregister_png_driver_types();
+#endif
 	delete_owned(obj.engine);
 	unregister_core_classes();
 	os->finalize_core();

@@ -24,6 +24,9 @@
 #include "core/os/thread.h"
 #include "core/os/thread_safe.h"
 #include "core/register_core_types.h"
+#ifdef VEXON_PNG_DRIVER_ENABLED
+#include "drivers/png/register_png_driver_types.h"
+#endif
 #include "core/string/translation_server.h"
 #include "main/main_help.h"
 #include "main/main_rendering_settings.h"
@@ -254,6 +257,9 @@ Error fail_setup(MainState &p_state, const char *p_execpath, Error p_error) {
 		obj.pack_registry = nullptr;
 		obj.zip_archive = nullptr;
 	}
+#ifdef VEXON_PNG_DRIVER_ENABLED
+	unregister_png_driver_types();
+#endif
 	stop_core_extensions();
 	if (obj.core_modules_initialized) {
 		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
@@ -306,6 +312,9 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 
 	obj.engine = memnew(Engine);
 	register_core_classes();
+#ifdef VEXON_PNG_DRIVER_ENABLED
+	register_png_driver_types(); // The boot splash and the window icon read PNG.
+#endif
 	install_variant_encodings();
 
 	obj.input_map = memnew(InputMap);

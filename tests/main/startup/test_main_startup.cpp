@@ -548,12 +548,19 @@ int phase_two_applies_its_settings() {
 	} cases[] = {
 		{ "res://missing.png", "Non-existing or invalid boot splash at 'res://missing.png'.  Loading default splash." },
 		{ "res://missing.jpg", "Non-existing or invalid boot splash at 'res://missing.jpg'. The only supported format is PNG. Loading default splash." },
+		{ "res://splash.png", "" },
 		{ "", "" },
 	};
+	// A 2 x 2 RGBA picture.
+	static const unsigned char splash_png[] = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+		0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00, 0x11, 0x49, 0x44, 0x41, 0x54,
+		0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x84, 0x41, 0x08, 0x0c, 0x01, 0x45, 0xcc, 0x07, 0xf9, 0xca, 0x27, 0x19, 0xcf, 0x00, 0x00, 0x00,
+		0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82 };
 	int failures = 0;
 	for (const auto &c : cases) {
 		const std::string project = write_project("res://main.tscn",
 				std::string("boot_splash/image=\"") + c.image + "\"\nboot_splash/bg_color=Color(1, 0, 0, 1)\n\n[rendering]\n\nenvironment/defaults/default_clear_color=Color(0, 0, 1, 1)\n");
+		std::ofstream(project + "/splash.png", std::ios::binary).write(reinterpret_cast<const char *>(splash_png), sizeof(splash_png));
 		auto journal = std::make_shared<RecordingLogger::Journal>();
 		OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
 		std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--print-fps", "--path", project };
