@@ -439,7 +439,8 @@ int autoloads_and_main_scene_run() {
 	const bool current = tree->get_current_scene() != nullptr && tree->get_current_scene()->get_name() == StringName("Main");
 	tree->initialize();
 	const bool counted = Performance::get_singleton()->get_monitor(Performance::OBJECT_NODE_COUNT) == double(tree->get_node_count()) &&
-			tree->get_node_count() >= 6;
+			tree->get_node_count() >= 6 && Engine::get_singleton()->get_singleton_object("Performance") == Performance::get_singleton() &&
+			ClassDB::class_exists("Performance");
 	int frames = 0;
 	bool quit = false;
 	for (; frames < 10 && !quit; frames++) {
