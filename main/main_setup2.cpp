@@ -16,6 +16,7 @@
 #include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/os/thread_safe.h"
+#include "core/string/print_string.h"
 #include "core/variant/vformat.h"
 #include "main/main_help.h"
 #include "main/main_state.h"
@@ -61,6 +62,11 @@ int find_display_server(const String &p_name) {
 
 Error create_display_server(MainState &p_state) {
 	const CommandLineOptions &opt = p_state.options;
+	if (opt.embed_parent_window_id != 0) {
+		// A window embedded in a host's is a plain borderless one, whatever the settings asked.
+		p_state.window_mode = DisplayServer::WINDOW_MODE_WINDOWED;
+		p_state.window_flags = 1u << DisplayServer::WINDOW_FLAG_BORDERLESS;
+	}
 	String name = opt.display_driver;
 	if (name.is_empty()) {
 		name = ProjectSettings::get_singleton()->get_setting_with_override("display/display_server/driver");
@@ -193,5 +199,10 @@ Error Main::setup2(bool p_show_boot_logo) {
 	start_script_languages();
 	ClassDB::seal();
 	state.start_success = true;
+	if (OS::get_singleton()->is_stdout_verbose()) {
+		// This build computes no API hashes.
+		print_line("CORE API HASH: 0");
+		print_line("EDITOR API HASH: 0");
+	}
 	return OK;
 }

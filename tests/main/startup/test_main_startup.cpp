@@ -11,6 +11,7 @@
 #include "core/os/memory.h"
 #include "core/os/os.h"
 #include "main/main.h"
+#include "main/main_state.h"
 #include "main/performance.h"
 #include "modules/vxscript/vxscript_language.h"
 #include "scene/main/node.h"
@@ -588,6 +589,32 @@ int phase_two_applies_its_settings() {
 	}
 	return failures;
 }
+
+// An embedded window ("--wid") starts windowed and borderless whatever else was asked; a
+// verbose start-up names the (uncomputed) API hashes.
+int embedded_window_and_verbose_start() {
+	const std::string project = write_project("res://main.tscn");
+	auto journal = std::make_shared<RecordingLogger::Journal>();
+	OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+	std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--verbose", "--fullscreen", "--wid", "42", "--path", project };
+	std::vector<char *> argv;
+	for (std::string &arg : args) {
+		argv.push_back(&arg[0]);
+	}
+	if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK) {
+		return 1;
+	}
+	const main_internal::MainState &state = main_internal::main_state();
+	const bool embedded = state.window_mode == DisplayServer::WINDOW_MODE_WINDOWED && state.window_flags == 2u;
+	Main::cleanup();
+	const std::string output = journal->get_ordinary();
+	const bool hashes = contains(output, "CORE API HASH: 0\n") && contains(output, "EDITOR API HASH: 0\n");
+	if (!embedded || !hashes) {
+		fprintf(stderr, "mode %d flags %u\n%s\n", int(state.window_mode), unsigned(state.window_flags), output.c_str());
+		return 1;
+	}
+	return 0;
+}
 } // namespace
 
 TEST(MainStartup, HeadlessRunQuitsAfterTheGivenFrames) {
@@ -656,4 +683,8 @@ TEST(MainStartup, StartFailuresEndWithCodeOne) {
 
 TEST(MainStartup, PhaseTwoAppliesTheSplashClearColourAndTextServer) {
 	EXPECT_EXIT(exit(phase_two_applies_its_settings()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, AnEmbeddedWindowStartsWindowedAndBorderless) {
+	EXPECT_EXIT(exit(embedded_window_and_verbose_start()), testing::ExitedWithCode(0), "");
 }
