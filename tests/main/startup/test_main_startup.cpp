@@ -16,6 +16,7 @@
 #include "modules/vxscript/vxscript_language.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
+#include "scene/main/window.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
 #include "servers/physics_server_2d.h"
@@ -615,6 +616,67 @@ int embedded_window_and_verbose_start() {
 	}
 	return 0;
 }
+
+// The root window takes the project's stretch settings, compared exactly (a capitalised
+// mode disables scaling), and its size and factor. The headless display server has no
+// sub-windows of its own, so the root embeds them whatever the project says.
+int root_window_follows_the_stretch_settings() {
+	const struct {
+		const char *display_lines;
+		bool single_window;
+		int mode;
+		int aspect;
+		int stretch;
+		bool embedded;
+	} cases[] = {
+		{ "window/stretch/mode=\"canvas_items\"\nwindow/stretch/aspect=\"expand\"\nwindow/stretch/scale_mode=\"integer\"\n", false, 1, 4, 1, true },
+		{ "window/stretch/mode=\"viewport\"\nwindow/stretch/aspect=\"keep_height\"\n", false, 2, 3, 0, true },
+		{ "window/stretch/mode=\"Canvas_Items\"\nwindow/stretch/aspect=\"Keep\"\nwindow/subwindows/embed_subwindows=false\n", false, 0, 0, 0, true },
+		{ "window/subwindows/embed_subwindows=false\nwindow/size/viewport_width=640\nwindow/size/viewport_height=360\nwindow/stretch/scale=2.5\n", true, 0, 1, 0, true },
+	};
+	int failures = 0;
+	for (const auto &c : cases) {
+		const std::string project = write_project("res://main.tscn", std::string("\n[display]\n\n") + c.display_lines);
+		std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--path", project };
+		if (c.single_window) {
+			args.push_back("--single-window");
+		}
+		std::vector<char *> argv;
+		for (std::string &arg : args) {
+			argv.push_back(&arg[0]);
+		}
+		if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK || Main::start() != 0) {
+			return 100;
+		}
+		OS *os = OS::get_singleton();
+		SceneTree *tree = Object::cast_to<SceneTree>(os->get_main_loop());
+		Window *root = tree != nullptr ? Object::cast_to<Window>(tree->get_root()) : nullptr;
+		bool ok = root != nullptr;
+		if (ok) {
+			ok = int(root->get_content_scale_mode()) == c.mode && int(root->get_content_scale_aspect()) == c.aspect &&
+					int(root->get_content_scale_stretch()) == c.stretch && root->is_embedding_subwindows() == c.embedded;
+			if (c.single_window) {
+				ok = ok && root->get_content_scale_size() == Vector2i(640, 360) && root->get_content_scale_factor() == 2.5f;
+			}
+		}
+		if (!ok) {
+			fprintf(stderr, "case %d: root %d", int(&c - cases), int(root != nullptr));
+			if (root != nullptr) {
+				fprintf(stderr, " mode %d aspect %d stretch %d embedded %d size %d,%d factor %f", int(root->get_content_scale_mode()),
+						int(root->get_content_scale_aspect()), int(root->get_content_scale_stretch()), int(root->is_embedding_subwindows()),
+						root->get_content_scale_size().x, root->get_content_scale_size().y, double(root->get_content_scale_factor()));
+			}
+			fprintf(stderr, "\n");
+			failures++;
+		}
+		os->delete_main_loop();
+		if (tree != nullptr) {
+			memdelete(tree);
+		}
+		Main::cleanup();
+	}
+	return failures;
+}
 } // namespace
 
 TEST(MainStartup, HeadlessRunQuitsAfterTheGivenFrames) {
@@ -687,4 +749,8 @@ TEST(MainStartup, PhaseTwoAppliesTheSplashClearColourAndTextServer) {
 
 TEST(MainStartup, AnEmbeddedWindowStartsWindowedAndBorderless) {
 	EXPECT_EXIT(exit(embedded_window_and_verbose_start()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, RootWindowFollowsTheStretchSettings) {
+	EXPECT_EXIT(exit(root_window_follows_the_stretch_settings()), testing::ExitedWithCode(0), "");
 }
