@@ -9,20 +9,28 @@
 #include "core/config/project_settings.h"
 #include "core/input/input_map.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/object/message_queue.h"
 #include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
 #include "core/register_core_types.h"
+#ifdef VEXON_PNG_DRIVER_ENABLED
+#include "drivers/png/register_png_driver_types.h"
+#endif
 #include "core/string/translation_server.h"
 #include "main/main_state.h"
+#include "main/performance.h"
 #include "modules/register_module_types.h"
+#include "scene/register_scene_types.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
 #include "servers/register_server_types.h"
+#include "servers/rendering_server.h"
 #include "servers/text_server.h"
 
 using namespace main_internal;
@@ -59,11 +67,24 @@ void Main::cleanup(bool p_force) {
 	os->delete_main_loop();
 	os->set_cmdline("", List<String>(), List<String>());
 
+	ResourceLoader::unregister_script_loaders();
+	ResourceSaver::remove_script_savers();
+
 	WorkerThreadPool::get_singleton()->leave_script_languages();
 	if (ScriptServer::are_languages_initialized()) {
 		ScriptServer::finalize_languages();
 	}
 
+	if (obj.scene_types_registered) {
+		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+		unregister_scene_types();
+		obj.scene_types_registered = false;
+	}
+	if (obj.rendering_server != nullptr) {
+		obj.rendering_server->finish();
+		memdelete(obj.rendering_server);
+		obj.rendering_server = nullptr;
+	}
 	finalize_physics();
 	finish_server_registration(); // The server level, the text-server and physics managers.
 
@@ -83,6 +104,7 @@ void Main::cleanup(bool p_force) {
 		obj.pack_registry = nullptr;
 		obj.zip_archive = nullptr;
 	}
+	delete_owned(obj.performance);
 	delete_owned(obj.input_map);
 	delete_owned(obj.translation_server);
 	delete_owned(obj.project_settings);
@@ -103,6 +125,9 @@ void Main::cleanup(bool p_force) {
 		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
 		obj.core_modules_initialized = false;
 	}
+#ifdef VEXON_PNG_DRIVER_ENABLED
+	unregister_png_driver_types();
+#endif
 	delete_owned(obj.engine);
 	unregister_core_classes();
 	os->finalize_core();

@@ -3,8 +3,8 @@
 // process step, drawing, the script languages' frame hooks, the once-per-second frame-rate
 // update, the "--quit-after" check and the frame delay.
 //
-// The servers that do not exist yet (rendering, navigation, XR, the audio mixer, the
-// debugger, the performance monitors) take their places in this order as they arrive.
+// The servers that do not exist yet (navigation, XR, the audio mixer, the debugger) take
+// their places in this order as they arrive.
 
 #include "main/main.h"
 
@@ -18,9 +18,11 @@
 #include "core/string/print_string.h"
 #include "core/variant/vformat.h"
 #include "main/main_state.h"
+#include "main/performance.h"
 #include "servers/display_server.h"
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
+#include "servers/rendering_server.h"
 
 using namespace main_internal;
 
@@ -111,6 +113,12 @@ void update_frames_per_second(MainState &p_state) {
 		}
 	}
 	Engine::get_singleton()->set_frames_per_second(double(frame.frames_this_second));
+	Performance *performance = p_state.objects.performance;
+	if (performance != nullptr) {
+		performance->set_process_time(double(frame.longest_process_usec) / 1000000.0);
+		performance->set_physics_process_time(double(frame.longest_physics_usec) / 1000000.0);
+		performance->set_navigation_process_time(double(frame.longest_navigation_usec) / 1000000.0);
+	}
 	frame.longest_process_usec = 0;
 	frame.longest_physics_usec = 0;
 	frame.longest_navigation_usec = 0;
@@ -177,8 +185,18 @@ bool Main::run_frame() {
 	}
 	flush_message_queue();
 
-	// Drawing joins here with the rendering server: until then a redraw request has no
-	// frame to draw and stays pending.
+	RenderingServer *rendering = RenderingServer::get_singleton();
+	if (rendering != nullptr) {
+		rendering->sync();
+		const DisplayServer *display = DisplayServer::get_singleton();
+		const bool can_draw = display != nullptr && display->window_can_draw(DisplayServer::MAIN_WINDOW_ID);
+		// In low-processor mode a frame is drawn only when something changed or was asked for.
+		if (rendering->is_render_loop_enabled() && can_draw &&
+				(!os->is_in_low_processor_usage_mode() || rendering->has_changed() || frame.force_redraw)) {
+			rendering->draw(true, process_delta * time_scale);
+			frame.force_redraw = false;
+		}
+	}
 	const uint64_t process_usec = os->get_ticks_usec() - process_start;
 	frame.longest_process_usec = MAX(frame.longest_process_usec, process_usec);
 

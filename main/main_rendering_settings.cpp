@@ -4,6 +4,7 @@
 #include "core/object/property_info.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/vformat.h"
 #include "main/main_options.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"

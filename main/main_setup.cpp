@@ -17,16 +17,21 @@
 #include "core/io/resource_uid.h"
 #include "core/io/rotated_file_logger.h"
 #include "core/io/variant_encodings.h"
+#include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/os/thread_safe.h"
 #include "core/register_core_types.h"
+#ifdef VEXON_PNG_DRIVER_ENABLED
+#include "drivers/png/register_png_driver_types.h"
+#endif
 #include "core/string/translation_server.h"
 #include "main/main_help.h"
 #include "main/main_rendering_settings.h"
 #include "main/main_state.h"
+#include "main/performance.h"
 #include "modules/register_module_types.h"
 #include "servers/audio/audio_driver_dummy.h"
 #include "servers/audio_server.h"
@@ -231,6 +236,10 @@ Error fail_setup(MainState &p_state, const char *p_execpath, Error p_error) {
 	if (opt.show_help) {
 		Main::print_help_text(p_execpath);
 	}
+	if (obj.performance != nullptr) {
+		memdelete(obj.performance);
+		obj.performance = nullptr;
+	}
 	if (obj.input_map != nullptr) {
 		memdelete(obj.input_map);
 		obj.input_map = nullptr;
@@ -248,6 +257,9 @@ Error fail_setup(MainState &p_state, const char *p_execpath, Error p_error) {
 		obj.pack_registry = nullptr;
 		obj.zip_archive = nullptr;
 	}
+#ifdef VEXON_PNG_DRIVER_ENABLED
+	unregister_png_driver_types();
+#endif
 	stop_core_extensions();
 	if (obj.core_modules_initialized) {
 		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
@@ -300,6 +312,9 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 
 	obj.engine = memnew(Engine);
 	register_core_classes();
+#ifdef VEXON_PNG_DRIVER_ENABLED
+	register_png_driver_types(); // The boot splash and the window icon read PNG.
+#endif
 	install_variant_encodings();
 
 	obj.input_map = memnew(InputMap);
@@ -382,6 +397,9 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	}
 
 	add_early_core_singletons();
+	obj.performance = memnew(Performance);
+	ClassDB::register_class<Performance>();
+	engine->add_singleton(Engine::Singleton("Performance", obj.performance));
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
 	obj.core_modules_initialized = true;
 	start_core_extensions();

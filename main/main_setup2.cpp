@@ -1,28 +1,33 @@
 // Start-up phase two, as far as the servers go so far: the banner, the text-server manager
 // with the dummy text server, the physics server managers, the server classes, the display
-// server (the requested one, else every other registered one but "headless"), the audio
-// driver, the physics servers and, last, the script languages. The scene layer, the
-// rendering server and the rest of phase two join here as they arrive; the class database
-// is sealed once every class is in.
+// server (the requested one, else every other registered one but "headless"), the rendering
+// server, the audio driver, the scene classes with the scene-level modules, the physics
+// servers and, last, the script languages. The rest of phase two (boot splash, translations,
+// theme, navigation, XR) joins here as it arrives; the class database is sealed once every
+// class is in.
 
 #include "main/main.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/input/input.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/os/thread_safe.h"
+#include "core/string/print_string.h"
 #include "core/variant/vformat.h"
 #include "main/main_help.h"
 #include "main/main_state.h"
 #include "modules/register_module_types.h"
+#include "scene/register_scene_types.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
 #include "servers/register_server_types.h"
+#include "servers/rendering/rendering_server_default.h"
 #include "servers/text_server_dummy.h"
 
 using namespace main_internal;
@@ -57,6 +62,11 @@ int find_display_server(const String &p_name) {
 
 Error create_display_server(MainState &p_state) {
 	const CommandLineOptions &opt = p_state.options;
+	if (opt.embed_parent_window_id != 0) {
+		// A window embedded in a host's is a plain borderless one, whatever the settings asked.
+		p_state.window_mode = DisplayServer::WINDOW_MODE_WINDOWED;
+		p_state.window_flags = 1u << DisplayServer::WINDOW_FLAG_BORDERLESS;
+	}
 	String name = opt.display_driver;
 	if (name.is_empty()) {
 		name = ProjectSettings::get_singleton()->get_setting_with_override("display/display_server/driver");
@@ -89,8 +99,8 @@ Error create_display_server(MainState &p_state) {
 		if (display != nullptr) {
 			memdelete(display);
 		}
-		OS::get_singleton()->alert("Unable to initialize display server.");
-		ERR_FAIL_V_MSG(ERR_CANT_CREATE, "Unable to create DisplayServer, all display drivers failed.");
+		const Error last_error = err != OK ? err : ERR_CANT_CREATE;
+		ERR_FAIL_V_MSG(last_error, "Unable to create DisplayServer, all display drivers failed.\nUse \"--headless\" command line argument to run the engine in headless mode if this is desired (e.g. for continuous integration).");
 	}
 	p_state.objects.display_server = display;
 	return OK;
@@ -104,6 +114,10 @@ void main_internal::finish_server_registration() {
 		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 		unregister_server_types();
 		obj.server_types_registered = false;
+	}
+	if (obj.input != nullptr) {
+		memdelete(obj.input);
+		obj.input = nullptr;
 	}
 	if (obj.text_server_manager != nullptr) {
 		memdelete(obj.text_server_manager);
@@ -120,9 +134,9 @@ void main_internal::finish_server_registration() {
 }
 
 Error Main::setup2(bool p_show_boot_logo) {
-	(void)p_show_boot_logo; // The boot splash comes with the rendering server.
 	MainState &state = main_state();
 	MainObjects &obj = state.objects;
+	ProjectSettings *settings = ProjectSettings::get_singleton();
 
 	Thread::make_main_thread();
 	set_current_thread_safe_for_nodes(true);
@@ -139,26 +153,56 @@ Error Main::setup2(bool p_show_boot_logo) {
 	obj.server_types_registered = true;
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 
+	if (Input::get_singleton() == nullptr) {
+		obj.input = memnew(Input);
+	}
+
+	settings->global_def("application/boot_splash/bg_color", Color(0.14f, 0.14f, 0.14f, 1.0f), false, false, true);
 	const Error display_error = create_display_server(state);
 	if (display_error != OK) {
 		finish_server_registration(); // Phase one's failure path frees the rest.
 		return display_error;
 	}
+	apply_display_start_options(state);
+	select_tablet_driver(state);
+
+	// The rendering server draws with the renderer the display server chose (the dummy one
+	// when headless); scenes need it for their root window and canvas.
+	RenderingServerDefault *rendering = memnew(RenderingServerDefault(state.options.separate_thread_render == 1));
+	obj.rendering_server = rendering;
+	rendering->init();
+	rendering->set_render_loop_enabled(!state.options.disable_render_loop);
 
 	AudioDriverManager::initialize(state.audio_driver_index);
 	obj.audio_started = true;
 
-	// The text server by name, else the one with the most features; only the dummy so far.
-	Ref<TextServer> text_server = obj.text_server_manager->find_interface(state.options.text_driver);
-	if (text_server.is_null()) {
-		text_server = obj.text_server_manager->get_interface(0);
+	apply_window_start_flags(state);
+	settings->global_def("rendering/environment/defaults/default_clear_color", Color(0.3f, 0.3f, 0.3f, 1.0f), false, false, true);
+	rendering->set_default_clear_color(settings->get_setting_with_override("rendering/environment/defaults/default_clear_color"));
+	if (p_show_boot_logo) {
+		setup_boot_logo();
 	}
-	obj.text_server_manager->set_primary_interface(text_server);
+	define_icon_settings();
+	apply_input_settings();
+	load_translations_and_remaps(state);
+	if (select_text_server(state) != OK) {
+		return ERR_CANT_CREATE;
+	}
+
+	register_scene_types();
+	obj.scene_types_registered = true;
+	initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+	define_scene_level_settings();
 
 	initialize_physics();
 	register_server_singletons();
 	start_script_languages();
 	ClassDB::seal();
 	state.start_success = true;
+	if (OS::get_singleton()->is_stdout_verbose()) {
+		// This build computes no API hashes.
+		print_line("CORE API HASH: 0");
+		print_line("EDITOR API HASH: 0");
+	}
 	return OK;
 }

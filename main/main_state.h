@@ -8,14 +8,18 @@
 
 class DisplayServer;
 class Engine;
+class Input;
 class InputMap;
 class MessageQueue;
 class PackedData;
+class Performance;
 class PhysicsServer2D;
 class PhysicsServer2DManager;
 class PhysicsServer3D;
 class PhysicsServer3DManager;
 class ProjectSettings;
+class RenderingServer;
+class SceneTree;
 class TextServerManager;
 class TranslationServer;
 class ZipArchive;
@@ -26,11 +30,14 @@ struct MainObjects {
 	Engine *engine = nullptr;
 	ProjectSettings *project_settings = nullptr;
 	InputMap *input_map = nullptr;
+	Input *input = nullptr;
 	TranslationServer *translation_server = nullptr;
 	PackedData *pack_registry = nullptr;
 	ZipArchive *zip_archive = nullptr;
 	MessageQueue *message_queue = nullptr;
+	Performance *performance = nullptr;
 	DisplayServer *display_server = nullptr;
+	RenderingServer *rendering_server = nullptr;
 	TextServerManager *text_server_manager = nullptr;
 	PhysicsServer3DManager *physics_server_3d_manager = nullptr;
 	PhysicsServer2DManager *physics_server_2d_manager = nullptr;
@@ -38,6 +45,7 @@ struct MainObjects {
 	PhysicsServer2D *physics_server_2d = nullptr;
 	bool core_modules_initialized = false;
 	bool server_types_registered = false;
+	bool scene_types_registered = false;
 	bool audio_started = false;
 };
 
@@ -74,6 +82,20 @@ void finish_server_registration();
 // The physics servers of the run (main_physics.cpp).
 void initialize_physics();
 void finalize_physics();
+// The stages of phase two (main_setup2_stages.cpp), in the order phase two runs them.
+void apply_display_start_options(MainState &p_state);
+void select_tablet_driver(MainState &p_state);
+void apply_window_start_flags(MainState &p_state);
+void define_icon_settings();
+void apply_input_settings();
+void load_translations_and_remaps(MainState &p_state);
+Error select_text_server(MainState &p_state);
+void define_scene_level_settings();
+// Puts the boot splash up (main_boot_splash.cpp).
+void setup_boot_logo();
+
+// Adds the project's autoloads to the tree's root (main_autoloads.cpp).
+void add_autoloads(SceneTree *p_tree);
 // Prints through the OS layer, when it exists.
 void print_to_os(const String &p_text);
 

@@ -70,6 +70,11 @@ std::wstring write_windows_project(const char *p_main_scene) {
 	DWORD written = 0;
 	WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
 	CloseHandle(file);
+	// The main scene the projects name: one plain node.
+	const std::string scene = "[vx_scene format=3]\n\n[node name=\"Main\" type=\"Node\"]\n";
+	file = CreateFileW((folder + L"\\main.tscn").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+	WriteFile(file, scene.data(), DWORD(scene.size()), &written, nullptr);
+	CloseHandle(file);
 	// The global script class cache a saved project has, here without classes.
 	CreateDirectoryW((folder + L"\\.vexon").c_str(), nullptr);
 	const std::string cache = "list=[]\n";

@@ -11,11 +11,18 @@
 #include "core/os/memory.h"
 #include "core/os/os.h"
 #include "main/main.h"
+#include "main/main_state.h"
+#include "main/performance.h"
 #include "modules/vxscript/vxscript_language.h"
+#include "scene/main/node.h"
+#include "scene/main/scene_tree.h"
+#include "scene/main/window.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
+#include "servers/rendering_server.h"
+#include "servers/text_server.h"
 #include "tests/test_host/recording_logger.h"
 #include "tests/test_host/test_os.h"
 
@@ -65,6 +72,8 @@ std::string write_project(const std::string &p_main_scene, const std::string &p_
 		file << "run/main_scene=\"" << p_main_scene << "\"\n";
 	}
 	file << p_more;
+	// The main scene the projects name: one plain node.
+	std::ofstream(std::string(folder) + "/main.tscn") << "[vx_scene format=3]\n\n[node name=\"Main\" type=\"Node\"]\n";
 	std::filesystem::create_directories(std::string(folder) + "/.vexon");
 	std::ofstream(std::string(folder) + "/.vexon/global_script_class_cache.cfg") << p_class_cache;
 	return folder;
@@ -72,6 +81,8 @@ std::string write_project(const std::string &p_main_scene, const std::string &p_
 
 struct StartupRun {
 	Error setup_error = OK;
+	int start_result = -1;
+	int tree_exit_code = 0;
 	int frames = 0;
 	uint64_t physics_frames = 0;
 	bool servers_were_up = false;
@@ -89,7 +100,8 @@ StartupRun run_program(std::vector<std::string> p_args) {
 	}
 	run.setup_error = Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1);
 	if (run.setup_error == OK) {
-		if (Main::start() == 0) {
+		run.start_result = Main::start();
+		if (run.start_result == 0) {
 			run.servers_were_up = DisplayServer::get_singleton() != nullptr && PhysicsServer2D::get_singleton() != nullptr &&
 					PhysicsServer3D::get_singleton() != nullptr && AudioDriver::get_singleton() != nullptr && ClassDB::is_sealed();
 			MainLoop *loop = OS::get_singleton()->get_main_loop();
@@ -104,7 +116,11 @@ StartupRun run_program(std::vector<std::string> p_args) {
 			loop->finalize();
 			OS::get_singleton()->delete_main_loop();
 			memdelete(loop); // The test host's OS does not own its main loop.
+		} else if (MainLoop *loop = OS::get_singleton()->get_main_loop()) {
+			OS::get_singleton()->delete_main_loop(); // A failed start leaves its main loop installed.
+			memdelete(loop);
 		}
+		run.tree_exit_code = OS::get_singleton()->get_exit_code();
 		Main::cleanup();
 	}
 	run.output = journal->get_ordinary() + journal->get_errors();
@@ -187,6 +203,9 @@ int print_fps_reports_each_second_after_three() {
 	}
 	OS_TestHost *os = static_cast<OS_TestHost *>(OS::get_singleton());
 	os->freeze_clock();
+	// The first frame counts the time since the OS layer started; a start-up slower than a
+	// second (a loaded machine) makes that frame an update of its own, and one more line.
+	const bool slow_start = os->get_ticks_usec() + 20000 > 1000000;
 	MainLoop *loop = os->get_main_loop();
 	loop->initialize();
 	for (int frame = 0; frame < 50 * 5 + 10; frame++) {
@@ -204,7 +223,7 @@ int print_fps_reports_each_second_after_three() {
 	for (size_t at = output.find("Project FPS: "); at != std::string::npos; at = output.find("Project FPS: ", at + 1)) {
 		lines++;
 	}
-	const bool ok = fps == 50.0 && lines == 2 && output.find("Project FPS: 50 (20.00 mspf)\n") != std::string::npos;
+	const bool ok = fps == 50.0 && (lines == 2 || (slow_start && lines == 3)) && output.find("Project FPS: 50 (20.00 mspf)\n") != std::string::npos;
 	if (!ok) {
 		fprintf(stderr, "fps %f, lines %zu\n%s\n", fps, lines, output.c_str());
 	}
@@ -274,7 +293,7 @@ int missing_main_scene_fails_unless_an_argument_is_left() {
 		fprintf(stderr, "%s\n", run.output.c_str());
 		return 1;
 	}
-	const StartupRun with_argument = run_program({ "vexon", "--headless", "--path", project, "--quit", "res://other.tscn" });
+	const StartupRun with_argument = run_program({ "vexon", "--headless", "--path", project, "--quit", "res://main.tscn" });
 	return with_argument.setup_error == OK && with_argument.frames == 1 ? 0 : 2;
 }
 
@@ -316,7 +335,7 @@ int failing_display_server_ends_start_up() {
 	DisplayServer::register_create_function("failing", create_failing_display, failing_display_drivers);
 	const std::string project = write_project("res://main.tscn");
 	const StartupRun run = run_program({ "vexon", "--display-driver", "failing", "--path", project });
-	if (run.setup_error != ERR_CANT_CREATE || Engine::get_singleton() != nullptr || PhysicsServer3D::get_singleton() != nullptr) {
+	if (run.setup_error != ERR_UNAVAILABLE || !contains(run.output, "Use \"--headless\" command line argument") || Engine::get_singleton() != nullptr || PhysicsServer3D::get_singleton() != nullptr) {
 		fprintf(stderr, "setup %d\n%s\n", int(run.setup_error), run.output.c_str());
 		return 1;
 	}
@@ -368,6 +387,296 @@ int bad_option_fails_with_its_message() {
 	return run.setup_error == ERR_INVALID_PARAMETER && contains(run.output, "Missing fixed-fps argument, aborting.\n") ? 0 : 1;
 }
 
+// --- The main start: the main loop, the autoloads and the main scene ---
+
+void write_file(const std::string &p_path, const std::string &p_text) {
+	std::ofstream(p_path) << p_text;
+}
+
+// A scene of one node of the class, named so, with a one-shot timer (50 ms) that prints the
+// scene's tree when it fires: a connection made in the scene file, no script.
+std::string timer_scene(const std::string &p_name) {
+	return "[vx_scene format=3]\n\n[node name=\"" + p_name + "\" type=\"Node\"]\n\n[node name=\"Tick\" type=\"Timer\" parent=\".\"]\n" +
+			"wait_time = 0.05\none_shot = true\nautostart = true\n\n[connection signal=\"timeout\" from=\"Tick\" to=\".\" method=\"print_tree_pretty\"]\n";
+}
+
+std::vector<std::string> child_names(Node *p_node) {
+	std::vector<std::string> names;
+	for (int32_t i = 0; i < p_node->get_child_count(); i++) {
+		names.push_back(String(p_node->get_child(i)->get_name()).utf8().get_data());
+	}
+	return names;
+}
+
+// Autoloads in the project's order before the main scene; a singleton's name is a script
+// global, a plain autoload's is not; failed autoloads are reported and skipped; the timers
+// of both scenes fire in the frames; the node-count monitor reads the tree; a quit asked of
+// the tree ends the frames with its exit code.
+int autoloads_and_main_scene_run() {
+	const std::string project = write_project("res://main.tscn",
+			"\n[autoload]\n\nFirst=\"*res://first.tscn\"\nMissing=\"*res://missing.json\"\nData=\"res://data.json\"\nSecond=\"res://second.tscn\"\n");
+	write_file(project + "/main.tscn", timer_scene("Main"));
+	write_file(project + "/first.tscn", timer_scene("FirstRoot"));
+	write_file(project + "/second.tscn", "[vx_scene format=3]\n\n[node name=\"SecondRoot\" type=\"Node\"]\n");
+	write_file(project + "/data.json", "{}\n");
+	auto journal = std::make_shared<RecordingLogger::Journal>();
+	OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+	std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--path", project, "--fixed-fps", "60" };
+	std::vector<char *> argv;
+	for (std::string &arg : args) {
+		argv.push_back(&arg[0]);
+	}
+	if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK || Main::start() != 0) {
+		fprintf(stderr, "%s%s\n", journal->get_ordinary().c_str(), journal->get_errors().c_str());
+		return 1;
+	}
+	OS *os = OS::get_singleton();
+	SceneTree *tree = Object::cast_to<SceneTree>(os->get_main_loop());
+	if (tree == nullptr) {
+		return 2;
+	}
+	const std::vector<std::string> children = child_names(tree->get_root());
+	const VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+	const bool globals = language->get_global_map().has("First") && language->get_global_map().has("Missing") && !language->get_global_map().has("Second");
+	const bool current = tree->get_current_scene() != nullptr && tree->get_current_scene()->get_name() == StringName("Main");
+	tree->initialize();
+	const bool counted = Performance::get_singleton()->get_monitor(Performance::OBJECT_NODE_COUNT) == double(tree->get_node_count()) &&
+			tree->get_node_count() >= 6 && Engine::get_singleton()->get_singleton_object("Performance") == Performance::get_singleton() &&
+			ClassDB::class_exists("Performance");
+	int frames = 0;
+	bool quit = false;
+	for (; frames < 10 && !quit; frames++) {
+		quit = Main::run_frame();
+	}
+	tree->quit(5);
+	const bool quit_after_request = Main::run_frame();
+	const int exit_code = os->get_exit_code();
+	tree->finalize();
+	os->delete_main_loop();
+	memdelete(tree);
+	Main::cleanup();
+	os->set_exit_code(0);
+
+	const std::string output = journal->get_ordinary();
+	const std::string errors = journal->get_errors();
+	const bool ok = children == std::vector<std::string>{ "First", "Second", "Main" } && globals && current && counted && !quit && quit_after_request &&
+			exit_code == 5 && contains(output, "┖╴First\n") && contains(output, "┖╴Main\n") && contains(output, "┖╴Tick\n") &&
+			contains(errors, "Failed to instantiate an autoload, can't load from path: res://missing.json.") &&
+			contains(errors, "Failed to instantiate an autoload, path is not pointing to a scene or a script: res://data.json.");
+	if (!ok) {
+		fprintf(stderr, "children:");
+		for (const std::string &child : children) {
+			fprintf(stderr, " %s", child.c_str());
+		}
+		fprintf(stderr, "\nglobals %d current %d counted %d quit %d/%d exit %d\n%s%s\n", int(globals), int(current), int(counted), int(quit),
+				int(quit_after_request), exit_code, output.c_str(), errors.c_str());
+	}
+	return ok ? 0 : 1;
+}
+
+// A positional scene path runs instead of the main scene; another positional argument is
+// left to the game, and only the first positional argument counts.
+int positional_scene_argument_replaces_the_main_scene() {
+	const std::string project = write_project("res://main.tscn");
+	write_file(project + "/other.tscn", "[vx_scene format=3]\n\n[node name=\"Other\" type=\"Node\"]\n");
+	const struct {
+		std::vector<std::string> extra;
+		const char *scene;
+	} cases[] = {
+		{ { "res://other.tscn" }, "Other" },
+		{ { "notes.txt", "res://other.tscn" }, "Main" },
+	};
+	int failures = 0;
+	for (const auto &c : cases) {
+		std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--path", project };
+		args.insert(args.end(), c.extra.begin(), c.extra.end());
+		std::vector<char *> argv;
+		for (std::string &arg : args) {
+			argv.push_back(&arg[0]);
+		}
+		if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK || Main::start() != 0) {
+			return 1;
+		}
+		OS *os = OS::get_singleton();
+		SceneTree *tree = Object::cast_to<SceneTree>(os->get_main_loop());
+		const bool matched = tree != nullptr && tree->get_current_scene() != nullptr && tree->get_current_scene()->get_name() == StringName(c.scene);
+		failures += matched ? 0 : 1;
+		os->delete_main_loop();
+		if (tree != nullptr) {
+			memdelete(tree);
+		}
+		Main::cleanup();
+	}
+	return failures;
+}
+
+// Each failure of the main start answers 1 (no frame runs) with its report.
+int start_failures_end_with_one() {
+	const std::string project = write_project("res://main.tscn");
+	const std::string missing_scene = write_project("res://missing.tscn");
+	const struct {
+		std::vector<std::string> args;
+		const char *report;
+	} cases[] = {
+		{ { "--path", project, "--main-loop", "Node" }, "Invalid MainLoop type." },
+		{ { "--path", project, "--main-loop", "NoSuchLoop" }, "" },
+		{ { "--path", missing_scene }, "Failed loading scene: res://missing.tscn." },
+		{ { "--path", project, "-s", "res://no_script.vx" }, "Can't load script: res://no_script.vx" },
+		{ { "--path", project, "--export-release" }, "Missing export preset name, aborting." },
+	};
+	int failures = 0;
+	for (const auto &c : cases) {
+		std::vector<std::string> args = { "vexon", "--headless", "--no-header" };
+		args.insert(args.end(), c.args.begin(), c.args.end());
+		const StartupRun run = run_program(args);
+		const bool ok = run.setup_error == OK && run.start_result == 1 && run.frames == 0 && contains(run.output, c.report) && !contains(run.output, "leaked");
+		if (!ok) {
+			fprintf(stderr, "%s: start %d\n%s\n", c.args.back().c_str(), run.start_result, run.output.c_str());
+			failures++;
+		}
+	}
+	return failures;
+}
+
+// --- Phase two's settings: the boot splash, the clear colour, the text server ---
+
+// A splash image that does not load is reported (with a reason only for other formats than
+// PNG) and the built-in splash shows; either way the game's clear colour is the project's
+// default clear colour, not the splash background. With only the dummy text server, the
+// driver hint is empty and the dummy is primary; "--print-fps" names the V-Sync mode.
+int phase_two_applies_its_settings() {
+	const struct {
+		const char *image;
+		const char *report; // Empty: no report.
+	} cases[] = {
+		{ "res://missing.png", "Non-existing or invalid boot splash at 'res://missing.png'.  Loading default splash." },
+		{ "res://missing.jpg", "Non-existing or invalid boot splash at 'res://missing.jpg'. The only supported format is PNG. Loading default splash." },
+		{ "res://splash.png", "" },
+		{ "", "" },
+	};
+	// A 2 x 2 RGBA picture.
+	static const unsigned char splash_png[] = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+		0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00, 0x11, 0x49, 0x44, 0x41, 0x54,
+		0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x84, 0x41, 0x08, 0x0c, 0x01, 0x45, 0xcc, 0x07, 0xf9, 0xca, 0x27, 0x19, 0xcf, 0x00, 0x00, 0x00,
+		0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82 };
+	int failures = 0;
+	for (const auto &c : cases) {
+		const std::string project = write_project("res://main.tscn",
+				std::string("boot_splash/image=\"") + c.image + "\"\nboot_splash/bg_color=Color(1, 0, 0, 1)\n\n[rendering]\n\nenvironment/defaults/default_clear_color=Color(0, 0, 1, 1)\n");
+		std::ofstream(project + "/splash.png", std::ios::binary).write(reinterpret_cast<const char *>(splash_png), sizeof(splash_png));
+		auto journal = std::make_shared<RecordingLogger::Journal>();
+		OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+		std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--print-fps", "--path", project };
+		std::vector<char *> argv;
+		for (std::string &arg : args) {
+			argv.push_back(&arg[0]);
+		}
+		if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK) {
+			return 100;
+		}
+		const Color clear = RenderingServer::get_singleton()->get_default_clear_color();
+		const PackedStringArray extensions = ProjectSettings::get_singleton()->get_setting_with_override("editor/script/search_in_file_extensions");
+		const bool text_server = TextServerManager::get_singleton()->get_primary_interface().is_valid() &&
+				TextServerManager::get_singleton()->get_primary_interface()->get_name() == "Dummy";
+		Main::cleanup();
+		const std::string errors = journal->get_errors();
+		const bool reported = c.report[0] == '\0' ? !contains(errors, "boot splash") : contains(errors, c.report);
+		const bool ok = reported && clear == Color(0, 0, 1, 1) && extensions.size() == 2 && extensions[0] == "vx" && extensions[1] == "vxshader" &&
+				text_server && contains(journal->get_ordinary(), "Requested V-Sync mode: Enabled - FPS will likely be capped to the monitor refresh rate.\n");
+		if (!ok) {
+			fprintf(stderr, "%s: clear %s\n%s%s\n", c.image, String(clear).utf8().get_data(), journal->get_ordinary().c_str(), errors.c_str());
+			failures++;
+		}
+	}
+	return failures;
+}
+
+// An embedded window ("--wid") starts windowed and borderless whatever else was asked; a
+// verbose start-up names the (uncomputed) API hashes.
+int embedded_window_and_verbose_start() {
+	const std::string project = write_project("res://main.tscn");
+	auto journal = std::make_shared<RecordingLogger::Journal>();
+	OS::get_singleton()->add_logger(memnew(RecordingLogger(journal)));
+	std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--verbose", "--fullscreen", "--wid", "42", "--path", project };
+	std::vector<char *> argv;
+	for (std::string &arg : args) {
+		argv.push_back(&arg[0]);
+	}
+	if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK) {
+		return 1;
+	}
+	const main_internal::MainState &state = main_internal::main_state();
+	const bool embedded = state.window_mode == DisplayServer::WINDOW_MODE_WINDOWED && state.window_flags == 2u;
+	Main::cleanup();
+	const std::string output = journal->get_ordinary();
+	const bool hashes = contains(output, "CORE API HASH: 0\n") && contains(output, "EDITOR API HASH: 0\n");
+	if (!embedded || !hashes) {
+		fprintf(stderr, "mode %d flags %u\n%s\n", int(state.window_mode), unsigned(state.window_flags), output.c_str());
+		return 1;
+	}
+	return 0;
+}
+
+// The root window takes the project's stretch settings, compared exactly (a capitalised
+// mode disables scaling), and its size and factor. The headless display server has no
+// sub-windows of its own, so the root embeds them whatever the project says.
+int root_window_follows_the_stretch_settings() {
+	const struct {
+		const char *display_lines;
+		bool single_window;
+		int mode;
+		int aspect;
+		int stretch;
+		bool embedded;
+	} cases[] = {
+		{ "window/stretch/mode=\"canvas_items\"\nwindow/stretch/aspect=\"expand\"\nwindow/stretch/scale_mode=\"integer\"\n", false, 1, 4, 1, true },
+		{ "window/stretch/mode=\"viewport\"\nwindow/stretch/aspect=\"keep_height\"\n", false, 2, 3, 0, true },
+		{ "window/stretch/mode=\"Canvas_Items\"\nwindow/stretch/aspect=\"Keep\"\nwindow/subwindows/embed_subwindows=false\n", false, 0, 0, 0, true },
+		{ "window/subwindows/embed_subwindows=false\nwindow/size/viewport_width=640\nwindow/size/viewport_height=360\nwindow/stretch/scale=2.5\n", true, 0, 1, 0, true },
+	};
+	int failures = 0;
+	for (const auto &c : cases) {
+		const std::string project = write_project("res://main.tscn", std::string("\n[display]\n\n") + c.display_lines);
+		std::vector<std::string> args = { "vexon", "--headless", "--no-header", "--path", project };
+		if (c.single_window) {
+			args.push_back("--single-window");
+		}
+		std::vector<char *> argv;
+		for (std::string &arg : args) {
+			argv.push_back(&arg[0]);
+		}
+		if (Main::setup(argv[0], int(argv.size()) - 1, argv.data() + 1) != OK || Main::start() != 0) {
+			return 100;
+		}
+		OS *os = OS::get_singleton();
+		SceneTree *tree = Object::cast_to<SceneTree>(os->get_main_loop());
+		Window *root = tree != nullptr ? Object::cast_to<Window>(tree->get_root()) : nullptr;
+		bool ok = root != nullptr;
+		if (ok) {
+			ok = int(root->get_content_scale_mode()) == c.mode && int(root->get_content_scale_aspect()) == c.aspect &&
+					int(root->get_content_scale_stretch()) == c.stretch && root->is_embedding_subwindows() == c.embedded;
+			if (c.single_window) {
+				ok = ok && root->get_content_scale_size() == Vector2i(640, 360) && root->get_content_scale_factor() == 2.5f;
+			}
+		}
+		if (!ok) {
+			fprintf(stderr, "case %d: root %d", int(&c - cases), int(root != nullptr));
+			if (root != nullptr) {
+				fprintf(stderr, " mode %d aspect %d stretch %d embedded %d size %d,%d factor %f", int(root->get_content_scale_mode()),
+						int(root->get_content_scale_aspect()), int(root->get_content_scale_stretch()), int(root->is_embedding_subwindows()),
+						root->get_content_scale_size().x, root->get_content_scale_size().y, double(root->get_content_scale_factor()));
+			}
+			fprintf(stderr, "\n");
+			failures++;
+		}
+		os->delete_main_loop();
+		if (tree != nullptr) {
+			memdelete(tree);
+		}
+		Main::cleanup();
+	}
+	return failures;
+}
 } // namespace
 
 TEST(MainStartup, HeadlessRunQuitsAfterTheGivenFrames) {
@@ -420,4 +729,28 @@ TEST(MainStartup, FailingDisplayServerEndsStartUp) {
 
 TEST(MainStartup, BadOptionEndsStartUp) {
 	EXPECT_EXIT(exit(bad_option_fails_with_its_message()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, AutoloadsComeBeforeTheMainSceneInTheProjectsOrder) {
+	EXPECT_EXIT(exit(autoloads_and_main_scene_run()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, APositionalScenePathReplacesTheMainScene) {
+	EXPECT_EXIT(exit(positional_scene_argument_replaces_the_main_scene()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, StartFailuresEndWithCodeOne) {
+	EXPECT_EXIT(exit(start_failures_end_with_one()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, PhaseTwoAppliesTheSplashClearColourAndTextServer) {
+	EXPECT_EXIT(exit(phase_two_applies_its_settings()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, AnEmbeddedWindowStartsWindowedAndBorderless) {
+	EXPECT_EXIT(exit(embedded_window_and_verbose_start()), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainStartup, RootWindowFollowsTheStretchSettings) {
+	EXPECT_EXIT(exit(root_window_follows_the_stretch_settings()), testing::ExitedWithCode(0), "");
 }
