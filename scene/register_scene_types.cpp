@@ -39,6 +39,8 @@
 #include "scene/resources/theme.h"
 #include "scene/resources/world_2d.h"
 #include "scene/resources/world_3d.h"
+#include "scene/theme/theme_db.h"
+#include "scene/theme/theme_owner.h"
 
 namespace {
 
@@ -92,6 +94,11 @@ void register_scene_types() {
 	ClassDB::register_abstract_class<Font>();
 	ClassDB::register_class<StyleBox>();
 	ClassDB::register_class<StyleBoxFlat>();
+	// Made by windows and the theme database at run time, after the class database is
+	// sealed: registered here so that their first instance finds its class ready.
+	ClassDB::register_abstract_class<ThemeOwner>();
+	ClassDB::register_abstract_class<ThemeContext>();
+	ClassDB::register_abstract_class<ThemeDB>();
 
 	// Popups and the panel behind a popup panel.
 	ClassDB::register_class<Panel>();

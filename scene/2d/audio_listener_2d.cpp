@@ -3,6 +3,7 @@
 #include "scene/2d/audio_listener_2d.h"
 
 #include "core/object/class_db.h"
+#include "core/object/method_bind_templates.h"
 #include "scene/main/viewport.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // reads the single smoothing value of older scenes.
 
 #include "core/object/class_db.h"
+#include "core/object/method_bind_templates.h"
 #include "scene/2d/camera_2d.h"
 
 VARIANT_ENUM_CAST(Camera2D::AnchorMode);

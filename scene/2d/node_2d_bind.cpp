@@ -1,6 +1,7 @@
 // Node2D's script interface: the transform in its local and global forms.
 
 #include "core/object/class_db.h"
+#include "core/object/method_bind_templates.h"
 #include "scene/2d/node_2d.h"
 
 void Node2D::_bind_methods() {

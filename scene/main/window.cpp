@@ -13,6 +13,7 @@
 #include "scene/main/window.h"
 
 #include "core/config/project_settings.h"
+#include "core/input/input_event.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window_internal.h"
 #include "servers/rendering_server.h"

@@ -13,6 +13,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/vformat.h"
+#include "scene/resources/packed_scene.h"
 #include "scene/resources/resource_format_text_internal.h"
 
 using namespace resource_format_text_internal;

@@ -46,6 +46,8 @@ public:
 	// is the same.
 	void set_themes(const Vector<Ref<Theme>> &p_themes);
 	Vector<Ref<Theme>> get_themes() const { return themes; }
+	Node *get_node() const { return node; }
+	ThemeContext *get_parent() const { return parent; }
 	// The last theme, or ThemeDB's default theme when the context holds none.
 	Ref<Theme> get_fallback_theme() const;
 };
