@@ -2,6 +2,7 @@
 // the custom-data hook that a family of classes inherits.
 
 #include "core/object/class_db.h"
+#include "tests/test_host/error_capture.h"
 #include "tests/test_host/text_helpers.h"
 
 #include <gtest/gtest.h>
@@ -72,4 +73,32 @@ TEST(ClassRegistration, SecondRegistrationRestampsTheApi) {
 	// The base, only initialised on the way, stays unexposed and not creatable.
 	EXPECT_FALSE(ClassDB::is_class_exposed("HookFamily"));
 	EXPECT_FALSE(ClassDB::can_instantiate("HookFamily"));
+}
+
+TEST(ClassRegistration, AClassWithoutARecordIsReportedUnderTheTemplatesName) {
+	// Initialised while the database was sealed: the class counts as initialised, but has no
+	// record to fill.
+	ErrorCapture capture;
+	ClassDB::seal();
+	HookRival::initialize_class();
+	ClassDB::unseal();
+	capture.clear();
+
+	ClassDB::register_class<HookRival>();
+	ClassDB::register_abstract_class<HookRival>();
+	const std::vector<CapturedReport> reports = capture.reports();
+	ASSERT_EQ(reports.size(), 2u);
+	EXPECT_EQ(reports[0].function, "ClassDB::register_class");
+	EXPECT_EQ(reports[0].line, 214);
+	EXPECT_EQ(reports[1].function, "ClassDB::register_abstract_class");
+	EXPECT_EQ(reports[1].line, 229);
+	for (const CapturedReport &report : reports) {
+		EXPECT_EQ(report.error, "Parameter \"t\" is null.");
+		EXPECT_EQ(report.type, REPORT_ERROR);
+	}
+	// Nothing was written and no hook ran; the next registration goes ahead.
+	EXPECT_FALSE(ClassDB::class_exists("HookRival"));
+	EXPECT_FALSE(ClassDB::is_resource_extension("fam"));
+	ClassDB::register_class<HookMember>();
+	EXPECT_TRUE(ClassDB::can_instantiate("HookMember"));
 }
