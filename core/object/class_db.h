@@ -125,10 +125,17 @@ private:
 	static HashMap<StringName, HashMap<StringName, Variant>> property_defaults;
 	static HashSet<StringName> defaults_collected;
 
-	// The shared creation function of the native classes.
+	// The shared creation function of the native classes: a new T, initialised, notified
+	// when asked. A failed allocation (reported by the allocator) gives null, and nothing is
+	// constructed.
 	template <typename T>
 	static Object *creator(bool p_notify_postinitialize) {
-		T *object = new ("") T;
+		void *memory = Memory::alloc_static(sizeof(T), false);
+		if (memory == nullptr) {
+			return nullptr;
+		}
+		// The block is memnew's own kind, so memdelete frees it.
+		T *object = ::new (memory) T;
 		object->initialize();
 		if (p_notify_postinitialize) {
 			object->notify_postinitialize();

@@ -32,6 +32,16 @@ public:
 	static void custom_data_hook() { ClassDB::add_resource_base_extension("fam", "HookRival"); }
 };
 
+// Too big for any allocator: its creator cannot get the memory.
+int huge_objects_constructed = 0;
+class HugeObject : public Object {
+	VXCLASS(HugeObject, Object);
+
+public:
+	char payload[size_t(1) << 46];
+	HugeObject() { huge_objects_constructed++; }
+};
+
 std::vector<std::string> extensions_of(const char *p_class) {
 	List<String> extensions;
 	ClassDB::get_extensions_for_type(p_class, &extensions);
@@ -101,4 +111,14 @@ TEST(ClassRegistration, AClassWithoutARecordIsReportedUnderTheTemplatesName) {
 	EXPECT_FALSE(ClassDB::is_resource_extension("fam"));
 	ClassDB::register_class<HookMember>();
 	EXPECT_TRUE(ClassDB::can_instantiate("HookMember"));
+}
+
+TEST(ClassRegistration, AFailedAllocationMakesNothing) {
+	ClassDB::register_class<HugeObject>();
+	ErrorCapture capture;
+	EXPECT_EQ(ClassDB::instantiate("HugeObject"), nullptr);
+	EXPECT_EQ(huge_objects_constructed, 0);
+	// Only the allocator's report.
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error, "Parameter \"mem\" is null.");
 }
