@@ -81,6 +81,8 @@ protected:
 	void _take_over_path(const String &p_path) { set_path(p_path, true); }
 
 public:
+	// Records "res" as the file extension of resources (when no class has it yet).
+	static void custom_data_hook();
 	// The file extension a saver gives this class by default.
 	virtual String get_default_extension() const { return "res"; }
 	virtual bool editor_can_reload_from_file() { return true; }

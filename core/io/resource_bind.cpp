@@ -15,6 +15,10 @@ Object *Resource::_get_local_scene_bind() const {
 	return scene_node_as_object(local_scene);
 }
 
+void Resource::custom_data_hook() {
+	ClassDB::add_resource_base_extension(StringName("res"), StringName("Resource"));
+}
+
 void Resource::_bind_methods() {
 	ClassDB::bind_method("set_path", &Resource::_set_path);
 	ClassDB::bind_method("take_over_path", &Resource::_take_over_path);

@@ -157,26 +157,50 @@ void ClassDB::_add_class2(const StringName &p_class, const StringName &p_inherit
 	ti.parent_info = classes[ti.inherits];
 }
 
-void ClassDB::_register_class(void (*p_initialize)(), const char *p_class, Object *(*p_creator)(bool), void *p_tag, VirtualMode p_virtual) {
+void ClassDB::_register_class(const Registration &p_registration) {
 	GlobalLockScope global_lock;
-	p_initialize();
-	const StringName name(StaticCString::create(p_class));
-	RWLockWrite write(classes_lock);
-	if (_refuse_sealed(name)) {
+	p_registration.initialize();
+	const StringName name(StaticCString::create(p_registration.class_name));
+	bool found = false;
+	{
+		RWLockWrite write(classes_lock);
+		if (_refuse_sealed(name)) {
+			return;
+		}
+		ClassInfo *t = _find(name);
+		found = t != nullptr;
+		if (found) {
+			_fill_registered_record(t, p_registration);
+		}
+	}
+	if (!found) {
+		// Under the template's own name, as the users of the class database know it; after
+		// the lock, since error handlers may query the database.
+		const bool abstract = p_registration.creator == nullptr;
+		err_print_error_no_message(abstract ? "ClassDB::register_abstract_class" : "ClassDB::register_class",
+				"core/object/class_db.h", abstract ? 229 : 214, "Parameter \"t\" is null.");
 		return;
 	}
-	ClassInfo *t = _find(name);
-	ERR_FAIL_NULL(t);
-	t->exposed = true;
-	t->creation_func = p_creator;
-	if (p_virtual != VIRTUAL_KEEP) {
-		t->is_virtual = p_virtual == VIRTUAL_SET;
+	// The hook records into the extension table, which takes no lock of the database.
+	if (p_registration.custom_data_hook != nullptr) {
+		p_registration.custom_data_hook();
 	}
-	t->class_tag = p_tag;
+}
+
+void ClassDB::_fill_registered_record(ClassInfo *t, const Registration &p_registration) {
+	t->exposed = true;
+	// An abstract registration leaves a creator that a concrete one stored.
+	if (p_registration.creator != nullptr) {
+		t->creation_func = p_registration.creator;
+	}
+	t->class_tag = p_registration.tag;
+	if (p_registration.virtual_mode != VIRTUAL_KEEP) {
+		t->is_virtual = p_registration.virtual_mode == VIRTUAL_SET;
+	}
 	t->api = current_api;
 }
 
-void Object::_initialize_class_level(ClassRecordSlot &r_slot, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)()) {
+void Object::_initialize_class_level(ClassRecordSlot &r_slot, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)(), void (*p_bind_legacy)()) {
 	GlobalLockScope global_lock;
 	const uint32_t generation = get_class_db_generation();
 	if (r_slot.generation.load(std::memory_order_acquire) == generation) {
@@ -194,6 +218,9 @@ void Object::_initialize_class_level(ClassRecordSlot &r_slot, void (*p_initializ
 		ClassDB::_add_class2(name, p_parent[0] != 0 ? StringName(StaticCString::create(p_parent)) : StringName());
 		if (p_bind != nullptr) {
 			p_bind();
+		}
+		if (p_bind_legacy != nullptr) {
+			p_bind_legacy();
 		}
 		// The record of that name, whichever class made it: a second class of the same name
 		// (refused above) calls through the first one's record, as a lookup by name would.

@@ -125,10 +125,17 @@ private:
 	static HashMap<StringName, HashMap<StringName, Variant>> property_defaults;
 	static HashSet<StringName> defaults_collected;
 
-	// The shared creation function of the native classes.
+	// The shared creation function of the native classes: a new T, initialised, notified
+	// when asked. A failed allocation (reported by the allocator) gives null, and nothing is
+	// constructed.
 	template <typename T>
 	static Object *creator(bool p_notify_postinitialize) {
-		T *object = new ("") T;
+		void *memory = Memory::alloc_static(sizeof(T), false);
+		if (memory == nullptr) {
+			return nullptr;
+		}
+		// The block is memnew's own kind, so memdelete frees it.
+		T *object = ::new (memory) T;
 		object->initialize();
 		if (p_notify_postinitialize) {
 			object->notify_postinitialize();
@@ -141,9 +148,22 @@ private:
 		VIRTUAL_SET,
 		VIRTUAL_CLEAR,
 	};
-	// The body of the registration templates: initialises the class, then marks it exposed
-	// and stores its creation function (may be null), tag and API.
-	static void _register_class(void (*p_initialize)(), const char *p_class, Object *(*p_creator)(bool), void *p_tag, VirtualMode p_virtual);
+	// What a registration template hands to its body.
+	struct Registration {
+		void (*initialize)() = nullptr;
+		const char *class_name = nullptr;
+		Object *(*creator)(bool) = nullptr; // Null: an abstract registration, which keeps the stored one.
+		void *tag = nullptr;
+		VirtualMode virtual_mode = VIRTUAL_KEEP;
+		void (*custom_data_hook)() = nullptr; // Null: none runs.
+	};
+	// The body of the registration templates, under the engine-wide lock: initialises the
+	// class, then marks it exposed and stores its creation function (when given), tag,
+	// virtual flag and API, then runs the custom-data hook. A class without a record is
+	// reported under the template's name and left as it is.
+	static void _register_class(const Registration &p_registration);
+	// The fields a registration writes; under the write lock.
+	static void _fill_registered_record(ClassInfo *t, const Registration &p_registration);
 
 	// Holds the read lock for a scope, unless the database is sealed (then nothing changes it
 	// and nothing needs locking).
@@ -222,21 +242,22 @@ public:
 	static void _add_class2(const StringName &p_class, const StringName &p_inherits);
 
 	// Registers T as an exposed class that can be created; p_virtual marks it as meant to be
-	// extended.
+	// extended. Then runs T's custom-data hook (its own or the one it inherits).
 	template <typename T>
 	static void register_class(bool p_virtual = false) {
-		_register_class(&T::initialize_class, T::get_class_static(), &creator<T>, T::get_class_ptr_static(), p_virtual ? VIRTUAL_SET : VIRTUAL_CLEAR);
+		_register_class({ &T::initialize_class, T::get_class_static(), &creator<T>, T::get_class_ptr_static(), p_virtual ? VIRTUAL_SET : VIRTUAL_CLEAR, &T::custom_data_hook });
 	}
-	// Registers T as an exposed class without a creation function.
+	// Registers T as an exposed class that cannot be created by name: no creation function
+	// is stored (one stored earlier stays), the virtual flag is left alone and no hook runs.
 	template <typename T>
 	static void register_abstract_class() {
-		_register_class(&T::initialize_class, T::get_class_static(), nullptr, T::get_class_ptr_static(), VIRTUAL_KEEP);
+		_register_class({ &T::initialize_class, T::get_class_static(), nullptr, T::get_class_ptr_static(), VIRTUAL_KEEP, nullptr });
 	}
 	// Registers T with its own factory, T::_create_ptr_func (bool notify) -> Object *, which
 	// answers whatever instance the installed implementation provides (null when none).
 	template <typename T>
 	static void register_custom_instance_class() {
-		_register_class(&T::initialize_class, T::get_class_static(), &T::_create_ptr_func, T::get_class_ptr_static(), VIRTUAL_KEEP);
+		_register_class({ &T::initialize_class, T::get_class_static(), &T::_create_ptr_func, T::get_class_ptr_static(), VIRTUAL_KEEP, &T::custom_data_hook });
 	}
 
 	// --- Sealing ---------------------------------------------------------------------------

@@ -91,6 +91,11 @@ void Object::initialize_class() {
 	}
 }
 
+const StringName *Object::get_class_name_ptr() const {
+	static const StringNameConstant name("Object");
+	return &name.get();
+}
+
 String Object::get_class() const {
 	return String("Object");
 }
@@ -105,7 +110,7 @@ StringName Object::get_class_name() const {
 	if (record != nullptr) {
 		return record->name;
 	}
-	return StringName(StaticCString::create(get_class_name_text()));
+	return *get_class_name_ptr();
 }
 
 void Object::initialize() {

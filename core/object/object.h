@@ -45,149 +45,166 @@ class ScriptInstance;
 // called at its own level of the chains: _notification(int), _set(name, value) -> bool,
 // _get(name, r_value) const -> bool, _get_property_list(list) const,
 // _validate_property(info) const, _property_can_revert(name) const -> bool and
-// _property_get_revert(name, r_value) const -> bool.
-#define VXCLASS(m_class, m_inherits)                                                                    \
-public:                                                                                                 \
-	typedef m_class self_type;                                                                          \
-	typedef m_inherits super_type;                                                                      \
-	static const char *get_class_static() {                                                             \
-		return #m_class;                                                                                \
-	}                                                                                                   \
-	static const char *get_parent_class_static() {                                                      \
-		return m_inherits::get_class_static();                                                          \
-	}                                                                                                   \
-	/* The address of a per-class static: a type tag for is_class_ptr and cast_to. */                   \
-	static void *get_class_ptr_static() {                                                               \
-		static char tag;                                                                                \
-		return &tag;                                                                                    \
-	}                                                                                                   \
-	/* A class that declares call_by_name has its own type of member pointer to it. */                  \
-	static constexpr bool _calls_by_name_plainly_static() {                                             \
-		return std::is_same_v<decltype(&m_class::call_by_name), decltype(&m_inherits::call_by_name)> && \
-				m_inherits::_calls_by_name_plainly_static();                                            \
-	}                                                                                                   \
-	/* Where the class keeps its class database record (constant-initialised). */                       \
-	static ClassRecordSlot &get_class_record_slot_static() {                                            \
-		static constexpr bool plain = _calls_by_name_plainly_static();                                  \
-		static ClassRecordSlot slot(plain);                                                             \
-		return slot;                                                                                    \
-	}                                                                                                   \
-	/* Registers the class with the class database once per database lifetime, after its */             \
-	/* base; a class without a _bind_methods of its own binds nothing at its level. */                  \
-	static void initialize_class() {                                                                    \
-		ClassRecordSlot &slot = get_class_record_slot_static();                                         \
-		if (slot.generation.load(std::memory_order_acquire) != get_class_db_generation()) {             \
-			const bool binds = &m_class::_bind_methods != &m_inherits::_bind_methods;                   \
-			_initialize_class_level(slot, &m_inherits::initialize_class, #m_class,                      \
-					m_inherits::get_class_static(), binds ? &m_class::_bind_methods : nullptr);         \
-		}                                                                                               \
-	}                                                                                                   \
-	virtual const ClassRecordSlot &_get_class_record_slot() const override {                            \
-		return get_class_record_slot_static();                                                          \
-	}                                                                                                   \
-	virtual const char *get_class_name_text() const override {                                          \
-		return #m_class;                                                                                \
-	}                                                                                                   \
-	virtual String get_class() const override {                                                         \
-		return String(#m_class);                                                                        \
-	}                                                                                                   \
-	virtual bool is_class(const String &p_class) const override {                                       \
-		return p_class == #m_class || m_inherits::is_class(p_class);                                    \
-	}                                                                                                   \
-	virtual bool is_class_ptr(void *p_ptr) const override {                                             \
-		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                      \
-	}                                                                                                   \
-                                                                                                        \
-protected:                                                                                              \
-	static constexpr auto _get_notification() {                                                         \
-		return &m_class::_notification;                                                                 \
-	}                                                                                                   \
-	static constexpr auto _get_set() {                                                                  \
-		return &m_class::_set;                                                                          \
-	}                                                                                                   \
-	static constexpr auto _get_get() {                                                                  \
-		return &m_class::_get;                                                                          \
-	}                                                                                                   \
-	static constexpr auto _get_get_property_list() {                                                    \
-		return &m_class::_get_property_list;                                                            \
-	}                                                                                                   \
-	static constexpr auto _get_validate_property() {                                                    \
-		return &m_class::_validate_property;                                                            \
-	}                                                                                                   \
-	static constexpr auto _get_property_can_revert() {                                                  \
-		return &m_class::_property_can_revert;                                                          \
-	}                                                                                                   \
-	static constexpr auto _get_property_get_revert() {                                                  \
-		return &m_class::_property_get_revert;                                                          \
-	}                                                                                                   \
-	virtual void initialize_class_chain() override {                                                    \
-		m_class::initialize_class();                                                                    \
-	}                                                                                                   \
-	virtual void notification_chain(int p_what, bool p_reversed) override {                             \
-		if (!p_reversed) {                                                                              \
-			m_inherits::notification_chain(p_what, p_reversed);                                         \
-		}                                                                                               \
-		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_notification)) {                        \
-			m_class::_notification(p_what);                                                             \
-		}                                                                                               \
-		if (p_reversed) {                                                                               \
-			m_inherits::notification_chain(p_what, p_reversed);                                         \
-		}                                                                                               \
-	}                                                                                                   \
-	/* The property chains ask the most derived level first. */                                         \
-	virtual bool set_property_chain(const StringName &p_name, const Variant &p_value) override {        \
-		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_set)) {                                 \
-			if (m_class::_set(p_name, p_value)) {                                                       \
-				return true;                                                                            \
-			}                                                                                           \
-		}                                                                                               \
-		return m_inherits::set_property_chain(p_name, p_value);                                         \
-	}                                                                                                   \
-	virtual bool get_property_chain(const StringName &p_name, Variant &r_value) const override {        \
-		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_get)) {                                 \
-			if (m_class::_get(p_name, r_value)) {                                                       \
-				return true;                                                                            \
-			}                                                                                           \
-		}                                                                                               \
-		return m_inherits::get_property_chain(p_name, r_value);                                         \
-	}                                                                                                   \
-	/* Each level: the class database's properties of the class, then its own. */                       \
-	virtual void get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const override {  \
-		if (!p_reversed) {                                                                              \
-			m_inherits::get_property_list_chain(p_list, p_reversed);                                    \
-		}                                                                                               \
-		_class_level_property_list(#m_class, p_list);                                                   \
-		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_get_property_list)) {                   \
-			m_class::_get_property_list(p_list);                                                        \
-		}                                                                                               \
-		if (p_reversed) {                                                                               \
-			m_inherits::get_property_list_chain(p_list, p_reversed);                                    \
-		}                                                                                               \
-	}                                                                                                   \
-	/* Base levels adjust a description first. */                                                       \
-	virtual void validate_property_chain(PropertyInfo &p_property) const override {                     \
-		m_inherits::validate_property_chain(p_property);                                                \
-		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_validate_property)) {                   \
-			m_class::_validate_property(p_property);                                                    \
-		}                                                                                               \
-	}                                                                                                   \
-	virtual bool property_can_revert_chain(const StringName &p_name) const override {                   \
-		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_property_can_revert)) {                 \
-			if (m_class::_property_can_revert(p_name)) {                                                \
-				return true;                                                                            \
-			}                                                                                           \
-		}                                                                                               \
-		return m_inherits::property_can_revert_chain(p_name);                                           \
-	}                                                                                                   \
-	virtual bool property_get_revert_chain(const StringName &p_name, Variant &r_value) const override { \
-		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_property_get_revert)) {                 \
-			if (m_class::_property_get_revert(p_name, r_value)) {                                       \
-				return true;                                                                            \
-			}                                                                                           \
-		}                                                                                               \
-		return m_inherits::property_get_revert_chain(p_name, r_value);                                  \
-	}                                                                                                   \
-                                                                                                        \
+// _property_get_revert(name, r_value) const -> bool. A handler runs only at the level that
+// declares it (never again for the subclasses that inherit it). The walks: notifications and
+// property lists go from the topmost level below Object down (reversed: up), each list
+// block opened by a category entry naming its class; validation goes down; a write goes
+// down and stops at the first level that takes the name; reads and reverts go up and stop
+// at the first level that answers. Each class may also declare _bind_legacy_methods (earlier
+// signatures, bound after _bind_methods) and custom_data_hook (run by the registration
+// template; see Object).
+#define VXCLASS(m_class, m_inherits)                                                                       \
+public:                                                                                                    \
+	typedef m_class self_type;                                                                             \
+	typedef m_inherits super_type;                                                                         \
+	static const char *get_class_static() {                                                                \
+		return #m_class;                                                                                   \
+	}                                                                                                      \
+	static const char *get_parent_class_static() {                                                         \
+		return m_inherits::get_class_static();                                                             \
+	}                                                                                                      \
+	/* The address of a per-class static: a type tag for is_class_ptr and cast_to. */                      \
+	static void *get_class_ptr_static() {                                                                  \
+		static int32_t tag;                                                                                \
+		return &tag;                                                                                       \
+	}                                                                                                      \
+	/* A class that declares call_by_name has its own type of member pointer to it. */                     \
+	static constexpr bool _calls_by_name_plainly_static() {                                                \
+		return std::is_same_v<decltype(&m_class::call_by_name), decltype(&m_inherits::call_by_name)> &&    \
+				m_inherits::_calls_by_name_plainly_static();                                               \
+	}                                                                                                      \
+	/* Where the class keeps its class database record (constant-initialised). */                          \
+	static ClassRecordSlot &get_class_record_slot_static() {                                               \
+		static constexpr bool plain = _calls_by_name_plainly_static();                                     \
+		static ClassRecordSlot slot(plain);                                                                \
+		return slot;                                                                                       \
+	}                                                                                                      \
+	/* Registers the class with the class database once per database lifetime, after its */                \
+	/* base; a class binds (and binds earlier signatures) only with functions of its own. */               \
+	static void initialize_class() {                                                                       \
+		ClassRecordSlot &slot = get_class_record_slot_static();                                            \
+		if (slot.generation.load(std::memory_order_acquire) != get_class_db_generation()) {                \
+			const bool binds = &m_class::_bind_methods != &m_inherits::_bind_methods;                      \
+			const bool binds_legacy = &m_class::_bind_legacy_methods != &m_inherits::_bind_legacy_methods; \
+			_initialize_class_level(slot, &m_inherits::initialize_class, #m_class,                         \
+					m_inherits::get_class_static(), binds ? &m_class::_bind_methods : nullptr,             \
+					binds_legacy ? &m_class::_bind_legacy_methods : nullptr);                              \
+		}                                                                                                  \
+	}                                                                                                      \
+	virtual const ClassRecordSlot &_get_class_record_slot() const override {                               \
+		return get_class_record_slot_static();                                                             \
+	}                                                                                                      \
+	virtual const char *get_class_name_text() const override {                                             \
+		return #m_class;                                                                                   \
+	}                                                                                                      \
+	/* One name per class, made on first use (and again after the name table restarts). */                 \
+	virtual const StringName *get_class_name_ptr() const override {                                        \
+		static const StringNameConstant name(#m_class);                                                    \
+		return &name.get();                                                                                \
+	}                                                                                                      \
+	virtual String get_class() const override {                                                            \
+		return String(#m_class);                                                                           \
+	}                                                                                                      \
+	virtual bool is_class(const String &p_class) const override {                                          \
+		return p_class == #m_class || m_inherits::is_class(p_class);                                       \
+	}                                                                                                      \
+	virtual bool is_class_ptr(void *p_ptr) const override {                                                \
+		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                         \
+	}                                                                                                      \
+                                                                                                           \
+protected:                                                                                                 \
+	static constexpr auto _get_notification() {                                                            \
+		return &m_class::_notification;                                                                    \
+	}                                                                                                      \
+	static constexpr auto _get_set() {                                                                     \
+		return &m_class::_set;                                                                             \
+	}                                                                                                      \
+	static constexpr auto _get_get() {                                                                     \
+		return &m_class::_get;                                                                             \
+	}                                                                                                      \
+	static constexpr auto _get_get_property_list() {                                                       \
+		return &m_class::_get_property_list;                                                               \
+	}                                                                                                      \
+	static constexpr auto _get_validate_property() {                                                       \
+		return &m_class::_validate_property;                                                               \
+	}                                                                                                      \
+	static constexpr auto _get_property_can_revert() {                                                     \
+		return &m_class::_property_can_revert;                                                             \
+	}                                                                                                      \
+	static constexpr auto _get_property_get_revert() {                                                     \
+		return &m_class::_property_get_revert;                                                             \
+	}                                                                                                      \
+	virtual void initialize_class_chain() override {                                                       \
+		m_class::initialize_class();                                                                       \
+	}                                                                                                      \
+	virtual void notification_chain(int p_what, bool p_reversed) override {                                \
+		if (!p_reversed) {                                                                                 \
+			m_inherits::notification_chain(p_what, p_reversed);                                            \
+		}                                                                                                  \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_notification)) {                           \
+			m_class::_notification(p_what);                                                                \
+		}                                                                                                  \
+		if (p_reversed) {                                                                                  \
+			m_inherits::notification_chain(p_what, p_reversed);                                            \
+		}                                                                                                  \
+	}                                                                                                      \
+	/* A write goes to the topmost level that takes the name; reads and reverts ask the most */            \
+	/* derived level first. */                                                                             \
+	virtual bool set_property_chain(const StringName &p_name, const Variant &p_value) override {           \
+		if (m_inherits::set_property_chain(p_name, p_value)) {                                             \
+			return true;                                                                                   \
+		}                                                                                                  \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_set)) {                                    \
+			return m_class::_set(p_name, p_value);                                                         \
+		}                                                                                                  \
+		return false;                                                                                      \
+	}                                                                                                      \
+	virtual bool get_property_chain(const StringName &p_name, Variant &r_value) const override {           \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_get)) {                                    \
+			if (m_class::_get(p_name, r_value)) {                                                          \
+				return true;                                                                               \
+			}                                                                                              \
+		}                                                                                                  \
+		return m_inherits::get_property_chain(p_name, r_value);                                            \
+	}                                                                                                      \
+	/* Each level: a category entry naming the class, the class database's properties of the */            \
+	/* class, then its own. */                                                                             \
+	virtual void get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const override {     \
+		if (!p_reversed) {                                                                                 \
+			m_inherits::get_property_list_chain(p_list, p_reversed);                                       \
+		}                                                                                                  \
+		_class_level_property_list(#m_class, p_list, true);                                                \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_get_property_list)) {                      \
+			m_class::_get_property_list(p_list);                                                           \
+		}                                                                                                  \
+		if (p_reversed) {                                                                                  \
+			m_inherits::get_property_list_chain(p_list, p_reversed);                                       \
+		}                                                                                                  \
+	}                                                                                                      \
+	/* Base levels adjust a description first. */                                                          \
+	virtual void validate_property_chain(PropertyInfo &p_property) const override {                        \
+		m_inherits::validate_property_chain(p_property);                                                   \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_validate_property)) {                      \
+			m_class::_validate_property(p_property);                                                       \
+		}                                                                                                  \
+	}                                                                                                      \
+	virtual bool property_can_revert_chain(const StringName &p_name) const override {                      \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_property_can_revert)) {                    \
+			if (m_class::_property_can_revert(p_name)) {                                                   \
+				return true;                                                                               \
+			}                                                                                              \
+		}                                                                                                  \
+		return m_inherits::property_can_revert_chain(p_name);                                              \
+	}                                                                                                      \
+	virtual bool property_get_revert_chain(const StringName &p_name, Variant &r_value) const override {    \
+		if constexpr (VXCLASS_HAS_OWN(m_class, m_inherits, _get_property_get_revert)) {                    \
+			if (m_class::_property_get_revert(p_name, r_value)) {                                          \
+				return true;                                                                               \
+			}                                                                                              \
+		}                                                                                                  \
+		return m_inherits::property_get_revert_chain(p_name, r_value);                                     \
+	}                                                                                                      \
+                                                                                                           \
 private:
 
 class Object;
@@ -336,14 +353,17 @@ protected:
 	// The class's script interface: binds its methods, properties, signals and constants.
 	// Runs once per class-database lifetime, when the class registers.
 	static void _bind_methods();
+	// Binds earlier signatures of some of the class's methods as compatibility binds; runs
+	// right after _bind_methods, only for a class that declares its own.
+	static void _bind_legacy_methods() {}
 
 	static uint32_t get_class_db_generation() { return class_db_generation.load(std::memory_order_acquire); }
 	// One class level's registration, under the engine-wide lock unless r_slot is already
 	// current: the parent's level first, then the record (ClassDB::_add_class2), then p_bind
-	// (null for a class that binds nothing of its own); the slot then points at the record
-	// of that name. A sealed database registers nothing new: the class is reported once and
-	// its slot stays empty.
-	static void _initialize_class_level(ClassRecordSlot &r_slot, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)());
+	// and p_bind_legacy (each null for a class that has no function of its own of that
+	// kind); the slot then points at the record of that name. A sealed database registers
+	// nothing new: the class is reported once and its slot stays empty.
+	static void _initialize_class_level(ClassRecordSlot &r_slot, void (*p_initialize_parent)(), const char *p_class, const char *p_parent, void (*p_bind)(), void (*p_bind_legacy)() = nullptr);
 	// The slot of this object's most derived class.
 	virtual const ClassRecordSlot &_get_class_record_slot() const { return get_class_record_slot_static(); }
 
@@ -375,9 +395,10 @@ protected:
 	virtual void validate_property_chain(PropertyInfo &) const {}
 	virtual bool property_can_revert_chain(const StringName &) const { return false; }
 	virtual bool property_get_revert_chain(const StringName &, Variant &) const { return false; }
-	// One class level's share of the property list: the properties the class database has
-	// for that class alone, each validated by this object.
-	void _class_level_property_list(const char *p_class, List<PropertyInfo> *p_list) const;
+	// One class level's share of the property list: with p_category a category entry naming
+	// the class (usage PROPERTY_USAGE_CATEGORY, the name as hint string), then the properties
+	// the class database has for that class alone, each validated by this object.
+	void _class_level_property_list(const char *p_class, List<PropertyInfo> *p_list, bool p_category) const;
 
 	// The script-facing forms of the calls and property accesses.
 	Variant _call_bind(const Variant **p_args, int32_t p_argcount, Callable::CallError &r_error);
@@ -403,7 +424,7 @@ public:
 	static const char *get_class_static() { return "Object"; }
 	static const char *get_parent_class_static() { return ""; }
 	static void *get_class_ptr_static() {
-		static char tag;
+		static int32_t tag;
 		return &tag;
 	}
 	static ClassRecordSlot &get_class_record_slot_static() {
@@ -413,10 +434,18 @@ public:
 	static constexpr bool _calls_by_name_plainly_static() { return true; }
 	// Registers class Object with the class database once per database lifetime.
 	static void initialize_class();
+	// What the registration template runs once it has filled a class's record: a resource
+	// family records the file extension it is saved under (the first class recorded for an
+	// extension keeps it). Inherited from the nearest class that declares one; Object's does
+	// nothing.
+	static void custom_data_hook() {}
 
 	// The class name as a static C text. Not kept as a StringName: a static name would outlive
 	// a restart of the name table.
 	virtual const char *get_class_name_text() const { return "Object"; }
+	// The class name as an interned name, one per class: the same address on every call (its
+	// entry is made again when the name table restarts). Ignores native-extension classes.
+	virtual const StringName *get_class_name_ptr() const;
 	virtual String get_class() const;
 	virtual String get_save_class() const { return get_class(); }
 	// True when the object is of that class or derives from it.

@@ -158,13 +158,18 @@ void Object::set_indexed(const Vector<StringName> &p_names, const Variant &p_val
 	ERR_FAIL_COND(!value_stack.is_empty());
 }
 
-void Object::_class_level_property_list(const char *p_class, List<PropertyInfo> *p_list) const {
+void Object::_class_level_property_list(const char *p_class, List<PropertyInfo> *p_list, bool p_category) const {
+	if (p_category) {
+		const String name(p_class);
+		p_list->push_back(PropertyInfo(Variant::NIL, name, PROPERTY_HINT_NONE, name, PROPERTY_USAGE_CATEGORY));
+	}
 	ClassDB::get_property_list(StringName(StaticCString::create(p_class)), p_list, true, this);
 }
 
 void Object::get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const {
 	(void)p_reversed;
-	_class_level_property_list("Object", p_list);
+	// The root level opens no category: every class's block below it does.
+	_class_level_property_list("Object", p_list, false);
 }
 
 void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {

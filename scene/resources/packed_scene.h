@@ -230,6 +230,11 @@ public:
 class PackedScene : public Resource {
 	VXCLASS(PackedScene, Resource);
 
+public:
+	// Records "scn" as the extension of binary scenes, so that they load by path.
+	static void custom_data_hook();
+
+private:
 	Ref<SceneState> state; // Never null.
 
 	void _set_bundled_scene(const Dictionary &p_scene);

@@ -70,6 +70,10 @@ void SceneState::_bind_methods() {
 	bind_gen_edit_state<SceneState>();
 }
 
+void PackedScene::custom_data_hook() {
+	ClassDB::add_resource_base_extension(StringName("scn"), StringName("PackedScene"));
+}
+
 void PackedScene::_bind_methods() {
 	ClassDB::bind_method("pack", &PackedScene::pack);
 	ClassDB::bind_method("instantiate", &PackedScene::instantiate, GEN_EDIT_STATE_DISABLED);

@@ -307,7 +307,8 @@ TEST(ClassDB, CapabilityQueries) {
 	ClassDB::register_class<Dog>();
 	ClassDB::register_class<Puppy>(true);
 	ClassDB::register_abstract_class<Shape>();
-	// Registered as virtual first, then as abstract: still virtual, but not creatable.
+	// Registered as virtual first, then as abstract: the abstract registration keeps the
+	// creator and the flag.
 	ClassDB::register_class<Circle>(true);
 	ClassDB::register_abstract_class<Circle>();
 	Plant::initialize_class();
@@ -323,7 +324,7 @@ TEST(ClassDB, CapabilityQueries) {
 		{ "Dog", true, false, false, true },
 		{ "Puppy", true, false, true, true },
 		{ "Shape", false, true, false, true },
-		{ "Circle", false, true, false, true },
+		{ "Circle", true, false, true, true },
 		{ "Plant", false, true, false, false },
 		{ "Animal", false, true, false, false },
 	};

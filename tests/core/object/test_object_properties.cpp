@@ -359,16 +359,19 @@ TEST(ObjectProperties, PropertyList) {
 	EXPECT_EQ(list.get(2).hint, PROPERTY_HINT_RESOURCE_TYPE);
 	EXPECT_EQ(text(list.get(2).hint_string), "Resource");
 
-	// Class levels base first, each its database properties then its own.
+	// Class levels base first, each a category entry, its database properties then its own.
 	SuperGadget gadget;
 	list.clear();
 	gadget.get_property_list(&list);
 	const std::vector<std::string> names = names_of(list);
-	ASSERT_EQ(names.size(), 12u);
-	EXPECT_EQ(names.front(), "Motion");
-	EXPECT_EQ(names[10], "extra");
-	EXPECT_EQ(names[11], "script");
-	EXPECT_EQ(list.get(4).usage, uint32_t(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_READ_ONLY));
+	ASSERT_EQ(names.size(), 14u);
+	EXPECT_EQ(names[0], "Gadget");
+	EXPECT_EQ(list.get(0).usage, uint32_t(PROPERTY_USAGE_CATEGORY));
+	EXPECT_EQ(names[1], "Motion");
+	EXPECT_EQ(names[11], "extra");
+	EXPECT_EQ(names[12], "SuperGadget");
+	EXPECT_EQ(names[13], "script");
+	EXPECT_EQ(list.get(5).usage, uint32_t(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_READ_ONLY));
 
 	ErrorCapture capture;
 	plain.set_meta("9lives", 1);

@@ -234,8 +234,9 @@ TEST(ObjectScriptApi, ListsAreTypedArrays) {
 
 	const Array properties = call(&emitter, "get_property_list", {}, error);
 	EXPECT_EQ(properties.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
-	ASSERT_EQ(properties.size(), 3); // "script", then the two metadata entries.
-	EXPECT_EQ(text(Dictionary(properties[0])["name"]), "script");
+	ASSERT_EQ(properties.size(), 4); // The "Emitter" category, "script", the two metadata entries.
+	EXPECT_EQ(text(Dictionary(properties[0])["name"]), "Emitter");
+	EXPECT_EQ(text(Dictionary(properties[1])["name"]), "script");
 
 	const Array methods = call(&emitter, "get_method_list", {}, error);
 	EXPECT_EQ(methods.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
