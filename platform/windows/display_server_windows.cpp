@@ -252,6 +252,12 @@ DisplayServer *DisplayServerWindows::create_func(const String &p_rendering_drive
 }
 
 void DisplayServerWindows::register_windows_driver() {
+	// Once per process: every OS layer made after the first (tests make many) finds it there.
+	for (int i = 0; i < get_create_function_count(); i++) {
+		if (String(get_create_function_name(i)) == "windows") {
+			return;
+		}
+	}
 	register_create_function("windows", create_func, get_rendering_drivers_func);
 }
 

@@ -115,7 +115,7 @@ public:
 		bool mouse_passthrough = false;
 		bool sharp_corners = false;
 		bool exclude_from_capture = false;
-		UINT_PTR move_timer = 0;       // Runs frames during Windows' modal move/size loop.
+		UINT_PTR move_timer = 0;	   // Runs frames during Windows' modal move/size loop.
 		UINT_PTR activation_timer = 0; // Defers the first activation by 10 ms.
 		bool suppress_mouse_move = false;
 		int32_t pen_state_age = 0;

@@ -127,7 +127,7 @@ DisplayServer::WindowID DisplayServerWindows::_create_window(WindowMode p_mode, 
 	}
 
 	wd.sharp_corners = p_flags & (1u << WINDOW_FLAG_SHARP_CORNERS);
-	const DWORD corner = wd.sharp_corners ? 1 : 0; // DWMWCP_DONOTROUND, DWMWCP_DEFAULT
+	const DWORD corner = wd.sharp_corners ? 1 : 0;			  // DWMWCP_DONOTROUND, DWMWCP_DEFAULT
 	DwmSetWindowAttribute(hwnd, 33, &corner, sizeof(corner)); // DWMWA_WINDOW_CORNER_PREFERENCE
 
 	RegisterTouchWindow(hwnd, 0);

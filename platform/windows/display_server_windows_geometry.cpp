@@ -268,15 +268,17 @@ int DisplayServerWindows::window_get_current_screen(WindowID p_window) const {
 		int index;
 		int found;
 	} search = { monitor, 0, 0 };
-	EnumDisplayMonitors(nullptr, nullptr, [](HMONITOR p_monitor, HDC, LPRECT, LPARAM p_data) -> BOOL {
-		Search *s = reinterpret_cast<Search *>(p_data);
-		if (p_monitor == s->monitor) {
-			s->found = s->index;
-			return FALSE;
-		}
-		s->index++;
-		return TRUE;
-	}, LPARAM(&search));
+	EnumDisplayMonitors(
+			nullptr, nullptr, [](HMONITOR p_monitor, HDC, LPRECT, LPARAM p_data) -> BOOL {
+				Search *s = reinterpret_cast<Search *>(p_data);
+				if (p_monitor == s->monitor) {
+					s->found = s->index;
+					return FALSE;
+				}
+				s->index++;
+				return TRUE;
+			},
+			LPARAM(&search));
 	return search.found;
 }
 

@@ -118,7 +118,15 @@ uint64_t DisplayServerWindows::_read_modifier_state() {
 }
 
 void DisplayServerWindows::_buffer_key_message(WindowID p_window, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-	ERR_FAIL_COND(key_event_pos >= KEY_EVENT_BUFFER_SIZE);
+	// A full buffer loses the message (reported the way the message switch reports it).
+	bool full = true;
+	do {
+		ERR_BREAK(key_event_pos >= KEY_EVENT_BUFFER_SIZE);
+		full = false;
+	} while (false);
+	if (full) {
+		return;
+	}
 	const uint64_t mods = _read_modifier_state();
 	BufferedKeyEvent &k = key_event_buffer[key_event_pos];
 	k.window_id = p_window;

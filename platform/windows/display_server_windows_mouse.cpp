@@ -264,8 +264,19 @@ LRESULT DisplayServerWindows::_handle_mouse_button(WindowID p_window, HWND hWnd,
 
 	if (wheel) {
 		// A wheel notch is a press and its release at once.
-		Ref<InputEventMouseButton> release = mb->duplicate();
+		// Built field by field: a copy through the class database needs the class registered.
+		Ref<InputEventMouseButton> release;
+		release.instantiate();
 		release->set_window_id(p_window);
+		release->set_device(mb->get_device());
+		release->set_ctrl_pressed(mb->is_ctrl_pressed());
+		release->set_shift_pressed(mb->is_shift_pressed());
+		release->set_alt_pressed(mb->is_alt_pressed());
+		release->set_meta_pressed(mb->is_meta_pressed());
+		release->set_position(mb->get_position());
+		release->set_global_position(mb->get_global_position());
+		release->set_button_index(mb->get_button_index());
+		release->set_factor(mb->get_factor());
 		release->set_button_mask(mouse_get_button_state());
 		release->set_pressed(false);
 		dsw_parse_event(release);

@@ -19,12 +19,14 @@ void dsw_for_each_monitor(F p_visit) {
 		F *visit;
 		int index;
 	} context = { &p_visit, 0 };
-	EnumDisplayMonitors(nullptr, nullptr, [](HMONITOR p_monitor, HDC, LPRECT p_rect, LPARAM p_data) -> BOOL {
-		Context *c = reinterpret_cast<Context *>(p_data);
-		const bool go_on = (*c->visit)(c->index, p_monitor, *p_rect);
-		c->index++;
-		return go_on ? TRUE : FALSE;
-	}, LPARAM(&context));
+	EnumDisplayMonitors(
+			nullptr, nullptr, [](HMONITOR p_monitor, HDC, LPRECT p_rect, LPARAM p_data) -> BOOL {
+				Context *c = reinterpret_cast<Context *>(p_data);
+				const bool go_on = (*c->visit)(c->index, p_monitor, *p_rect);
+				c->index++;
+				return go_on ? TRUE : FALSE;
+			},
+			LPARAM(&context));
 }
 
 HMONITOR dsw_monitor_at(int p_index) {

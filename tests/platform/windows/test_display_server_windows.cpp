@@ -1,0 +1,463 @@
+// The Windows display server: its style rule, key tables and registration, which need no
+// display, and its windows, which do. The window tests open real windows and send their
+// window procedure the messages Windows would; they run when VEXON_TEST_DISPLAY is set, which
+// the test run does for the copy it starts on a virtual X display of its own.
+
+#include "platform/windows/display_server_windows.h"
+
+#include "core/input/input.h"
+#include "core/input/input_event.h"
+#include "platform/windows/key_mapping_windows.h"
+#include "tests/core/input/input_test_helpers.h"
+#include "tests/core/variant/callable_test_helpers.h"
+#include "tests/platform/windows/os_windows_fixture.h"
+#include "tests/test_host/error_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using callable_test::RecordedCall;
+using callable_test::recording_callable;
+
+// --- The style rule ---
+
+namespace {
+
+struct StyleCase {
+	const char *name;
+	WindowsWindowStyleInputs in;
+	DWORD style;
+	DWORD ex_style;
+};
+
+WindowsWindowStyleInputs style_inputs(bool p_main, bool p_shown, bool p_fullscreen, bool p_non_exclusive, bool p_borderless, bool p_resizable, bool p_no_activate, bool p_embedded) {
+	WindowsWindowStyleInputs in;
+	in.main_window = p_main;
+	in.shown = p_shown;
+	in.fullscreen = p_fullscreen;
+	in.non_exclusive_fullscreen = p_non_exclusive;
+	in.borderless = p_borderless;
+	in.resizable = p_resizable;
+	in.no_activate = p_no_activate;
+	in.embedded = p_embedded;
+	return in;
+}
+
+constexpr DWORD CLIP = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+
+} // namespace
+
+TEST(DisplayServerWindowsStyle, FollowsTheWindowsStateWhole) {
+	const StyleCase cases[] = {
+		{ "new sub-window", style_inputs(false, false, false, false, false, true, false, false), 0x06CF0000, 0x110 },
+		{ "shown sub-window", style_inputs(false, true, false, false, false, true, false, false), 0x16CF0000, 0x110 },
+		{ "shown fixed-size main window", style_inputs(true, true, false, false, false, false, false, false), 0x16CA0000, 0x40110 },
+		{ "borderless", style_inputs(false, true, false, false, true, true, false, false), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | CLIP, 0x110 },
+		{ "borderless fixed size", style_inputs(false, true, false, false, true, false, false, false), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | CLIP, 0x110 },
+		{ "exclusive fullscreen", style_inputs(false, true, true, false, false, true, false, false), WS_POPUP | WS_VISIBLE | CLIP, 0x110 },
+		{ "fullscreen", style_inputs(false, true, true, true, false, true, false, false), WS_POPUP | WS_BORDER | WS_VISIBLE | CLIP, 0x110 },
+		{ "no focus", style_inputs(false, true, false, false, false, true, true, false), 0x06CF0000, 0x110 | WS_EX_TOPMOST | WS_EX_NOACTIVATE },
+		{ "embedded no focus", style_inputs(true, true, false, false, false, true, true, true), WS_POPUP | WS_VISIBLE | CLIP, 0x110 },
+	};
+	for (const StyleCase &c : cases) {
+		const WindowsWindowStyle out = compute_window_style(c.in);
+		EXPECT_EQ(out.style, c.style) << c.name;
+		EXPECT_EQ(out.ex_style, c.ex_style) << c.name;
+	}
+
+	WindowsWindowStyleInputs minimized = style_inputs(false, true, false, false, false, true, false, false);
+	minimized.minimized = true;
+	minimized.maximized = true; // Minimized wins.
+	EXPECT_EQ(compute_window_style(minimized).style, DWORD(0x20CF0000 | WS_VISIBLE | CLIP));
+	WindowsWindowStyleInputs covers = style_inputs(false, true, false, false, true, true, false, false);
+	covers.maximized = true;
+	covers.maximized_covers_screen = true;
+	EXPECT_EQ(compute_window_style(covers).style, DWORD(WS_POPUP | WS_MAXIMIZE | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_BORDER | CLIP));
+}
+
+// --- Key tables ---
+
+TEST(KeyMappingWindows, MapsVirtualKeysScanCodesAndLocations) {
+	key_mapping_windows::initialize();
+	EXPECT_EQ(key_mapping_windows::key_from_virtual_key('A'), Key::A);
+	EXPECT_EQ(key_mapping_windows::key_from_virtual_key('7'), Key::KEY_7);
+	EXPECT_EQ(key_mapping_windows::key_from_virtual_key(VK_F5), Key::F5);
+	EXPECT_EQ(key_mapping_windows::key_from_virtual_key(VK_NUMPAD3), Key::KP_3);
+	EXPECT_EQ(key_mapping_windows::key_from_virtual_key(VK_OEM_1), Key::SEMICOLON);
+	EXPECT_EQ(key_mapping_windows::key_from_virtual_key(0xFF), Key::UNKNOWN);
+	EXPECT_EQ(key_mapping_windows::key_from_virtual_key(1000), Key::UNKNOWN);
+
+	// The extended table first, then the plain one.
+	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x1C, false), Key::ENTER);
+	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x1C, true), Key::KP_ENTER);
+	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x10, false), Key::Q);
+	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x1E, true), Key::A);
+	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x3B, false), Key::F1);
+	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x48, true), Key::UP);
+	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x48, false), Key::KP_8);
+	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x7F, false), Key::NONE);
+	EXPECT_EQ(key_mapping_windows::scan_code_from_key(Key::A), 0x1Eu);
+	EXPECT_EQ(key_mapping_windows::scan_code_from_key(Key::KP_ENTER), 0u);
+
+	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x1D, false), KeyLocation::LEFT);
+	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x1D, true), KeyLocation::RIGHT);
+	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x38, true), KeyLocation::RIGHT);
+	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x2A, false), KeyLocation::LEFT);
+	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x36, false), KeyLocation::RIGHT);
+	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x1E, false), KeyLocation::UNSPECIFIED);
+
+	EXPECT_TRUE(key_mapping_windows::is_navigation_key(VK_PRIOR));
+	EXPECT_TRUE(key_mapping_windows::is_navigation_key(VK_DOWN));
+	EXPECT_TRUE(key_mapping_windows::is_navigation_key(VK_DELETE));
+	EXPECT_FALSE(key_mapping_windows::is_navigation_key(VK_SELECT));
+	EXPECT_FALSE(key_mapping_windows::is_navigation_key('A'));
+}
+
+// --- Registration ---
+
+TEST_F(OSWindowsTest, RegistersTheWindowsServerOnceBeforeHeadless) {
+	OS_Windows second(nullptr); // A second OS layer must not register it again.
+	int windows_entries = 0;
+	for (int i = 0; i < DisplayServer::get_create_function_count(); i++) {
+		windows_entries += String(DisplayServer::get_create_function_name(i)) == "windows";
+	}
+	EXPECT_EQ(windows_entries, 1);
+	const int last = DisplayServer::get_create_function_count() - 1;
+	EXPECT_EQ(String(DisplayServer::get_create_function_name(last)), "headless");
+	EXPECT_EQ(String(DisplayServer::get_create_function_name(last - 1)), "windows");
+	const Vector<String> drivers = DisplayServer::get_create_function_rendering_drivers(last - 1);
+	ASSERT_EQ(drivers.size(), 3);
+	EXPECT_EQ(drivers[0], "vulkan");
+	EXPECT_EQ(drivers[1], "opengl3");
+	EXPECT_EQ(drivers[2], "opengl3_angle");
+}
+
+// --- Windows ---
+
+class DisplayServerWindowsWindow : public OSWindowsTest {
+protected:
+	WithInputMap map;
+	Input *input = nullptr;
+	DisplayServerWindows *ds = nullptr;
+	std::vector<RecordedCall> input_events;
+	std::vector<RecordedCall> window_events;
+
+	void SetUp() override {
+		if (std::getenv("VEXON_TEST_DISPLAY") == nullptr) {
+			GTEST_SKIP() << "needs a display: run by the display test of the test run";
+		}
+		OSWindowsTest::SetUp();
+		input = memnew(Input);
+		DisplayServerWindows::set_print_alerts(true);
+		Error error = FAILED;
+		ds = static_cast<DisplayServerWindows *>(DisplayServerWindows::create_func("dummy", DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, nullptr, Vector2i(640, 480), DisplayServer::SCREEN_PRIMARY, DisplayServer::CONTEXT_ENGINE, 0, error));
+		ASSERT_EQ(error, OK);
+		ds->window_set_input_event_callback(recording_callable(&input_events, 1));
+		ds->window_set_window_event_callback(recording_callable(&window_events, 1));
+		ds->process_events();
+		input_events.clear();
+		window_events.clear();
+	}
+	void TearDown() override {
+		if (ds != nullptr) {
+			memdelete(ds);
+		}
+		if (input != nullptr) {
+			memdelete(input);
+			OSWindowsTest::TearDown();
+		}
+		DisplayServerWindows::set_print_alerts(false);
+	}
+
+	HWND hwnd(DisplayServer::WindowID p_window = DisplayServer::MAIN_WINDOW_ID) const {
+		return reinterpret_cast<HWND>(ds->window_get_native_handle(DisplayServer::WINDOW_HANDLE, p_window));
+	}
+	// Sends the message to the window procedure, then lets the server turn the buffered
+	// input into events.
+	void send(UINT p_message, WPARAM p_wparam, LPARAM p_lparam, DisplayServer::WindowID p_window = DisplayServer::MAIN_WINDOW_ID) {
+		SendMessageW(hwnd(p_window), p_message, p_wparam, p_lparam);
+	}
+	Ref<InputEvent> event(size_t p_index) const {
+		if (p_index >= input_events.size()) {
+			return Ref<InputEvent>();
+		}
+		Object *object = input_events[p_index].arguments[0];
+		return Ref<InputEvent>(Object::cast_to<InputEvent>(object));
+	}
+	std::vector<int> window_event_codes() const {
+		std::vector<int> codes;
+		for (const RecordedCall &call : window_events) {
+			codes.push_back(int(call.arguments[0]));
+		}
+		return codes;
+	}
+};
+
+TEST_F(DisplayServerWindowsWindow, StartsWithAShownMainWindowOfTheRequestedSize) {
+	EXPECT_EQ(DisplayServer::get_singleton(), ds);
+	EXPECT_EQ(String(ds->get_name()), "Windows");
+	ASSERT_EQ(ds->get_window_list().size(), 1);
+	EXPECT_EQ(ds->get_window_list()[0], DisplayServer::MAIN_WINDOW_ID);
+	EXPECT_TRUE(IsWindowVisible(hwnd()));
+	EXPECT_EQ(ds->window_get_size(), Size2i(640, 480));
+	EXPECT_EQ(ds->window_get_mode(), DisplayServer::WINDOW_MODE_WINDOWED);
+	EXPECT_TRUE(ds->any_window_can_draw());
+	EXPECT_GE(ds->get_screen_count(), 1);
+	EXPECT_GT(ds->screen_get_size().x, 0);
+
+	EXPECT_TRUE(ds->has_feature(DisplayServer::FEATURE_SUBWINDOWS));
+	EXPECT_TRUE(ds->has_feature(DisplayServer::FEATURE_IME));
+	EXPECT_FALSE(ds->has_feature(DisplayServer::FEATURE_VIRTUAL_KEYBOARD));
+	EXPECT_FALSE(ds->has_feature(DisplayServer::FEATURE_EMOJI_AND_SYMBOL_PICKER)); // Wine reports no build.
+	EXPECT_FALSE(ds->has_feature(DisplayServer::Feature(32)));
+
+	ErrorCapture errors;
+	EXPECT_EQ(ds->window_get_size(7), Size2i());
+	EXPECT_EQ(errors.last().error, "Condition \"!windows.has(p_window)\" is true. Returning: Size2i()");
+}
+
+TEST_F(DisplayServerWindowsWindow, TurnsButtonAndWheelMessagesIntoMouseEvents) {
+	send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+	send(WM_LBUTTONUP, 0, MAKELPARAM(31, 41));
+	send(WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(5, 6));
+	send(WM_XBUTTONDOWN, MAKEWPARAM(0, 2 /* XBUTTON2 */), MAKELPARAM(1, 2));
+	ds->process_events();
+	ASSERT_EQ(input_events.size(), 4u);
+	struct Expected {
+		MouseButton button;
+		bool pressed;
+		bool double_click;
+		Vector2 position;
+	} expected[] = {
+		{ MouseButton::LEFT, true, false, Vector2(30, 40) },
+		{ MouseButton::LEFT, false, false, Vector2(31, 41) },
+		{ MouseButton::RIGHT, true, true, Vector2(5, 6) },
+		{ MouseButton(9), true, false, Vector2(1, 2) },
+	};
+	for (size_t i = 0; i < 4; i++) {
+		Ref<InputEventMouseButton> mb = event(i);
+		ASSERT_TRUE(mb.is_valid()) << i;
+		EXPECT_EQ(mb->get_button_index(), expected[i].button) << i;
+		EXPECT_EQ(mb->is_pressed(), expected[i].pressed) << i;
+		EXPECT_EQ(mb->is_double_click(), expected[i].double_click) << i;
+		EXPECT_EQ(mb->get_position(), expected[i].position) << i;
+		EXPECT_EQ(mb->get_window_id(), DisplayServer::MAIN_WINDOW_ID) << i;
+	}
+
+	// A wheel notch is a press and a release; no delta, no event.
+	input_events.clear();
+	send(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+	send(WM_MOUSEHWHEEL, MAKEWPARAM(0, WORD(-2 * WHEEL_DELTA)), 0);
+	send(WM_MOUSEWHEEL, MAKEWPARAM(0, 0), 0);
+	ds->process_events();
+	ASSERT_EQ(input_events.size(), 4u);
+	Ref<InputEventMouseButton> up = event(0);
+	Ref<InputEventMouseButton> up_release = event(1);
+	Ref<InputEventMouseButton> left = event(2);
+	EXPECT_EQ(up->get_button_index(), MouseButton::WHEEL_UP);
+	EXPECT_TRUE(up->is_pressed());
+	EXPECT_FLOAT_EQ(up->get_factor(), 1.0f);
+	EXPECT_TRUE(up->get_button_mask().has_flag(MouseButtonMask(0x8)));
+	EXPECT_EQ(up_release->get_button_index(), MouseButton::WHEEL_UP);
+	EXPECT_FALSE(up_release->is_pressed());
+	EXPECT_FALSE(up_release->get_button_mask().has_flag(MouseButtonMask(0x8)));
+	EXPECT_EQ(left->get_button_index(), MouseButton::WHEEL_LEFT);
+	EXPECT_FLOAT_EQ(left->get_factor(), 2.0f);
+}
+
+TEST_F(DisplayServerWindowsWindow, SendsAButtonReleaseToTheWindowWhereThePressBegan) {
+	const DisplayServer::WindowID other = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, Rect2i(50, 50, 200, 100));
+	ASSERT_EQ(other, 1);
+	send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+	send(WM_LBUTTONUP, 0, MAKELPARAM(4, 4), other);
+	ds->process_events();
+	ASSERT_EQ(input_events.size(), 2u);
+	EXPECT_EQ(Ref<InputEventMouseButton>(event(1))->get_window_id(), DisplayServer::MAIN_WINDOW_ID);
+	ds->delete_sub_window(other);
+}
+
+TEST_F(DisplayServerWindowsWindow, MakesOneKeyEventOfAKeyAndItsCharacter) {
+	const LPARAM a_down = 1 | (0x1E << 16);
+	send(WM_KEYDOWN, 'A', a_down);
+	send(WM_CHAR, 'a', a_down);
+	send(WM_KEYDOWN, 'A', a_down | (LPARAM(1) << 30)); // Held: an echo.
+	send(WM_KEYUP, 'A', a_down | (LPARAM(3) << 30));
+	send(WM_KEYDOWN, VK_RETURN, 1 | (0x1C << 16) | (1 << 24)); // The keypad's Enter.
+	ds->process_events();
+	ASSERT_EQ(input_events.size(), 4u);
+	Ref<InputEventKey> press = event(0);
+	Ref<InputEventKey> echo = event(1);
+	Ref<InputEventKey> release = event(2);
+	Ref<InputEventKey> enter = event(3);
+	ASSERT_TRUE(press.is_valid());
+	EXPECT_TRUE(press->is_pressed());
+	EXPECT_EQ(press->get_keycode(), Key::A);
+	EXPECT_EQ(press->get_physical_keycode(), Key::A);
+	EXPECT_EQ(press->get_unicode(), char32_t('a'));
+	EXPECT_FALSE(press->is_echo());
+	EXPECT_TRUE(echo->is_echo());
+	EXPECT_EQ(echo->get_unicode(), char32_t(0));
+	EXPECT_FALSE(release->is_pressed());
+	EXPECT_EQ(release->get_unicode(), char32_t(0));
+	EXPECT_EQ(enter->get_keycode(), Key::KP_ENTER);
+	EXPECT_EQ(enter->get_physical_keycode(), Key::KP_ENTER);
+}
+
+TEST_F(DisplayServerWindowsWindow, JoinsSurrogatePairsIntoOneCharacter) {
+	// A pair typed through one key per half: the first press makes no event.
+	const LPARAM key = 1 | (0x1E << 16);
+	send(WM_KEYDOWN, 'A', key);
+	send(WM_CHAR, 0xD83D, key);
+	send(WM_KEYDOWN, 'A', key);
+	send(WM_CHAR, 0xDE00, key);
+	ds->process_events();
+	ASSERT_EQ(input_events.size(), 1u);
+	EXPECT_EQ(Ref<InputEventKey>(event(0))->get_unicode(), char32_t(0x1F600));
+
+	// A pair of bare characters, as an input method sends them.
+	input_events.clear();
+	send(WM_CHAR, 0xD83D, 0);
+	send(WM_CHAR, 0xDE01, 0);
+	ds->process_events();
+	ASSERT_EQ(input_events.size(), 1u);
+	EXPECT_EQ(Ref<InputEventKey>(event(0))->get_unicode(), char32_t(0x1F601));
+}
+
+TEST_F(DisplayServerWindowsWindow, LosesKeysBeyondTheBufferWithAReport) {
+	ErrorCapture errors;
+	for (int i = 0; i < DisplayServerWindows::KEY_EVENT_BUFFER_SIZE + 1; i++) {
+		send(WM_KEYUP, 'B', 1 | (0x30 << 16) | (LPARAM(3) << 30));
+	}
+	EXPECT_EQ(errors.count(), 1u);
+	EXPECT_EQ(errors.last().error, "Condition \"key_event_pos >= KEY_EVENT_BUFFER_SIZE\" is true. Breaking.");
+	ds->process_events();
+	EXPECT_EQ(input_events.size(), size_t(DisplayServerWindows::KEY_EVENT_BUFFER_SIZE));
+}
+
+TEST_F(DisplayServerWindowsWindow, DropsQueuedInputWhenAskedTo) {
+	PostMessageW(hwnd(), WM_KEYDOWN, 'A', 1 | (0x1E << 16));
+	PostMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+	ds->force_process_and_drop_events();
+	ds->process_events();
+	EXPECT_TRUE(input_events.empty());
+}
+
+TEST_F(DisplayServerWindowsWindow, AsksToCloseWithoutClosing) {
+	send(WM_CLOSE, 0, 0);
+	EXPECT_EQ(window_event_codes(), std::vector<int>{ DisplayServer::WINDOW_EVENT_CLOSE_REQUEST });
+	EXPECT_TRUE(IsWindow(hwnd()));
+	EXPECT_EQ(ds->get_window_list().size(), 1);
+}
+
+TEST_F(DisplayServerWindowsWindow, GivesSubWindowsAscendingIdsAndTransientParents) {
+	ErrorCapture errors;
+	const DisplayServer::WindowID a = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, Rect2i(10, 10, 100, 100));
+	const DisplayServer::WindowID b = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, Rect2i(20, 20, 100, 100), true, a);
+	EXPECT_EQ(a, 1);
+	EXPECT_EQ(b, 2);
+	EXPECT_FALSE(IsWindowVisible(hwnd(a))); // Hidden until shown.
+	// An exclusive child is owned by its parent's native window.
+	EXPECT_EQ(GetWindow(hwnd(b), GW_OWNER), hwnd(a));
+
+	ds->window_set_transient(b, DisplayServer::MAIN_WINDOW_ID);
+	EXPECT_EQ(errors.last().message, "Window already has a transient parent");
+	ds->window_set_transient(a, b);
+	EXPECT_EQ(errors.last().message, "A window can't be transient to its own transient child.");
+	ds->window_set_flag(DisplayServer::WINDOW_FLAG_ALWAYS_ON_TOP, true, b);
+	EXPECT_EQ(errors.last().message, "Transient windows can't become on top.");
+	EXPECT_FALSE(ds->window_get_flag(DisplayServer::WINDOW_FLAG_ALWAYS_ON_TOP, b));
+
+	// Deleting the parent detaches the child and takes its owner away.
+	ds->delete_sub_window(a);
+	EXPECT_EQ(GetWindow(hwnd(b), GW_OWNER), nullptr);
+	ds->window_set_transient(b, DisplayServer::MAIN_WINDOW_ID);
+	EXPECT_EQ(GetWindow(hwnd(b), GW_OWNER), hwnd());
+	const DisplayServer::WindowID c = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, Rect2i(0, 0, 50, 50));
+	EXPECT_EQ(c, 3); // Ids are never reused.
+	ds->delete_sub_window(DisplayServer::MAIN_WINDOW_ID);
+	EXPECT_EQ(errors.last().message, "Main window cannot be deleted.");
+	ds->delete_sub_window(c);
+	ds->delete_sub_window(b);
+	EXPECT_EQ(ds->get_window_list().size(), 1);
+}
+
+TEST_F(DisplayServerWindowsWindow, ClosesThePopupsOpenedAfterTheOneThatCloses) {
+	const uint32_t popup = 1u << DisplayServer::WINDOW_FLAG_POPUP;
+	const DisplayServer::WindowID menu = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, popup, Rect2i(10, 10, 80, 80), false, DisplayServer::MAIN_WINDOW_ID);
+	const DisplayServer::WindowID submenu = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, popup, Rect2i(90, 10, 80, 80), false, menu);
+	std::vector<RecordedCall> menu_events;
+	std::vector<RecordedCall> submenu_events;
+	std::vector<RecordedCall> menu_input;
+	ds->window_set_window_event_callback(recording_callable(&menu_events, 1), menu);
+	ds->window_set_window_event_callback(recording_callable(&submenu_events, 1), submenu);
+	ds->window_set_input_event_callback(recording_callable(&menu_input, 1), menu);
+	ds->show_window(menu);
+	ds->show_window(submenu); // Its parent is the newest popup: nobody is asked to close.
+	EXPECT_TRUE(menu_events.empty());
+	EXPECT_EQ(ds->window_get_active_popup(), submenu);
+
+	// Keys go to the newest popup only, whichever window they name.
+	std::vector<RecordedCall> submenu_input;
+	ds->window_set_input_event_callback(recording_callable(&submenu_input, 1), submenu);
+	Ref<InputEventKey> key;
+	key.instantiate();
+	key->set_window_id(DisplayServer::MAIN_WINDOW_ID);
+	key->set_keycode(Key::ESCAPE);
+	key->set_pressed(true);
+	input->parse_input_event(key);
+	input->flush_buffered_events();
+	EXPECT_EQ(submenu_input.size(), 1u);
+	EXPECT_TRUE(input_events.empty());
+	EXPECT_TRUE(menu_input.empty());
+
+	ds->delete_sub_window(menu);
+	ASSERT_EQ(submenu_events.size(), 1u);
+	EXPECT_EQ(int(submenu_events[0].arguments[0]), DisplayServer::WINDOW_EVENT_CLOSE_REQUEST);
+	EXPECT_EQ(ds->window_get_active_popup(), DisplayServer::INVALID_WINDOW_ID);
+	ds->delete_sub_window(submenu);
+}
+
+TEST_F(DisplayServerWindowsWindow, RefusesConflictingSizeLimits) {
+	ErrorCapture errors;
+	ds->window_set_min_size(Size2i(200, 100));
+	ds->window_set_max_size(Size2i(150, 300));
+	EXPECT_EQ(errors.last().error, "Maximum window size can't be smaller than minimum window size!");
+	EXPECT_EQ(ds->window_get_max_size(), Size2i());
+	ds->window_set_max_size(Size2i(800, 600));
+	ds->window_set_min_size(Size2i(900, 10));
+	EXPECT_EQ(errors.last().error, "Minimum window size can't be larger than maximum window size!");
+	EXPECT_EQ(ds->window_get_min_size(), Size2i(200, 100));
+	ds->window_set_min_size(Size2i());
+	ds->window_set_max_size(Size2i());
+	EXPECT_EQ(ds->window_get_min_size(), Size2i());
+	EXPECT_EQ(ds->window_get_max_size(), Size2i());
+}
+
+TEST_F(DisplayServerWindowsWindow, ResizesAndReportsTheNewRectangle) {
+	std::vector<RecordedCall> rects;
+	ds->window_set_rect_changed_callback(recording_callable(&rects, 1));
+	ds->window_set_size(Size2i(500, 300));
+	EXPECT_EQ(ds->window_get_size(), Size2i(500, 300));
+	ASSERT_FALSE(rects.empty());
+	const Rect2i last = rects.back().arguments[0];
+	EXPECT_EQ(last.size, Size2i(500, 300));
+	EXPECT_EQ(last.position, ds->window_get_position());
+}
+
+TEST_F(DisplayServerWindowsWindow, EntersAndLeavesFullscreen) {
+	const Rect2i screen(ds->screen_get_position(), ds->screen_get_size());
+	const Size2i windowed = ds->window_get_size_with_decorations();
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_FULLSCREEN);
+	EXPECT_EQ(ds->window_get_mode(), DisplayServer::WINDOW_MODE_FULLSCREEN);
+	EXPECT_EQ(ds->window_get_size_with_decorations(), screen.size);
+	EXPECT_NE(GetWindowLongPtrW(hwnd(), GWL_STYLE) & WS_BORDER, 0);
+
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_EXCLUSIVE_FULLSCREEN);
+	EXPECT_EQ(ds->window_get_mode(), DisplayServer::WINDOW_MODE_EXCLUSIVE_FULLSCREEN);
+	EXPECT_EQ(GetWindowLongPtrW(hwnd(), GWL_STYLE) & WS_BORDER, 0);
+
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_WINDOWED);
+	EXPECT_EQ(ds->window_get_mode(), DisplayServer::WINDOW_MODE_WINDOWED);
+	EXPECT_EQ(ds->window_get_size_with_decorations(), windowed);
+}
