@@ -124,7 +124,7 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 	}
 	window_class_registered = true;
 
-	_register_raw_input();
+	_register_raw_input(INVALID_WINDOW_ID);
 
 	// The drivers that need a rendering context are recorded as tried; the contexts
 	// themselves come with the renderers.
@@ -135,6 +135,8 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 	} else if (rendering_driver == "opengl3_angle") {
 		tested_drivers |= TESTED_ANGLE_D3D11;
 	}
+
+	mouse_monitor = SetWindowsHookExA(WH_MOUSE, _popup_mouse_hook, nullptr, GetCurrentThreadId());
 
 	Point2i window_position;
 	if (p_position != nullptr) {
@@ -191,6 +193,14 @@ DisplayServerWindows::~DisplayServerWindows() {
 		screen_set_keep_on(false);
 	}
 	// Sub-windows are expected to be gone; Windows destroys those the main window owns.
+	// Custom cursors are released with the server: tests and restarts make many servers.
+	custom_cursor_sources.clear();
+	for (int i = 0; i < CURSOR_MAX; i++) {
+		if (custom_cursors[i] != nullptr) {
+			DestroyIcon(custom_cursors[i]);
+			custom_cursors[i] = nullptr;
+		}
+	}
 	while (!windows.is_empty()) {
 		RBMap<WindowID, WindowData>::Element *last = windows.back();
 		if (last->value().hWnd != nullptr) {

@@ -225,7 +225,8 @@ private:
 	bool raw_input_active = false;
 	CursorShape current_cursor_shape = CURSOR_ARROW;
 	HCURSOR hidden_cursor_previous = nullptr;
-	HCURSOR cursors[CURSOR_MAX] = {};
+	HCURSOR custom_cursors[CURSOR_MAX] = {};
+	RBMap<CursorShape, Vector<Variant>> custom_cursor_sources; // Shape to [resource, hotspot].
 
 	// Keyboard.
 	BufferedKeyEvent key_event_buffer[KEY_EVENT_BUFFER_SIZE];
@@ -259,8 +260,11 @@ private:
 	LRESULT _handle_mouse_button(WindowID p_window, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 	void _handle_mouse_leave(WindowID p_window);
 	void _refresh_cursor();
-	void _apply_mouse_mode();
-	void _register_raw_input();
+	void _refresh_mouse_mode();
+	void _apply_mouse_mode(MouseMode p_mode);
+	void _register_raw_input(WindowID p_window);
+	LRESULT _handle_raw_input(WindowID p_window, HWND hWnd, WPARAM wParam, LPARAM lParam);
+	static LRESULT CALLBACK _popup_mouse_hook(int code, WPARAM wParam, LPARAM lParam);
 	void _update_real_mouse_position(WindowID p_window);
 
 	// --- Keyboard (display_server_windows_keyboard.cpp) ---
@@ -305,6 +309,7 @@ public:
 	BitField<MouseButtonMask> mouse_get_button_state() const override;
 	void cursor_set_shape(CursorShape p_shape) override;
 	CursorShape cursor_get_shape() const override { return current_cursor_shape; }
+	void cursor_set_custom_image(const Ref<Resource> &p_cursor, CursorShape p_shape = CURSOR_ARROW, const Vector2 &p_hotspot = Vector2()) override;
 
 	// Screens.
 	int get_screen_count() const override;

@@ -6,9 +6,9 @@
 // press began. The Win32 capture is held while any button is down, so that a drag that
 // leaves the window still ends in it.
 //
-// In captured mode the cursor is put back on the window's centre after every move and the
-// move that recentring causes is dropped; relative motion is measured from the centre.
-// Raw mouse input, which reports motion past the screen edge, is not read yet.
+// In captured mode relative motion comes from raw input, which reports motion past the
+// screen edge; without it the cursor is put back on the window's centre after every move
+// and the move that recentring causes is dropped.
 
 #include "platform/windows/display_server_windows.h"
 
@@ -294,10 +294,89 @@ void DisplayServerWindows::_handle_mouse_leave(WindowID p_window) {
 	}
 }
 
-void DisplayServerWindows::_register_raw_input() {
-	// Raw input is read once captured-mode motion needs it; until then the recentring path
-	// measures relative motion.
-	raw_input_active = false;
+LRESULT DisplayServerWindows::_handle_raw_input(WindowID p_window, HWND hWnd, WPARAM wParam, LPARAM lParam) {
+	if (!raw_input_active) {
+		return DefWindowProcW(hWnd, WM_INPUT, wParam, lParam);
+	}
+	UINT size = 0;
+	GetRawInputData(HRAWINPUT(lParam), RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER));
+	if (size == 0) {
+		return DefWindowProcW(hWnd, WM_INPUT, wParam, lParam);
+	}
+	Vector<uint8_t> buffer;
+	if (buffer.resize(size) != OK) {
+		return 0;
+	}
+	if (GetRawInputData(HRAWINPUT(lParam), RID_INPUT, buffer.ptrw(), &size, sizeof(RAWINPUTHEADER)) != size) {
+		OutputDebugStringA("GetRawInputData does not return correct size !\n");
+	}
+	// Never read past what was delivered, whatever the header claims.
+	if (size_t(buffer.size()) < sizeof(RAWINPUTHEADER)) {
+		return DefWindowProcW(hWnd, WM_INPUT, wParam, lParam);
+	}
+	const RAWINPUT *raw = reinterpret_cast<const RAWINPUT *>(buffer.ptr());
+	const uint64_t mods = _read_modifier_state();
+	if (raw->header.dwType == RIM_TYPEKEYBOARD && size_t(buffer.size()) >= sizeof(RAWINPUTHEADER) + sizeof(RAWKEYBOARD)) {
+		const RAWKEYBOARD &kb = raw->data.keyboard;
+		// Windows drops the release of one Shift key while the other is held.
+		if (kb.VKey == VK_SHIFT && (kb.Flags & RI_KEY_BREAK) && (GetAsyncKeyState(VK_SHIFT) & 0x8000)) {
+			bool full = true;
+			do {
+				ERR_BREAK(key_event_pos >= KEY_EVENT_BUFFER_SIZE);
+				full = false;
+			} while (false);
+			if (!full) {
+				BufferedKeyEvent &k = key_event_buffer[key_event_pos++];
+				k.window_id = p_window;
+				k.alt = mods & MOD_BIT_ALT;
+				k.control = mods & MOD_BIT_CTRL;
+				k.meta = mods & MOD_BIT_META;
+				k.altgr = mods & MOD_BIT_ALTGR;
+				k.shift = false;
+				k.message = WM_KEYUP;
+				k.wparam = VK_SHIFT;
+				k.lparam = LPARAM(int32_t(uint32_t(kb.MakeCode | 0xC000) << 16));
+			}
+		}
+	} else if (raw->header.dwType == RIM_TYPEMOUSE && mouse_mode == MOUSE_MODE_CAPTURED && size_t(buffer.size()) >= sizeof(RAWINPUTHEADER) + sizeof(RAWMOUSE)) {
+		const RAWMOUSE &mouse = raw->data.mouse;
+		WindowData &wd = windows[p_window];
+		Ref<InputEventMouseMotion> mm;
+		mm.instantiate();
+		mm->set_window_id(p_window);
+		dsw_set_modifiers(mm.ptr(), mods);
+		mm->set_pressure((mouse.usButtonFlags & RI_MOUSE_LEFT_BUTTON_DOWN) ? 1.0f : 0.0f);
+		mm->set_button_mask(mouse_get_button_state());
+		const Point2i center(wd.width / 2, wd.height / 2);
+		POINT pos = { center.x, center.y };
+		ClientToScreen(wd.hWnd, &pos);
+		SetCursorPos(pos.x, pos.y);
+		mm->set_position(Vector2(center));
+		mm->set_global_position(Vector2(center));
+		mm->set_velocity(Vector2());
+		mm->set_screen_velocity(Vector2());
+		Vector2 relative;
+		if (mouse.usFlags == MOUSE_MOVE_RELATIVE) {
+			relative = Vector2(float(mouse.lLastX), float(mouse.lLastY));
+		} else if (mouse.usFlags == MOUSE_MOVE_ABSOLUTE) {
+			const double w = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+			const double h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+			const double l = GetSystemMetrics(SM_XVIRTUALSCREEN);
+			const double t = GetSystemMetrics(SM_YVIRTUALSCREEN);
+			const float x = float((double(mouse.lLastX) - 65536.0 / w) * w / 65536.0 + l);
+			const float y = float((double(mouse.lLastY) - 65536.0 / h) * h / 65536.0 + t);
+			POINT coords = { LONG(x), LONG(y) };
+			ScreenToClient(wd.hWnd, &coords);
+			relative = Vector2(float(coords.x - last_mouse_position.x), float(coords.y - last_mouse_position.y));
+			last_mouse_position = Point2i(coords.x, coords.y);
+		}
+		mm->set_relative(relative);
+		mm->set_screen_relative(relative);
+		if ((wd.focused || wd.is_popup) && relative != Vector2()) {
+			dsw_parse_event(mm);
+		}
+	}
+	return DefWindowProcW(hWnd, WM_INPUT, wParam, lParam);
 }
 
 void DisplayServerWindows::_update_real_mouse_position(WindowID p_window) {
@@ -361,80 +440,196 @@ void DisplayServerWindows::warp_mouse(const Point2i &p_position) {
 
 // --- Mouse modes ---
 
-void DisplayServerWindows::_apply_mouse_mode() {
-	const WindowID window = _get_input_window();
-	const bool hide = mouse_mode == MOUSE_MODE_HIDDEN || mouse_mode == MOUSE_MODE_CAPTURED || mouse_mode == MOUSE_MODE_CONFINED_HIDDEN;
-	if (windows.has(window) && (mouse_mode == MOUSE_MODE_CAPTURED || mouse_mode == MOUSE_MODE_CONFINED || mouse_mode == MOUSE_MODE_CONFINED_HIDDEN)) {
-		const WindowData &wd = windows[window];
-		RECT clip;
-		GetClientRect(wd.hWnd, &clip);
-		ClientToScreen(wd.hWnd, reinterpret_cast<POINT *>(&clip.left));
-		ClientToScreen(wd.hWnd, reinterpret_cast<POINT *>(&clip.right));
-		ClipCursor(&clip);
-		if (mouse_mode == MOUSE_MODE_CAPTURED) {
-			const Point2i center(wd.width / 2, wd.height / 2);
-			POINT pos = { center.x, center.y };
-			ClientToScreen(wd.hWnd, &pos);
-			SetCursorPos(pos.x, pos.y);
-			SetCapture(wd.hWnd);
-		}
-	} else {
-		ReleaseCapture();
-		ClipCursor(nullptr);
+void DisplayServerWindows::_register_raw_input(WindowID p_window) {
+	raw_input_active = true;
+	RAWINPUTDEVICE devices[2] = {};
+	HWND target = (p_window != INVALID_WINDOW_ID && windows.has(p_window)) ? windows[p_window].hWnd : nullptr;
+	devices[0].usUsagePage = 0x01;
+	devices[0].usUsage = 0x02; // The mouse.
+	devices[0].hwndTarget = target;
+	devices[1].usUsagePage = 0x01;
+	devices[1].usUsage = 0x06; // The keyboard.
+	devices[1].hwndTarget = target;
+	if (!RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE))) {
+		raw_input_active = false;
 	}
-	if (hide) {
+}
+
+void DisplayServerWindows::_apply_mouse_mode(MouseMode p_mode) {
+	if (p_mode == MOUSE_MODE_HIDDEN || p_mode == MOUSE_MODE_CAPTURED || p_mode == MOUSE_MODE_CONFINED_HIDDEN) {
 		if (hidden_cursor_previous == nullptr) {
 			hidden_cursor_previous = SetCursor(nullptr);
 		} else {
 			SetCursor(nullptr);
 		}
-	} else if (hidden_cursor_previous != nullptr) {
-		hidden_cursor_previous = nullptr;
-		_refresh_cursor();
 	}
+	if (windows.has(MAIN_WINDOW_ID) && (p_mode == MOUSE_MODE_CAPTURED || p_mode == MOUSE_MODE_CONFINED || p_mode == MOUSE_MODE_CONFINED_HIDDEN)) {
+		WindowID window = _get_input_window();
+		if (!windows.has(window)) {
+			window = MAIN_WINDOW_ID;
+		}
+		HWND hwnd = windows[window].hWnd;
+		RECT clip;
+		GetClientRect(hwnd, &clip);
+		ClientToScreen(hwnd, reinterpret_cast<POINT *>(&clip.left));
+		ClientToScreen(hwnd, reinterpret_cast<POINT *>(&clip.right));
+		ClipCursor(&clip);
+		if (p_mode == MOUSE_MODE_CAPTURED) {
+			capture_center = window_get_size(MAIN_WINDOW_ID) / 2;
+			POINT pos = { capture_center.x, capture_center.y };
+			ClientToScreen(hwnd, &pos);
+			SetCursorPos(pos.x, pos.y);
+			SetCapture(hwnd);
+			_register_raw_input(window);
+		} else if (p_mode == MOUSE_MODE_CONFINED) {
+			_refresh_cursor();
+		}
+	} else {
+		ReleaseCapture();
+		ClipCursor(nullptr);
+		_register_raw_input(INVALID_WINDOW_ID);
+		if (p_mode == MOUSE_MODE_VISIBLE || p_mode == MOUSE_MODE_CONFINED) {
+			_refresh_cursor();
+		}
+	}
+}
+
+void DisplayServerWindows::_refresh_mouse_mode() {
+	MutexLock lock(mutex);
+	const MouseMode wanted = mouse_mode_override_enabled ? mouse_mode_override : mouse_mode_base;
+	if (wanted == mouse_mode) {
+		return;
+	}
+	mouse_mode = wanted;
+	_apply_mouse_mode(wanted);
 }
 
 void DisplayServerWindows::mouse_set_mode(MouseMode p_mode) {
-	ERR_FAIL_INDEX(int(p_mode), MOUSE_MODE_MAX);
-	MutexLock lock(mutex);
-	mouse_mode_base = p_mode;
-	const MouseMode effective = mouse_mode_override_enabled ? mouse_mode_override : mouse_mode_base;
-	if (effective == mouse_mode) {
+	ERR_FAIL_INDEX(p_mode, MouseMode::MOUSE_MODE_MAX);
+	if (p_mode == mouse_mode_base) {
 		return;
 	}
-	mouse_mode = effective;
-	_apply_mouse_mode();
+	mouse_mode_base = p_mode;
+	_refresh_mouse_mode();
 }
 
 void DisplayServerWindows::mouse_set_mode_override(MouseMode p_mode) {
-	ERR_FAIL_INDEX(int(p_mode), MOUSE_MODE_MAX);
-	MutexLock lock(mutex);
+	ERR_FAIL_INDEX(p_mode, MouseMode::MOUSE_MODE_MAX);
+	if (p_mode == mouse_mode_override) {
+		return;
+	}
 	mouse_mode_override = p_mode;
-	mouse_set_mode(mouse_mode_base);
+	_refresh_mouse_mode();
 }
 
 void DisplayServerWindows::mouse_set_mode_override_enabled(bool p_override_enabled) {
-	MutexLock lock(mutex);
+	if (p_override_enabled == mouse_mode_override_enabled) {
+		return;
+	}
 	mouse_mode_override_enabled = p_override_enabled;
-	mouse_set_mode(mouse_mode_base);
+	_refresh_mouse_mode();
 }
+
+// --- Cursors ---
+
+namespace {
+
+const LPCSTR dsw_system_cursors[DisplayServer::CURSOR_MAX] = {
+	IDC_ARROW, IDC_IBEAM, IDC_HAND, IDC_CROSS, IDC_WAIT, IDC_APPSTARTING, IDC_SIZEALL, IDC_ARROW,
+	IDC_NO, IDC_SIZENS, IDC_SIZEWE, IDC_SIZENESW, IDC_SIZENWSE, IDC_SIZEALL, IDC_SIZENS, IDC_SIZEWE, IDC_HELP
+};
+
+} // namespace
 
 void DisplayServerWindows::cursor_set_shape(CursorShape p_shape) {
 	MutexLock lock(mutex);
-	ERR_FAIL_INDEX(int(p_shape), CURSOR_MAX);
+	ERR_FAIL_INDEX(p_shape, CURSOR_MAX);
 	if (p_shape == current_cursor_shape) {
 		return;
 	}
+	if (mouse_mode == MOUSE_MODE_VISIBLE || mouse_mode == MOUSE_MODE_CONFINED) {
+		if (custom_cursor_sources.has(p_shape)) {
+			SetCursor(custom_cursors[p_shape]);
+		} else {
+			SetCursor(LoadCursorA(hInstance, dsw_system_cursors[p_shape]));
+		}
+	}
 	current_cursor_shape = p_shape;
-	if (mouse_mode != MOUSE_MODE_VISIBLE && mouse_mode != MOUSE_MODE_CONFINED) {
+}
+
+void DisplayServerWindows::cursor_set_custom_image(const Ref<Resource> &p_cursor, CursorShape p_shape, const Vector2 &p_hotspot) {
+	MutexLock lock(mutex);
+	ERR_FAIL_INDEX(p_shape, CURSOR_MAX);
+	if (p_cursor.is_null()) {
+		if (custom_cursors[p_shape] != nullptr) {
+			DestroyIcon(custom_cursors[p_shape]);
+		}
+		custom_cursors[p_shape] = nullptr;
+		custom_cursor_sources.erase(p_shape);
+		_refresh_cursor();
 		return;
 	}
-	static const LPCTSTR system_cursors[CURSOR_MAX] = {
-		IDC_ARROW, IDC_IBEAM, IDC_HAND, IDC_CROSS, IDC_WAIT, IDC_APPSTARTING, IDC_SIZEALL, IDC_ARROW,
-		IDC_NO, IDC_SIZENS, IDC_SIZEWE, IDC_SIZENESW, IDC_SIZENWSE, IDC_SIZEALL, IDC_SIZENS, IDC_SIZEWE, IDC_HELP
-	};
-	if (cursors[p_shape] == nullptr) {
-		cursors[p_shape] = LoadCursor(nullptr, system_cursors[p_shape]);
+	if (custom_cursor_sources.has(p_shape)) {
+		const Vector<Variant> &source = custom_cursor_sources[p_shape];
+		if (source[0] == Variant(static_cast<const Object *>(p_cursor.ptr())) && source[1] == Variant(p_hotspot)) {
+			cursor_set_shape(p_shape);
+			return;
+		}
+		custom_cursor_sources.erase(p_shape);
 	}
-	SetCursor(cursors[p_shape]);
+	Ref<Image> image = _get_cursor_image_from_resource(p_cursor, p_hotspot);
+	ERR_FAIL_COND(image.is_null());
+	const int width = image->get_width();
+	const int height = image->get_height();
+
+	BITMAPV5HEADER header = {};
+	header.bV5Size = sizeof(header);
+	header.bV5Width = width;
+	header.bV5Height = -height;
+	header.bV5Planes = 1;
+	header.bV5BitCount = 32;
+	header.bV5Compression = BI_BITFIELDS;
+	header.bV5RedMask = 0x00FF0000;
+	header.bV5GreenMask = 0x0000FF00;
+	header.bV5BlueMask = 0x000000FF;
+	header.bV5AlphaMask = 0xFF000000;
+	HDC dc = GetDC(nullptr);
+	uint32_t *bits = nullptr;
+	HBITMAP color = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO *>(&header), DIB_RGB_COLORS, reinterpret_cast<void **>(&bits), nullptr, 0);
+	HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+	bool fully_transparent = true;
+	if (color != nullptr && bits != nullptr) {
+		for (int i = 0; i < width * height; i++) {
+			const Color c = image->get_pixel(i % width, i / width);
+			bits[i] = c.to_argb32();
+			fully_transparent = fully_transparent && c.a == 0.0f;
+		}
+	}
+	if (custom_cursors[p_shape] != nullptr) {
+		DestroyIcon(custom_cursors[p_shape]);
+	}
+	custom_cursors[p_shape] = nullptr;
+	if (!fully_transparent && color != nullptr) {
+		ICONINFO info = {};
+		info.fIcon = FALSE;
+		info.xHotspot = DWORD(p_hotspot.x);
+		info.yHotspot = DWORD(p_hotspot.y);
+		info.hbmMask = mask;
+		info.hbmColor = color;
+		custom_cursors[p_shape] = CreateIconIndirect(&info);
+	}
+	Vector<Variant> source;
+	source.push_back(Variant(static_cast<const Object *>(p_cursor.ptr())));
+	source.push_back(p_hotspot);
+	custom_cursor_sources[p_shape] = source;
+	if (p_shape == current_cursor_shape && (mouse_mode == MOUSE_MODE_VISIBLE || mouse_mode == MOUSE_MODE_CONFINED)) {
+		SetCursor(custom_cursors[p_shape]);
+	}
+	if (color != nullptr) {
+		DeleteObject(color);
+	}
+	if (mask != nullptr) {
+		DeleteObject(mask);
+	}
+	ReleaseDC(nullptr, dc);
 }

@@ -169,6 +169,49 @@ void DisplayServerWindows::popup_close(WindowID p_window) {
 	}
 }
 
+LRESULT CALLBACK DisplayServerWindows::_popup_mouse_hook(int code, WPARAM wParam, LPARAM lParam) {
+	DisplayServerWindows *ds = Object::cast_to<DisplayServerWindows>(DisplayServer::get_singleton());
+	if (ds == nullptr) {
+		return CallNextHookEx(nullptr, code, wParam, lParam);
+	}
+	MutexLock lock(ds->mutex);
+	// A click that opened a popup must not close it again.
+	if (OS::get_singleton()->get_ticks_msec() - ds->last_popup_open_time <= 250) {
+		return CallNextHookEx(ds->mouse_monitor, code, wParam, lParam);
+	}
+	switch (wParam) {
+		case WM_NCLBUTTONDOWN:
+		case WM_NCRBUTTONDOWN:
+		case WM_NCMBUTTONDOWN:
+		case WM_LBUTTONDOWN:
+		case WM_RBUTTONDOWN:
+		case WM_MBUTTONDOWN:
+			break;
+		default:
+			return CallNextHookEx(ds->mouse_monitor, code, wParam, lParam);
+	}
+	const MOUSEHOOKSTRUCT *info = reinterpret_cast<const MOUSEHOOKSTRUCT *>(lParam);
+	const Point2i pos = Point2i(info->pt.x, info->pt.y) - ds->get_screens_origin();
+	WindowID candidate = INVALID_WINDOW_ID;
+	for (List<WindowID>::Element *E = ds->open_popups.back(); E != nullptr; E = E->prev()) {
+		const WindowID id = E->get();
+		if (!ds->windows.has(id)) {
+			continue;
+		}
+		const Rect2i rect(ds->window_get_position_with_decorations(id), ds->window_get_size_with_decorations(id));
+		const Rect2i safe = ds->window_get_popup_safe_rect(id);
+		if (rect.has_point(pos) || (safe != Rect2i() && safe.has_point(pos))) {
+			break;
+		}
+		candidate = id;
+	}
+	if (candidate != INVALID_WINDOW_ID) {
+		ds->_send_window_event(ds->windows[candidate], WINDOW_EVENT_CLOSE_REQUEST);
+		return 1;
+	}
+	return CallNextHookEx(ds->mouse_monitor, code, wParam, lParam);
+}
+
 DisplayServer::WindowID DisplayServerWindows::window_get_active_popup() const {
 	return open_popups.is_empty() ? INVALID_WINDOW_ID : open_popups.back()->get();
 }

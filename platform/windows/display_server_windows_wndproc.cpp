@@ -20,6 +20,7 @@
 #include "core/string/print_string.h"
 #include "core/variant/vformat.h"
 #include "main/main.h"
+#include "platform/windows/joypad_windows.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void DisplayServerWindows::_apply_activation(WindowID p_window) {
 	WindowData &wd = windows[p_window];
 	if (wd.activation_state == WA_ACTIVE || wd.activation_state == WA_CLICKACTIVE) {
 		last_active_window = p_window;
-		_apply_mouse_mode();
+		_apply_mouse_mode(mouse_mode);
 		if (!IsIconic(wd.hWnd)) {
 			SetFocus(wd.hWnd);
 		}
@@ -409,7 +410,9 @@ LRESULT DisplayServerWindows::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
 			_handle_timer(window_id, hWnd, wParam);
 			break;
 		case WM_DEVICECHANGE:
-			// Joypads are probed again by their own polling.
+			if (joypad != nullptr) {
+				joypad->probe_joypads();
+			}
 			break;
 		case WM_ENTERSIZEMOVE: {
 			Input *input = Input::get_singleton();
@@ -441,6 +444,8 @@ LRESULT DisplayServerWindows::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
 		case WM_XBUTTONDBLCLK:
 		case WM_MOUSEHWHEEL:
 			return _handle_mouse_button(window_id, hWnd, uMsg, wParam, lParam);
+		case WM_INPUT:
+			return _handle_raw_input(window_id, hWnd, wParam, lParam);
 		case WM_MOUSELEAVE:
 			_handle_mouse_leave(window_id);
 			break;

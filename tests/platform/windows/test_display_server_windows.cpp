@@ -135,6 +135,17 @@ TEST_F(OSWindowsTest, RegistersTheWindowsServerOnceBeforeHeadless) {
 
 // --- Windows ---
 
+// The private state that the popup hook's tests need to set up.
+class DisplayServerWindowsTestAccess {
+public:
+	static void age_popups(DisplayServerWindows *p_ds, uint64_t p_msec) { p_ds->last_popup_open_time -= p_msec; }
+	static LRESULT click(const Point2i &p_screen_point, WPARAM p_message = WM_LBUTTONDOWN) {
+		MOUSEHOOKSTRUCT info = {};
+		info.pt = { p_screen_point.x, p_screen_point.y };
+		return DisplayServerWindows::_popup_mouse_hook(HC_ACTION, p_message, LPARAM(&info));
+	}
+};
+
 class DisplayServerWindowsWindow : public OSWindowsTest {
 protected:
 	WithInputMap map;
@@ -460,4 +471,63 @@ TEST_F(DisplayServerWindowsWindow, EntersAndLeavesFullscreen) {
 	ds->window_set_mode(DisplayServer::WINDOW_MODE_WINDOWED);
 	EXPECT_EQ(ds->window_get_mode(), DisplayServer::WINDOW_MODE_WINDOWED);
 	EXPECT_EQ(ds->window_get_size_with_decorations(), windowed);
+}
+
+TEST_F(DisplayServerWindowsWindow, KeepsTheBaseMouseModeUnderAnOverride) {
+	ErrorCapture errors;
+	ds->mouse_set_mode(DisplayServer::MouseMode(5));
+	EXPECT_EQ(errors.count(), 1u);
+	EXPECT_EQ(ds->mouse_get_mode(), DisplayServer::MOUSE_MODE_VISIBLE);
+
+	ds->mouse_set_mode_override(DisplayServer::MOUSE_MODE_VISIBLE);
+	ds->mouse_set_mode_override_enabled(true);
+	ds->mouse_set_mode(DisplayServer::MOUSE_MODE_HIDDEN);
+	EXPECT_EQ(ds->mouse_get_mode(), DisplayServer::MOUSE_MODE_VISIBLE);
+	ds->mouse_set_mode_override_enabled(false);
+	EXPECT_EQ(ds->mouse_get_mode(), DisplayServer::MOUSE_MODE_HIDDEN);
+
+	// A hidden cursor keeps the shape it is given for when it shows again.
+	ds->cursor_set_shape(DisplayServer::CURSOR_IBEAM);
+	EXPECT_EQ(ds->cursor_get_shape(), DisplayServer::CURSOR_IBEAM);
+	ds->mouse_set_mode(DisplayServer::MOUSE_MODE_VISIBLE);
+	EXPECT_EQ(ds->mouse_get_mode(), DisplayServer::MOUSE_MODE_VISIBLE);
+	ds->cursor_set_shape(DisplayServer::CursorShape(17));
+	EXPECT_EQ(errors.count(), 2u);
+	EXPECT_EQ(ds->cursor_get_shape(), DisplayServer::CURSOR_IBEAM);
+}
+
+TEST_F(DisplayServerWindowsWindow, ClosesTheOldestPopupThatAClickMisses) {
+	const uint32_t popup = 1u << DisplayServer::WINDOW_FLAG_POPUP;
+	const DisplayServer::WindowID menu = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, popup | (1u << DisplayServer::WINDOW_FLAG_BORDERLESS), Rect2i(100, 100, 100, 100), false, DisplayServer::MAIN_WINDOW_ID);
+	const DisplayServer::WindowID submenu = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, popup | (1u << DisplayServer::WINDOW_FLAG_BORDERLESS), Rect2i(300, 100, 100, 100), false, menu);
+	std::vector<RecordedCall> menu_events;
+	std::vector<RecordedCall> submenu_events;
+	ds->window_set_window_event_callback(recording_callable(&menu_events, 1), menu);
+	ds->window_set_window_event_callback(recording_callable(&submenu_events, 1), submenu);
+	ds->show_window(menu);
+	ds->show_window(submenu);
+	// On the test's one screen, engine and Windows screen coordinates agree.
+	const Point2i in_menu = ds->window_get_position_with_decorations(menu) + Point2i(5, 5);
+	const Point2i outside = Point2i(700, 600);
+
+	// Just opened: clicks pass.
+	EXPECT_EQ(DisplayServerWindowsTestAccess::click(outside), 0);
+	EXPECT_TRUE(menu_events.empty() && submenu_events.empty());
+
+	DisplayServerWindowsTestAccess::age_popups(ds, 1000);
+	EXPECT_EQ(DisplayServerWindowsTestAccess::click(in_menu), 1);
+	EXPECT_TRUE(menu_events.empty());
+	ASSERT_EQ(submenu_events.size(), 1u);
+	EXPECT_EQ(DisplayServerWindowsTestAccess::click(outside, WM_LBUTTONUP), 0); // Releases pass.
+	EXPECT_EQ(DisplayServerWindowsTestAccess::click(outside), 1);
+	ASSERT_EQ(menu_events.size(), 1u);
+	EXPECT_EQ(submenu_events.size(), 1u);
+
+	// A click on the control that opened the menu closes nothing.
+	ds->window_set_popup_safe_rect(menu, Rect2i(650, 550, 100, 100));
+	EXPECT_EQ(DisplayServerWindowsTestAccess::click(in_menu + Point2i(1, 1)), 1); // Still misses the sub-menu.
+	EXPECT_EQ(DisplayServerWindowsTestAccess::click(outside), 1);				  // In the menu's safe area: the sub-menu closes.
+	EXPECT_EQ(menu_events.size(), 1u);
+	ds->delete_sub_window(submenu);
+	ds->delete_sub_window(menu);
 }
