@@ -71,11 +71,16 @@ void DisplayServerWindows::_load_optional_functions() {
 		FreeLibrary(ntdll);
 	}
 
-	// Pen input through Windows Ink and WinTab comes with the tablet drivers; until then
-	// only the list that the tablet queries offer is built.
+	// The libraries stay loaded for the life of the process.
+	load_indirect_string = dsw_lookup(LoadLibraryW(L"shlwapi.dll"), "SHLoadIndirectString");
+
 	tablet_drivers.push_back("auto");
+	const HMODULE user32 = LoadLibraryW(L"user32.dll");
+	windows_ink_available = dsw_lookup(user32, "GetPointerType") != nullptr && dsw_lookup(user32, "GetPointerPenInfo") != nullptr;
+	if (windows_ink_available) {
+		tablet_drivers.push_back("winink");
+	}
 	tablet_drivers.push_back("dummy");
-	tablet_driver = "auto";
 }
 
 DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Vector2i *p_position, const Vector2i &p_resolution, int p_screen, Context p_context, int64_t p_parent_window, Error &r_error) {

@@ -19,6 +19,7 @@
 //   display_server_windows_geometry.cpp sizes, positions and modes
 //   display_server_windows_windows.cpp  sub-windows, flags, hierarchy, popups, focus
 //   display_server_windows_screens.cpp  monitors and the engine's screen coordinates
+//   display_server_windows_layouts.cpp  keyboard layouts and tablet drivers
 //
 // Not built yet, with the seams where they plug in: rendering contexts (no Vulkan surface,
 // WGL or ANGLE manager exists, so every rendering driver starts without one), native menus,
@@ -195,7 +196,10 @@ private:
 	HHOOK mouse_monitor = nullptr;
 	bool drop_events = false;
 	Vector<String> tablet_drivers;
-	String tablet_driver;
+	String current_tablet_driver;
+	bool windows_ink_available = false;
+	bool windows_ink_disabled = false;	  // The Wacom configuration switches Windows Ink off.
+	void *load_indirect_string = nullptr; // SHLoadIndirectString, when shlwapi has it.
 
 	RBMap<WindowID, WindowData> windows;
 	WindowID next_window_id = MAIN_WINDOW_ID;
@@ -273,6 +277,10 @@ private:
 	void _buffer_key_message(WindowID p_window, UINT uMsg, WPARAM wParam, LPARAM lParam);
 	LRESULT _handle_ime_message(WindowID p_window, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool &r_handled);
 	void _process_key_events();
+
+	// --- Keyboard layouts (display_server_windows_layouts.cpp) ---
+	String _layout_registry_key(HKL p_layout) const;
+	String _read_layout_display_name(const String &p_klid) const;
 
 	// --- Windows (display_server_windows_windows.cpp) ---
 	void popup_open(WindowID p_window);
@@ -379,6 +387,19 @@ public:
 	void window_set_ime_position(const Point2i &p_pos, WindowID p_window = MAIN_WINDOW_ID) override;
 	Point2i ime_get_selection() const override;
 	String ime_get_text() const override;
+	int keyboard_get_layout_count() const override;
+	int keyboard_get_current_layout() const override;
+	void keyboard_set_current_layout(int p_index) override;
+	String keyboard_get_layout_language(int p_index) const override;
+	String keyboard_get_layout_name(int p_index) const override;
+	Key keyboard_get_keycode_from_physical(Key p_keycode) const override;
+	Key keyboard_get_label_from_physical(Key p_keycode) const override;
+
+	// Tablet drivers.
+	int tablet_get_driver_count() const override;
+	String tablet_get_driver_name(int p_driver) const override;
+	String tablet_get_current_driver() const override { return current_tablet_driver; }
+	void tablet_set_current_driver(const String &p_driver) override;
 
 	void process_events() override;
 	void force_process_and_drop_events() override;

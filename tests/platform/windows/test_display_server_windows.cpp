@@ -531,3 +531,40 @@ TEST_F(DisplayServerWindowsWindow, ClosesTheOldestPopupThatAClickMisses) {
 	ds->delete_sub_window(submenu);
 	ds->delete_sub_window(menu);
 }
+
+TEST_F(DisplayServerWindowsWindow, OffersTabletDriversByName) {
+	ErrorCapture errors;
+	ASSERT_GE(ds->tablet_get_driver_count(), 2);
+	EXPECT_EQ(ds->tablet_get_driver_name(0), "auto");
+	EXPECT_EQ(ds->tablet_get_driver_name(ds->tablet_get_driver_count() - 1), "dummy");
+	EXPECT_EQ(ds->tablet_get_driver_name(-1), "");
+	EXPECT_EQ(ds->tablet_get_driver_name(ds->tablet_get_driver_count()), "");
+	EXPECT_EQ(errors.count(), 0u);
+
+	ds->tablet_set_current_driver("auto"); // Resolves to a real driver.
+	EXPECT_NE(ds->tablet_get_current_driver(), "auto");
+	EXPECT_FALSE(ds->tablet_get_current_driver().is_empty());
+	ds->tablet_set_current_driver("dummy");
+	ds->tablet_set_current_driver("pencil");
+	EXPECT_EQ(errors.last().error, "Unknown tablet driver pencil.");
+	EXPECT_EQ(ds->tablet_get_current_driver(), "dummy");
+}
+
+TEST_F(DisplayServerWindowsWindow, TranslatesPhysicalKeysThroughTheCurrentLayout) {
+	// Wine's default layout is the US one.
+	ASSERT_GE(ds->keyboard_get_layout_count(), 1);
+	const int current = ds->keyboard_get_current_layout();
+	ASSERT_GE(current, 0);
+	EXPECT_EQ(ds->keyboard_get_layout_language(current), "en");
+	EXPECT_FALSE(ds->keyboard_get_layout_name(current).is_empty());
+	ErrorCapture errors;
+	EXPECT_EQ(ds->keyboard_get_layout_language(-1), "");
+	EXPECT_EQ(errors.count(), 1u);
+
+	const Key shift_q = Key(uint32_t(Key::Q) | uint32_t(KeyModifierMask::SHIFT));
+	EXPECT_EQ(ds->keyboard_get_keycode_from_physical(shift_q), shift_q);
+	EXPECT_EQ(ds->keyboard_get_keycode_from_physical(Key::KEY_5), Key::KEY_5);
+	EXPECT_EQ(ds->keyboard_get_keycode_from_physical(Key::BRACKETLEFT), Key::BRACELEFT);
+	EXPECT_EQ(ds->keyboard_get_label_from_physical(Key::A), Key::A);
+	EXPECT_EQ(ds->keyboard_get_label_from_physical(Key::SEMICOLON), Key::SEMICOLON);
+}
