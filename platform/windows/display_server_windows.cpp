@@ -76,7 +76,9 @@ void DisplayServerWindows::_load_optional_functions() {
 
 	tablet_drivers.push_back("auto");
 	const HMODULE user32 = LoadLibraryW(L"user32.dll");
-	windows_ink_available = dsw_lookup(user32, "GetPointerType") != nullptr && dsw_lookup(user32, "GetPointerPenInfo") != nullptr;
+	get_pointer_type = reinterpret_cast<GetPointerTypeFunction>(dsw_lookup(user32, "GetPointerType"));
+	get_pointer_pen_info = reinterpret_cast<GetPointerPenInfoFunction>(dsw_lookup(user32, "GetPointerPenInfo"));
+	windows_ink_available = get_pointer_type != nullptr && get_pointer_pen_info != nullptr;
 	if (windows_ink_available) {
 		tablet_drivers.push_back("winink");
 	}
@@ -198,6 +200,7 @@ DisplayServerWindows::~DisplayServerWindows() {
 		screen_set_keep_on(false);
 	}
 	// Sub-windows are expected to be gone; Windows destroys those the main window owns.
+	active_touches.clear();
 	// Custom cursors are released with the server: tests and restarts make many servers.
 	custom_cursor_sources.clear();
 	for (int i = 0; i < CURSOR_MAX; i++) {

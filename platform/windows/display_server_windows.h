@@ -20,11 +20,12 @@
 //   display_server_windows_windows.cpp  sub-windows, flags, hierarchy, popups, focus
 //   display_server_windows_screens.cpp  monitors and the engine's screen coordinates
 //   display_server_windows_layouts.cpp  keyboard layouts and tablet drivers
+//   display_server_windows_touch.cpp    touch contacts and pens
 //
 // Not built yet, with the seams where they plug in: rendering contexts (no Vulkan surface,
 // WGL or ANGLE manager exists, so every rendering driver starts without one), native menus,
 // dialogs and file dialogs, the clipboard, icons and status indicators, drag and drop,
-// process embedding beyond the embedded-window rules, tablets, touch and pen input.
+// process embedding beyond the embedded-window rules, WinTab tablets.
 //
 // Threads: all window work runs on the main thread. `mutex` (recursive) guards `windows`
 // and the server state; the pump holds it while messages are dispatched, so the window
@@ -37,6 +38,7 @@
 #undef XBUTTON1
 #undef XBUTTON2
 #include "core/os/mutex.h"
+#include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
 #include "core/templates/rb_map.h"
@@ -277,6 +279,22 @@ private:
 	void _buffer_key_message(WindowID p_window, UINT uMsg, WPARAM wParam, LPARAM lParam);
 	LRESULT _handle_ime_message(WindowID p_window, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool &r_handled);
 	void _process_key_events();
+
+	// --- Touch and pens (display_server_windows_touch.cpp) ---
+	RBMap<int32_t, Vector2> active_touches; // Contacts that are down, at their last position.
+	HashMap<int64_t, MouseButton> pen_pressed_button;
+	HashMap<int64_t, MouseButton> pen_previous_button;
+	HashMap<int64_t, LONG> pen_press_time;
+	HashMap<int64_t, Vector2> pen_press_position;
+	typedef BOOL(WINAPI *GetPointerTypeFunction)(UINT32, POINTER_INPUT_TYPE *);
+	typedef BOOL(WINAPI *GetPointerPenInfoFunction)(UINT32, POINTER_PEN_INFO *);
+	GetPointerTypeFunction get_pointer_type = nullptr;
+	GetPointerPenInfoFunction get_pointer_pen_info = nullptr;
+	void _emit_touch(WindowID p_window, bool p_pressed, float p_x, float p_y, int32_t p_index);
+	void _emit_touch_drag(WindowID p_window, float p_x, float p_y, int32_t p_index);
+	LRESULT _handle_touch(WindowID p_window, HWND hWnd, WPARAM wParam, LPARAM lParam);
+	bool _is_pen_message(WPARAM wParam) const;
+	LRESULT _handle_pointer(WindowID p_window, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 	// --- Keyboard layouts (display_server_windows_layouts.cpp) ---
 	String _layout_registry_key(HKL p_layout) const;

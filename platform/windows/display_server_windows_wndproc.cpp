@@ -444,6 +444,14 @@ LRESULT DisplayServerWindows::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
 		case WM_XBUTTONDBLCLK:
 		case WM_MOUSEHWHEEL:
 			return _handle_mouse_button(window_id, hWnd, uMsg, wParam, lParam);
+		case WM_TOUCH:
+			return _handle_touch(window_id, hWnd, wParam, lParam);
+		case WM_POINTERENTER:
+		case WM_POINTERLEAVE:
+		case WM_POINTERDOWN:
+		case WM_POINTERUP:
+		case WM_POINTERUPDATE:
+			return _handle_pointer(window_id, hWnd, uMsg, wParam, lParam);
 		case WM_INPUT:
 			return _handle_raw_input(window_id, hWnd, wParam, lParam);
 		case WM_MOUSELEAVE:

@@ -139,6 +139,9 @@ TEST_F(OSWindowsTest, RegistersTheWindowsServerOnceBeforeHeadless) {
 class DisplayServerWindowsTestAccess {
 public:
 	static void age_popups(DisplayServerWindows *p_ds, uint64_t p_msec) { p_ds->last_popup_open_time -= p_msec; }
+	// The touch path after the system's touch records were read, which no test can fake.
+	static void touch(DisplayServerWindows *p_ds, bool p_pressed, float p_x, float p_y, int32_t p_index) { p_ds->_emit_touch(DisplayServer::MAIN_WINDOW_ID, p_pressed, p_x, p_y, p_index); }
+	static void drag(DisplayServerWindows *p_ds, float p_x, float p_y, int32_t p_index) { p_ds->_emit_touch_drag(DisplayServer::MAIN_WINDOW_ID, p_x, p_y, p_index); }
 	static LRESULT click(const Point2i &p_screen_point, WPARAM p_message = WM_LBUTTONDOWN) {
 		MOUSEHOOKSTRUCT info = {};
 		info.pt = { p_screen_point.x, p_screen_point.y };
@@ -567,4 +570,35 @@ TEST_F(DisplayServerWindowsWindow, TranslatesPhysicalKeysThroughTheCurrentLayout
 	EXPECT_EQ(ds->keyboard_get_keycode_from_physical(Key::BRACKETLEFT), Key::BRACELEFT);
 	EXPECT_EQ(ds->keyboard_get_label_from_physical(Key::A), Key::A);
 	EXPECT_EQ(ds->keyboard_get_label_from_physical(Key::SEMICOLON), Key::SEMICOLON);
+}
+
+TEST_F(DisplayServerWindowsWindow, TracksTouchContactsFromDownToUp) {
+	DisplayServerWindowsTestAccess::touch(ds, true, 10, 10, 1);
+	DisplayServerWindowsTestAccess::touch(ds, true, 50, 50, 2);
+	DisplayServerWindowsTestAccess::touch(ds, true, 11, 11, 1); // Already down.
+	DisplayServerWindowsTestAccess::drag(ds, 14, 13, 1);
+	DisplayServerWindowsTestAccess::drag(ds, 14, 13, 1); // Unchanged.
+	DisplayServerWindowsTestAccess::drag(ds, 5, 5, 7);	 // Never down.
+	DisplayServerWindowsTestAccess::touch(ds, false, 14, 13, 1);
+	DisplayServerWindowsTestAccess::touch(ds, false, 0, 0, 3); // Never down.
+	ds->process_events();
+	ASSERT_EQ(input_events.size(), 4u);
+	Ref<InputEventScreenTouch> first = event(0);
+	Ref<InputEventScreenDrag> drag = event(2);
+	Ref<InputEventScreenTouch> up = event(3);
+	ASSERT_TRUE(first.is_valid() && drag.is_valid() && up.is_valid());
+	EXPECT_EQ(first->get_index(), 1);
+	EXPECT_TRUE(first->is_pressed());
+	EXPECT_EQ(drag->get_index(), 1);
+	EXPECT_EQ(drag->get_position(), Vector2(14, 13));
+	EXPECT_EQ(drag->get_relative(), Vector2(4, 3));
+	EXPECT_FALSE(up->is_pressed());
+	EXPECT_EQ(up->get_window_id(), DisplayServer::MAIN_WINDOW_ID);
+
+	// Pen messages are pens only under the Windows Ink driver.
+	input_events.clear();
+	ds->tablet_set_current_driver("dummy");
+	send(WM_POINTERDOWN, MAKEWPARAM(1, 0x10), 0);
+	ds->process_events();
+	EXPECT_TRUE(input_events.empty());
 }
