@@ -22,6 +22,7 @@
 #include "platform/windows/key_mapping_windows.h"
 #include "platform/windows/os_windows.h"
 
+#include <avrt.h>
 #include <commctrl.h>
 #include <ole2.h>
 
@@ -143,6 +144,7 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 		tested_drivers |= TESTED_ANGLE_D3D11;
 	}
 
+	_apply_application_identity();
 	mouse_monitor = SetWindowsHookExA(WH_MOUSE, _popup_mouse_hook, nullptr, GetCurrentThreadId());
 
 	Point2i window_position;
@@ -174,6 +176,12 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 	// Priority boosts are for games: the engine yields its frame time in low-processor mode.
 	if (!os->is_in_low_processor_usage_mode()) {
 		SetPriorityClass(GetCurrentProcess(), ABOVE_NORMAL_PRIORITY_CLASS);
+		DWORD task_index = 0;
+		HANDLE task = AvSetMmThreadCharacteristicsW(L"Games", &task_index);
+		if (task != nullptr) {
+			AvSetMmThreadPriority(task, AVRT_PRIORITY_CRITICAL);
+		}
+		SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
 	}
 
 	current_cursor_shape = CURSOR_ARROW;

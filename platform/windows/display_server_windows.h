@@ -21,6 +21,7 @@
 //   display_server_windows_screens.cpp  monitors and the engine's screen coordinates
 //   display_server_windows_layouts.cpp  keyboard layouts and tablet drivers
 //   display_server_windows_touch.cpp    touch contacts and pens
+//   display_server_windows_identity.cpp the application id in the shell
 //
 // Not built yet, with the seams where they plug in: rendering contexts (no Vulkan surface,
 // WGL or ANGLE manager exists, so every rendering driver starts without one), native menus,
@@ -179,6 +180,10 @@ public:
 	static void set_print_alerts(bool p_print) { print_alerts = p_print; }
 	static bool is_printing_alerts() { return print_alerts; }
 	static uint64_t get_tested_drivers() { return tested_drivers; }
+	// "Vexon." + the project name in PascalCase + "." + its version: the shell's id of the
+	// process and of each of its windows.
+	static String get_application_id();
+	static String make_application_id(const String &p_name, const String &p_version);
 
 private:
 	friend class DisplayServerWindowsTestAccess;
@@ -241,6 +246,10 @@ private:
 	// --- Start-up and shutdown (display_server_windows.cpp) ---
 	void _load_optional_functions();
 	void _show_alert(const String &p_text, const String &p_title) const;
+
+	// --- Application identity (display_server_windows_identity.cpp) ---
+	void _apply_application_identity();
+	static void _set_window_application_id(HWND p_hwnd, bool p_set);
 
 	// --- Window creation (display_server_windows_create.cpp) ---
 	WindowID _create_window(WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Rect2i &p_rect, bool p_exclusive, WindowID p_transient_parent, HWND p_parent_hwnd);

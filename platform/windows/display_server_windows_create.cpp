@@ -144,6 +144,8 @@ DisplayServer::WindowID DisplayServerWindows::_create_window(WindowMode p_mode, 
 	wd.pen_pressure = 0;
 	wd.pen_tilt = Vector2();
 
+	_set_window_application_id(hwnd, true);
+
 	// The window starts without an input context; the IME switch attaches it.
 	wd.ime_context = ImmGetContext(hwnd);
 	ImmAssociateContext(hwnd, nullptr);

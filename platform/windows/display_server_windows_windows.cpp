@@ -96,6 +96,7 @@ void DisplayServerWindows::delete_sub_window(WindowID p_window) {
 	ERR_FAIL_COND(!windows.has(p_window));
 	ERR_FAIL_COND_MSG(p_window == MAIN_WINDOW_ID, "Main window cannot be deleted.");
 	popup_close(p_window);
+	_set_window_application_id(windows[p_window].hWnd, false);
 	while (!windows[p_window].transient_children.is_empty()) {
 		window_set_transient(*windows[p_window].transient_children.begin(), INVALID_WINDOW_ID);
 	}

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
 
 using callable_test::RecordedCall;
 using callable_test::recording_callable;
@@ -114,7 +117,17 @@ TEST(KeyMappingWindows, MapsVirtualKeysScanCodesAndLocations) {
 	EXPECT_FALSE(key_mapping_windows::is_navigation_key('A'));
 }
 
-// --- Registration ---
+// --- Registration and identity ---
+
+TEST(DisplayServerWindowsIdentity, NamesTheApplicationForTheShell) {
+	EXPECT_EQ(DisplayServerWindows::make_application_id("My Game!", "1.2"), "Vexon.MyGame_.1.2");
+	EXPECT_EQ(DisplayServerWindows::make_application_id("My Game!", ""), "Vexon.MyGame_.0");
+	EXPECT_EQ(DisplayServerWindows::make_application_id("space shooter", "2"), "Vexon.SpaceShooter.2");
+	// Long names are cut so that the id stays within the shell's 127 characters.
+	const String id = DisplayServerWindows::make_application_id(String("a").repeat(300), "1.0.0");
+	EXPECT_LE(id.length(), 127);
+	EXPECT_TRUE(id.ends_with(".1.0.0"));
+}
 
 TEST_F(OSWindowsTest, RegistersTheWindowsServerOnceBeforeHeadless) {
 	OS_Windows second(nullptr); // A second OS layer must not register it again.
@@ -601,4 +614,63 @@ TEST_F(DisplayServerWindowsWindow, TracksTouchContactsFromDownToUp) {
 	send(WM_POINTERDOWN, MAKEWPARAM(1, 0x10), 0);
 	ds->process_events();
 	EXPECT_TRUE(input_events.empty());
+}
+
+// vexon.exe itself with its window: start-up, frames and quitting, on the test's display.
+TEST(DisplayServerWindowsWindowExe, OpensTheGameWindowRunsFramesAndQuits) {
+	if (std::getenv("VEXON_TEST_DISPLAY") == nullptr) {
+		GTEST_SKIP() << "needs a display: run by the display test of the test run";
+	}
+	wchar_t module[MAX_PATH];
+	GetModuleFileNameW(nullptr, module, MAX_PATH);
+	std::wstring exe = module;
+	exe = exe.substr(0, exe.find_last_of(L"\\/")) + L"\\..\\platform\\windows\\vexon.exe";
+	wchar_t temp[MAX_PATH];
+	GetTempPathW(MAX_PATH, temp);
+	const std::wstring project = std::wstring(temp) + L"vexon_window_run_" + std::to_wstring(GetCurrentProcessId());
+	CreateDirectoryW(project.c_str(), nullptr);
+	CreateDirectoryW((project + L"\\.vexon").c_str(), nullptr);
+	const std::pair<std::wstring, std::string> files[] = {
+		{ L"\\project.vexon", "config_version=5\n\n[application]\n\nconfig/name=\"Window Run\"\nrun/main_scene=\"res://main.tscn\"\n" },
+		{ L"\\.vexon\\global_script_class_cache.cfg", "list=[]\n" },
+	};
+	for (const auto &file : files) {
+		HANDLE handle = CreateFileW((project + file.first).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+		DWORD written = 0;
+		WriteFile(handle, file.second.data(), DWORD(file.second.size()), &written, nullptr);
+		CloseHandle(handle);
+	}
+
+	std::wstring command = L"\"" + exe + L"\" --path \"" + project + L"\" --quit-after 10";
+	SECURITY_ATTRIBUTES inherit = { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
+	HANDLE out_read = nullptr;
+	HANDLE out_write = nullptr;
+	CreatePipe(&out_read, &out_write, &inherit, 0);
+	SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+	STARTUPINFOW startup = {};
+	startup.cb = sizeof(startup);
+	startup.dwFlags = STARTF_USESTDHANDLES;
+	startup.hStdOutput = out_write;
+	startup.hStdError = out_write;
+	PROCESS_INFORMATION process = {};
+	ASSERT_TRUE(CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
+	CloseHandle(out_write);
+	std::string output;
+	char buffer[1024];
+	DWORD count = 0;
+	while (ReadFile(out_read, buffer, sizeof(buffer), &count, nullptr) && count > 0) {
+		output.append(buffer, count);
+	}
+	WaitForSingleObject(process.hProcess, INFINITE);
+	DWORD code = DWORD(-1);
+	GetExitCodeProcess(process.hProcess, &code);
+	CloseHandle(process.hProcess);
+	CloseHandle(process.hThread);
+	CloseHandle(out_read);
+	std::error_code error;
+	std::filesystem::remove_all(std::filesystem::path(project), error);
+
+	EXPECT_EQ(code, 0u) << output;
+	EXPECT_EQ(output.find("display drivers failed"), std::string::npos) << output;
+	EXPECT_EQ(output.find("Failed to create"), std::string::npos) << output;
 }
