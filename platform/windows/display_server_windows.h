@@ -266,6 +266,7 @@ private:
 	void _track_mouse_leave(HWND p_hwnd);
 	LRESULT _handle_window_pos_changed(WindowID p_window, HWND hWnd, LPARAM lParam);
 	LRESULT _handle_erase_background(HWND hWnd, WPARAM wParam);
+	bool _paint_frame(WindowID p_window, HWND hWnd);
 	LRESULT _handle_get_min_max_info(WindowID p_window, LPARAM lParam, bool &r_handled);
 	void _handle_timer(WindowID p_window, HWND hWnd, WPARAM wParam);
 
@@ -356,6 +357,8 @@ public:
 	int screen_get_dpi(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
 	float screen_get_refresh_rate(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
 	Color screen_get_pixel(const Point2i &p_position) const override;
+	Ref<Image> screen_get_image(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
+	Ref<Image> screen_get_image_rect(const Rect2i &p_rect) const override;
 	void screen_set_keep_on(bool p_enable) override;
 	bool screen_is_kept_on() const override { return keep_screen_on; }
 

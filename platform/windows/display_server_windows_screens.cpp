@@ -8,6 +8,7 @@
 
 #include "platform/windows/display_server_windows.h"
 
+#include "core/io/image.h"
 #include "core/string/print_string.h"
 
 namespace {
@@ -256,6 +257,66 @@ Color DisplayServerWindows::screen_get_pixel(const Point2i &p_position) const {
 		return Color(0, 0, 0, 1);
 	}
 	return Color(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f, 1.0f);
+}
+
+namespace {
+
+// Copies a rectangle of the screen (Windows screen pixels) into an RGBA image.
+Ref<Image> dsw_capture(const Rect2i &p_rect) {
+	const int width = p_rect.size.x;
+	const int height = p_rect.size.y;
+	if (width <= 0 || height <= 0) {
+		return Ref<Image>();
+	}
+	HDC screen = GetDC(nullptr);
+	if (screen == nullptr) {
+		return Ref<Image>();
+	}
+	HDC memory = CreateCompatibleDC(screen);
+	if (memory == nullptr) {
+		ReleaseDC(nullptr, screen);
+		return Ref<Image>();
+	}
+	HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+	if (bitmap == nullptr) {
+		DeleteDC(memory);
+		ReleaseDC(nullptr, screen);
+		return Ref<Image>();
+	}
+	HGDIOBJ previous = SelectObject(memory, bitmap);
+	BitBlt(memory, 0, 0, width, height, screen, p_rect.position.x, p_rect.position.y, SRCCOPY);
+	SelectObject(memory, previous);
+
+	Vector<uint8_t> pixels;
+	pixels.resize(int64_t(width) * height * 4);
+	BITMAPINFOHEADER header = {};
+	header.biSize = sizeof(header);
+	header.biWidth = width;
+	header.biHeight = -height; // Rows top-down.
+	header.biPlanes = 1;
+	header.biBitCount = 32;
+	header.biCompression = BI_RGB;
+	uint8_t *w = pixels.ptrw();
+	GetDIBits(memory, bitmap, 0, UINT(height), w, reinterpret_cast<BITMAPINFO *>(&header), DIB_RGB_COLORS);
+	for (int64_t i = 0; i < int64_t(width) * height; i++) {
+		SWAP(w[i * 4 + 0], w[i * 4 + 2]); // BGRA to RGBA.
+	}
+	DeleteObject(bitmap);
+	DeleteDC(memory);
+	ReleaseDC(nullptr, screen);
+	return Image::create_from_data(width, height, false, Image::FORMAT_RGBA8, pixels);
+}
+
+} // namespace
+
+Ref<Image> DisplayServerWindows::screen_get_image(int p_screen) const {
+	ERR_FAIL_INDEX_V(p_screen, get_screen_count(), Ref<Image>());
+	const Point2i position = screen_get_position(p_screen) + get_screens_origin();
+	return dsw_capture(Rect2i(position, screen_get_size(p_screen)));
+}
+
+Ref<Image> DisplayServerWindows::screen_get_image_rect(const Rect2i &p_rect) const {
+	return dsw_capture(Rect2i(p_rect.position + get_screens_origin(), p_rect.size));
 }
 
 void DisplayServerWindows::screen_set_keep_on(bool p_enable) {

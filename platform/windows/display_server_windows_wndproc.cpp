@@ -21,6 +21,7 @@
 #include "core/variant/vformat.h"
 #include "main/main.h"
 #include "platform/windows/joypad_windows.h"
+#include "servers/rendering_server.h"
 
 namespace {
 
@@ -132,6 +133,33 @@ LRESULT DisplayServerWindows::_handle_erase_background(HWND hWnd, WPARAM wParam)
 		FillRect(reinterpret_cast<HDC>(wParam), &rect, background_brush);
 	}
 	return 1;
+}
+
+bool DisplayServerWindows::_paint_frame(WindowID p_window, HWND hWnd) {
+	const WindowData &wd = windows[p_window];
+	RenderingServer *rs = RenderingServer::get_singleton();
+	// Only the one-pixel border of borderless and non-exclusive fullscreen windows is ours.
+	if (rs == nullptr || !(wd.borderless || (wd.fullscreen && wd.non_exclusive_fullscreen))) {
+		return false;
+	}
+	const Color color = rs->get_default_clear_color();
+	HDC dc = GetWindowDC(hWnd);
+	if (dc != nullptr) {
+		HPEN pen = CreatePen(PS_SOLID, 1, RGB(int(color.r * 255.0f) & 255, int(color.g * 255.0f) & 255, int(color.b * 255.0f) & 255));
+		if (pen != nullptr) {
+			HGDIOBJ old_pen = SelectObject(dc, pen);
+			HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+			RECT rc;
+			GetWindowRect(hWnd, &rc);
+			OffsetRect(&rc, -rc.left, -rc.top);
+			Rectangle(dc, rc.left, rc.top, rc.right, rc.bottom);
+			SelectObject(dc, old_pen);
+			SelectObject(dc, old_brush);
+			DeleteObject(pen);
+		}
+		ReleaseDC(hWnd, dc);
+	}
+	return true;
 }
 
 LRESULT DisplayServerWindows::_handle_get_min_max_info(WindowID p_window, LPARAM lParam, bool &r_handled) {
@@ -380,6 +408,11 @@ LRESULT DisplayServerWindows::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
 		} break;
 		case WM_WINDOWPOSCHANGED:
 			return _handle_window_pos_changed(window_id, hWnd, lParam);
+		case WM_NCPAINT:
+			if (_paint_frame(window_id, hWnd)) {
+				return 0;
+			}
+			break;
 		case WM_NCHITTEST:
 			if (windows[window_id].mouse_passthrough) {
 				return HTTRANSPARENT;

@@ -674,3 +674,16 @@ TEST(DisplayServerWindowsWindowExe, OpensTheGameWindowRunsFramesAndQuits) {
 	EXPECT_EQ(output.find("display drivers failed"), std::string::npos) << output;
 	EXPECT_EQ(output.find("Failed to create"), std::string::npos) << output;
 }
+
+TEST_F(DisplayServerWindowsWindow, CapturesScreensAsRgbaImages) {
+	ErrorCapture errors;
+	EXPECT_TRUE(ds->screen_get_image(-1).is_null()); // Only real indices here.
+	EXPECT_EQ(errors.count(), 1u);
+	const Ref<Image> image = ds->screen_get_image_rect(Rect2i(0, 0, 16, 8));
+	ASSERT_TRUE(image.is_valid());
+	EXPECT_EQ(image->get_width(), 16);
+	EXPECT_EQ(image->get_height(), 8);
+	EXPECT_EQ(image->get_format(), Image::FORMAT_RGBA8);
+	EXPECT_EQ(image->get_data().size(), 16 * 8 * 4);
+	EXPECT_TRUE(ds->screen_get_image_rect(Rect2i(0, 0, 0, 5)).is_null());
+}
