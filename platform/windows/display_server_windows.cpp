@@ -14,12 +14,14 @@
 #include "core/config/project_settings.h"
 #include "core/input/input.h"
 #include "core/input/input_event.h"
+#include "core/io/file_access.h"
+#include "core/io/xml_parser.h"
 #include "core/os/main_loop.h"
 #include "core/os/thread.h"
 #include "core/string/print_string.h"
 #include "core/variant/vformat.h"
 #include "platform/windows/joypad_windows.h"
-#include "platform/windows/key_mapping_windows.h"
+#include "platform/windows/neutral/key_mapping_windows.h"
 #include "platform/windows/os_windows.h"
 
 #include <avrt.h>
@@ -59,6 +61,29 @@ void DisplayServerWindows::_show_alert(const String &p_text, const String &p_tit
 	OS::get_singleton()->alert(p_text, p_title);
 }
 
+bool DisplayServerWindows::read_wacom_ink_disabled(const String &p_path, bool &r_found) {
+	r_found = false;
+	if (!FileAccess::exists(p_path)) {
+		return false;
+	}
+	Ref<XMLParser> parser;
+	parser.instantiate();
+	if (parser->open(p_path) != OK) {
+		return false;
+	}
+	while (parser->read() == OK) {
+		if (parser->get_node_type() == XMLParser::NODE_ELEMENT && parser->get_node_name() == "WinUseInk") {
+			parser->read();
+			if (parser->get_node_type() == XMLParser::NODE_TEXT) {
+				r_found = true;
+				return parser->get_node_data().to_lower().strip_edges() != "true";
+			}
+			return false;
+		}
+	}
+	return false;
+}
+
 void DisplayServerWindows::_load_optional_functions() {
 	// Under Wine the version stays zero, so every build-number gate stays shut.
 	const HMODULE ntdll = LoadLibraryW(L"ntdll.dll");
@@ -84,11 +109,21 @@ void DisplayServerWindows::_load_optional_functions() {
 		tablet_drivers.push_back("winink");
 	}
 	tablet_drivers.push_back("dummy");
+
+	// A Wacom driver that is set to bypass Windows Ink says so in its configuration.
+	OS *os = OS::get_singleton();
+	const String config = os->has_environment("APPDATA") ? os->get_environment("APPDATA").replace("\\", "/") : String(".");
+	const String wacom = config.path_join("WTablet").path_join("Wacom_Tablet.dat");
+	bool found = false;
+	windows_ink_disabled = read_wacom_ink_disabled(wacom, found);
+	if (found && os->is_stdout_verbose()) {
+		print_line(vformat("Wacom tablet config found at \"%s\", Windows Ink support is %s.", wacom, windows_ink_disabled ? "disabled" : "enabled"));
+	}
 }
 
 DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Vector2i *p_position, const Vector2i &p_resolution, int p_screen, Context p_context, int64_t p_parent_window, Error &r_error) {
 	(void)p_context;
-	key_mapping_windows::initialize();
+	WindowsKeyMap::initialize();
 	tested_drivers = 0;
 	drop_events = false;
 	OS_Windows *os = static_cast<OS_Windows *>(OS::get_singleton());

@@ -184,6 +184,9 @@ public:
 	// process and of each of its windows.
 	static String get_application_id();
 	static String make_application_id(const String &p_name, const String &p_version);
+	// Whether the Wacom configuration at p_path switches Windows Ink off; r_found tells
+	// whether it says anything about it.
+	static bool read_wacom_ink_disabled(const String &p_path, bool &r_found);
 
 private:
 	friend class DisplayServerWindowsTestAccess;

@@ -18,7 +18,7 @@
 #include "core/os/os.h"
 #include "core/string/char_utils.h"
 #include "core/string/print_string.h"
-#include "platform/windows/key_mapping_windows.h"
+#include "platform/windows/neutral/key_mapping_windows.h"
 
 namespace {
 
@@ -221,7 +221,7 @@ void DisplayServerWindows::_process_key_events() {
 
 		if (k.message == WM_CHAR) {
 			// A character that follows a key press was given to that key's event.
-			if (key_mapping_windows::is_navigation_key(uint32_t(k.wparam)) || (i > 0 && key_event_buffer[i - 1].message != WM_CHAR)) {
+			if (WindowsKeyMap::is_extended_vk(uint32_t(k.wparam)) || (i > 0 && key_event_buffer[i - 1].message != WM_CHAR)) {
 				continue;
 			}
 			char32_t code_point = 0;
@@ -230,8 +230,8 @@ void DisplayServerWindows::_process_key_events() {
 			}
 			const UINT vk = MapVirtualKeyA(sc, MAPVK_VSC_TO_VK);
 			const bool oem = vk >= 0xB8 && vk <= 0xE6;
-			Key keycode = key_mapping_windows::key_from_virtual_key(vk);
-			const Key physical = key_mapping_windows::key_from_scan_code(sc, extended);
+			Key keycode = WindowsKeyMap::vk_to_key(vk);
+			const Key physical = WindowsKeyMap::scancode_to_key(sc, extended);
 			Key label;
 			dsw_lookup_label(sc, extended, oem, keycode, label);
 
@@ -256,13 +256,13 @@ void DisplayServerWindows::_process_key_events() {
 			ke.instantiate();
 			ke->set_window_id(k.window_id);
 			ke->set_pressed(k.message == WM_KEYDOWN);
-			Key keycode = key_mapping_windows::key_from_virtual_key(uint32_t(k.wparam));
+			Key keycode = WindowsKeyMap::vk_to_key(uint32_t(k.wparam));
 			if (extended && k.wparam == VK_RETURN) {
 				keycode = Key::KP_ENTER;
 			}
 			const bool oem = k.wparam >= 0xB8 && k.wparam <= 0xE6;
-			const Key physical = key_mapping_windows::key_from_scan_code(sc, extended);
-			const KeyLocation location = key_mapping_windows::location_from_scan_code(sc, extended);
+			const Key physical = WindowsKeyMap::scancode_to_key(sc, extended);
+			const KeyLocation location = WindowsKeyMap::scancode_to_location(sc, extended);
 			Key label;
 			dsw_lookup_label(sc, extended, oem, keycode, label);
 			dsw_apply_modifiers(ke.ptr(), k, keycode);

@@ -12,7 +12,7 @@
 
 #include "core/string/char_utils.h"
 #include "core/string/print_string.h"
-#include "platform/windows/key_mapping_windows.h"
+#include "platform/windows/neutral/key_mapping_windows.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ Key DisplayServerWindows::keyboard_get_keycode_from_physical(Key p_keycode) cons
 	if (dsw_layout_independent(code)) {
 		return p_keycode;
 	}
-	const uint32_t sc = key_mapping_windows::scan_code_from_key(code);
+	const uint32_t sc = WindowsKeyMap::key_to_scancode(code);
 	if (sc == 0) {
 		return p_keycode;
 	}
@@ -178,7 +178,7 @@ Key DisplayServerWindows::keyboard_get_keycode_from_physical(Key p_keycode) cons
 		}
 		return Key(c | modifiers);
 	}
-	return Key(uint32_t(key_mapping_windows::key_from_virtual_key(vk)) | modifiers);
+	return Key(uint32_t(WindowsKeyMap::vk_to_key(vk)) | modifiers);
 }
 
 Key DisplayServerWindows::keyboard_get_label_from_physical(Key p_keycode) const {
@@ -187,11 +187,11 @@ Key DisplayServerWindows::keyboard_get_label_from_physical(Key p_keycode) const 
 	if (dsw_layout_independent(code)) {
 		return p_keycode;
 	}
-	const uint32_t sc = key_mapping_windows::scan_code_from_key(code);
+	const uint32_t sc = WindowsKeyMap::key_to_scancode(code);
 	if (sc == 0) {
 		return p_keycode;
 	}
-	const Key keycode2 = key_mapping_windows::key_from_virtual_key(MapVirtualKeyA(sc, MAPVK_VSC_TO_VK));
+	const Key keycode2 = WindowsKeyMap::vk_to_key(MapVirtualKeyA(sc, MAPVK_VSC_TO_VK));
 	BYTE state[256] = {};
 	WCHAR chars[256] = {};
 	const int count = ToUnicodeEx(MapVirtualKeyA(sc, MAPVK_VSC_TO_VK_EX), sc, state, chars, 255, 4, GetKeyboardLayout(0));

@@ -1,4 +1,4 @@
-// The Windows display server: its style rule, key tables and registration, which need no
+// The Windows display server: its style rule, identity and registration, which need no
 // display, and its windows, which do. The window tests open real windows and send their
 // window procedure the messages Windows would; they run when VEXON_TEST_DISPLAY is set, which
 // the test run does for the copy it starts on a virtual X display of its own.
@@ -7,7 +7,8 @@
 
 #include "core/input/input.h"
 #include "core/input/input_event.h"
-#include "platform/windows/key_mapping_windows.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
 #include "tests/core/input/input_test_helpers.h"
 #include "tests/core/variant/callable_test_helpers.h"
 #include "tests/platform/windows/os_windows_fixture.h"
@@ -79,45 +80,34 @@ TEST(DisplayServerWindowsStyle, FollowsTheWindowsStateWhole) {
 	EXPECT_EQ(compute_window_style(covers).style, DWORD(WS_POPUP | WS_MAXIMIZE | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_BORDER | CLIP));
 }
 
-// --- Key tables ---
-
-TEST(KeyMappingWindows, MapsVirtualKeysScanCodesAndLocations) {
-	key_mapping_windows::initialize();
-	EXPECT_EQ(key_mapping_windows::key_from_virtual_key('A'), Key::A);
-	EXPECT_EQ(key_mapping_windows::key_from_virtual_key('7'), Key::KEY_7);
-	EXPECT_EQ(key_mapping_windows::key_from_virtual_key(VK_F5), Key::F5);
-	EXPECT_EQ(key_mapping_windows::key_from_virtual_key(VK_NUMPAD3), Key::KP_3);
-	EXPECT_EQ(key_mapping_windows::key_from_virtual_key(VK_OEM_1), Key::SEMICOLON);
-	EXPECT_EQ(key_mapping_windows::key_from_virtual_key(0xFF), Key::UNKNOWN);
-	EXPECT_EQ(key_mapping_windows::key_from_virtual_key(1000), Key::UNKNOWN);
-
-	// The extended table first, then the plain one.
-	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x1C, false), Key::ENTER);
-	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x1C, true), Key::KP_ENTER);
-	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x10, false), Key::Q);
-	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x1E, true), Key::A);
-	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x3B, false), Key::F1);
-	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x48, true), Key::UP);
-	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x48, false), Key::KP_8);
-	EXPECT_EQ(key_mapping_windows::key_from_scan_code(0x7F, false), Key::NONE);
-	EXPECT_EQ(key_mapping_windows::scan_code_from_key(Key::A), 0x1Eu);
-	EXPECT_EQ(key_mapping_windows::scan_code_from_key(Key::KP_ENTER), 0u);
-
-	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x1D, false), KeyLocation::LEFT);
-	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x1D, true), KeyLocation::RIGHT);
-	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x38, true), KeyLocation::RIGHT);
-	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x2A, false), KeyLocation::LEFT);
-	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x36, false), KeyLocation::RIGHT);
-	EXPECT_EQ(key_mapping_windows::location_from_scan_code(0x1E, false), KeyLocation::UNSPECIFIED);
-
-	EXPECT_TRUE(key_mapping_windows::is_navigation_key(VK_PRIOR));
-	EXPECT_TRUE(key_mapping_windows::is_navigation_key(VK_DOWN));
-	EXPECT_TRUE(key_mapping_windows::is_navigation_key(VK_DELETE));
-	EXPECT_FALSE(key_mapping_windows::is_navigation_key(VK_SELECT));
-	EXPECT_FALSE(key_mapping_windows::is_navigation_key('A'));
-}
-
 // --- Registration and identity ---
+
+TEST_F(OSWindowsTest, ReadsWhetherTheWacomDriverBypassesWindowsInk) {
+	const String path = os.get_temp_dir().path_join("vexon_wacom_" + String::num_uint64(GetCurrentProcessId()) + ".dat");
+	const struct {
+		const char *text;
+		bool disabled;
+		bool found;
+	} cases[] = {
+		{ "<root><WinUseInk>  TRUE </WinUseInk></root>", false, true },
+		{ "<root><WinUseInk>false</WinUseInk></root>", true, true },
+		{ "<root><WinUseInk>0</WinUseInk></root>", true, true },
+		{ "<root><Other>false</Other></root>", false, false },
+	};
+	for (const auto &c : cases) {
+		Ref<FileAccess> file = FileAccess::open(path, FileAccess::WRITE);
+		ASSERT_TRUE(file.is_valid());
+		file->store_string(c.text);
+		file.unref();
+		bool found = false;
+		EXPECT_EQ(DisplayServerWindows::read_wacom_ink_disabled(path, found), c.disabled) << c.text;
+		EXPECT_EQ(found, c.found) << c.text;
+	}
+	DirAccess::remove_absolute(path);
+	bool found = true;
+	EXPECT_FALSE(DisplayServerWindows::read_wacom_ink_disabled(path, found));
+	EXPECT_FALSE(found);
+}
 
 TEST(DisplayServerWindowsIdentity, NamesTheApplicationForTheShell) {
 	EXPECT_EQ(DisplayServerWindows::make_application_id("My Game!", "1.2"), "Vexon.MyGame_.1.2");
