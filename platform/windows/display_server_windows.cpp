@@ -375,11 +375,14 @@ void DisplayServerWindows::process_events() {
 	}
 	{
 		MutexLock lock(mutex);
+		const bool was_holding = pump_holds_lock;
+		pump_holds_lock = true;
 		MSG msg = {};
 		while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
 			TranslateMessage(&msg);
 			DispatchMessageW(&msg);
 		}
+		pump_holds_lock = was_holding;
 	}
 	if (!drop_events) {
 		_process_key_events();

@@ -205,6 +205,7 @@ private:
 	JoypadWindows *joypad = nullptr;
 	HHOOK mouse_monitor = nullptr;
 	bool drop_events = false;
+	bool pump_holds_lock = false; // The pump holds `mutex` while it dispatches messages.
 	Vector<String> tablet_drivers;
 	String current_tablet_driver;
 	bool windows_ink_available = false;

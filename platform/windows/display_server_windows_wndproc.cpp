@@ -286,12 +286,19 @@ void DisplayServerWindows::_handle_timer(WindowID p_window, HWND hWnd, WPARAM wP
 	if (wd.move_timer != 0 && wParam == wd.move_timer) {
 		// The modal loop has the pump: run the frame here, with one level of the lock let go
 		// so that the frame may call the server.
-		mutex.unlock();
+		// Only the pump's level is let go: a timer that reaches us from another modal loop
+		// (a message box) finds the lock not held, and must not release it.
+		const bool release = pump_holds_lock;
+		if (release) {
+			mutex.unlock();
+		}
 		_process_key_events();
 		if (!Main::is_in_frame()) {
 			Main::run_frame();
 		}
-		mutex.lock();
+		if (release) {
+			mutex.lock();
+		}
 	} else if (wd.activation_timer != 0 && wParam == wd.activation_timer) {
 		_apply_activation(p_window);
 		if (windows.has(p_window)) {
