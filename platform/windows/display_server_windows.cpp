@@ -148,7 +148,8 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 				WARN_PRINT("Unable to initialize Windows common controls. Native dialogs may not work properly.");
 			}
 		}
-		FreeLibrary(comctl32);
+		// Kept loaded: the control classes it just registered run its code for as long as
+		// the process lives, and unloading it would leave them pointing at nothing.
 	}
 	ole_initialized = SUCCEEDED(OleInitialize(nullptr));
 

@@ -62,6 +62,9 @@ DisplayServer::WindowID DisplayServerWindows::create_sub_window(WindowMode p_mod
 void DisplayServerWindows::show_window(WindowID p_id) {
 	ERR_FAIL_COND(!windows.has(p_id));
 	popup_open(p_id);
+	if (!windows.has(p_id)) {
+		return; // A close request of the popups it replaced took it along.
+	}
 	if (p_id != MAIN_WINDOW_ID) {
 		_update_window_style(p_id);
 	}
@@ -96,6 +99,10 @@ void DisplayServerWindows::delete_sub_window(WindowID p_window) {
 	ERR_FAIL_COND(!windows.has(p_window));
 	ERR_FAIL_COND_MSG(p_window == MAIN_WINDOW_ID, "Main window cannot be deleted.");
 	popup_close(p_window);
+	// The close requests just sent may have deleted this window already.
+	if (!windows.has(p_window)) {
+		return;
+	}
 	_set_window_application_id(windows[p_window].hWnd, false);
 	while (!windows[p_window].transient_children.is_empty()) {
 		window_set_transient(*windows[p_window].transient_children.begin(), INVALID_WINDOW_ID);
