@@ -677,3 +677,18 @@ TEST_F(DisplayServerWindowsWindow, CapturesScreensAsRgbaImages) {
 	EXPECT_EQ(image->get_data().size(), 16 * 8 * 4);
 	EXPECT_TRUE(ds->screen_get_image_rect(Rect2i(0, 0, 0, 5)).is_null());
 }
+
+TEST_F(DisplayServerWindowsWindow, KeepsTheLastSizeWhileMinimizedAndStopsDrawing) {
+	const Size2i size = ds->window_get_size();
+	const Point2i position = ds->window_get_position();
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_MINIMIZED);
+	EXPECT_EQ(ds->window_get_mode(), DisplayServer::WINDOW_MODE_MINIMIZED);
+	EXPECT_EQ(ds->window_get_size(), size);
+	EXPECT_EQ(ds->window_get_position(), position);
+	EXPECT_FALSE(ds->window_can_draw());
+	EXPECT_FALSE(ds->any_window_can_draw());
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_WINDOWED);
+	EXPECT_EQ(ds->window_get_mode(), DisplayServer::WINDOW_MODE_WINDOWED);
+	EXPECT_TRUE(ds->window_can_draw());
+	EXPECT_EQ(ds->window_get_size(), size);
+}
