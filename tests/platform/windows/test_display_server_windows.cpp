@@ -692,3 +692,18 @@ TEST_F(DisplayServerWindowsWindow, KeepsTheLastSizeWhileMinimizedAndStopsDrawing
 	EXPECT_TRUE(ds->window_can_draw());
 	EXPECT_EQ(ds->window_get_size(), size);
 }
+
+TEST_F(DisplayServerWindowsWindow, RefusesTheScreenSaverAndTheKeyboardSystemMenu) {
+	EXPECT_EQ(SendMessageW(hwnd(), WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+	EXPECT_EQ(SendMessageW(hwnd(), WM_SYSCOMMAND, SC_MONITORPOWER, 2), 0);
+	// Alt+Space from the keyboard, without the project's permission.
+	EXPECT_EQ(SendMessageW(hwnd(), WM_SYSCOMMAND, SC_KEYMENU, 0x20), 0);
+	EXPECT_TRUE(IsWindow(hwnd()));
+	// An Alt key combination still reaches the engine as a key press.
+	send(WM_SYSKEYDOWN, 'X', 1 | (0x2D << 16) | (1 << 29));
+	ds->process_events();
+	ASSERT_EQ(input_events.size(), 1u);
+	Ref<InputEventKey> key = event(0);
+	EXPECT_TRUE(key->is_pressed());
+	EXPECT_EQ(key->get_keycode(), Key::X);
+}
