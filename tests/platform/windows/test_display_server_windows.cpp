@@ -707,3 +707,28 @@ TEST_F(DisplayServerWindowsWindow, RefusesTheScreenSaverAndTheKeyboardSystemMenu
 	EXPECT_TRUE(key->is_pressed());
 	EXPECT_EQ(key->get_keycode(), Key::X);
 }
+
+TEST_F(DisplayServerWindowsWindow, DefersTheFirstActivationAndThenReportsFocus) {
+	const DisplayServer::WindowID sub = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, Rect2i(40, 40, 200, 120));
+	std::vector<RecordedCall> sub_events;
+	ds->window_set_window_event_callback(recording_callable(&sub_events, 1), sub);
+	send(WM_ACTIVATE, WA_ACTIVE, 0, sub);
+	EXPECT_FALSE(ds->window_is_focused(sub)); // Not before its timer.
+	for (int i = 0; i < 50 && !ds->window_is_focused(sub); i++) {
+		Sleep(10);
+		ds->process_events();
+	}
+	EXPECT_TRUE(ds->window_is_focused(sub));
+	EXPECT_EQ(ds->get_focused_window_id(), sub);
+	ASSERT_FALSE(sub_events.empty());
+	EXPECT_EQ(int(sub_events.back().arguments[0]), DisplayServer::WINDOW_EVENT_FOCUS_IN);
+
+	// Later activations apply at once.
+	sub_events.clear();
+	send(WM_ACTIVATE, WA_INACTIVE, 0, sub);
+	EXPECT_FALSE(ds->window_is_focused(sub));
+	ASSERT_EQ(sub_events.size(), 1u);
+	EXPECT_EQ(int(sub_events[0].arguments[0]), DisplayServer::WINDOW_EVENT_FOCUS_OUT);
+	ds->delete_sub_window(sub);
+	EXPECT_NE(ds->get_focused_window_id(), sub); // A deleted window is no longer the focused one.
+}
