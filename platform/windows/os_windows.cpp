@@ -10,9 +10,9 @@
 // spins the rest with a pause instruction: Sleep alone wakes up to a period late, which at
 // 60 frames per second is a visible stutter.
 //
-// Not built yet, with the seams where they plug in: the audio and MIDI drivers, the display
-// server's registration and event loop, sockets and the IP service, and the rendering probes. DirectWrite is
-// made here for the system-font queries, which come with the fonts themselves.
+// Not built yet, with the seams where they plug in: the audio and MIDI drivers, sockets and
+// the IP service, and the rendering probes. The display server registers in the constructor.
+// DirectWrite is made here for the system-font queries, which come with the fonts themselves.
 // run() takes its per-frame step (Main's frame) through set_frame_iteration, which the
 // program's entry installs.
 
@@ -24,6 +24,7 @@
 #include "drivers/wasapi/audio_driver_wasapi.h"
 #include "drivers/winmidi/midi_driver_winmidi.h"
 #include "platform/windows/dir_access_windows.h"
+#include "platform/windows/display_server_windows.h"
 #include "platform/windows/file_access_windows.h"
 #include "platform/windows/file_access_windows_pipe.h"
 #include "platform/windows/neutral/windows_frame_pacing.h"
@@ -134,7 +135,7 @@ OS_Windows::OS_Windows(HINSTANCE p_hInstance) :
 	driver_wasapi = memnew(AudioDriverWASAPI);
 	AudioDriverManager::add_driver(driver_wasapi);
 	driver_midi = memnew(MIDIDriverWinMidi);
-	// The display server registers here once it exists.
+	DisplayServerWindows::register_windows_driver();
 
 	const HANDLE stdout_handle = GetStdHandle(STD_OUTPUT_HANDLE);
 	DWORD mode = 0;

@@ -11,9 +11,12 @@
 // callback reaches the one instance through a process-wide pointer and only posts events
 // through the display server's function, which queues them.
 
+#include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 
 #include <windows.h>
 #undef CONNECT_DEFERRED
