@@ -23,6 +23,7 @@
 #include "platform/windows/joypad_windows.h"
 #include "platform/windows/neutral/key_mapping_windows.h"
 #include "platform/windows/os_windows.h"
+#include "servers/rendering/dummy/rasterizer_dummy.h"
 
 #include <avrt.h>
 #include <commctrl.h>
@@ -179,6 +180,9 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 	} else if (rendering_driver == "opengl3_angle") {
 		tested_drivers |= TESTED_ANGLE_D3D11;
 	}
+	// Until the GPU renderers exist the window's content is drawn by no one: the dummy
+	// renderer keeps the rendering server working behind a real window.
+	RasterizerDummy::make_current();
 
 	_apply_application_identity();
 	mouse_monitor = SetWindowsHookExA(WH_MOUSE, _popup_mouse_hook, nullptr, GetCurrentThreadId());

@@ -623,6 +623,7 @@ TEST(DisplayServerWindowsWindowExe, OpensTheGameWindowRunsFramesAndQuits) {
 	const std::pair<std::wstring, std::string> files[] = {
 		{ L"\\project.vexon", "config_version=5\n\n[application]\n\nconfig/name=\"Window Run\"\nrun/main_scene=\"res://main.tscn\"\n" },
 		{ L"\\.vexon\\global_script_class_cache.cfg", "list=[]\n" },
+		{ L"\\main.tscn", "[vx_scene format=3]\n\n[node name=\"Main\" type=\"Node2D\"]\n" },
 	};
 	for (const auto &file : files) {
 		HANDLE handle = CreateFileW((project + file.first).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
