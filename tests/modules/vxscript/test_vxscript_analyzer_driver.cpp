@@ -103,4 +103,18 @@ TEST_F(AnalyzerDriverTest, ClassesInScopeListEachClassOnceNearestFirst) {
 	EXPECT_EQ(order, std::vector<VXScriptParser::ClassNode *>({ c, b, a, script.parser.head }));
 }
 
+TEST_F(AnalyzerDriverTest, AnUntraceableClassOfAnotherScriptIsReportedOnce) {
+	Analyzed script("extends Node\n");
+	Analyzed other("extends Node\n", "res://other.vx");
+	const Ref<VXScriptParserRef> first = script.analyzer->find_external_parser_for_class(other.parser.head, nullptr, "Testing", script.parser.head);
+	EXPECT_TRUE(first.is_null());
+	EXPECT_EQ(script.errors(), std::vector<std::string>({ "1:1 Parser bug (please report): Could not find external parser for class \"res://other.vx\". (Testing)" }));
+	// The miss is remembered: no second search, no second report.
+	EXPECT_TRUE(script.analyzer->find_external_parser_for_class(other.parser.head, nullptr, "Testing", script.parser.head).is_null());
+	EXPECT_EQ(script.errors().size(), 1u);
+	// Its own classes are never looked for elsewhere.
+	EXPECT_TRUE(script.analyzer->find_external_parser_for_class(script.parser.head, nullptr, "Testing", nullptr).is_null());
+	EXPECT_EQ(script.errors().size(), 1u);
+}
+
 } // namespace
