@@ -155,4 +155,62 @@ TEST_F(AnalyzerClassesTest, AnnotationArgumentsAreConvertedToTheirDeclaredTypes)
 	EXPECT_EQ(wrong.errors(), std::vector<std::string>({ "1:15 Invalid argument for annotation \"@export_range\": argument 1 should be \"float\" but is \"String\"." }));
 }
 
+TEST_F(AnalyzerClassesTest, LambdasReceiveTheirCapturesFirst) {
+	Analyzed script("static func f():\n\tvar l = func(x):\n\t\treturn x\n");
+	const VXScriptParser::SuiteNode *body = first_function_body(script.parser);
+	ASSERT_NE(body, nullptr);
+	auto *variable = static_cast<VXScriptParser::VariableNode *>(body->statements[0]);
+	ASSERT_EQ(variable->initializer->type, VXScriptParser::Node::LAMBDA);
+	auto *lambda = static_cast<VXScriptParser::LambdaNode *>(variable->initializer);
+
+	// What identifier resolution records when the body uses locals of the enclosing code.
+	VXScriptParser::IdentifierNode a, b;
+	a.name = "a";
+	a.usages = 2;
+	DataType int_type;
+	int_type.kind = DataType::BUILTIN;
+	int_type.type_source = DataType::EXPLICIT;
+	int_type.builtin_type = Variant::INT;
+	a.set_datatype(int_type);
+	b.name = "b";
+	lambda->captures.push_back(&a);
+	lambda->captures.push_back(&b);
+
+	// Outside a static context a lambda is not static, whatever encloses it.
+	VXScriptAnalyzer *analyzer = script.analyzer;
+	VXScriptParser::FunctionNode *function = lambda->function;
+	function->resolved_signature = false;
+	function->resolved_body = false;
+	analyzer->resolve_function_signature(function, nullptr, true);
+	EXPECT_FALSE(function->is_static);
+	analyzer->add_pending_lambda(lambda);
+	analyzer->resolve_pending_lambda_bodies();
+
+	ASSERT_EQ(function->parameters.size(), 3);
+	EXPECT_EQ(function->parameters[0]->identifier, &a);
+	EXPECT_EQ(function->parameters[0]->usages, 2);
+	EXPECT_EQ(function->parameters[0]->get_datatype().builtin_type, Variant::INT);
+	EXPECT_EQ(function->parameters[1]->identifier, &b);
+	EXPECT_EQ(function->parameters[2]->identifier->name, StringName("x"));
+	EXPECT_EQ(function->parameters_indices["a"], 0);
+	EXPECT_EQ(function->parameters_indices["b"], 1);
+	EXPECT_EQ(function->parameters_indices["x"], 2);
+	// The identifiers belong to this test, not to the tree that frees the new parameters.
+	lambda->captures.clear();
+	function->parameters.write[0]->identifier = nullptr;
+	function->parameters.write[1]->identifier = nullptr;
+}
+
+TEST_F(AnalyzerClassesTest, WeakInitializersAreConvertedWhenAssigned) {
+	Analyzed script("@warning_ignore(\"unused\") @export var x: int = y\nvar y\n");
+	ASSERT_EQ(script.result, OK) << testing::PrintToString(script.errors());
+	const VXScriptParser::VariableNode *x = script.member("x").variable;
+	EXPECT_TRUE(x->use_conversion_assign);
+	EXPECT_EQ(x->get_datatype().builtin_type, Variant::INT);
+	// The warning annotation is left to the statements that warn; the others are applied.
+	EXPECT_FALSE(x->annotations.front()->get()->is_resolved);
+	EXPECT_TRUE(x->annotations.back()->get()->is_resolved);
+	EXPECT_TRUE(x->exported);
+}
+
 } // namespace
