@@ -21,140 +21,239 @@ void VXScriptAnalyzer::install_cache_factory() {
 	VXScriptParserRef::analyzer_factory = &VXScriptAnalyzer::_create_for_cache;
 }
 
-VXScriptAnalyzer *VXScriptAnalyzer::get_analyzer_of(const Ref<VXScriptParserRef> &) {
-	return nullptr;
+VXScriptAnalyzer *VXScriptAnalyzer::get_analyzer_of(const Ref<VXScriptParserRef> &p_ref) {
+	// The cache makes analyzers through whatever factory is installed; only our own factory
+	// makes this class, so the cast is sound only then.
+	if (p_ref.is_null() || VXScriptParserRef::analyzer_factory != &VXScriptAnalyzer::_create_for_cache) {
+		return nullptr;
+	}
+	return static_cast<VXScriptAnalyzer *>(p_ref->ensure_analyzer());
 }
 
-Ref<VXScriptParserRef> VXScriptAnalyzer::get_depended_parser_for(const String &) {
-	return Ref<VXScriptParserRef>();
+Ref<VXScriptParserRef> VXScriptAnalyzer::get_depended_parser_for(const String &p_path) {
+	Ref<VXScriptParserRef> *known = depended_parsers.getptr(p_path);
+	if (known != nullptr) {
+		return *known;
+	}
+	if (VXScriptCache::get_singleton() == nullptr) {
+		return Ref<VXScriptParserRef>();
+	}
+	Error error = OK;
+	Ref<VXScriptParserRef> ref = VXScriptCache::get_parser_ref(p_path, VXScriptParserRef::EMPTY, error, parser->script_path);
+	if (ref.is_valid()) {
+		depended_parsers.insert(p_path, ref);
+	}
+	return ref;
 }
 
 void VXScriptAnalyzer::push_error(const String &p_message, const Node *p_origin) {
 	parser->push_error(p_message, p_origin);
 }
 
+// ---- Whole analysis and stages ------------------------------------------------------
+
 Error VXScriptAnalyzer::analyze() {
-	return OK;
+	parser->errors.clear();
+	const Error inheritance = resolve_class_inheritance(parser->head, true);
+	if (inheritance != OK) {
+		return inheritance;
+	}
+	resolve_class_interface(parser->head, true);
+	resolve_class_body(parser->head, true);
+	if (!parser->errors.is_empty()) {
+		return ERR_PARSE_ERROR;
+	}
+	for (const auto &entry : depended_parsers) {
+		if (entry.value.is_null()) {
+			return ERR_PARSE_ERROR;
+		}
+		// Only makes sure every script used is known as far as its inheritance; what went
+		// wrong there is that script's own report.
+		entry.value->raise_status(VXScriptParserRef::INHERITANCE_DONE);
+	}
+	return parser->errors.is_empty() ? OK : ERR_PARSE_ERROR;
 }
+
 Error VXScriptAnalyzer::resolve_inheritance() {
-	return OK;
+	return resolve_class_inheritance(parser->head, true);
 }
+
 Error VXScriptAnalyzer::resolve_interface() {
-	return OK;
+	resolve_class_interface(parser->head, true);
+	return parser->errors.is_empty() ? OK : ERR_PARSE_ERROR;
 }
+
 Error VXScriptAnalyzer::resolve_body() {
+	resolve_class_body(parser->head, true);
+	return parser->errors.is_empty() ? OK : ERR_PARSE_ERROR;
+}
+
+Error VXScriptAnalyzer::resolve_class_inheritance(ClassNode *p_class, bool p_recursive) {
+	if (p_class == nullptr) {
+		return ERR_PARSE_ERROR;
+	}
+	const Error result = resolve_class_inheritance(p_class, static_cast<const Node *>(nullptr));
+	if (result != OK || !p_recursive) {
+		return result;
+	}
+	for (int i = 0; i < p_class->members.size(); i++) {
+		if (p_class->members[i].type != ClassNode::Member::CLASS) {
+			continue;
+		}
+		const Error inner = resolve_class_inheritance(p_class->members[i].m_class, true);
+		if (inner != OK) {
+			return inner;
+		}
+	}
 	return OK;
 }
-Error VXScriptAnalyzer::resolve_class_inheritance(ClassNode *, bool) {
-	return OK;
+
+void VXScriptAnalyzer::resolve_class_interface(ClassNode *p_class, bool p_recursive) {
+	if (p_class == nullptr) {
+		return;
+	}
+	resolve_class_interface(p_class, static_cast<const Node *>(nullptr));
+	if (!p_recursive) {
+		return;
+	}
+	for (int i = 0; i < p_class->members.size(); i++) {
+		if (p_class->members[i].type == ClassNode::Member::CLASS) {
+			resolve_class_interface(p_class->members[i].m_class, true);
+		}
+	}
 }
-Error VXScriptAnalyzer::resolve_class_inheritance(ClassNode *, const Node *) {
-	return OK;
+
+void VXScriptAnalyzer::resolve_class_body(ClassNode *p_class, bool p_recursive) {
+	if (p_class == nullptr) {
+		return;
+	}
+	resolve_class_body(p_class, static_cast<const Node *>(nullptr));
+	if (!p_recursive) {
+		return;
+	}
+	for (int i = 0; i < p_class->members.size(); i++) {
+		if (p_class->members[i].type == ClassNode::Member::CLASS) {
+			resolve_class_body(p_class->members[i].m_class, true);
+		}
+	}
 }
-Ref<VXScriptParserRef> VXScriptAnalyzer::find_external_parser_for_class(const ClassNode *, const ClassNode *, const String &, const Node *) {
+
+// ---- Other scripts' classes ----------------------------------------------------------
+
+Ref<VXScriptParserRef> VXScriptAnalyzer::find_external_parser_in_parser(const ClassNode *p_class, VXScriptParser *p_parser) {
+	if (p_parser == nullptr) {
+		return Ref<VXScriptParserRef>();
+	}
+	// The depended table lives with each parser's analyzer.
+	VXScriptAnalyzer *owner = p_parser == parser ? this : nullptr;
+	if (owner == nullptr) {
+		return Ref<VXScriptParserRef>();
+	}
+	const Ref<VXScriptParserRef> *ref = owner->depended_parsers.getptr(p_class->get_datatype().script_path);
+	if (ref == nullptr || ref->is_null()) {
+		return Ref<VXScriptParserRef>();
+	}
+	(*ref)->raise_status(VXScriptParserRef::SYNTAX_DONE);
+	VXScriptParser *other = (*ref)->ensure_parser();
+	if (other != nullptr && other->has_class(p_class)) {
+		return *ref;
+	}
 	return Ref<VXScriptParserRef>();
 }
-Ref<VXScriptParserRef> VXScriptAnalyzer::find_external_parser_via_ref(const ClassNode *, const Ref<VXScriptParserRef> &) {
-	return Ref<VXScriptParserRef>();
-}
-Ref<VXScriptParserRef> VXScriptAnalyzer::find_external_parser_in_parser(const ClassNode *, VXScriptParser *) {
-	return Ref<VXScriptParserRef>();
-}
-void VXScriptAnalyzer::get_class_node_current_scope_classes(ClassNode *, List<ClassNode *> *, const Node *) {}
-bool VXScriptAnalyzer::class_exists(const StringName &) {
-	return false;
+
+Ref<VXScriptParserRef> VXScriptAnalyzer::find_external_parser_via_ref(const ClassNode *p_class, const Ref<VXScriptParserRef> &p_ref) {
+	if (p_ref.is_null()) {
+		return Ref<VXScriptParserRef>();
+	}
+	VXScriptAnalyzer *other = get_analyzer_of(p_ref);
+	if (other != nullptr) {
+		const Ref<VXScriptParserRef> *cached = other->external_class_parser_cache.getptr(p_class);
+		if (cached != nullptr && cached->is_valid()) {
+			(*cached)->raise_status(VXScriptParserRef::SYNTAX_DONE);
+			VXScriptParser *cached_parser = (*cached)->ensure_parser();
+			if (cached_parser != nullptr && cached_parser->has_class(p_class)) {
+				return *cached;
+			}
+		}
+	}
+	VXScriptParser *ref_parser = p_ref->ensure_parser();
+	if (ref_parser->has_class(p_class)) {
+		return p_ref;
+	}
+	p_ref->raise_status(VXScriptParserRef::SYNTAX_DONE);
+	if (other == nullptr) {
+		return Ref<VXScriptParserRef>();
+	}
+	return other->find_external_parser_in_parser(p_class, ref_parser);
 }
 
-// Class interface and members.
-void VXScriptAnalyzer::resolve_class_interface(ClassNode *, bool) {}
-void VXScriptAnalyzer::resolve_class_interface(ClassNode *, const Node *) {}
-void VXScriptAnalyzer::resolve_class_member(ClassNode *, int, const Node *) {}
-void VXScriptAnalyzer::resolve_class_member(ClassNode *, const StringName &, const Node *) {}
-void VXScriptAnalyzer::cache_member_type_parsers(ClassNode *, const ClassNode::Member &, const Node *) {}
-Error VXScriptAnalyzer::check_class_member_name_conflict(const ClassNode *, const StringName &, const Node *) {
-	return OK;
-}
-Error VXScriptAnalyzer::check_native_member_name_conflict(const StringName &, const Node *, const StringName &) {
-	return OK;
-}
-VXScriptParser::DataType VXScriptAnalyzer::make_class_enum_type(const StringName &, const ClassNode *, const String &, bool) {
-	return DataType();
+Ref<VXScriptParserRef> VXScriptAnalyzer::find_external_parser_for_class(const ClassNode *p_class, const ClassNode *p_from_class, const String &p_context, const Node *p_source) {
+	if (p_class == nullptr) {
+		return Ref<VXScriptParserRef>();
+	}
+	const Ref<VXScriptParserRef> *cached = external_class_parser_cache.getptr(p_class);
+	if (cached != nullptr) {
+		return *cached;
+	}
+	if (parser->has_class(p_class)) {
+		return Ref<VXScriptParserRef>();
+	}
+
+	Ref<VXScriptParserRef> result;
+	const ClassNode *from = p_from_class != nullptr ? p_from_class : parser->head;
+	for (const ClassNode *p = from; p != nullptr && result.is_null(); p = p->base_type.class_type) {
+		if (parser->has_class(p)) {
+			result = find_external_parser_in_parser(p_class, parser);
+			if (result.is_valid()) {
+				break;
+			}
+		}
+		const Ref<VXScriptParserRef> *owner = external_class_parser_cache.getptr(p);
+		if (owner != nullptr) {
+			result = find_external_parser_via_ref(p_class, *owner);
+			if (result.is_valid()) {
+				break;
+			}
+		}
+		const Ref<VXScriptParserRef> *by_path = depended_parsers.getptr(p->get_datatype().script_path);
+		if (by_path != nullptr && by_path->is_valid()) {
+			result = find_external_parser_via_ref(p_class, *by_path);
+		}
+	}
+	if (result.is_null()) {
+		push_error(vformat("Parser bug (please report): Could not find external parser for class \"%s\". (%s)", p_class->qualified_name, p_context), p_source);
+	}
+	external_class_parser_cache.insert(p_class, result);
+	return result;
 }
 
-// Bodies.
-void VXScriptAnalyzer::resolve_class_body(ClassNode *, bool) {}
-void VXScriptAnalyzer::resolve_class_body(ClassNode *, const Node *) {}
-void VXScriptAnalyzer::resolve_function_signature(FunctionNode *, const Node *, bool) {}
-void VXScriptAnalyzer::resolve_function_body(FunctionNode *, bool) {}
-void VXScriptAnalyzer::resolve_pending_lambda_bodies() {}
-
-// Annotations and assignables.
-void VXScriptAnalyzer::resolve_annotation(AnnotationNode *) {}
-void VXScriptAnalyzer::resolve_assignable(AssignableNode *, const char *) {}
-
-// Types.
-VXScriptParser::DataType VXScriptAnalyzer::resolve_datatype(TypeNode *) {
-	return DataType::make_variant();
-}
-VXScriptParser::DataType VXScriptAnalyzer::type_from_metatype(const DataType &p_meta_type) {
-	return p_meta_type;
-}
-VXScriptParser::DataType VXScriptAnalyzer::make_enum_type(const StringName &, const String &, bool) {
-	return DataType();
-}
-VXScriptParser::DataType VXScriptAnalyzer::make_builtin_enum_type(const StringName &, Variant::Type, bool) {
-	return DataType();
-}
-VXScriptParser::DataType VXScriptAnalyzer::make_native_enum_type(const StringName &, const StringName &, bool) {
-	return DataType();
-}
-VXScriptParser::DataType VXScriptAnalyzer::make_global_enum_type(const StringName &, const StringName &, bool) {
-	return DataType();
-}
-VXScriptParser::DataType VXScriptAnalyzer::make_script_meta_type(const Ref<Script> &) {
-	return DataType();
-}
-Ref<VXScript> VXScriptAnalyzer::get_depended_shallow_script(const String &, Error &r_error) {
-	r_error = ERR_UNAVAILABLE;
-	return Ref<VXScript>();
+void VXScriptAnalyzer::get_class_node_current_scope_classes(ClassNode *p_node, List<ClassNode *> *p_list, const Node *p_source) {
+	ERR_FAIL_NULL(p_node);
+	ERR_FAIL_NULL(p_list);
+	for (ClassNode *c = p_node; c != nullptr; c = c->outer) {
+		if (p_list->find(c) != nullptr) {
+			return;
+		}
+		p_list->push_back(c);
+		ClassNode *base = c->base_type.class_type;
+		if (base != nullptr) {
+			find_external_parser_for_class(base, c, "Trying to fetch classes in the current scope", p_source);
+			get_class_node_current_scope_classes(base, p_list, p_source);
+		}
+		if (c->outer != nullptr) {
+			find_external_parser_for_class(c->outer, c, "Trying to fetch classes in the current scope", p_source);
+		}
+	}
 }
 
-// Compatibility.
-bool operator==(const VXScriptParser::DataType &, const VXScriptParser::DataType &) {
-	return false;
-}
-bool operator!=(const VXScriptParser::DataType &p_left, const VXScriptParser::DataType &p_right) {
-	return !(p_left == p_right);
-}
-bool VXScriptAnalyzer::check_type_compatibility(const DataType &, const DataType &, bool, const Node *) {
-	return true;
-}
-VXScriptParser::DataType VXScriptAnalyzer::get_operation_type(Variant::Operator, const DataType &, const DataType &, bool &r_valid, const Node *) {
-	r_valid = true;
-	return DataType::make_variant();
-}
-VXScriptParser::DataType VXScriptAnalyzer::get_operation_type(Variant::Operator, const DataType &, bool &r_valid, const Node *) {
-	r_valid = true;
-	return DataType::make_variant();
-}
-void VXScriptAnalyzer::forget_inferred_source_type(ExpressionNode *) {}
-
-// Values.
-VXScriptParser::DataType VXScriptAnalyzer::type_from_property(const PropertyInfo &, bool, bool) const {
-	return DataType::make_variant();
-}
-VXScriptParser::DataType VXScriptAnalyzer::type_from_variant(const Variant &, const Node *) {
-	return DataType::make_variant();
-}
-void VXScriptAnalyzer::update_const_expression_builtin_type(ExpressionNode *, const DataType &, const char *, bool) {}
-void VXScriptAnalyzer::update_array_literal_element_type(ArrayNode *, const DataType &) {}
-void VXScriptAnalyzer::update_dictionary_literal_element_type(DictionaryNode *, const DataType &, const DataType &) {}
-Variant VXScriptAnalyzer::make_expression_reduced_value(ExpressionNode *, bool &) {
-	return Variant();
-}
-Array VXScriptAnalyzer::create_typed_array(const DataType &, const Node *) {
-	return Array();
-}
-Dictionary VXScriptAnalyzer::create_typed_dictionary(const DataType &, const DataType &, const Node *) {
-	return Dictionary();
+void VXScriptAnalyzer::cache_member_type_parsers(ClassNode *p_class, const ClassNode::Member &p_member, const Node *p_source) {
+	const DataType member_type = p_member.get_datatype();
+	if (member_type.class_type != nullptr) {
+		find_external_parser_for_class(member_type.class_type, p_class, "Trying to resolve datatype of class member", p_source);
+	}
+	for (const DataType &element : member_type.container_element_types) {
+		if (element.class_type != nullptr) {
+			find_external_parser_for_class(element.class_type, p_class, "Trying to resolve datatype of class member", p_source);
+		}
+	}
 }

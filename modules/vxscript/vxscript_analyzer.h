@@ -30,6 +30,7 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/variant/variant.h"
+#include "core/variant/vformat.h"
 
 class VXScript;
 class Script;
@@ -136,17 +137,41 @@ public:
 	// Inheritance and other scripts' classes (vxscript_analyzer.cpp).
 	Error resolve_class_inheritance(ClassNode *p_class, bool p_recursive);
 	Error resolve_class_inheritance(ClassNode *p_class, const Node *p_source = nullptr);
+	// The steps of one class of this parser: its name checks, its base, a named base.
+	void check_class_name_hides(ClassNode *p_class);
+	Error resolve_own_class_inheritance(ClassNode *p_class);
+	Error find_class_base(ClassNode *p_class, DataType &r_base);
+	Error find_named_base(ClassNode *p_class, IdentifierNode *p_id, DataType &r_base);
 	Ref<VXScriptParserRef> find_external_parser_for_class(const ClassNode *p_class, const ClassNode *p_from_class, const String &p_context, const Node *p_source);
 	Ref<VXScriptParserRef> find_external_parser_via_ref(const ClassNode *p_class, const Ref<VXScriptParserRef> &p_ref);
 	Ref<VXScriptParserRef> find_external_parser_in_parser(const ClassNode *p_class, VXScriptParser *p_parser);
 	void get_class_node_current_scope_classes(ClassNode *p_node, List<ClassNode *> *p_list, const Node *p_source);
 	static bool class_exists(const StringName &p_class);
+	// The built-in value type of a name (every type but Nil and Object), VARIANT_MAX when
+	// the name is none.
+	static Variant::Type get_builtin_type(const StringName &p_type);
 
 	// Class interface and members (vxscript_analyzer_classes.cpp).
 	void resolve_class_interface(ClassNode *p_class, bool p_recursive);
 	void resolve_class_interface(ClassNode *p_class, const Node *p_source = nullptr);
 	void resolve_class_member(ClassNode *p_class, int p_index, const Node *p_source = nullptr);
 	void resolve_class_member(ClassNode *p_class, const StringName &p_name, const Node *p_source = nullptr);
+	enum ExternalStep {
+		EXTERNAL_INTERFACE,
+		EXTERNAL_BODY,
+	};
+	// Asks the analyzer of the script that owns the class to run the step, and summarises
+	// its errors here.
+	void resolve_external_class_step(ClassNode *p_class, const Ref<VXScriptParserRef> &p_ref, const Node *p_source, ExternalStep p_step);
+	void resolve_external_member(ClassNode *p_class, int p_index, const Ref<VXScriptParserRef> &p_ref, const Node *p_source);
+	void resolve_own_member(ClassNode *p_class, int p_index, const Node *p_source);
+	void mark_member_resolving(ClassNode *p_class, Node *p_node, IdentifierNode *p_identifier);
+	void apply_member_annotations(Node *p_node, ClassNode *p_class, bool p_skip_warning_ignore);
+	void resolve_signal(SignalNode *p_signal);
+	void resolve_enum(ClassNode *p_class, EnumNode *p_enum);
+	void resolve_enum_value(ClassNode *p_class, EnumNode::Value &r_value);
+	// Folds an enum value's written expression; false, reported, when it is no int constant.
+	bool reduce_enum_custom_value(EnumNode::Value &r_value);
 	void cache_member_type_parsers(ClassNode *p_class, const ClassNode::Member &p_member, const Node *p_source);
 	Error check_class_member_name_conflict(const ClassNode *p_class, const StringName &p_member_name, const Node *p_member_node);
 	Error check_native_member_name_conflict(const StringName &p_member_name, const Node *p_member_node, const StringName &p_native_type_string);
@@ -158,6 +183,11 @@ public:
 	void resolve_function_signature(FunctionNode *p_function, const Node *p_source = nullptr, bool p_is_lambda = false);
 	void resolve_function_body(FunctionNode *p_function, bool p_is_lambda = false);
 	void resolve_pending_lambda_bodies();
+	// Queues a lambda whose signature is resolved; its body waits for the next drain.
+	void add_pending_lambda(LambdaNode *p_lambda);
+	void check_property_accessors(ClassNode *p_class, VariableNode *p_variable);
+	// A lambda receives its captured values first, then its declared parameters.
+	void convert_captures_to_parameters(LambdaNode *p_lambda);
 
 	// Annotations and assignable declarations (vxscript_analyzer_annotations.cpp).
 	void resolve_annotation(AnnotationNode *p_annotation);
@@ -165,6 +195,16 @@ public:
 
 	// Type specifiers and type builders (vxscript_analyzer_types.cpp).
 	DataType resolve_datatype(TypeNode *p_type);
+	// The pieces of one type chain's lookup; false means the fallback (already reported).
+	bool check_container_count(TypeNode *p_type, const DataType &p_result);
+	bool resolve_autoload_type(const StringName &p_name, TypeNode *p_type, DataType &r_type);
+	bool resolve_type_in_scope(const StringName &p_name, TypeNode *p_type, DataType &r_type);
+	bool resolve_nested_type_names(TypeNode *p_type, DataType &r_type);
+	// The type of the script a constant holds: false when it holds none; r_failed when its
+	// parse failed (reported).
+	bool type_from_constant_script(const Variant &p_value, const Node *p_error_node, DataType &r_type, bool &r_failed);
+	// The class type of the head of the script at the path, raised to its inheritance.
+	bool head_type_of(const String &p_path, DataType &r_type);
 	static DataType type_from_metatype(const DataType &p_meta_type);
 	static DataType make_enum_type(const StringName &p_enum_name, const String &p_base_name, bool p_meta);
 	static DataType make_builtin_enum_type(const StringName &p_enum_name, Variant::Type p_type, bool p_meta);
@@ -182,6 +222,14 @@ public:
 	// Value types, typed literals and constant collections (vxscript_analyzer_values.cpp).
 	DataType type_from_property(const PropertyInfo &p_property, bool p_is_arg = false, bool p_is_readonly = false) const;
 	DataType type_from_variant(const Variant &p_value, const Node *p_source);
+	DataType type_from_vxscript(const Ref<VXScript> &p_script, const DataType &p_start, const Node *p_source);
+	// The element type a typed collection value carries; UNRESOLVED when it is untyped.
+	DataType element_type_of(const Variant &p_script, const StringName &p_class_name, uint32_t p_builtin);
+	// Converts a constant element and tells whether a hard element fits the expected type.
+	bool literal_element_fits(ExpressionNode *p_element, const DataType &p_expected);
+	// The arguments that type a collection after an element type; false (reported) when
+	// the element's script cannot be had.
+	bool element_type_args(const DataType &p_type, const Node *p_source, uint32_t &r_builtin, StringName &r_class, Variant &r_script);
 	void update_const_expression_builtin_type(ExpressionNode *p_expression, const DataType &p_type, const char *p_usage, bool p_is_cast = false);
 	void update_array_literal_element_type(ArrayNode *p_array, const DataType &p_element_type);
 	void update_dictionary_literal_element_type(DictionaryNode *p_dictionary, const DataType &p_key_element_type, const DataType &p_value_element_type);
