@@ -197,7 +197,7 @@ void reduce_utility_call(VXScriptAnalyzer &p_analyzer, VXScriptParser::CallNode 
 		}
 		Variant value;
 		Callable::CallError error;
-		VXScriptUtilityFunctions::UtilityFunctionPtr function = VXScriptUtilityFunctions::get_function(p_call->function_name);
+		VXScriptUtilityFunctions::UtilityFunctionPtr function = VXScriptUtilityFunctions::function_exists(p_call->function_name) ? VXScriptUtilityFunctions::get_function(p_call->function_name) : nullptr;
 		if (function != nullptr) {
 			function(&value, arguments.ptrw(), arguments.size(), error);
 		} else {
@@ -292,7 +292,7 @@ void VXScriptAnalyzer::reduce_call(VXScriptParser::CallNode *p_call, bool p_is_a
 	}
 
 	const bool is_constructor = (base_type.is_meta_type || (p_call->callee != nullptr && p_call->callee->type == Node::IDENTIFIER)) && String(function_name) == "new";
-	if (is_constructor && Engine::get_singleton()->has_singleton(base_type.native_type)) {
+	if (is_constructor && (Engine::get_singleton() != nullptr && Engine::get_singleton()->has_singleton(base_type.native_type))) {
 		push_error(vformat("Cannot construct native class \"%s\" because it is an engine singleton.", base_type.native_type), p_call);
 		p_call->set_datatype(call_variant());
 		return;
@@ -357,7 +357,7 @@ void VXScriptAnalyzer::reduce_call(VXScriptParser::CallNode *p_call, bool p_is_a
 		}
 		result = return_type;
 	} else if (base_type.kind == DataType::ENUM && base_type.is_meta_type) {
-		const String enum_name = base_type.to_string();
+		const String enum_name = base_type.enum_type != StringName() ? String(base_type.enum_type) : base_type.to_string();
 		if (base_type.builtin_type == Variant::DICTIONARY) {
 			push_error(vformat("Enums only have Dictionary built-in methods. Function \"%s()\" does not exist for enum \"%s\".", function_name, enum_name), p_call->callee);
 		} else {

@@ -15,6 +15,7 @@
 #include "modules/vxscript/vxscript_analyzer_type_helpers.h"
 
 #include "core/core_constants.h"
+#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/os/error_macros.h"

@@ -166,7 +166,7 @@ bool VXScriptAnalyzer::get_function_signature(const Node *p_source, bool p_is_co
 			*r_native_class = native;
 		}
 		get_signature_from_method_info(info, r_return_type, r_parameter_types, r_default_count, r_method_flags);
-		if (Engine::get_singleton()->has_singleton(native)) {
+		if ((Engine::get_singleton() != nullptr && Engine::get_singleton()->has_singleton(native))) {
 			r_method_flags |= METHOD_FLAG_STATIC;
 		}
 		return true;

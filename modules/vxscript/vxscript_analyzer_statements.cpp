@@ -193,7 +193,14 @@ void VXScriptAnalyzer::update_suite_type(Node *p_node, Node *p_statement) {
 		return;
 	}
 	DataType node_type = p_node->get_datatype();
-	if (node_type.is_set() && !(node_type == statement_type)) {
+	// Block types are always stored weak, and weak types compare equal to everything, so the
+	// comparison is made as if both were hard: int from one branch and String from another
+	// must give Variant, not whichever branch came last.
+	DataType node_as_hard = node_type;
+	DataType statement_as_hard = statement_type;
+	node_as_hard.type_source = DataType::EXPLICIT;
+	statement_as_hard.type_source = DataType::EXPLICIT;
+	if (node_type.is_set() && node_as_hard != statement_as_hard) {
 		node_type.kind = DataType::VARIANT;
 		node_type.type_source = DataType::UNDETERMINED;
 		p_node->set_datatype(node_type);

@@ -226,6 +226,9 @@ void VXScriptAnalyzer::reduce_subscript(SubscriptNode *p_subscript, bool p_can_b
 		return;
 	}
 	bool found = false;
+	// The member lookup reports unknown members of built-in values itself; one message is
+	// enough.
+	bool lookup_reported = false;
 	if (base->is_constant && !base_type.is_meta_type) {
 		Object *object = base->reduced_value.get_type() == Variant::OBJECT ? base->reduced_value.get_live_object() : nullptr;
 		VXScript *script = Object::cast_to<VXScript>(object);
@@ -257,7 +260,9 @@ void VXScriptAnalyzer::reduce_subscript(SubscriptNode *p_subscript, bool p_can_b
 	if (!found) {
 		if (!base_type.is_variant() && base_type.is_hard_type()) {
 			DataType lookup_base = base_type;
+			const int errors_before = parser->errors.size();
 			reduce_identifier_from_base(attribute, &lookup_base);
+			lookup_reported = parser->errors.size() > errors_before;
 			const DataType attribute_type = attribute->get_datatype();
 			if (!attribute_type.is_set()) {
 				if (!(base_type.is_meta_type && base_type.is_constant)) {
@@ -296,13 +301,15 @@ void VXScriptAnalyzer::reduce_subscript(SubscriptNode *p_subscript, bool p_can_b
 		}
 	}
 
-	if (!found) {
+	if (!found && !lookup_reported) {
 		const String base_text = vxscript_analyzer::instance_type(base_type).to_string();
 		if (!p_can_be_pseudo_type && (attribute->get_datatype().is_pseudo_type || result.is_pseudo_type)) {
 			push_error(vformat("Type \"%s\" in base \"%s\" cannot be used on its own.", attribute->name, base_text), attribute);
 		} else {
 			push_error(vformat("Cannot find member \"%s\" in base \"%s\".", attribute->name, base_text), attribute);
 		}
+	}
+	if (!found) {
 		result = vxscript_analyzer::variant_type();
 	}
 	p_subscript->set_datatype(result);

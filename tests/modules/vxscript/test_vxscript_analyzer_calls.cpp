@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
-TEST(VXScriptAnalyzerCalls, CallsReportMisuse) {
-	const AnalyzerErrorCase cases[] = {
+class VXScriptAnalyzerCalls : public AnalyzerReduceTest {};
+
+TEST_F(VXScriptAnalyzerCalls, CallsReportMisuse) {
+	const ReduceErrorCase cases[] = {
 		{ "func f(s: String):\n\tvar v = Vector2(s)\n", { "2: No constructor of \"Vector2\" matches the signature \"Vector2(String)\"." } },
 		{ "func f():\n\tvar o = Object()\n", { "2: Invalid constructor \"Object()\", use \"Object.new()\" instead." } },
 		{ "func f():\n\tvar a = print(1)\n\tprint(2)\n", { "2: Cannot get return value of call to \"print()\" because it returns \"void\"." } },
@@ -20,21 +22,21 @@ TEST(VXScriptAnalyzerCalls, CallsReportMisuse) {
 		{ "func f():\n\tnope()\n", { "2: Function \"nope()\" not found in base self." } },
 		{ "func g():\n\tpass\nstatic func s():\n\tg()\n", { "4: Cannot call non-static function \"g()\" from the static function \"s()\"." } },
 		{ "func f():\n\tvar n = Node.new(1)\n", { "2: Too many arguments for \"new()\" call. Expected at most 0 but received 1." } },
-		{ "func f(v: Vector2):\n\tv.nope()\n", { "2: Function \"nope()\" not found in base Vector2." } },
-		{ "func g():\n\tawait get_tree().process_frame\nfunc f():\n\tvar r = g()\n\tg()\n\tvar a = await g()\n",
-				{ "4: Function \"g()\" is a coroutine, so it must be called with \"await\"." } },
+		{ "func f(v: Vector2):\n\tv.nope()\n", { "2: Cannot find member \"nope\" in base \"Vector2\".", "2: Function \"nope()\" not found in base Vector2." } },
+		{ "signal done\nfunc g():\n\tawait done\nfunc f():\n\tvar r = g()\n\tg()\n\tvar a = await g()\n",
+				{ "5: Function \"g()\" is a coroutine, so it must be called with \"await\"." } },
 		{ "enum E { A }\nfunc f():\n\tprint(E.size(), E.keys())\n\tE.erase(0)\n\tE.foo()\n",
 				{ "4: Cannot call non-const Dictionary function \"erase()\" on enum \"E\".",
 						"5: Enums only have Dictionary built-in methods. Function \"foo()\" does not exist for enum \"E\"." } },
 	};
-	for (const AnalyzerErrorCase &test_case : cases) {
+	for (const ReduceErrorCase &test_case : cases) {
 		std::unique_ptr<AnalyzedScript> script = analyze_source(test_case.source);
 		ASSERT_EQ(script->parse_error, OK) << test_case.source;
 		EXPECT_EQ(script->errors(), test_case.errors) << test_case.source;
 	}
 }
 
-TEST(VXScriptAnalyzerCalls, PureCallsOnConstantsFold) {
+TEST_F(VXScriptAnalyzerCalls, PureCallsOnConstantsFold) {
 	std::unique_ptr<AnalyzedScript> script = analyze_source(
 			"const V = Vector2(1, 2)\n"
 			"const S = sin(0.0)\n"
@@ -55,7 +57,7 @@ TEST(VXScriptAnalyzerCalls, PureCallsOnConstantsFold) {
 	EXPECT_EQ(type_text(script->initializer("r")), "int");
 }
 
-TEST(VXScriptAnalyzerCalls, ResultTypesComeFromTheSignature) {
+TEST_F(VXScriptAnalyzerCalls, ResultTypesComeFromTheSignature) {
 	std::unique_ptr<AnalyzedScript> script = analyze_source(
 			"func g() -> String:\n"
 			"\treturn \"\"\n"

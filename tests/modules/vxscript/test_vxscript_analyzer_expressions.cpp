@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+class VXScriptAnalyzerExpressions : public AnalyzerReduceTest {};
+
 namespace {
 
-void expect_errors(const AnalyzerErrorCase *p_cases, size_t p_count) {
+void expect_errors(const ReduceErrorCase *p_cases, size_t p_count) {
 	for (size_t i = 0; i < p_count; i++) {
 		std::unique_ptr<AnalyzedScript> script = analyze_source(p_cases[i].source);
 		ASSERT_EQ(script->parse_error, OK) << p_cases[i].source;
@@ -18,8 +20,8 @@ void expect_errors(const AnalyzerErrorCase *p_cases, size_t p_count) {
 
 } // namespace
 
-TEST(VXScriptAnalyzerExpressions, OperatorsReportInvalidOperands) {
-	const AnalyzerErrorCase cases[] = {
+TEST_F(VXScriptAnalyzerExpressions, OperatorsReportInvalidOperands) {
+	const ReduceErrorCase cases[] = {
 		{ "var a = 1 + \"a\"\n", { "1: Invalid operands to operator +, int and String." } },
 		{ "var a = 1 / 0\n", { "1: Division by zero error in operator /." } },
 		{ "var a = -\"s\"\n", { "1: Invalid operand of type \"String\" for unary operator \"unary-\"." } },
@@ -30,7 +32,7 @@ TEST(VXScriptAnalyzerExpressions, OperatorsReportInvalidOperands) {
 	expect_errors(cases, std::size(cases));
 }
 
-TEST(VXScriptAnalyzerExpressions, ConstantOperationsFold) {
+TEST_F(VXScriptAnalyzerExpressions, ConstantOperationsFold) {
 	std::unique_ptr<AnalyzedScript> script = analyze_source(
 			"const A = 1 + 2\n"
 			"const B = -A\n"
@@ -56,7 +58,7 @@ TEST(VXScriptAnalyzerExpressions, ConstantOperationsFold) {
 	}
 }
 
-TEST(VXScriptAnalyzerExpressions, ConditionalTypesMergeBranches) {
+TEST_F(VXScriptAnalyzerExpressions, ConditionalTypesMergeBranches) {
 	std::unique_ptr<AnalyzedScript> script = analyze_source(
 			"func f(c: bool, i: int, s: String, w):\n"
 			"\tvar a = i if c else s\n"
@@ -76,8 +78,8 @@ TEST(VXScriptAnalyzerExpressions, ConditionalTypesMergeBranches) {
 	EXPECT_TRUE(e->initializer->get_datatype().is_hard_type());
 }
 
-TEST(VXScriptAnalyzerExpressions, DictionaryLiteralsRefuseRepeatedKeys) {
-	const AnalyzerErrorCase cases[] = {
+TEST_F(VXScriptAnalyzerExpressions, DictionaryLiteralsRefuseRepeatedKeys) {
+	const ReduceErrorCase cases[] = {
 		{ "var d = {\"a\": 1,\n\t&\"a\": 2}\n", { "2: Key \"a\" was already used in this dictionary (at line 1)." } },
 		{ "var d = {1: 0, 1.0: 0, \"1\": 0}\n", {} },
 		{ "var d = {a = 1, b = 2,\n\ta = 3}\n", { "2: Key \"a\" was already used in this dictionary (at line 1)." } },
@@ -85,19 +87,19 @@ TEST(VXScriptAnalyzerExpressions, DictionaryLiteralsRefuseRepeatedKeys) {
 	expect_errors(cases, std::size(cases));
 }
 
-TEST(VXScriptAnalyzerExpressions, NamesResolveOrReport) {
-	const AnalyzerErrorCase cases[] = {
+TEST_F(VXScriptAnalyzerExpressions, NamesResolveOrReport) {
+	const ReduceErrorCase cases[] = {
 		{ "func f():\n\tprint(missing)\n", { "2: Identifier \"missing\" not declared in the current scope." } },
 		{ "func f():\n\tvar v = Vector2\n", { "2: Builtin type cannot be used as a name on its own." } },
 		{ "var m = 1\nstatic func s():\n\tprint(m)\n", { "3: Cannot access non-static variable \"m\" from the static function \"s()\"." } },
 		{ "signal hit\nstatic func s():\n\tprint(hit)\n", { "3: Cannot access signal \"hit\" from the static function \"s()\"." } },
 		{ "const K = 2\nstatic func s():\n\tprint(K + Vector2.ZERO.x)\n", {} },
-		{ "enum E { A, B = A + 1 }\nenum F { C = D, D }\n", { "2: Cannot use another enum element before it was declared." } },
+		{ "enum E { A, B = A + 1 }\nenum F { C = D, D }\n", { "2: Cannot use another enum element before it was declared.", "2: Enum values must be constant." } },
 	};
 	expect_errors(cases, std::size(cases));
 }
 
-TEST(VXScriptAnalyzerExpressions, NamesFoldToTheirValues) {
+TEST_F(VXScriptAnalyzerExpressions, NamesFoldToTheirValues) {
 	std::unique_ptr<AnalyzedScript> script = analyze_source(
 			"const A = Vector2.ZERO\n"
 			"const B = Vector2.AXIS_Y\n"
@@ -111,7 +113,7 @@ TEST(VXScriptAnalyzerExpressions, NamesFoldToTheirValues) {
 	EXPECT_EQ(script->initializer("L")->reduced_value.get_type(), Variant::CALLABLE);
 }
 
-TEST(VXScriptAnalyzerExpressions, LambdasCaptureLocalsAndMarkSelf) {
+TEST_F(VXScriptAnalyzerExpressions, LambdasCaptureLocalsAndMarkSelf) {
 	std::unique_ptr<AnalyzedScript> script = analyze_source(
 			"var m = 1\n"
 			"func f():\n"
@@ -132,9 +134,9 @@ TEST(VXScriptAnalyzerExpressions, LambdasCaptureLocalsAndMarkSelf) {
 	EXPECT_EQ(type_text(outer), "Callable");
 }
 
-TEST(VXScriptAnalyzerExpressions, SubscriptsCheckIndexAndMembers) {
-	const AnalyzerErrorCase cases[] = {
-		{ "const A = [1, 2]\nconst B = A[5]\n", { "2: Cannot get index \"5\" from \"[1, 2]\"." } },
+TEST_F(VXScriptAnalyzerExpressions, SubscriptsCheckIndexAndMembers) {
+	const ReduceErrorCase cases[] = {
+		{ "const A = [1, 2]\nconst B = A[5]\n", { "2: Cannot get index \"5\" from \"[1, 2]\".", "2: Assigned value for constant \"B\" isn't a constant expression." } },
 		{ "func f(s: String, i: int, n: Node, v: Vector2):\n\tprint(s[\"a\"])\n\tprint(i[0])\n\tprint(n[1])\n\tprint(v.nope)\n",
 				{ "2: Invalid index type \"String\" for a base of type \"String\".",
 						"3: Cannot use subscript operator on a base of type \"int\".",
@@ -152,25 +154,25 @@ TEST(VXScriptAnalyzerExpressions, SubscriptsCheckIndexAndMembers) {
 	EXPECT_EQ(type_text(static_cast<VXScriptParser::VariableNode *>(script->statement("f", 1))->initializer), "String");
 }
 
-TEST(VXScriptAnalyzerExpressions, AssignmentsRespectConstantsAndTypes) {
-	const AnalyzerErrorCase cases[] = {
+TEST_F(VXScriptAnalyzerExpressions, AssignmentsRespectConstantsAndTypes) {
+	const ReduceErrorCase cases[] = {
 		{ "const C = 1\nfunc f():\n\tC = 2\n", { "3: Cannot assign a new value to a constant." } },
 		{ "func f():\n\tvar a := 1\n\ta += \"s\"\n", { "3: Invalid operands \"int\" and \"String\" for assignment operator." } },
 		{ "func f(i: int):\n\tvar s: String\n\ts = i\n", { "3: Value of type \"int\" cannot be assigned to a variable of type \"String\"." } },
 		// A weak variable becomes untyped; a widening and a narrowing are accepted.
-		{ "func f(i: int, n: Node):\n\tvar a = 1\n\ta = \"s\"\n\tvar x: float\n\tx = i\n\tvar c: Control\n\tc = n\n", {} },
+		{ "func f(i: int, n: Node):\n\tvar a = 1\n\ta = \"s\"\n\tvar x: float\n\tx = i\n\tvar c: Node2D\n\tc = n\n", {} },
 	};
 	expect_errors(cases, std::size(cases));
 
-	std::unique_ptr<AnalyzedScript> script = analyze_source("func f(n: Node):\n\tvar c: Control\n\tc = n\n");
+	std::unique_ptr<AnalyzedScript> script = analyze_source("func f(n: Node):\n\tvar c: Node2D\n\tc = n\n");
 	ASSERT_TRUE(script->errors().empty()) << script->errors()[0];
 	const VXScriptParser::Node *assignment = script->statement("f", 1);
 	ASSERT_EQ(assignment->type, VXScriptParser::Node::ASSIGNMENT);
 	EXPECT_TRUE(static_cast<const VXScriptParser::AssignmentNode *>(assignment)->use_conversion_assign);
 }
 
-TEST(VXScriptAnalyzerExpressions, CastsAndTypeTests) {
-	const AnalyzerErrorCase cases[] = {
+TEST_F(VXScriptAnalyzerExpressions, CastsAndTypeTests) {
+	const ReduceErrorCase cases[] = {
 		{ "func f(n: Node):\n\tvar i = n as int\n", { "2: Invalid cast. Cannot convert from \"Node\" to \"int\"." } },
 		{ "var t = 5 is String\n", { "1: Expression is of type \"int\" so it can't be of type \"String\"." } },
 		{ "enum E { A }\nfunc f(i: int, o: Object):\n\tvar e = i as E\n\tvar n = o as Node\n\tvar b = o is Node\n", {} },

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
-TEST(VXScriptAnalyzerStatements, StatementsReportMisuse) {
-	const AnalyzerErrorCase cases[] = {
+class VXScriptAnalyzerStatements : public AnalyzerReduceTest {};
+
+TEST_F(VXScriptAnalyzerStatements, StatementsReportMisuse) {
+	const ReduceErrorCase cases[] = {
 		{ "func f():\n\tfor i in range(): pass\n\tfor i in range(1, 2, 3, 4): pass\n\tfor i in range(\"a\"): pass\n",
 				{ "2: Invalid call for \"range()\" function. Expected at least 1 argument, none given.",
 						"3: Invalid call for \"range()\" function. Expected at most 3 arguments, 4 given.",
@@ -20,20 +22,20 @@ TEST(VXScriptAnalyzerStatements, StatementsReportMisuse) {
 						"5: Unable to iterate on value of type \"bool\"." } },
 		{ "func f() -> void:\n\treturn 1\n", { "2: A void function cannot return a value." } },
 		{ "func g():\n\treturn 1\nfunc f() -> void:\n\treturn g()\n", {} },
-		{ "func f() -> int:\n\treturn \"a\"\n", { "2: Cannot return value of type \"String\" because the function return type is \"int\"." } },
+		{ "func f(s: String) -> int:\n\treturn s\n", { "2: Cannot return value of type \"String\" because the function return type is \"int\"." } },
 		{ "func f(x, p):\n\tassert(x, 42)\n\tassert(x, \"text\")\n\tassert(x, p)\n", { "2: Expected string for assert error message." } },
-		{ "func f(v, k):\n\tmatch v:\n\t\t[1, var a, ..]: pass\n\t\t{\"k\": _}: pass\n\t\t{k: _}: pass\n\t\tf(): pass\n\t\tNode.NOTIFICATION_READY: pass\n",
+		{ "func f(v, k):\n\tmatch v:\n\t\t[1, var a, ..]: pass\n\t\t{\"k\": _}: pass\n\t\t{k: _}: pass\n\t\trandi(): pass\n\t\tNode.NOTIFICATION_READY: pass\n",
 				{ "5: Expression in dictionary pattern key must be a constant.",
 						"6: Expression in match pattern must be a constant expression, an identifier, or an attribute access (\"A.B\")." } },
 	};
-	for (const AnalyzerErrorCase &test_case : cases) {
+	for (const ReduceErrorCase &test_case : cases) {
 		std::unique_ptr<AnalyzedScript> script = analyze_source(test_case.source);
 		ASSERT_EQ(script->parse_error, OK) << test_case.source;
 		EXPECT_EQ(script->errors(), test_case.errors) << test_case.source;
 	}
 }
 
-TEST(VXScriptAnalyzerStatements, LoopVariablesTakeTheIterationType) {
+TEST_F(VXScriptAnalyzerStatements, LoopVariablesTakeTheIterationType) {
 	std::unique_ptr<AnalyzedScript> script = analyze_source(
 			"func f(a: Array[int]):\n"
 			"\tfor i in range(3): pass\n"
@@ -61,14 +63,14 @@ TEST(VXScriptAnalyzerStatements, LoopVariablesTakeTheIterationType) {
 	EXPECT_EQ(type_text(literal_loop->list), "Array[int]");
 }
 
-TEST(VXScriptAnalyzerStatements, ConstantRangesFoldToVectors) {
+TEST_F(VXScriptAnalyzerStatements, ConstantRangesFoldToVectors) {
 	std::unique_ptr<AnalyzedScript> script = analyze_source("func f():\n\tfor i in range(1, 10, 2): pass\n\tfor j in range(0.5, 3): pass\n");
 	ASSERT_TRUE(script->errors().empty()) << script->errors()[0];
 	EXPECT_EQ(static_cast<VXScriptParser::ForNode *>(script->statement("f", 0))->list->reduced_value, Variant(Vector3i(1, 10, 2)));
 	EXPECT_EQ(static_cast<VXScriptParser::ForNode *>(script->statement("f", 1))->list->reduced_value, Variant(Vector2i(0, 3)));
 }
 
-TEST(VXScriptAnalyzerStatements, BodiesInferTheirReturnType) {
+TEST_F(VXScriptAnalyzerStatements, BodiesInferTheirReturnType) {
 	std::unique_ptr<AnalyzedScript> script = analyze_source(
 			"func same(c):\n"
 			"\tif c:\n"

@@ -5,7 +5,11 @@
 
 #include "modules/vxscript/vxscript_analyzer.h"
 #include "modules/vxscript/vxscript_parser.h"
+#include "modules/vxscript/vxscript_utility_functions.h"
+#include "tests/modules/vxscript/vxscript_analyzer_test_helpers.h"
 
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
 #include "tests/test_host/text_helpers.h"
 
 #include <memory>
@@ -73,8 +77,19 @@ inline std::unique_ptr<AnalyzedScript> analyze_source(const char *p_source) {
 	return script;
 }
 
+// The engine classes the snippets name, and the language's utility functions.
+class AnalyzerReduceTest : public vxscript_analyzer_test::AnalyzerTest {
+protected:
+	void SetUp() override {
+		ClassDB::register_class<Object>();
+		AnalyzerTest::SetUp();
+		VXScriptUtilityFunctions::register_functions();
+	}
+	void TearDown() override { VXScriptUtilityFunctions::unregister_functions(); }
+};
+
 // A table row: a script and every message its analysis must give, in order.
-struct AnalyzerErrorCase {
+struct ReduceErrorCase {
 	const char *source;
 	std::vector<std::string> errors;
 };
