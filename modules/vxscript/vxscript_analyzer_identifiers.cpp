@@ -14,12 +14,14 @@
 #include "modules/vxscript/vxscript_analyzer.h"
 #include "modules/vxscript/vxscript_analyzer_type_helpers.h"
 
+#include "core/config/project_settings.h"
 #include "core/core_constants.h"
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/os/error_macros.h"
 #include "core/variant/vformat.h"
+#include "scene/main/node.h"
 #include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_language.h"
 #include "modules/vxscript/vxscript_utility_callable.h"
@@ -53,6 +55,39 @@ const char *instance_member_word(const VXScriptParser::IdentifierNode *p_identif
 		default:
 			return nullptr;
 	}
+}
+
+// The type of a singleton autoload: a Node, or the class of its script when that is one of
+// this language.
+DataType autoload_type(VXScriptAnalyzer &p_analyzer, const StringName &p_name, const String &p_path) {
+	DataType type;
+	type.kind = DataType::NATIVE;
+	type.type_source = DataType::EXPLICIT;
+	type.builtin_type = Variant::OBJECT;
+	type.native_type = StringName("Node");
+	String script_path;
+	const String resource_type = ResourceLoader::get_resource_type(p_path);
+	if (resource_type == "VXScript") {
+		script_path = p_path;
+	} else if (resource_type == "PackedScene") {
+		// A scene autoload is known by its root node, which the language keeps as a global.
+		VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+		if (language != nullptr && language->has_any_global_constant(p_name)) {
+			Node *node = Object::cast_to<Node>(language->get_any_global_constant(p_name).get_live_object());
+			Ref<VXScript> script = node != nullptr ? Ref<VXScript>(Object::cast_to<VXScript>(node->get_script().get_live_object())) : Ref<VXScript>();
+			if (script.is_valid()) {
+				script_path = script->get_path();
+			}
+		}
+	}
+	if (!script_path.is_empty()) {
+		Ref<VXScriptParserRef> ref = p_analyzer.get_depended_parser_for(script_path);
+		if (ref.is_valid() && ref->raise_status(VXScriptParserRef::INHERITANCE_DONE) == OK && ref->ensure_parser() != nullptr && ref->ensure_parser()->head != nullptr) {
+			type = VXScriptAnalyzer::type_from_metatype(ref->ensure_parser()->head->get_datatype());
+		}
+	}
+	type.is_constant = true;
+	return type;
 }
 
 } // namespace
@@ -489,6 +524,11 @@ void VXScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool p_ca
 	}
 	if (ScriptServer::is_global_class(name)) {
 		p_identifier->set_datatype(make_global_class_meta_type(name, p_identifier));
+		return;
+	}
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings != nullptr && settings->has_autoload(name) && settings->get_autoload(name).singleton) {
+		p_identifier->set_datatype(autoload_type(*this, name, settings->get_autoload(name).path));
 		return;
 	}
 	if (CoreConstants::has_global_constant(name)) {

@@ -186,3 +186,24 @@ TEST_F(VXScriptAnalyzerExpressions, CastsAndTypeTests) {
 	EXPECT_EQ(script->initializer("C")->reduced_value, Variant(true));
 	EXPECT_EQ(type_text(script->initializer("C")), "bool");
 }
+
+TEST_F(VXScriptAnalyzerExpressions, ShorthandsAndPreloads) {
+	const ReduceErrorCase cases[] = {
+		{ "extends RefCounted\nfunc f():\n\tvar n = $A\n", { "3: Cannot use shorthand \"get_node()\" notation (\"$\") on a class that isn't a node." } },
+		{ "extends Node\nstatic func s():\n\tvar n = %A\n", { "3: Cannot use shorthand \"get_node()\" notation (\"%\") in a static function." } },
+		{ "extends Node2D\nfunc f():\n\tvar n = $A/B\n", {} },
+		{ "var p = preload(\"sub/missing.tres\")\n", { "1: Preload file \"res://sub/missing.tres\" does not exist." } },
+		{ "func f(s: String):\n\tvar p = preload(s)\n", { "2: Preloaded path must be a constant string." } },
+	};
+	expect_errors(cases, std::size(cases));
+
+	std::unique_ptr<AnalyzedScript> script = analyze_source("extends Node\nsignal done\nfunc f():\n\tvar n = $A\n\tvar v = await done\n\tvar w = await 5\n");
+	ASSERT_TRUE(script->errors().empty()) << script->errors()[0];
+	EXPECT_EQ(type_text(static_cast<VXScriptParser::VariableNode *>(script->statement("f", 0))->initializer), "Node");
+	const VXScriptParser::ExpressionNode *awaited_signal = static_cast<VXScriptParser::VariableNode *>(script->statement("f", 1))->initializer;
+	EXPECT_EQ(awaited_signal->get_datatype().kind, VXScriptParser::DataType::VARIANT);
+	EXPECT_EQ(awaited_signal->get_datatype().type_source, VXScriptParser::DataType::UNDETERMINED);
+	const VXScriptParser::ExpressionNode *awaited_value = static_cast<VXScriptParser::VariableNode *>(script->statement("f", 2))->initializer;
+	EXPECT_TRUE(awaited_value->is_constant);
+	EXPECT_EQ(awaited_value->reduced_value, Variant(5));
+}
