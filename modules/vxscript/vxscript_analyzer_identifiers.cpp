@@ -21,11 +21,11 @@
 #include "core/object/script_language.h"
 #include "core/os/error_macros.h"
 #include "core/variant/vformat.h"
-#include "scene/main/node.h"
 #include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_language.h"
 #include "modules/vxscript/vxscript_utility_callable.h"
 #include "modules/vxscript/vxscript_utility_functions.h"
+#include "scene/main/node.h"
 
 using DataType = VXScriptParser::DataType;
 
