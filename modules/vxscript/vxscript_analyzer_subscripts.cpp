@@ -63,7 +63,7 @@ bool index_type_accepted(Variant::Type p_base, Variant::Type p_index) {
 	}
 }
 
-bool typed_dictionary_accepts(const DataType &p_key, const DataType &p_index) {
+bool typed_dictionary_accepts(VXScriptAnalyzer &p_analyzer, const DataType &p_key, const DataType &p_index) {
 	const Variant::Type key = p_key.builtin_type;
 	switch (p_index.builtin_type) {
 		case Variant::NIL:
@@ -74,8 +74,7 @@ bool typed_dictionary_accepts(const DataType &p_key, const DataType &p_index) {
 		case Variant::STRING_NAME:
 			return key == Variant::STRING || key == Variant::STRING_NAME;
 		case Variant::OBJECT:
-			// An object index fits an object key; the class is checked when the script runs.
-			return key == Variant::OBJECT || key == Variant::NIL;
+			return (key == Variant::OBJECT && p_analyzer.check_type_compatibility(p_key, p_index, false)) || key == Variant::NIL;
 		default:
 			return p_index.builtin_type == key;
 	}
@@ -186,7 +185,7 @@ void VXScriptAnalyzer::reduce_subscript(SubscriptNode *p_subscript, bool p_can_b
 					bool accepted = true;
 					if (base_type.builtin_type == Variant::DICTIONARY) {
 						if (base_type.has_container_element_type(0)) {
-							accepted = typed_dictionary_accepts(base_type.get_container_element_type(0), index_type);
+							accepted = typed_dictionary_accepts(*this, base_type.get_container_element_type(0), index_type);
 						}
 					} else {
 						accepted = index_type_accepted(base_type.builtin_type, index_type.builtin_type);
