@@ -201,7 +201,9 @@ Ref<VXScriptParserRef> VXScriptAnalyzer::find_external_parser_for_class(const Cl
 
 	Ref<VXScriptParserRef> result;
 	const ClassNode *from = p_from_class != nullptr ? p_from_class : parser->head;
-	for (const ClassNode *p = from; p != nullptr && result.is_null(); p = p->base_type.class_type) {
+	// Bounded like every walk along base chains: a refused cycle must not make it endless.
+	int steps = 0;
+	for (const ClassNode *p = from; p != nullptr && result.is_null() && steps < 1024; p = p->base_type.class_type, steps++) {
 		if (parser->has_class(p)) {
 			result = find_external_parser_in_parser(p_class, parser);
 			if (result.is_valid()) {

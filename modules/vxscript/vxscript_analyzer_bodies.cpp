@@ -53,7 +53,7 @@ void VXScriptAnalyzer::resolve_class_body(ClassNode *p_class, const Node *p_sour
 				resolve_function_body(variable->getter);
 			}
 			if (variable->setter != nullptr) {
-				ERR_CONTINUE(variable->setter->parameters.is_empty());
+				ERR_CONTINUE(member.variable->setter->parameters.is_empty());
 				variable->setter->parameters[0]->datatype_specifier = variable->datatype_specifier;
 				variable->setter->parameters[0]->set_datatype(variable->get_datatype());
 				resolve_function_body(variable->setter);

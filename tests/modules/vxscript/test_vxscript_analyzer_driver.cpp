@@ -3,6 +3,9 @@
 
 #include "tests/modules/vxscript/vxscript_analyzer_test_helpers.h"
 
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+
 using namespace vxscript_analyzer_test;
 
 namespace {
@@ -101,6 +104,48 @@ TEST_F(AnalyzerDriverTest, ClassesInScopeListEachClassOnceNearestFirst) {
 	}
 	// C, then its outer B with B's base A (also B's outer, listed once), then the head.
 	EXPECT_EQ(order, std::vector<VXScriptParser::ClassNode *>({ c, b, a, script.parser.head }));
+}
+
+TEST_F(AnalyzerDriverTest, EngineSingletonsAndAutoloadsInNamesAndBases) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	settings->add_autoload({ "Game", "res://game.gd", true });
+	settings->add_autoload({ "Loud", "res://loud.VX", true });
+	Engine *own_engine = Engine::get_singleton() == nullptr ? memnew(Engine) : nullptr;
+	Object *singleton = memnew(Object);
+	Engine::get_singleton()->add_singleton(Engine::Singleton("Node2D", singleton));
+
+	const AnalyzerErrorCase cases[] = {
+		{ "class Game:\n\tpass\n", { "1:7 Class \"Game\" hides an autoload singleton." } },
+		{ "extends Game\n", { "1:9 Singleton Game is not a VXScript." } },
+		// The extension test ignores case; the script itself cannot be had here.
+		{ "extends Loud\n", { "1:9 Could not parse singleton from \"res://loud.VX\"." } },
+		{ "extends Node2D\n", { "1:9 Cannot inherit native class \"Node2D\" because it is an engine singleton." } },
+	};
+	for (const AnalyzerErrorCase &c : cases) {
+		SCOPED_TRACE(case_label(c.source));
+		Analyzed script(c.source);
+		EXPECT_EQ(script.errors(), c.errors);
+	}
+	Engine::get_singleton()->remove_singleton("Node2D");
+	memdelete(singleton);
+	if (own_engine != nullptr) {
+		memdelete(own_engine);
+	}
+	memdelete(settings);
+}
+
+TEST_F(AnalyzerDriverTest, AnUntraceableClassOfAnotherScriptIsReportedOnce) {
+	Analyzed script("extends Node\n");
+	Analyzed other("extends Node\n", "res://other.vx");
+	const Ref<VXScriptParserRef> first = script.analyzer->find_external_parser_for_class(other.parser.head, nullptr, "Testing", script.parser.head);
+	EXPECT_TRUE(first.is_null());
+	EXPECT_EQ(script.errors(), std::vector<std::string>({ "1:1 Parser bug (please report): Could not find external parser for class \"res://other.vx\". (Testing)" }));
+	// The miss is remembered: no second search, no second report.
+	EXPECT_TRUE(script.analyzer->find_external_parser_for_class(other.parser.head, nullptr, "Testing", script.parser.head).is_null());
+	EXPECT_EQ(script.errors().size(), 1u);
+	// Its own classes are never looked for elsewhere.
+	EXPECT_TRUE(script.analyzer->find_external_parser_for_class(script.parser.head, nullptr, "Testing", nullptr).is_null());
+	EXPECT_EQ(script.errors().size(), 1u);
 }
 
 } // namespace
