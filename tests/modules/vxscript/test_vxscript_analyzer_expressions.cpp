@@ -94,6 +94,8 @@ TEST_F(VXScriptAnalyzerExpressions, NamesResolveOrReport) {
 		{ "var m = 1\nstatic func s():\n\tprint(m)\n", { "3: Cannot access non-static variable \"m\" from the static function \"s()\"." } },
 		{ "signal hit\nstatic func s():\n\tprint(hit)\n", { "3: Cannot access signal \"hit\" from the static function \"s()\"." } },
 		{ "const K = 2\nstatic func s():\n\tprint(K + Vector2.ZERO.x)\n", {} },
+		{ "static var v = m\nvar m = 1\n", { "1: Cannot access non-static variable \"m\" from a static variable initializer." } },
+		{ "enum E { A }\nfunc f(e: E):\n\tprint(e.x)\n\tprint(null.y)\n", { "3: Cannot get property from enum value.", "4: Cannot get property \"y\" on a null object." } },
 		{ "enum E { A, B = A + 1 }\nenum F { C = D, D }\n", { "2: Cannot use another enum element before it was declared.", "2: Enum values must be constant." } },
 	};
 	expect_errors(cases, std::size(cases));
