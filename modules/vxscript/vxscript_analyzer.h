@@ -12,12 +12,12 @@
 // or a RESOLVING data type), so a step re-entered through a cycle returns at once or reports
 // a cyclic reference.
 //
-// The operations are split by concern over several files: the driver, inheritance and
-// external parsers (vxscript_analyzer.cpp), class interface and members
-// (vxscript_analyzer_classes.cpp), bodies, functions and lambdas
+// The operations are split by concern over several files: the driver and other scripts'
+// classes (vxscript_analyzer.cpp), inheritance (vxscript_analyzer_inheritance.cpp), class
+// interface and members (vxscript_analyzer_classes.cpp), bodies, functions and lambdas
 // (vxscript_analyzer_bodies.cpp), annotations and assignable declarations
-// (vxscript_analyzer_annotations.cpp), type specifiers and compatibility
-// (vxscript_analyzer_types.cpp, vxscript_analyzer_compat.cpp), value types and typed
+// (vxscript_analyzer_annotations.cpp), written types (vxscript_analyzer_types.cpp),
+// compatibility and operator types (vxscript_analyzer_compat.cpp), value types and typed
 // literals (vxscript_analyzer_values.cpp); expressions, identifiers, calls and statements
 // in their own files.
 //

@@ -213,4 +213,17 @@ TEST_F(AnalyzerClassesTest, WeakInitializersAreConvertedWhenAssigned) {
 	EXPECT_TRUE(x->exported);
 }
 
+TEST_F(AnalyzerClassesTest, InlineAccessorsTakeThePropertyType) {
+	Analyzed script("var p: int:\n\tget:\n\t\treturn 1\n\tset(value):\n\t\tpass\n");
+	ASSERT_EQ(script.result, OK) << testing::PrintToString(script.errors());
+	const VXScriptParser::VariableNode *p = script.member("p").variable;
+	ASSERT_NE(p->getter, nullptr);
+	ASSERT_NE(p->setter, nullptr);
+	EXPECT_EQ(p->getter->get_datatype().builtin_type, Variant::INT);
+	EXPECT_TRUE(p->getter->resolved_body);
+	ASSERT_EQ(p->setter->parameters.size(), 1);
+	EXPECT_EQ(p->setter->parameters[0]->get_datatype().builtin_type, Variant::INT);
+	EXPECT_EQ(p->setter->parameters[0]->datatype_specifier, p->datatype_specifier);
+}
+
 } // namespace

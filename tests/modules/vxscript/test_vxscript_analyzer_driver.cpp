@@ -5,6 +5,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/object/script_language.h"
 
 using namespace vxscript_analyzer_test;
 
@@ -132,6 +133,31 @@ TEST_F(AnalyzerDriverTest, EngineSingletonsAndAutoloadsInNamesAndBases) {
 		memdelete(own_engine);
 	}
 	memdelete(settings);
+}
+
+TEST_F(AnalyzerDriverTest, AGlobalClassNameOfTheScriptItself) {
+	// Registered from the compiled form of the script under analysis; the name is left
+	// registered, as no test uses it otherwise.
+	ScriptServer::add_global_class("AnalyzerOwnGlobal", "Node", "VXScript", "res://test.vxc", false, false);
+
+	Analyzed own("class_name AnalyzerOwnGlobal\nextends Node\nvar me: AnalyzerOwnGlobal\n");
+	EXPECT_EQ(own.result, OK) << testing::PrintToString(own.errors());
+	const DataType me = own.type_of("me");
+	EXPECT_EQ(me.kind, DataType::CLASS);
+	EXPECT_EQ(me.class_type, own.parser.head);
+
+	const AnalyzerErrorCase cases[] = {
+		{ "class_name AnalyzerOwnGlobal\nextends Node\nclass AnalyzerOwnGlobal:\n\tpass\n", { "3:7 Class \"AnalyzerOwnGlobal\" hides a global script class." } },
+		{ "class_name AnalyzerOwnGlobal\nextends AnalyzerOwnGlobal\n", { "2:1 Cyclic inheritance." } },
+	};
+	for (const AnalyzerErrorCase &c : cases) {
+		SCOPED_TRACE(case_label(c.source));
+		Analyzed script(c.source);
+		EXPECT_EQ(script.errors(), c.errors);
+	}
+	// Another script of that name's path would hide it.
+	Analyzed other("class_name AnalyzerOwnGlobal\nextends Node\n", "res://other.vx");
+	EXPECT_EQ(other.errors(), std::vector<std::string>({ "1:12 Class \"AnalyzerOwnGlobal\" hides a global script class." }));
 }
 
 TEST_F(AnalyzerDriverTest, AnUntraceableClassOfAnotherScriptIsReportedOnce) {

@@ -112,6 +112,24 @@ TEST_F(AnalyzerTypesTest, LocalsAsTypes) {
 	EXPECT_EQ(script.errors().back(), "3:10 Could not resolve datatype: Cyclic reference.");
 }
 
+TEST_F(AnalyzerTypesTest, LocalConstantsAsTypes) {
+	Analyzed script("func f():\n\tconst C = 5\n\tvar early: C\n\tvar late: C\n");
+	const VXScriptParser::SuiteNode *body = first_function_body(script.parser);
+	ASSERT_NE(body, nullptr);
+	ASSERT_EQ(body->statements.size(), 3);
+	auto *constant = static_cast<VXScriptParser::ConstantNode *>(body->statements[0]);
+	auto *early = static_cast<VXScriptParser::VariableNode *>(body->statements[1]);
+	auto *late = static_cast<VXScriptParser::VariableNode *>(body->statements[2]);
+
+	script.analyzer->resolve_datatype(early->datatype_specifier);
+	EXPECT_EQ(script.errors().back(), "3:16 Local constant \"C\" is not resolved at this point.");
+	// Once typed, a constant that holds no script is still no type.
+	script.analyzer->resolve_assignable(constant, "constant");
+	const DataType type = script.analyzer->resolve_datatype(late->datatype_specifier);
+	EXPECT_EQ(type.kind, DataType::VARIANT);
+	EXPECT_EQ(script.errors().back(), "4:15 Local constant \"C\" is not a valid type.");
+}
+
 struct CompatibilityCase {
 	const char *label;
 	DataType target;
