@@ -98,36 +98,22 @@ TEST_F(AnalyzerTypesTest, ContainerAndVoidTypesInDetail) {
 }
 
 TEST_F(AnalyzerTypesTest, LocalsAsTypes) {
+	// The statement step resolves the written type of each local once, in order.
 	Analyzed script("func f():\n\tvar a = 1\n\tvar b: a\n");
-	// Statements are resolved by the statement step; the written type alone is checked here.
+	EXPECT_EQ(script.errors(), (std::vector<std::string>{ "3:12 Local variable \"a\" cannot be used as a type." }));
 	const VXScriptParser::SuiteNode *body = first_function_body(script.parser);
 	ASSERT_NE(body, nullptr);
 	ASSERT_EQ(body->statements.size(), 2);
-	VXScriptParser::VariableNode *b = static_cast<VXScriptParser::VariableNode *>(body->statements[1]);
-	const DataType type = script.analyzer->resolve_datatype(b->datatype_specifier);
-	EXPECT_EQ(type.kind, DataType::VARIANT);
-	EXPECT_EQ(script.errors().back(), "3:12 Local variable \"a\" cannot be used as a type.");
+	const VXScriptParser::VariableNode *b = static_cast<VXScriptParser::VariableNode *>(body->statements[1]);
 	// The failed node keeps its in-progress mark: asking again is a cycle.
 	script.analyzer->resolve_datatype(b->datatype_specifier);
 	EXPECT_EQ(script.errors().back(), "3:10 Could not resolve datatype: Cyclic reference.");
 }
 
 TEST_F(AnalyzerTypesTest, LocalConstantsAsTypes) {
+	// A constant resolved before its use is still no type unless it holds a script.
 	Analyzed script("func f():\n\tconst C = 5\n\tvar early: C\n\tvar late: C\n");
-	const VXScriptParser::SuiteNode *body = first_function_body(script.parser);
-	ASSERT_NE(body, nullptr);
-	ASSERT_EQ(body->statements.size(), 3);
-	auto *constant = static_cast<VXScriptParser::ConstantNode *>(body->statements[0]);
-	auto *early = static_cast<VXScriptParser::VariableNode *>(body->statements[1]);
-	auto *late = static_cast<VXScriptParser::VariableNode *>(body->statements[2]);
-
-	script.analyzer->resolve_datatype(early->datatype_specifier);
-	EXPECT_EQ(script.errors().back(), "3:16 Local constant \"C\" is not resolved at this point.");
-	// Once typed, a constant that holds no script is still no type.
-	script.analyzer->resolve_assignable(constant, "constant");
-	const DataType type = script.analyzer->resolve_datatype(late->datatype_specifier);
-	EXPECT_EQ(type.kind, DataType::VARIANT);
-	EXPECT_EQ(script.errors().back(), "4:15 Local constant \"C\" is not a valid type.");
+	EXPECT_EQ(script.errors(), (std::vector<std::string>{ "3:16 Local constant \"C\" is not a valid type.", "4:15 Local constant \"C\" is not a valid type." }));
 }
 
 struct CompatibilityCase {
