@@ -26,15 +26,17 @@ bool RefCounted::reference() {
 }
 
 bool RefCounted::unreference() {
+	// Read while this holder still counts: once the count is down, another thread's holder
+	// may free the object at any moment, so an object without a script is not touched after
+	// the decrement. (One with a script is still told of its last two references, as its
+	// language needs; sharing such an object's last references across threads stays racy.)
+	ScriptInstance *instance = get_script_instance();
 	const uint32_t count = refcount.unrefval();
 	bool die = count == 0;
-	if (count <= 1) {
+	if (count <= 1 && instance != nullptr) {
 		// The native extension and the instance bindings hear of the last two references here
 		// too once they exist, and may keep the object alive as the script may.
-		ScriptInstance *instance = get_script_instance();
-		if (instance != nullptr) {
-			die = instance->refcount_decremented() && die;
-		}
+		die = instance->refcount_decremented() && die;
 	}
 	return die;
 }
