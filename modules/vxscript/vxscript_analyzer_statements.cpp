@@ -16,6 +16,7 @@
 #include "core/math/vector3i.h"
 #include "core/os/error_macros.h"
 #include "core/variant/vformat.h"
+#include "modules/vxscript/vxscript_data_type.h"
 
 using DataType = VXScriptParser::DataType;
 
@@ -34,31 +35,6 @@ DataType statement_variant(DataType::TypeSource p_source = DataType::UNDETERMINE
 	type.kind = DataType::VARIANT;
 	type.type_source = p_source;
 	return type;
-}
-
-// What iterating a packed array yields; NIL for other types.
-Variant::Type packed_array_element(Variant::Type p_type) {
-	switch (p_type) {
-		case Variant::PACKED_BYTE_ARRAY:
-		case Variant::PACKED_INT32_ARRAY:
-		case Variant::PACKED_INT64_ARRAY:
-			return Variant::INT;
-		case Variant::PACKED_FLOAT32_ARRAY:
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return Variant::FLOAT;
-		case Variant::PACKED_STRING_ARRAY:
-			return Variant::STRING;
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return Variant::VECTOR2;
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return Variant::VECTOR3;
-		case Variant::PACKED_COLOR_ARRAY:
-			return Variant::COLOR;
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return Variant::VECTOR4;
-		default:
-			return Variant::NIL;
-	}
 }
 
 } // namespace
@@ -359,7 +335,7 @@ void VXScriptAnalyzer::resolve_for(VXScriptParser::ForNode *p_for) {
 			list_text = list_type.to_string();
 		}
 		const Variant::Type builtin = list_type.builtin_type;
-		const Variant::Type packed_element = list_type.kind == DataType::BUILTIN ? packed_array_element(builtin) : Variant::NIL;
+		const Variant::Type packed_element = list_type.kind == DataType::BUILTIN ? VXScriptDataType::get_packed_array_element_type(builtin) : Variant::NIL;
 		if (list_type.is_variant()) {
 			iteration_type = statement_variant();
 		} else if (!list_type.container_element_types.is_empty()) {

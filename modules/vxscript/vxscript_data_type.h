@@ -50,6 +50,9 @@ public:
 	static VXScriptDataType make_native(const StringName &p_class);
 	static VXScriptDataType make_script(Script *p_script, const StringName &p_native_base);
 
+	// The element type of a packed array type (what iterating it yields); NIL for other types.
+	static Variant::Type get_packed_array_element_type(Variant::Type p_type);
+
 	// The (built-in type, class name, script) triple that typed containers use for an element.
 	Variant::Type get_element_builtin() const;
 	StringName get_element_class_name() const;

@@ -16,34 +16,11 @@
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
+#include "modules/vxscript/vxscript_data_type.h"
 
 namespace {
 
 typedef VXScriptParser::DataType ExportDataType;
-
-Variant::Type export_packed_element_type(Variant::Type p_type) {
-	switch (p_type) {
-		case Variant::PACKED_BYTE_ARRAY:
-		case Variant::PACKED_INT32_ARRAY:
-		case Variant::PACKED_INT64_ARRAY:
-			return Variant::INT;
-		case Variant::PACKED_FLOAT32_ARRAY:
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return Variant::FLOAT;
-		case Variant::PACKED_STRING_ARRAY:
-			return Variant::STRING;
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return Variant::VECTOR2;
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return Variant::VECTOR3;
-		case Variant::PACKED_COLOR_ARRAY:
-			return Variant::COLOR;
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return Variant::VECTOR4;
-		default:
-			return Variant::NIL;
-	}
-}
 
 String export_type_error_message(const StringName &p_annotation, const Vector<Variant::Type> &p_expected, const ExportDataType &p_given) {
 	Vector<String> names;
@@ -306,9 +283,9 @@ bool VXScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 	if (export_type.builtin_type == Variant::ARRAY && export_type.has_container_element_type(0)) {
 		is_array = true;
 		export_type = export_type.get_container_element_type(0);
-	} else if (export_type.kind == DataType::BUILTIN && export_packed_element_type(export_type.builtin_type) != Variant::NIL) {
+	} else if (export_type.kind == DataType::BUILTIN && VXScriptDataType::get_packed_array_element_type(export_type.builtin_type) != Variant::NIL) {
 		is_array = true;
-		const Variant::Type element = export_packed_element_type(export_type.builtin_type);
+		const Variant::Type element = VXScriptDataType::get_packed_array_element_type(export_type.builtin_type);
 		export_type = DataType();
 		export_type.kind = DataType::BUILTIN;
 		export_type.builtin_type = element;
