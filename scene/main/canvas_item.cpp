@@ -12,7 +12,6 @@
 #include "core/object/vxvirtual_call.h"
 #include "core/os/thread_safe.h"
 #include "core/string/ustring.h"
-#include "scene/main/canvas_item_neighbours.h"
 #include "scene/main/canvas_layer.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/viewport.h"
@@ -82,8 +81,8 @@ void CanvasItem::_enter_tree() {
 			ERR_FAIL_NULL(viewport);
 			if (Window *window = Object::cast_to<Window>(viewport)) {
 				listened_window = window;
-				canvas_neighbours::window_connect_visibility(window, _window_visibility_callable());
-				parent_visible = canvas_neighbours::window_is_visible(window);
+				window->connect(canvas_item_signal_visibility_changed, _window_visibility_callable());
+				parent_visible = window->is_visible();
 			} else {
 				parent_visible = true;
 			}
@@ -125,7 +124,7 @@ void CanvasItem::_exit_tree() {
 		child_link = nullptr;
 	}
 	if (listened_window != nullptr) {
-		canvas_neighbours::window_disconnect_visibility(listened_window, _window_visibility_callable());
+		listened_window->disconnect(canvas_item_signal_visibility_changed, _window_visibility_callable());
 		listened_window = nullptr;
 	}
 	mark_global_transform_dirty(true);
@@ -255,7 +254,7 @@ void CanvasItem::parent_visibility_changed(bool p_parent_visible) {
 }
 
 void CanvasItem::on_window_visibility_changed() {
-	parent_visibility_changed(canvas_neighbours::window_is_visible(listened_window));
+	parent_visibility_changed(listened_window->is_visible());
 }
 
 // --- Transforms ---

@@ -361,3 +361,25 @@ TEST_F(CanvasItemTest, TransformChangesFromAThreadNotAllowedToUseTheTreeAreDefer
 	frame();
 	EXPECT_EQ(log, std::vector<std::string>({ "child:TRANSFORM_CHANGED" }));
 }
+
+TEST_F(CanvasItemTest, FollowsTheVisibilityOfItsWindow) {
+	ErrorCapture capture; // Whatever the display server answers for a native window.
+	Window *window = make<Window>("window", root);
+	TestItem *top = item("top", window);
+	flush();
+	EXPECT_TRUE(top->is_visible_in_tree());
+	log.clear();
+	window->hide();
+	EXPECT_FALSE(top->is_visible_in_tree());
+	EXPECT_EQ(log, std::vector<std::string>({ "top:VISIBILITY_CHANGED" }));
+	window->show();
+	EXPECT_TRUE(top->is_visible_in_tree());
+
+	// An item that left stops listening: the window's later changes reach it no more.
+	window->remove_child(top);
+	log.clear();
+	window->hide();
+	EXPECT_TRUE(log.empty());
+	EXPECT_FALSE(top->is_visible_in_tree());
+	memdelete(top);
+}
