@@ -142,6 +142,10 @@ public:
 	Error resolve_own_class_inheritance(ClassNode *p_class);
 	Error find_class_base(ClassNode *p_class, DataType &r_base);
 	Error find_named_base(ClassNode *p_class, IdentifierNode *p_id, DataType &r_base);
+	// The head class of the script at p_path as a base, once its inheritance is resolved;
+	// p_unparsed_message is reported when the script cannot be parsed, and p_base_name names
+	// the base when its own inheritance fails.
+	Error base_from_script(const String &p_path, const String &p_unparsed_message, const String &p_base_name, const Node *p_origin, DataType &r_base);
 	Ref<VXScriptParserRef> find_external_parser_for_class(const ClassNode *p_class, const ClassNode *p_from_class, const String &p_context, const Node *p_source);
 	Ref<VXScriptParserRef> find_external_parser_via_ref(const ClassNode *p_class, const Ref<VXScriptParserRef> &p_ref);
 	Ref<VXScriptParserRef> find_external_parser_in_parser(const ClassNode *p_class, VXScriptParser *p_parser);

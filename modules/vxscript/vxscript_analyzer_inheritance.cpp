@@ -171,17 +171,10 @@ Error VXScriptAnalyzer::find_class_base(ClassNode *p_class, DataType &r_base) {
 			p_class->extends_path = parser->script_path.get_base_dir().path_join(p_class->extends_path).simplify_path();
 		}
 		const String path = p_class->extends_path;
-		Ref<VXScriptParserRef> ref = get_depended_parser_for(path);
-		if (ref.is_null()) {
-			push_error(vformat("Could not resolve super class path \"%s\".", path), p_class);
-			return ERR_PARSE_ERROR;
+		const Error found = base_from_script(path, vformat("Could not resolve super class path \"%s\".", path), path, p_class, r_base);
+		if (found != OK) {
+			return found;
 		}
-		const Error raised = ref->raise_status(VXScriptParserRef::INHERITANCE_DONE);
-		if (raised != OK) {
-			push_error(vformat("Could not resolve super class inheritance from \"%s\".", path), p_class);
-			return raised;
-		}
-		r_base = ref->ensure_parser()->head->get_datatype();
 	} else {
 		if (p_class->extends.is_empty()) {
 			push_error("Could not resolve an empty super class path.", p_class);
@@ -215,6 +208,21 @@ Error VXScriptAnalyzer::find_class_base(ClassNode *p_class, DataType &r_base) {
 	return OK;
 }
 
+Error VXScriptAnalyzer::base_from_script(const String &p_path, const String &p_unparsed_message, const String &p_base_name, const Node *p_origin, DataType &r_base) {
+	Ref<VXScriptParserRef> ref = get_depended_parser_for(p_path);
+	if (ref.is_null()) {
+		push_error(p_unparsed_message, p_origin);
+		return ERR_PARSE_ERROR;
+	}
+	const Error raised = ref->raise_status(VXScriptParserRef::INHERITANCE_DONE);
+	if (raised != OK) {
+		push_error(vformat("Could not resolve super class inheritance from \"%s\".", p_base_name), p_origin);
+		return raised;
+	}
+	r_base = ref->ensure_parser()->head->get_datatype();
+	return OK;
+}
+
 Error VXScriptAnalyzer::find_named_base(ClassNode *p_class, IdentifierNode *p_id, DataType &r_base) {
 	const StringName name = p_id->name;
 	r_base.type_source = DataType::EXPLICIT;
@@ -225,18 +233,7 @@ Error VXScriptAnalyzer::find_named_base(ClassNode *p_class, IdentifierNode *p_id
 			r_base = parser->head->get_datatype();
 			return OK;
 		}
-		Ref<VXScriptParserRef> ref = get_depended_parser_for(path);
-		if (ref.is_null()) {
-			push_error(vformat("Could not resolve super class \"%s\".", name), p_id);
-			return ERR_PARSE_ERROR;
-		}
-		const Error raised = ref->raise_status(VXScriptParserRef::INHERITANCE_DONE);
-		if (raised != OK) {
-			push_error(vformat("Could not resolve super class inheritance from \"%s\".", name), p_id);
-			return raised;
-		}
-		r_base = ref->ensure_parser()->head->get_datatype();
-		return OK;
+		return base_from_script(path, vformat("Could not resolve super class \"%s\".", name), name, p_id, r_base);
 	}
 
 	if (analyzer_is_autoload_singleton(name)) {
@@ -245,18 +242,7 @@ Error VXScriptAnalyzer::find_named_base(ClassNode *p_class, IdentifierNode *p_id
 			push_error(vformat("Singleton %s is not a VXScript.", name), p_id);
 			return ERR_PARSE_ERROR;
 		}
-		Ref<VXScriptParserRef> ref = get_depended_parser_for(path);
-		if (ref.is_null()) {
-			push_error(vformat("Could not parse singleton from \"%s\".", path), p_id);
-			return ERR_PARSE_ERROR;
-		}
-		const Error raised = ref->raise_status(VXScriptParserRef::INHERITANCE_DONE);
-		if (raised != OK) {
-			push_error(vformat("Could not resolve super class inheritance from \"%s\".", name), p_id);
-			return raised;
-		}
-		r_base = ref->ensure_parser()->head->get_datatype();
-		return OK;
+		return base_from_script(path, vformat("Could not parse singleton from \"%s\".", path), name, p_id, r_base);
 	}
 
 	if (class_exists(name)) {

@@ -120,6 +120,9 @@ private:
 
 	// Resets the reading state onto p_file and picks the stream.
 	void _start(const Ref<FileAccess> &p_file);
+	// Reads the file's first tag alone, for the header queries; with p_check_format, a newer
+	// format version is refused.
+	Error _peek_first_tag(const Ref<FileAccess> &p_file, VariantParser::Tag &r_tag, bool p_check_format);
 	// Sets error and error_text, prints them, and returns the error.
 	Error _fail(Error p_error, const String &p_text);
 	// _fail for a failed section line, which a failed external reference has printed.

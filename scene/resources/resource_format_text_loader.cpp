@@ -24,20 +24,28 @@ Ref<FileAccess> rft_open_for_query(const String &p_path, ResourceLoaderText &r_l
 
 } // namespace
 
-String ResourceLoaderText::peek_type(const Ref<FileAccess> &p_file) {
+Error ResourceLoaderText::_peek_first_tag(const Ref<FileAccess> &p_file, VariantParser::Tag &r_tag, bool p_check_format) {
 	_start(p_file);
 	skip_references = true;
-	VariantParser::Tag tag;
-	const Error err = VariantParser::parse_tag(stream, lines, error_text, tag);
+	const Error err = VariantParser::parse_tag(stream, lines, error_text, r_tag);
 	if (err != OK) {
-		_fail(err, error_text);
-		return String();
+		return _fail(err, error_text);
 	}
-	if (const Variant *format = tag.fields.getptr("format")) {
+	if (!p_check_format) {
+		return OK;
+	}
+	if (const Variant *format = r_tag.fields.getptr("format")) {
 		if (int64_t(*format) > FORMAT_VERSION) {
-			_fail(ERR_FILE_UNRECOGNIZED, "Saved with newer format version");
-			return String();
+			return _fail(ERR_FILE_UNRECOGNIZED, "Saved with newer format version");
 		}
+	}
+	return OK;
+}
+
+String ResourceLoaderText::peek_type(const Ref<FileAccess> &p_file) {
+	VariantParser::Tag tag;
+	if (_peek_first_tag(p_file, tag, true) != OK) {
+		return String();
 	}
 	if (tag.name == "vx_scene") {
 		return "PackedScene";
@@ -53,19 +61,9 @@ String ResourceLoaderText::peek_type(const Ref<FileAccess> &p_file) {
 }
 
 String ResourceLoaderText::peek_script_class(const Ref<FileAccess> &p_file) {
-	_start(p_file);
-	skip_references = true;
 	VariantParser::Tag tag;
-	const Error err = VariantParser::parse_tag(stream, lines, error_text, tag);
-	if (err != OK) {
-		_fail(err, error_text);
+	if (_peek_first_tag(p_file, tag, true) != OK) {
 		return String();
-	}
-	if (const Variant *format = tag.fields.getptr("format")) {
-		if (int64_t(*format) > FORMAT_VERSION) {
-			_fail(ERR_FILE_UNRECOGNIZED, "Saved with newer format version");
-			return String();
-		}
 	}
 	if (tag.name != "vx_resource" || !tag.fields.has("script_class")) {
 		return String();
@@ -74,12 +72,8 @@ String ResourceLoaderText::peek_script_class(const Ref<FileAccess> &p_file) {
 }
 
 int64_t ResourceLoaderText::read_header_uid(const Ref<FileAccess> &p_file) {
-	_start(p_file);
-	skip_references = true;
 	VariantParser::Tag tag;
-	const Error err = VariantParser::parse_tag(stream, lines, error_text, tag);
-	if (err != OK) {
-		_fail(err, error_text);
+	if (_peek_first_tag(p_file, tag, false) != OK) {
 		return ResourceUID::INVALID_ID;
 	}
 	const Variant *uid_text = tag.fields.getptr("uid");
